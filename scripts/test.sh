@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Sets up the machine, then builds and runs every test: a normal build, an
+# AddressSanitizer/UndefinedBehaviorSanitizer build, a ThreadSanitizer build,
+# and a bounded libFuzzer run of every fuzz target.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${MELVANE_BUILD_ROOT:-$root/build}
+fuzz_seconds=${MELVANE_FUZZ_SECONDS:-20}
+
+bash "$root/scripts/setup.sh"
+
+run_ctest() {
+  echo "== tests: $1"
+  ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 300
+}
+
+bash "$root/scripts/build.sh" "$out/release" -DCMAKE_BUILD_TYPE=Release -DMELVANE_WERROR=ON
+run_ctest "$out/release"
+
+bash "$root/scripts/build.sh" "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DMELVANE_BENCH=OFF \
+  "-DMELVANE_SANITIZE=address;undefined"
+ASAN_OPTIONS=detect_leaks=1 run_ctest "$out/asan"
+
+bash "$root/scripts/build.sh" "$out/tsan" -DCMAKE_BUILD_TYPE=Debug -DMELVANE_BENCH=OFF \
+  -DMELVANE_SANITIZE=thread
+TSAN_OPTIONS=halt_on_error=1 run_ctest "$out/tsan"
+
+CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$out/fuzz" -DCMAKE_BUILD_TYPE=Debug \
+  -DMELVANE_FUZZ=ON -DMELVANE_TESTS=OFF -DMELVANE_BENCH=OFF
+shopt -s nullglob
+for fuzzer in "$out"/fuzz/bin/fuzz_*; do
+  name=$(basename "$fuzzer")
+  corpus=$(mktemp -d)
+  seeds=()
+  [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
+  echo "== fuzz: $name for ${fuzz_seconds}s"
+  "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+    "$corpus" "${seeds[@]}" 2>"$corpus.log" || { tail -50 "$corpus.log"; exit 1; }
+  rm -rf "$corpus" "$corpus.log"
+done
+echo "all test configurations passed"

@@ -1,0 +1,83 @@
+/* The RIFF chunk tree that holds DLS collections and WAV files: a root,
+   lists and chunks whose data bytes stay as they stand in the file. */
+#ifndef SONAKIT_CDLSTREE_H
+#define SONAKIT_CDLSTREE_H
+
+#include "cTypes.h"
+
+typedef struct cDlsChunk {
+  u32 id;             /* FourCC */
+  u32 sizeWithHeader; /* size + 8; informational */
+  u32 size;           /* number of data bytes */
+  u8* data;           /* library block owned by the chunk; may be NULL when size is 0 */
+  u8 padded;          /* 1 when the reader consumed a pad byte after odd data */
+} cDlsChunk;
+
+typedef struct cDlsList {
+  u32 type;       /* list type (FourCC) */
+  u32 size;       /* as read: declared LIST size + 8; 0 for lists built in memory */
+  u32 chunkCount; /* chunks in order */
+  cDlsChunk** chunks;
+  u32 listCount;  /* sublists in order */
+  struct cDlsList** lists;
+} cDlsList;
+
+/* The root: the list fields (type is the form type, size the RIFF size - 4)
+   followed by the number of chunks the reader stored. A root may be passed
+   wherever a list is taken. */
+#ifdef __cplusplus
+struct cDlsRoot : cDlsList {
+  u32 chunksRead;
+};
+#else
+typedef struct cDlsRoot {
+  u32 type;
+  u32 size;
+  u32 chunkCount;
+  cDlsChunk** chunks;
+  u32 listCount;
+  struct cDlsList** lists;
+  u32 chunksRead;
+} cDlsRoot;
+#endif
+
+/* Records. */
+SONAKIT_API cDlsRoot* cDls_New(void);
+SONAKIT_API cDlsList* cDls_NewList(void);
+SONAKIT_API cDlsChunk* cDls_NewChunk(void);
+SONAKIT_API void cDls_Delete(cDlsRoot* root);
+SONAKIT_API void cDls_DeleteList(cDlsList** lists, u32 count);
+SONAKIT_API void cDls_DeleteChunk(cDlsChunk** chunks, u32 count);
+
+/* Arrays, passed by address with their counts. */
+SONAKIT_API cDlsChunk* cDls_AddChunk(cDlsChunk*** chunks, u32* count);
+SONAKIT_API cDlsList* cDls_AddList(cDlsList*** lists, u32* count);
+
+/* Search, removal and order. */
+SONAKIT_API cDlsChunk* cDls_GetChunk(cDlsList* list, u32 id);
+SONAKIT_API cDlsChunk* cDls_GetDlsChunk(cDlsList* list, u32 id);
+SONAKIT_API cDlsList* cDls_GetDlsList(cDlsList* list, u32 type);
+SONAKIT_API cDlsList* cDls_GetList(cDlsList* list, u32 type);
+SONAKIT_API cBool cDls_RemoveChunk(cDlsList* list, u32 index);
+SONAKIT_API cBool cDls_RemoveDlsChunk(cDlsList* list, u32 index);
+SONAKIT_API cBool cDls_RemoveDlsList(cDlsList* list, u32 index);
+SONAKIT_API cBool cDls_RemoveList(cDlsList* list, u32 index);
+SONAKIT_API cBool cDls_RemoveListByType(cDlsList* list, u32 type);
+SONAKIT_API cBool cDls_MoveLastList(cDlsList* list, u32 position);
+
+/* Copies. */
+SONAKIT_API cBool cDls_CopyChunk(const cDlsChunk* source, cDlsChunk* destination);
+SONAKIT_API cBool cDls_CopyList(const cDlsList* source, cDlsList* destination);
+SONAKIT_API cDlsChunk* cDlsEdit_CopyChunk(const cDlsChunk* source, cDlsChunk*** chunks, u32* count);
+SONAKIT_API cDlsList* cDlsEdit_CopyList(const cDlsList* source, cDlsList*** lists, u32* count);
+
+/* INFO texts. */
+SONAKIT_API cBool cDls_IsInfoChunk(u32 id);
+SONAKIT_API const u8* cDls_GetInfo(cDlsList* infoList, u32 id, s32* length);
+SONAKIT_API const u8* cDls_GetListInfo(cDlsList* list, u32 id, s32* length);
+SONAKIT_API const u8* cDls_GetDlsInfo(cDlsList* list, u32 id, s32* length);
+SONAKIT_API cBool cDls_SetInfo(cDlsList* infoList, u32 id, const char* text);
+SONAKIT_API cBool cDls_SetDlsInfo(cDlsList* list, u32 id, const char* text);
+SONAKIT_API cBool cDls_SetListInfo(cDlsList* list, u32 id, const char* text);
+
+#endif
