@@ -9,9 +9,25 @@ fuzz_seconds=${MELVANE_FUZZ_SECONDS:-20}
 
 bash "$root/scripts/setup.sh"
 
+passed=0
+failed=0
 run_ctest() {
   echo "== tests: $1"
-  ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 300
+  local log
+  log=$(mktemp)
+  local status=0
+  ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 300 | tee "$log" || status=$?
+  local summary
+  summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
+  rm -f "$log"
+  if [[ $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    failed=$((failed + BASH_REMATCH[1]))
+    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  fi
+  if [ "$status" -ne 0 ]; then
+    echo "tests: $passed passed, $failed failed"
+    exit "$status"
+  fi
 }
 
 bash "$root/scripts/build.sh" "$out/release" -DCMAKE_BUILD_TYPE=Release -DMELVANE_WERROR=ON
@@ -38,4 +54,4 @@ for fuzzer in "$out"/fuzz/bin/fuzz_*; do
     "$corpus" "${seeds[@]}" 2>"$corpus.log" || { tail -50 "$corpus.log"; exit 1; }
   rm -rf "$corpus" "$corpus.log"
 done
-echo "all test configurations passed"
+echo "tests: $passed passed, $failed failed"
