@@ -74,8 +74,8 @@ SONAKIT_API cBool cDlsIns_SetInfo(cDlsList* instrument, u32 id, const char* text
   return IsInstrument(instrument) && cDls_SetDlsInfo(instrument, id, text);
 }
 
-SONAKIT_API cBool cDlsIns_GetMidiLocale(cDlsList* instrument, u8* bankMsb, u8* bankLsb,
-                                        u8* program, u8* drum) {
+SONAKIT_API cBool cDlsIns_GetMidiLocale(cDlsList* instrument, u8* bankMsb, u8* bankLsb, u8* program,
+                                        u8* drum) {
   const cDlsChunk* insh = UsableHeader(instrument);
   if (insh == nullptr) return false;
   const u32 bank = cLe_Get32(insh->data, kBankWord);

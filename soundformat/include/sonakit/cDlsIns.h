@@ -24,8 +24,8 @@ SONAKIT_API const u8* cDlsIns_GetInfo(cDlsList* instrument, u32 id, s32* length)
 SONAKIT_API cBool cDlsIns_SetInfo(cDlsList* instrument, u32 id, const char* text);
 
 /* Bank, program and drum flag. The setter keeps the region count. */
-SONAKIT_API cBool cDlsIns_GetMidiLocale(cDlsList* instrument, u8* bankMsb, u8* bankLsb,
-                                        u8* program, u8* drum);
+SONAKIT_API cBool cDlsIns_GetMidiLocale(cDlsList* instrument, u8* bankMsb, u8* bankLsb, u8* program,
+                                        u8* drum);
 SONAKIT_API cBool cDlsIns_SetMidiLocale(cDlsList* instrument, u8 bankMsb, u8 bankLsb, u8 program,
                                         u8 drum);
 SONAKIT_API cBool cDlsIns_GetRegionCount(cDlsList* instrument, u32* count);
