@@ -1,0 +1,40 @@
+/* The DLS reader: turns a file image into a chunk tree, in strict or lenient
+   mode, and the tables of default chunk and list templates. */
+#ifndef SONAKIT_CDLSDEC_H
+#define SONAKIT_CDLSDEC_H
+
+#include "cBuffer.h"
+#include "cDlsTree.h"
+#include "cTypes.h"
+
+/* One row of the default chunk templates (272 bytes). */
+typedef struct cDlsChunkTemplate {
+  u32 id;
+  u32 reserved;
+  u32 defaultSize;
+  u8 defaultData[256];
+  u32 isText; /* 1 for INFO texts */
+} cDlsChunkTemplate;
+
+/* One row of the default list templates (16 bytes). */
+typedef struct cDlsListTemplate {
+  u32 type;
+  u32 reserved[3];
+} cDlsListTemplate;
+
+/* Reads an image; lenient != 0 keeps what can be read of a damaged image.
+   The callback is stored in the process-wide progress slot and stays there. */
+SONAKIT_API cDlsRoot* cDlsDec(const u8* image, u32 imageSize, u8 lenient,
+                              cProgressCallback callback);
+
+/* Reads one chunk (parentType is not used) or one LIST with its content and
+   appends it; cursor and remaining count move past what was read. */
+SONAKIT_API cBool cDlsDec_Chunk(u32 parentType, cDlsChunk*** chunks, u32* chunkCount,
+                                const u8** cursor, u32* remaining, u32* chunksRead);
+SONAKIT_API cBool cDlsDec_List(cDlsList*** lists, u32* listCount, const u8** cursor, u32* remaining,
+                               u32* chunksRead);
+
+SONAKIT_API const cDlsChunkTemplate* cDls_GetDefaultChunk(u32 id);
+SONAKIT_API const cDlsListTemplate* cDls_GetDefaultList(u32 type);
+
+#endif

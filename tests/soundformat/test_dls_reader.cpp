@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dls_images.h"
+#include "sonakit/cDlsDec.h"
+#include "sonakit/cError.h"
+
+namespace {
+
+using namespace dlstest;
+
+constexpr u32 kNotDls = 0x2110080;
+constexpr u32 kBeyondEnd = 0x2110081;
+
+RootPtr read(const Bytes& image, bool lenient, cProgressCallback callback = nullptr) {
+  return RootPtr(cDlsDec(image.data(), static_cast<u32>(image.size()), lenient ? 1 : 0, callback));
+}
+
+const Bytes kColh = chunk("colh", le32({1}));
+
+Bytes truncatedCollection() {
+  Bytes image = riff(
+      "DLS ",
+      {kColh, list("lins", {list("ins ", {chunk("insh", le32({1, 0, 0}))})}),
+       list("wvpl", {list("wave", {chunk("fmt ", Bytes(16, 1)), chunk("data", Bytes(200, 7))})})});
+  image.resize(image.size() - 100);
+  return image;
+}
+
+struct MalformedCase {
+  const char* name;
+  Bytes image;
+  bool strictReads;
+  bool lenientReads;
+  u32 lenientCode;          // the last-error word after the lenient read (0: untouched)
+  const char* lenientTree;  // the lenient tree, when one is returned
+};
+
+std::vector<MalformedCase> malformedCases() {
+  return {
+      {"empty image", {}, false, false, kNotDls, ""},
+      {"11 header bytes", concat({text("RIFF"), le32({4}), text("DLS")}), false, false, kNotDls,
+       ""},
+      {"not RIFF", concat({text("RIFX"), le32({4}), text("DLS ")}), false, false, kNotDls, ""},
+      {"bare header", riff("DLS ", {}), true, true, 0, ""},
+      {"RIFF size 2 too large", riff("DLS ", {kColh}, 2), false, true, 0, "colh:4"},
+      {"RIFF size 2 too small", riff("DLS ", {kColh}, -2), false, true, 0, "colh:4"},
+      {"other form type", riff("WAVE", {kColh}), false, true, 0, "colh:4"},
+      {"chunk larger than the rest",
+       riff("DLS ", {kColh, concat({text("data"), le32({100}), Bytes(10, 1)})}), false, true,
+       kBeyondEnd, "colh:4"},
+      {"truncated inside the last wave", truncatedCollection(), false, true, kBeyondEnd,
+       "colh:4 lins(ins (insh:12))"},
+      {"item header cut short", riff("DLS ", {kColh, text("abcdef")}), false, true, kBeyondEnd,
+       "colh:4"},
+      {"3 trailing bytes", riff("DLS ", {kColh, text("xyz")}), true, true, 0, "colh:4"},
+      {"odd chunk without its pad byte",
+       riff("DLS ", {chunk("odd ", text("abc"), false), chunk("next", {})}), true, true, 0,
+       "odd :3 next:0"},
+      {"list declared shorter than its content",
+       riff("DLS ", {list("lins", {chunk("aaaa", Bytes(4)), chunk("bbbb", Bytes(4))}, 16)}), true,
+       true, 0, "bbbb:4 lins(aaaa:4)"},
+      {"list declared below 4 bytes", riff("DLS ", {list("lins", {}, 0), kColh}), true, true, 0,
+       "colh:4 lins()"},
+      {"item running past its list's end",
+       riff("DLS ", {list("lins", {chunk("aaaa", Bytes(8))}, 12), kColh}), true, true, 0,
+       "colh:4 lins(aaaa:8)"},
+      {"list longer than the image",
+       riff("DLS ", {kColh, list("lins", {chunk("aaaa", Bytes(4))}, 1000)}), false, true,
+       kBeyondEnd, "colh:4"},
+      {"failing item inside a list",
+       riff("DLS ", {list("lins", {concat({text("bad "), le32({0xFFFF})})}), kColh}), false, true,
+       kBeyondEnd, "colh:4 lins()"},
+  };
+}
+
+TEST(DlsReaderMalformed, EachModeGivesItsResultAndCode) {
+  for (const auto& c : malformedCases()) {
+    cError_SetError(0);
+    RootPtr strict = read(c.image, false);
+    EXPECT_EQ(strict != nullptr, c.strictReads) << c.name;
+    if (!c.strictReads) {
+      EXPECT_EQ(cError_GetLastError(), kNotDls) << c.name;
+    }
+
+    cError_SetError(0);
+    RootPtr lenient = read(c.image, true);
+    ASSERT_EQ(lenient != nullptr, c.lenientReads) << c.name;
+    EXPECT_EQ(cError_GetLastError(), c.lenientCode) << c.name;
+    if (lenient) {
+      EXPECT_EQ(describe(lenient.get()), c.lenientTree) << c.name;
+    }
+    if (strict && lenient) {
+      EXPECT_EQ(describe(strict.get()), describe(lenient.get())) << c.name;
+    }
+  }
+}
+
+TEST(DlsReaderMalformed, LenientReadOfATruncatedPoolKeepsNoWavePool) {
+  RootPtr root = read(truncatedCollection(), true);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(cDls_GetDlsList(root.get(), C_FOURCC('w', 'v', 'p', 'l')), nullptr);
+  EXPECT_NE(cDls_GetDlsList(root.get(), C_FOURCC('l', 'i', 'n', 's')), nullptr);
+}
+
+// `depth` LISTs nested one in the other around one chunk; built by size so
+// that deep nesting stays cheap to make.
+Bytes nestedLists(u32 depth) {
+  const Bytes leaf = chunk("leaf", Bytes(2, 5));
+  Bytes items;
+  for (u32 i = 0; i < depth; ++i) {
+    const u32 declared = 4 + 12 * (depth - 1 - i) + static_cast<u32>(leaf.size());
+    items.insert(items.end(), {'L', 'I', 'S', 'T'});
+    appendLE(items, declared);
+    items.insert(items.end(), {'n', 'e', 's', 't'});
+  }
+  items.insert(items.end(), leaf.begin(), leaf.end());
+  return riff("DLS ", {items});
+}
+
+int chainDepth(const cDlsList* list) {
+  int depth = 0;
+  while (list->listCount != 0) {
+    list = list->lists[0];
+    ++depth;
+  }
+  return depth;
+}
+
+TEST(DlsReaderMalformed, ListNestingIsBoundedAt64) {
+  for (bool lenient : {false, true}) {
+    cError_SetError(0);
+    RootPtr deepest = read(nestedLists(64), lenient);
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(chainDepth(deepest.get()), 64);
+    EXPECT_EQ(deepest->chunksRead, 1u);
+    EXPECT_EQ(cError_GetLastError(), 0u);
+  }
+  cError_SetError(0);
+  EXPECT_EQ(read(nestedLists(65), false), nullptr);
+  EXPECT_EQ(cError_GetLastError(), kNotDls);
+  cError_SetError(0);
+  RootPtr lenient = read(nestedLists(65), true);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_LE(chainDepth(lenient.get()), 64);
+  EXPECT_EQ(cError_GetLastError(), kBeyondEnd);
+  // Far deeper nesting must not exhaust the stack either.
+  EXPECT_EQ(read(nestedLists(100000), false), nullptr);
+  EXPECT_NE(read(nestedLists(100000), true), nullptr);
+}
+
+TEST(DlsReaderWellFormed, TheFixtureReadsIdenticallyInBothModes) {
+  const Bytes image = collectionFixture();
+  ASSERT_GT(image.size(), 1000u);
+  cError_SetError(0);
+  RootPtr strict = read(image, false);
+  RootPtr lenient = read(image, true);
+  ASSERT_NE(strict, nullptr);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(cError_GetLastError(), 0u);
+  EXPECT_EQ(describe(strict.get()), describe(lenient.get()));
+  EXPECT_EQ(strict->type, C_FOURCC('D', 'L', 'S', ' '));
+  EXPECT_EQ(strict->size, image.size() - 12);
+  EXPECT_EQ(strict->chunksRead, 32u);
+  EXPECT_EQ(lenient->chunksRead, 32u);
+  unsigned checksum = 0;
+  EXPECT_EQ(countChunks(strict.get(), checksum), 32u);
+  EXPECT_EQ(describe(strict.get()).substr(0, 30), "colh:4 vers:8 ptbl:20 lins(ins");
+
+  const cDlsList* pool = cDls_GetDlsList(strict.get(), C_FOURCC('w', 'v', 'p', 'l'));
+  ASSERT_NE(pool, nullptr);
+  ASSERT_EQ(pool->listCount, 3u);
+  // A list's size is its whole length in the file.
+  const cDlsList* wave = pool->lists[1];
+  const cDlsChunk* data = cDls_GetChunk(const_cast<cDlsList*>(wave), C_FOURCC('d', 'a', 't', 'a'));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->size, 101u);
+  EXPECT_EQ(data->sizeWithHeader, 109u);
+  EXPECT_EQ(data->padded, 1);
+  s32 length = 0;
+  const u8* name =
+      cDls_GetListInfo(const_cast<cDlsList*>(wave), C_FOURCC('I', 'N', 'A', 'M'), &length);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(name), length),
+            std::string("Piano High", 11));
+}
+
+TEST(DlsReaderWellFormed, OddChunksConsumeOnlyAZeroPadByte) {
+  struct Case {
+    const char* name;
+    Bytes image;
+    u8 padded;
+    const char* tree;
+  } cases[] = {
+      {"zero pad", riff("DLS ", {chunk("odd ", text("abc")), kColh}), 1, "odd :3 colh:4"},
+      {"pad byte at the image end", riff("DLS ", {chunk("odd ", text("abc"))}), 1, "odd :3"},
+      {"no byte left for the pad", riff("DLS ", {chunk("odd ", text("abc"), false)}), 0, "odd :3"},
+  };
+  for (const auto& c : cases) {
+    RootPtr root = read(c.image, false);
+    ASSERT_NE(root, nullptr) << c.name;
+    EXPECT_EQ(root->chunks[0]->padded, c.padded) << c.name;
+    EXPECT_EQ(describe(root.get()), c.tree) << c.name;
+  }
+}
+
+std::vector<u32> progress;
+void recordProgress(u32 remaining) { progress.push_back(remaining); }
+
+TEST(DlsReaderProgress, ReportsTheRemainingCountAfterEveryStepAndStaysStored) {
+  const Bytes image = riff("DLS ", {chunk("odd ", text("abc")), list("lins", {chunk("e   ", {})})});
+  ASSERT_EQ(image.size(), 44u);
+  progress.clear();
+  RootPtr root = read(image, false, recordProgress);
+  ASSERT_NE(root, nullptr);
+  // RIFF header, form type, chunk header, data, pad, LIST header, list type,
+  // chunk header (no data).
+  EXPECT_EQ(progress, (std::vector<u32>{36, 32, 24, 21, 20, 12, 8, 0}));
+  progress.clear();
+  u32 remaining = 5;
+  cBuffer_CanReadBuffer(&remaining, 2);
+  EXPECT_EQ(progress, (std::vector<u32>{3}));
+  cBuffer_SetCallBack(nullptr);
+}
+
+TEST(DlsReaderItems, ChunkAndListReadersAppendOneItem) {
+  const Bytes image = concat(
+      {chunk("abcd", text("xyz")), list("lart", {chunk("art1", le32({8, 0})), list("INFO", {})})});
+  const u8* cursor = image.data();
+  u32 remaining = static_cast<u32>(image.size());
+  u32 chunksRead = 0;
+  cDlsRoot holder{};
+  ASSERT_TRUE(
+      cDlsDec_Chunk(0, &holder.chunks, &holder.chunkCount, &cursor, &remaining, &chunksRead));
+  EXPECT_EQ(cursor, image.data() + 12);
+  ASSERT_TRUE(cDlsDec_List(&holder.lists, &holder.listCount, &cursor, &remaining, &chunksRead));
+  EXPECT_EQ(remaining, 0u);
+  EXPECT_EQ(chunksRead, 2u);
+  EXPECT_EQ(describe(&holder), "abcd:3 lart(art1:8 INFO())");
+  EXPECT_EQ(holder.lists[0]->size, image.size() - 12);
+  cError_SetError(0);
+  EXPECT_FALSE(
+      cDlsDec_Chunk(0, &holder.chunks, &holder.chunkCount, &cursor, &remaining, &chunksRead));
+  EXPECT_EQ(cError_GetLastError(), kBeyondEnd);
+  cDls_DeleteChunk(holder.chunks, holder.chunkCount);
+  cDls_DeleteList(holder.lists, holder.listCount);
+}
+
+TEST(DlsTemplates, ChunkTemplatesHoldTheDefaults) {
+  struct Case {
+    const char* id;
+    u32 size;
+    u32 isText;
+    std::vector<u8> data;
+  } cases[] = {
+      {"wsmp", 20, 0, {20, 0, 0, 0, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"wlnk", 12, 0, std::vector<u8>(12, 0)},
+      {"art1", 8, 0, {8, 0, 0, 0, 0, 0, 0, 0}},
+      {"art2", 8, 0, {8, 0, 0, 0, 0, 0, 0, 0}},
+      {"insh", 12, 0, std::vector<u8>(12, 0)},
+      {"rgnh", 14, 0, std::vector<u8>(14, 0)},
+      {"ptbl", 12, 0, {8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
+      {"INAM", 1, 1, {0}},
+      {"ITCH", 1, 1, {0}},
+      {"IARL", 1, 1, {0}},
+      {"vers", 8, 0, std::vector<u8>(8, 0)},
+      {"colh", 4, 0, std::vector<u8>(4, 0)},
+  };
+  for (const auto& c : cases) {
+    const cDlsChunkTemplate* row =
+        cDls_GetDefaultChunk(C_FOURCC(c.id[0], c.id[1], c.id[2], c.id[3]));
+    ASSERT_NE(row, nullptr) << c.id;
+    EXPECT_EQ(row->defaultSize, c.size) << c.id;
+    EXPECT_EQ(row->isText, c.isText) << c.id;
+    EXPECT_EQ(row->reserved, 0u) << c.id;
+    EXPECT_EQ(std::vector<u8>(row->defaultData, row->defaultData + c.size), c.data) << c.id;
+  }
+  EXPECT_EQ(cDls_GetDefaultChunk(C_FOURCC('f', 'm', 't', ' ')), nullptr);
+  // Rows stand in table order: "wsmp" first, the 17 texts from row 7, "colh" last.
+  const cDlsChunkTemplate* first = cDls_GetDefaultChunk(C_FOURCC('w', 's', 'm', 'p'));
+  EXPECT_EQ(cDls_GetDefaultChunk(C_FOURCC('I', 'A', 'R', 'L')), first + 7);
+  EXPECT_EQ(cDls_GetDefaultChunk(C_FOURCC('I', 'T', 'C', 'H')), first + 23);
+  EXPECT_EQ(cDls_GetDefaultChunk(C_FOURCC('c', 'o', 'l', 'h')), first + 25);
+}
+
+TEST(DlsTemplates, ListTemplatesStandInTableOrder) {
+  const char* types[] = {"lins", "wvpl", "ins ", "lrgn", "rgn ",
+                         "rgn2", "lart", "lar2", "INFO", "wave"};
+  const cDlsListTemplate* first = cDls_GetDefaultList(C_FOURCC('l', 'i', 'n', 's'));
+  ASSERT_NE(first, nullptr);
+  for (int row = 0; row < 10; ++row) {
+    const char* t = types[row];
+    EXPECT_EQ(cDls_GetDefaultList(C_FOURCC(t[0], t[1], t[2], t[3])), first + row) << t;
+    EXPECT_EQ(first[row].reserved[0] | first[row].reserved[1] | first[row].reserved[2], 0u);
+  }
+  EXPECT_EQ(cDls_GetDefaultList(C_FOURCC('L', 'I', 'S', 'T')), nullptr);
+}
+
+}  // namespace
