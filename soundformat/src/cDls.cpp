@@ -3,12 +3,18 @@
 #include <cstring>
 
 #include "cInternal.h"
+#include "sonakit/cDlsPtbl.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
 
 namespace {
 
 constexpr u32 kInfo = C_FOURCC('I', 'N', 'F', 'O');
+constexpr u32 kRiff = C_FOURCC('R', 'I', 'F', 'F');
+constexpr u32 kList = C_FOURCC('L', 'I', 'S', 'T');
+constexpr u32 kDlsForm = C_FOURCC('D', 'L', 'S', ' ');
+constexpr u32 kPtbl = C_FOURCC('p', 't', 'b', 'l');
+constexpr u32 kWvpl = C_FOURCC('w', 'v', 'p', 'l');
 
 constexpr u32 kInfoIds[] = {
     C_FOURCC('I', 'A', 'R', 'L'), C_FOURCC('I', 'A', 'R', 'T'), C_FOURCC('I', 'C', 'M', 'S'),
@@ -63,6 +69,65 @@ T* takeOut(T** array, u32* count, u32 index) {
                (static_cast<size_t>(*count) - index - 1) * sizeof(T*));
   --*count;
   return taken;
+}
+
+uint64_t chunkLength(const cDlsChunk* chunk) {
+  return 8 + static_cast<uint64_t>(chunk->size) + (chunk->size & 1u);
+}
+
+// Written length of a list with its header; above UINT32_MAX when the list
+// cannot be written.
+uint64_t listLength(const cDlsList* list) {
+  u32 length = 0;
+  return cDlsPtbl_GetBufferSize(list, &length) ? length : uint64_t{UINT32_MAX} + 1;
+}
+
+// Root sublists that the writer puts after the pool table.
+bool standsLast(const cDlsList* list) { return list->type == kWvpl || list->type == kInfo; }
+
+// Writes into a buffer that was sized for the whole image beforehand.
+struct ImageWriter {
+  u8* base;
+  u8* at;
+  u32 chunksWritten;
+  cProgressCallback callback;
+
+  void chunk(const cDlsChunk* c) {
+    cBuffer_SetIntBE(&at, c->id);
+    cBuffer_SetIntLE(&at, c->size);
+    cBuffer_SetByteN(&at, c->data, c->size);
+    if ((c->size & 1u) != 0) cBuffer_SetByte(&at, 0);
+    ++chunksWritten;
+    if (callback != nullptr) callback(chunksWritten);
+  }
+
+  // "LIST", its size, then the type, the chunks and the sublists.
+  void listItem(const cDlsList* list) {
+    cBuffer_SetIntBE(&at, kList);
+    u8* sizeField = at;
+    cBuffer_SetIntLE(&at, 0);
+    cBuffer_SetIntBE(&at, list->type);
+    for (u32 i = 0; i < list->chunkCount; ++i) chunk(list->chunks[i]);
+    for (u32 i = 0; i < list->listCount; ++i) listItem(list->lists[i]);
+    cBuffer_SetIntLE(&sizeField, static_cast<u32>(at - sizeField - 4));
+  }
+};
+
+// The image in item order: root chunks but "ptbl", root sublists but "wvpl"
+// and "INFO", the first "ptbl", then the "wvpl" and "INFO" sublists.
+template <typename ChunkVisitor, typename ListVisitor>
+void visitRootInWriteOrder(const cDlsRoot* root, ChunkVisitor onChunk, ListVisitor onList) {
+  for (u32 i = 0; i < root->chunkCount; ++i) {
+    if (root->chunks[i]->id != kPtbl) onChunk(root->chunks[i]);
+  }
+  for (u32 i = 0; i < root->listCount; ++i) {
+    if (!standsLast(root->lists[i])) onList(root->lists[i]);
+  }
+  const cDlsChunk* ptbl = cDls_GetChunk(const_cast<cDlsRoot*>(root), kPtbl);
+  if (ptbl != nullptr) onChunk(ptbl);
+  for (u32 i = 0; i < root->listCount; ++i) {
+    if (standsLast(root->lists[i])) onList(root->lists[i]);
+  }
 }
 
 }  // namespace
@@ -259,4 +324,46 @@ SONAKIT_API cBool cDls_SetDlsInfo(cDlsList* list, u32 id, const char* text) {
 
 SONAKIT_API cBool cDls_SetListInfo(cDlsList* list, u32 id, const char* text) {
   return cDls_SetDlsInfo(list, id, text);
+}
+
+SONAKIT_API cBool cDls_GetFile(cDlsRoot* root, u8** buffer, u32* size, cProgressCallback callback) {
+  if (root == nullptr || buffer == nullptr || size == nullptr) {
+    cError_SetError(C_ERROR(cMODULE_DLS, cKIND_BAD_ARGUMENT));
+    return 0;
+  }
+  cDlsPtbl_UpdatePtbl(root);
+
+  // The image is measured first and the buffer grown once to its length.
+  uint64_t length = 12;
+  visitRootInWriteOrder(
+      root, [&](const cDlsChunk* c) { length += chunkLength(c); },
+      [&](const cDlsList* l) { length += listLength(l); });
+  u8* image = nullptr;
+  u32 imageSize = 0;
+  if (length > UINT32_MAX ||
+      cBuffer_Resize(&image, &imageSize, static_cast<u32>(length), UINT32_MAX) == nullptr) {
+    cError_SetError(C_ERROR(cMODULE_DLS, cKIND_NO_MEMORY));
+    return 0;
+  }
+
+  ImageWriter writer{image, image, 0, callback};
+  cBuffer_SetIntBE(&writer.at, kRiff);
+  cBuffer_SetIntLE(&writer.at, imageSize - 8);
+  cBuffer_SetIntBE(&writer.at, kDlsForm);
+  visitRootInWriteOrder(
+      root, [&](const cDlsChunk* c) { writer.chunk(c); },
+      [&](const cDlsList* l) { writer.listItem(l); });
+  *buffer = image;
+  *size = imageSize;
+  return 1;
+}
+
+SONAKIT_API cBool cDls_GetFileSize(const cDlsRoot* root, u32* size) {
+  if (root == nullptr || size == nullptr) return 0;
+  uint64_t length = 12;
+  for (u32 i = 0; i < root->chunkCount; ++i) length += chunkLength(root->chunks[i]);
+  for (u32 i = 0; i < root->listCount; ++i) length += listLength(root->lists[i]);
+  if (length > UINT32_MAX) return 0;
+  *size = static_cast<u32>(length);
+  return 1;
 }
