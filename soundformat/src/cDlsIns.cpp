@@ -81,7 +81,7 @@ SONAKIT_API cBool cDlsIns_GetMidiLocale(cDlsList* instrument, u8* bankMsb, u8* b
   const u32 bank = cLe_Get32(insh->data, kBankWord);
   if (bankMsb != nullptr) *bankMsb = (u8)((bank >> 8) & 0x7F);
   if (bankLsb != nullptr) *bankLsb = (u8)(bank & 0x7F);
-  if (drum != nullptr) *drum = (u8)(bank >> 31);
+  if (drum != nullptr) *drum = (bank & kDrumFlag) != 0;
   if (program != nullptr) *program = (u8)(cLe_Get32(insh->data, kProgramWord) & 0x7F);
   return true;
 }
@@ -90,7 +90,8 @@ SONAKIT_API cBool cDlsIns_SetMidiLocale(cDlsList* instrument, u8 bankMsb, u8 ban
                                         u8 drum) {
   cDlsChunk* insh = UsableHeader(instrument);
   if (insh == nullptr) return false;
-  const u32 bank = ((u32)(bankMsb & 0x7F) << 8) | (u32)(bankLsb & 0x7F) | ((drum & 1u) << 31);
+  const u32 bank =
+      ((u32)(bankMsb & 0x7F) << 8) | (u32)(bankLsb & 0x7F) | ((drum & 1) ? kDrumFlag : 0);
   cLe_Put32(insh->data, kBankWord, bank);
   cLe_Put32(insh->data, kProgramWord, (u32)(program & 0x7F));
   return true;
