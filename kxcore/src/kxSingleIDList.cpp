@@ -96,36 +96,49 @@ void kxSingleIDList::AdvancePast(int32 id) {
   }
 }
 
-int32 kxSingleIDList::Insert(int32 id, void* item, int32 index) {
-  std::unique_ptr<Record> record(new (std::nothrow) Record{id, item});
-  if (!record) {
-    KX_LOG_OUT_OF_MEMORY();
-    return KX_NO_MEMORY;
-  }
-  if (!m_records.AddItem(record.get(), index)) return KX_BAD_VALUE;
-  record.release();
-  return id;
+bool kxSingleIDList::IsInsertionIndex(int32 index) const {
+  return index >= 0 && index <= CountItems();
+}
+
+kxSingleIDList::Record* kxSingleIDList::NewRecord(int32 id, void* item) {
+  Record* record = new (std::nothrow) Record{id, item};
+  if (record == nullptr) KX_LOG_OUT_OF_MEMORY();
+  return record;
+}
+
+void kxSingleIDList::Insert(Record* record, int32 index) {
+  std::unique_ptr<Record> owned(record);
+  m_records.AddItem(record, index);  // the index is checked; growth failure throws
+  owned.release();
 }
 
 int32 kxSingleIDList::AddItem(void* item) { return AddItem(item, CountItems()); }
 
 int32 kxSingleIDList::AddItem(void* item, int32 index) {
   if (HasItem(item)) return KX_ERROR;
-  // An index the record array would refuse must not use up an identifier.
-  if (index < 0 || index > CountItems()) return KX_BAD_VALUE;
-  int32 id = GetNextID();
-  if (id < 0) return KX_NO_MEMORY;
-  return Insert(id, item, index);
+  // Refused before an identifier is used up.
+  if (!IsInsertionIndex(index)) return KX_BAD_VALUE;
+  Record* record = NewRecord(0, item);
+  if (record == nullptr) return KX_NO_MEMORY;
+  record->id = GetNextID();
+  if (record->id < 0) {
+    delete record;
+    return KX_NO_MEMORY;
+  }
+  Insert(record, index);
+  return record->id;
 }
 
 int32 kxSingleIDList::AddID(int32 id, void* item) { return AddID(id, CountItems(), item); }
 
 int32 kxSingleIDList::AddID(int32 id, int32 index, void* item) {
   if (HasItem(item)) return KX_ERROR;
-  if (id < 0 || ID2Index(id) >= 0) return KX_BAD_VALUE;
-  int32 result = Insert(id, item, index);
-  if (result == id) AdvancePast(id);
-  return result;
+  if (id < 0 || ID2Index(id) >= 0 || !IsInsertionIndex(index)) return KX_BAD_VALUE;
+  Record* record = NewRecord(id, item);
+  if (record == nullptr) return KX_NO_MEMORY;
+  Insert(record, index);
+  AdvancePast(id);
+  return id;
 }
 
 void* kxSingleIDList::GetItem(int32 id) const {

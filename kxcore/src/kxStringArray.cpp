@@ -1,6 +1,8 @@
 #include "kxcore/kxStringArray.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -20,6 +22,21 @@ thread_local int32 (*t_compare)(const kxString**, const kxString**) = nullptr;
 int CompareWithCallersFunction(const void* a, const void* b) {
   return t_compare(const_cast<const kxString**>(static_cast<kxString* const*>(a)),
                    const_cast<const kxString**>(static_cast<kxString* const*>(b)));
+}
+
+// A new string holding length bytes of text (the whole text for
+// KX_STRING_MAXLEN); null, logged, when it or its text gets no memory.
+kxString* NewString(const char* text, uint32 length) {
+  if (text == nullptr) text = "";
+  if (length == KX_STRING_MAXLEN) length = static_cast<uint32>(strlen(text));
+  kxString* copy = new (std::nothrow) kxString(text, length);
+  if (copy == nullptr) {
+    KX_LOG_OUT_OF_MEMORY();
+  } else if (copy->Length() != length) {
+    delete copy;  // its constructor logged the failure
+    copy = nullptr;
+  }
+  return copy;
 }
 
 }  // namespace
@@ -55,19 +72,11 @@ bool kxStringArray::operator==(const kxStringArray& other) const {
 
 bool kxStringArray::InsertCopy(const char* text, uint32 length, int32 index) {
   if (index < 0 || index > static_cast<int32>(GetCount())) return false;
-  kxString* copy = new (std::nothrow) kxString(text, length);
-  if (copy == nullptr) {
-    KX_LOG_OUT_OF_MEMORY();
-    return false;
-  }
-  try {
-    if (kxArray::AddItem(copy, index)) return true;
-  } catch (...) {
-    delete copy;
-    throw;
-  }
-  delete copy;
-  return false;
+  std::unique_ptr<kxString> copy(NewString(text, length));
+  if (!copy) return false;
+  kxArray::AddItem(copy.get(), index);  // the index is checked; growth failure throws
+  copy.release();
+  return true;
 }
 
 bool kxStringArray::AddItem(const char* text) {
@@ -123,11 +132,8 @@ bool kxStringArray::ReplaceItem(int32 index, const char* text) {
   if (!IsValidIndex(index)) return false;
   kxString* old = StringAt(index);
   if (*old == text) return false;
-  kxString* replacement = new (std::nothrow) kxString(text);
-  if (replacement == nullptr) {
-    KX_LOG_OUT_OF_MEMORY();
-    return false;
-  }
+  kxString* replacement = NewString(text, KX_STRING_MAXLEN);
+  if (replacement == nullptr) return false;
   kxArray::ReplaceItem(index, replacement);
   delete old;
   return true;

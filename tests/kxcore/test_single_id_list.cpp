@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_probe.h"
 #include "kxcore/kxException.h"
 #include "kxcore/kxSingleIDList.h"
 #include "kxcore/kxStatus.h"
@@ -199,5 +200,27 @@ TEST(SingleIDList, ForEachStopsAfterTheFirstTrue) {
 }
 
 TEST(SingleIDList, RefusesABlockSizeBelowOne) { EXPECT_THROW(kxSingleIDList list(0), kxException); }
+
+}  // namespace
+
+namespace {
+
+TEST(SingleIDListMemory, RecordAllocationFailureIsReportedNotThrown) {
+  kxSingleIDList list;
+  list.AddItem(Item(0));
+  LogCapture log;
+  int32 byItem;
+  int32 byId;
+  {
+    AllocationFailure failing;
+    byItem = list.AddItem(Item(1));
+    byId = list.AddID(40, Item(2));
+  }
+  EXPECT_NE(log.Take().find("ERROR--OUT OF MEMORY!"), std::string::npos);
+  EXPECT_EQ(byItem, KX_NO_MEMORY);
+  EXPECT_EQ(byId, KX_NO_MEMORY);
+  EXPECT_EQ(list.CountItems(), 1);
+  EXPECT_EQ(list.AddItem(Item(1)), 1);  // no identifier was used up
+}
 
 }  // namespace

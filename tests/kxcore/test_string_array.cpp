@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_probe.h"
 #include "kxcore/kxStringArray.h"
 #include "log_capture.h"
 
@@ -194,6 +195,22 @@ TEST(StringArray, JoinsWithASeparator) {
   EXPECT_STREQ(Make({"only"}).MakeFlattenedString('/').c_str(), "only");
   EXPECT_STREQ(Make({"a", "", "b"}).MakeFlattenedString(',').c_str(), "a,,b");
   EXPECT_STREQ(kxStringArray().MakeFlattenedString(',').c_str(), "");
+}
+
+TEST(StringArray, OutOfMemoryIsReportedNotThrown) {
+  kxStringArray array = Make({"kept"});
+  LogCapture log;
+  bool added;
+  bool replaced;
+  {
+    AllocationFailure failing;
+    added = array.AddItem("new");
+    replaced = array.ReplaceItem(0, "other");
+  }
+  EXPECT_NE(log.Take().find("ERROR--OUT OF MEMORY!"), std::string::npos);
+  EXPECT_FALSE(added);
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(Texts(array), Strings{"kept"});
 }
 
 }  // namespace

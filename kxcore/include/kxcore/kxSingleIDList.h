@@ -17,8 +17,8 @@ class KX_EXPORT kxSingleIDList {
   virtual ~kxSingleIDList();
 
   // The new item's identifier; KX_ERROR when the item is already listed,
-  // KX_NO_MEMORY when no identifier is free, KX_BAD_VALUE for an index
-  // outside 0 to count.
+  // KX_NO_MEMORY when no identifier (or no memory for the record) is left,
+  // KX_BAD_VALUE for an index outside 0 to count.
   int32 AddItem(void* item);
   int32 AddItem(void* item, int32 index);
   // id itself; KX_ERROR when the item is already listed, KX_BAD_VALUE when
@@ -58,7 +58,11 @@ class KX_EXPORT kxSingleIDList {
   Record* RecordAt(int32 index) const;
   int32 GetNextID();
   int32 ID2Index(int32 id) const;
-  int32 Insert(int32 id, void* item, int32 index);
+  bool IsInsertionIndex(int32 index) const;
+  // A new record, or null (logged) when out of memory.
+  static Record* NewRecord(int32 id, void* item);
+  // Lists record at index, which must be an insertion index.
+  void Insert(Record* record, int32 index);
   void AdvancePast(int32 id);
   void CopyRecords(const kxSingleIDList& other);
   void DeleteRecords();
