@@ -21,7 +21,9 @@ inline void appendLE(Bytes& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-inline void appendTag(Bytes& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+inline void appendTag(Bytes& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
+}
 
 inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
