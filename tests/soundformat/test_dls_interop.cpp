@@ -23,7 +23,9 @@ struct ToolRun {
 
 ToolRun runTool(const std::string& command) {
   ToolRun run{-1, ""};
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  // The probe is built with the sanitizers too; what libinstpatch keeps for
+  // the process's lifetime is not a leak of ours.
+  FILE* pipe = popen(("ASAN_OPTIONS=detect_leaks=0 " + command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return run;
   char block[4096];
   size_t got = 0;
