@@ -1,0 +1,160 @@
+// The core of the kernel-style layer: the clock, the atomic operations, team
+// identity, the recursive global kernel lock, and the start-up and shut-down
+// of the kernel tables.
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "kxKernelInternal.h"
+#include "kxKernelPlatform.h"
+#include "kxLogInternal.h"
+#include "kxcore/kxException.h"
+
+namespace {
+
+constexpr int32 kNoOwner = -1;
+
+// Counter ticks per microsecond; 0 while the counter is unusable.
+std::atomic<int64> g_ticksPerMicrosecond{0};
+std::atomic<int32> g_teamId{0};
+bool g_kernelStarted = false;
+
+// The global kernel lock: a recursive lock whose uncontended take and give
+// touch only the contender count; contending threads sleep on the gate.
+struct GlobalLock {
+  std::atomic<int32> owner{kNoOwner};
+  int32 depth = 0;  // only the owner reads or writes it
+  std::atomic<int32> contenders{0};
+  kxplat::Semaphore* gate = nullptr;
+  uint32 gateTicket = 0;
+};
+GlobalLock g_globalLock;
+
+// Reads the counter's rate; -1 when the counter cannot be used.
+int32 kx_init_timer() {
+  int64 frequency = 0;
+  int64 ticks = 0;
+  if (!kxplat::CounterFrequency(&frequency) || frequency < 1000000) return -1;
+  g_ticksPerMicrosecond.store(frequency / 1000000);
+  return kxplat::ReadCounter(&ticks) ? 0 : -1;
+}
+
+void CreateGlobalLockGate() {
+  g_globalLock.gate = kxplat::NewSemaphore(1);
+  if (g_globalLock.gate == nullptr) {
+    throw kxException(KX_ERROR, "Can't create global semaphore!");
+  }
+  g_globalLock.gateTicket = kxplat::OpenSemaphore(g_globalLock.gate, 0);
+}
+
+void DeleteGlobalLockGate() {
+  kxplat::DeleteSemaphore(g_globalLock.gate);
+  g_globalLock.gate = nullptr;
+}
+
+}  // namespace
+
+int64 system_time() {
+  const int64 ticksPerMicrosecond = g_ticksPerMicrosecond.load(std::memory_order_relaxed);
+  int64 ticks = 0;
+  if (ticksPerMicrosecond == 0 || !kxplat::ReadCounter(&ticks)) return 0;
+  return ticks / ticksPerMicrosecond;
+}
+
+int32 atomic_add(int32* value, int32 addend) {
+  return std::atomic_ref<int32>(*value).fetch_add(addend);
+}
+
+int32 atomic_and(int32* value, int32 mask) {
+  std::lock_guard<std::mutex> hold(kx_atomic_lock());
+  return std::atomic_ref<int32>(*value).fetch_and(mask);
+}
+
+int32 atomic_or(int32* value, int32 mask) {
+  std::lock_guard<std::mutex> hold(kx_atomic_lock());
+  return std::atomic_ref<int32>(*value).fetch_or(mask);
+}
+
+int32 kx_get_team_id() { return g_teamId.load(std::memory_order_relaxed); }
+
+std::mutex& kx_atomic_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+void _GlobalSemLock() {
+  const int32 me = kxplat::ThreadId();
+  if (g_globalLock.owner.load(std::memory_order_relaxed) == me) {
+    ++g_globalLock.depth;
+    return;
+  }
+  if (g_globalLock.contenders.fetch_add(1) > 0) {
+    const kxplat::WaitResult result =
+        kxplat::WaitSemaphore(g_globalLock.gate, g_globalLock.gateTicket, kxplat::kNoDeadline);
+    if (result != kxplat::WaitResult::kAcquired) {
+      g_globalLock.contenders.fetch_sub(1);
+      throw kxException(KX_BAD_SEM_ID, "Quarl Kernel : Bad global semaphore handle (Windows).");
+    }
+  }
+  g_globalLock.owner.store(me, std::memory_order_relaxed);
+  g_globalLock.depth = 1;
+}
+
+void _GlobalSemUnlock() {
+  if (g_globalLock.owner.load(std::memory_order_relaxed) != kxplat::ThreadId()) {
+    throw kxException(KX_ERROR,
+                      "_GlobalSemUnlock() : Wrong owner. A thread has attempted to unlock a "
+                      "locker that it didn't own.");
+  }
+  if (--g_globalLock.depth > 0) return;
+  g_globalLock.owner.store(kNoOwner, std::memory_order_relaxed);
+  g_globalLock.depth = 0;
+  if (g_globalLock.contenders.fetch_sub(1) >= 2 &&
+      kxplat::PostSemaphore(g_globalLock.gate, g_globalLock.gateTicket, 1) !=
+          kxplat::PostResult::kPosted) {
+    throw kxException(KX_ERROR, "Quarl Kernel : Unknown global semaphore error.");
+  }
+}
+
+kxGlobalLockGuard::~kxGlobalLockGuard() {
+  if (!m_locked) return;
+  try {
+    _GlobalSemUnlock();
+  } catch (const kxException& e) {
+    kxLogInternal(KX_LOG_LEVEL_ERROR, "%s", e.what());
+  }
+}
+
+void kx_copy_name(char (&target)[KX_OS_NAME_LENGTH], const char* name) {
+  std::memset(target, 0, sizeof(target));
+  if (name != nullptr) std::strncpy(target, name, sizeof(target) - 1);
+}
+
+void kx_init_kernel() {
+  if (g_kernelStarted) return;
+  g_teamId.store(kxplat::ProcessId());
+  if (kx_init_timer() != 0) std::fputs("Timer Error. Can't use accurate timer !\n", stdout);
+  CreateGlobalLockGate();
+  try {
+    kx_init_sems();
+  } catch (...) {
+    DeleteGlobalLockGate();
+    throw;
+  }
+  try {
+    kx_init_areas();
+  } catch (...) {
+    kx_exit_sems();
+    DeleteGlobalLockGate();
+    throw;
+  }
+  g_kernelStarted = true;
+}
+
+void kx_exit_kernel() {
+  if (!g_kernelStarted) return;
+  g_kernelStarted = false;
+  kx_exit_areas();
+  kx_exit_sems();
+  DeleteGlobalLockGate();
+}

@@ -1,0 +1,53 @@
+// What the kernel-style services share inside the library.
+#ifndef KXCORE_SRC_KXKERNELINTERNAL_H
+#define KXCORE_SRC_KXKERNELINTERNAL_H
+
+#include <mutex>
+
+#include "kxcore/kxDefs.h"
+#include "kxcore/kxKernel.h"
+
+// Holds the global kernel lock for a scope: taken at construction when asked,
+// or later with Lock; given back at the end when held.
+class kxGlobalLockGuard {
+ public:
+  explicit kxGlobalLockGuard(bool lockNow = true) {
+    if (lockNow) Lock();
+  }
+  ~kxGlobalLockGuard();
+  kxGlobalLockGuard(const kxGlobalLockGuard&) = delete;
+  kxGlobalLockGuard& operator=(const kxGlobalLockGuard&) = delete;
+
+  void Lock() {
+    if (m_locked) return;
+    _GlobalSemLock();
+    m_locked = true;
+  }
+
+ private:
+  bool m_locked = false;
+};
+
+// Level of the kernel's warnings in the library's log.
+constexpr int32 kKernelLogWarning = 3;
+
+// True when the calling thread took units of the semaphore and has not given
+// them all back itself. A bad identifier raises as the lookups do.
+bool kx_sem_held_by_caller(int32 id);
+
+// The process-wide lock of atomic_and and atomic_or, also held while the block
+// FIFO changes its flags.
+std::mutex& kx_atomic_lock();
+
+// Start-up and shut-down of the pieces of the kernel layer, in the order in
+// which kx_init_kernel and kx_exit_kernel run them.
+void kx_init_sems();
+void kx_init_areas();
+void kx_exit_areas();
+void kx_exit_sems();
+
+// Copies a kernel object's name: at most 31 characters, always terminated,
+// empty for null.
+void kx_copy_name(char (&target)[KX_OS_NAME_LENGTH], const char* name);
+
+#endif  // KXCORE_SRC_KXKERNELINTERNAL_H

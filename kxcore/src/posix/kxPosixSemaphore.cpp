@@ -1,0 +1,151 @@
+// Counting semaphore on POSIX threads. The count and the ticket share one
+// atomic word so that an uncontended take or give is a single compare and
+// swap; threads that must wait sleep on a condition variable that runs on the
+// monotonic clock.
+#include <pthread.h>
+
+#include <atomic>
+#include <new>
+
+#include "kxKernelPlatform.h"
+#include "posix/kxPosixTime.h"
+
+namespace kxplat {
+
+struct Semaphore {
+  // Ticket in the upper 32 bits, count in the lower 32 bits.
+  std::atomic<uint64_t> state{0};
+  // Threads inside the slow path of a wait.
+  std::atomic<int32_t> sleepers{0};
+  int32_t maxCount = 0;
+  pthread_mutex_t mutex;
+  pthread_cond_t wakeup;
+};
+
+namespace {
+
+constexpr uint64_t kCountMask = 0xFFFFFFFFu;
+
+uint32_t TicketOf(uint64_t state) { return static_cast<uint32_t>(state >> 32); }
+int32_t CountOf(uint64_t state) { return static_cast<int32_t>(state & kCountMask); }
+uint64_t MakeState(uint32_t ticket, int32_t count) {
+  return (static_cast<uint64_t>(ticket) << 32) | static_cast<uint32_t>(count);
+}
+
+enum class TakeResult { kTaken, kEmpty, kClosed };
+
+TakeResult TryTake(Semaphore* sem, uint32_t ticket) {
+  uint64_t state = sem->state.load();
+  for (;;) {
+    if (TicketOf(state) != ticket) return TakeResult::kClosed;
+    if (CountOf(state) == 0) return TakeResult::kEmpty;
+    if (sem->state.compare_exchange_weak(state, state - 1)) return TakeResult::kTaken;
+  }
+}
+
+WaitResult ToWaitResult(TakeResult taken) {
+  return taken == TakeResult::kTaken ? WaitResult::kAcquired : WaitResult::kClosed;
+}
+
+// Sleeps until the condition is signalled or the deadline passes; false once
+// the deadline has passed.
+bool Sleep(Semaphore* sem, int64_t deadline) {
+  if (deadline == kNoDeadline) {
+    pthread_cond_wait(&sem->wakeup, &sem->mutex);
+    return true;
+  }
+  const timespec until = ToTimespec(deadline);
+  return pthread_cond_timedwait(&sem->wakeup, &sem->mutex, &until) == 0 ||
+         MonotonicMicros() < deadline;
+}
+
+WaitResult WaitSlowly(Semaphore* sem, uint32_t ticket, int64_t deadline) {
+  pthread_mutex_lock(&sem->mutex);
+  sem->sleepers.fetch_add(1);
+  TakeResult taken = TryTake(sem, ticket);
+  while (taken == TakeResult::kEmpty) {
+    const bool inTime = Sleep(sem, deadline);
+    taken = TryTake(sem, ticket);
+    if (!inTime) break;
+  }
+  sem->sleepers.fetch_sub(1);
+  pthread_mutex_unlock(&sem->mutex);
+  return taken == TakeResult::kEmpty ? WaitResult::kTimedOut : ToWaitResult(taken);
+}
+
+void WakeSleepers(Semaphore* sem, bool all) {
+  pthread_mutex_lock(&sem->mutex);
+  if (all) {
+    pthread_cond_broadcast(&sem->wakeup);
+  } else {
+    pthread_cond_signal(&sem->wakeup);
+  }
+  pthread_mutex_unlock(&sem->mutex);
+}
+
+}  // namespace
+
+Semaphore* NewSemaphore(int32_t maxCount) {
+  auto* sem = new (std::nothrow) Semaphore;
+  if (sem == nullptr) return nullptr;
+  sem->maxCount = maxCount;
+  pthread_condattr_t attributes;
+  bool made = pthread_condattr_init(&attributes) == 0;
+  made = made && pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC) == 0;
+  made = made && pthread_cond_init(&sem->wakeup, &attributes) == 0;
+  if (made && pthread_mutex_init(&sem->mutex, nullptr) != 0) {
+    pthread_cond_destroy(&sem->wakeup);
+    made = false;
+  }
+  pthread_condattr_destroy(&attributes);
+  if (!made) {
+    delete sem;
+    return nullptr;
+  }
+  return sem;
+}
+
+void DeleteSemaphore(Semaphore* sem) {
+  if (sem == nullptr) return;
+  pthread_cond_destroy(&sem->wakeup);
+  pthread_mutex_destroy(&sem->mutex);
+  delete sem;
+}
+
+uint32_t OpenSemaphore(Semaphore* sem, int32_t initialCount) {
+  pthread_mutex_lock(&sem->mutex);
+  const uint32_t ticket = TicketOf(sem->state.load()) + 1;
+  sem->state.store(MakeState(ticket, initialCount));
+  pthread_cond_broadcast(&sem->wakeup);
+  pthread_mutex_unlock(&sem->mutex);
+  return ticket;
+}
+
+void CloseSemaphore(Semaphore* sem) {
+  pthread_mutex_lock(&sem->mutex);
+  sem->state.store(MakeState(TicketOf(sem->state.load()) + 1, 0));
+  pthread_cond_broadcast(&sem->wakeup);
+  pthread_mutex_unlock(&sem->mutex);
+}
+
+WaitResult WaitSemaphore(Semaphore* sem, uint32_t ticket, int64_t deadline) {
+  const TakeResult taken = TryTake(sem, ticket);
+  if (taken != TakeResult::kEmpty) return ToWaitResult(taken);
+  if (deadline != kNoDeadline && MonotonicMicros() >= deadline) return WaitResult::kTimedOut;
+  return WaitSlowly(sem, ticket, deadline);
+}
+
+PostResult PostSemaphore(Semaphore* sem, uint32_t ticket, int32_t units) {
+  uint64_t state = sem->state.load();
+  for (;;) {
+    if (TicketOf(state) != ticket) return PostResult::kClosed;
+    if (units > sem->maxCount - CountOf(state)) return PostResult::kOverflow;
+    if (sem->state.compare_exchange_weak(state, MakeState(ticket, CountOf(state) + units))) break;
+  }
+  if (sem->sleepers.load() > 0) WakeSleepers(sem, units > 1);
+  return PostResult::kPosted;
+}
+
+int32_t SemaphoreCount(const Semaphore* sem) { return CountOf(sem->state.load()); }
+
+}  // namespace kxplat
