@@ -109,10 +109,6 @@ SONAKIT_API u32 cBuffer_GetVarLen(const u8** cursor, u32* byteCount) {
 SONAKIT_API u8* cBuffer_GetByteN(const u8** cursor, u32 n) { return copyBytes(cursor, n, 0); }
 
 SONAKIT_API char* cBuffer_GetString(const u8** cursor, u32 n) {
-  if (n == UINT32_MAX) {
-    cError_SetError(C_ERROR(cMODULE_BUFFER, cKIND_NO_MEMORY));
-    return nullptr;
-  }
   u8* text = copyBytes(cursor, n, 1);
   if (text != nullptr) text[n] = 0;
   return reinterpret_cast<char*>(text);

@@ -131,6 +131,31 @@ TEST(DlsWriterErrors, MissingArgumentsFailAndHandNothingOut) {
   EXPECT_EQ(size, 12u);
 }
 
+TEST(DlsWriterErrors, ImagesBeyondFourGigabytesAreRefusedWithoutWrapping) {
+  // The chunk claims far more bytes than it holds; the writer must refuse
+  // from the sizes alone, before touching the data.
+  u8 few[4] = {};
+  RootPtr root(cDls_New());
+  cDlsList* lins = addList(root.get(), "lins");
+  for (u32 size : {0xFFFFFFF0u, 0x20u}) {
+    cDlsChunk* chunk = cDls_AddChunk(&lins->chunks, &lins->chunkCount);
+    chunk->id = C_FOURCC('b', 'i', 'g', ' ');
+    chunk->size = size;
+    chunk->data = few;
+  }
+  u32 size = 7;
+  EXPECT_FALSE(cDlsPtbl_GetBufferSize(lins, &size));
+  EXPECT_FALSE(cDls_GetFileSize(root.get(), &size));
+  EXPECT_EQ(size, 7u);
+  cError_SetError(0);
+  u8* buffer = nullptr;
+  EXPECT_FALSE(cDls_GetFile(root.get(), &buffer, &size, nullptr));
+  EXPECT_EQ(cError_GetLastError(), 0x2100001u);
+  EXPECT_EQ(buffer, nullptr);
+  EXPECT_EQ(size, 7u);
+  for (u32 i = 0; i < lins->chunkCount; ++i) lins->chunks[i]->data = nullptr;
+}
+
 TEST(DlsPoolTable, TheWriterAddsACurrentTableBeforeTheWavePool) {
   RootPtr root(cDls_New());
   addChunk(root.get(), "colh", le32({0}));
