@@ -1,5 +1,6 @@
 #include "sonakit/cMidiDec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cInternal.h"
@@ -57,7 +58,7 @@ cBool readLengthPrefixedMessage(cMidiEvent* event, const u8** cursor, u32* remai
   const uint64_t byteCount = uint64_t{prefixCount} + lengthBytes + length;
   if (byteCount > kMaxMessageBytes) return failBadData();
   event->byteCount = static_cast<u16>(byteCount);
-  event->bytes = static_cast<u8*>(cMem_Calloc(byteCount, 1));
+  event->bytes = static_cast<u8*>(cMem_Alloc(byteCount));
   if (event->bytes == nullptr) return fail(cKIND_NO_MEMORY);
   u8* out = event->bytes;
   cBuffer_SetByteN(&out, prefix, prefixCount);
@@ -69,29 +70,31 @@ cBool readLengthPrefixedMessage(cMidiEvent* event, const u8** cursor, u32* remai
   return 1;
 }
 
-// Event array of one track while it is read: grows by doubling and is cut
-// to its final size when the track is complete.
+// Event array of one track while it is read. Every event takes at least two
+// bytes of its track chunk, so the array is allocated once for as many
+// events as the chunk (and the image) can hold and cut to its count at the
+// end; untouched room costs nothing.
 struct TrackEvents {
   cMidiEvent* events = nullptr;
   u32 count = 0;
   u32 capacity = 0;
 
-  // A new zeroed record at the end; NULL with the error word set when the
-  // track is full or memory runs out.
+  // Room for the events of a chunk of the given length; false (out of
+  // memory) when it cannot be had.
+  bool reserve(u32 trackLength, u32 remaining) {
+    const u32 bound = std::min(trackLength / 2, remaining / 2 + 1);
+    capacity = std::min(bound, kMaxEvents);
+    if (capacity == 0) return true;
+    events = static_cast<cMidiEvent*>(cMem_Alloc(capacity * sizeof(cMidiEvent)));
+    return events != nullptr || fail(cKIND_NO_MEMORY);
+  }
+
+  // A new zeroed record at the end; NULL (bad data) when the track holds
+  // more events than a count can.
   cMidiEvent* add() {
-    if (count >= kMaxEvents) {
+    if (count >= capacity) {
       failBadData();
       return nullptr;
-    }
-    if (count == capacity) {
-      const u32 grown = capacity == 0 ? 64 : capacity * 2;
-      auto* array = static_cast<cMidiEvent*>(cMem_Realloc(events, grown * sizeof(cMidiEvent)));
-      if (array == nullptr) {
-        fail(cKIND_NO_MEMORY);
-        return nullptr;
-      }
-      events = array;
-      capacity = grown;
     }
     events[count] = cMidiEvent{};
     return &events[count++];
@@ -158,6 +161,7 @@ bool readTrack(TrackEvents* track, const u8** cursor, u32* remaining, StatusStat
   if (!cBuffer_CanReadBuffer(remaining, kChunkHeaderBytes)) return failBadData();
   if (cBuffer_GetIntBE(cursor) != kMTrk) return failBadData();
   u32 trackRemaining = cBuffer_GetIntBE(cursor);
+  if (!track->reserve(trackRemaining, *remaining)) return false;
   while (trackRemaining >= 2) {
     cMidiEvent* event = track->add();
     if (event == nullptr) return false;
@@ -179,12 +183,11 @@ SONAKIT_API cBool cMidiDec_ProcessMidiEvent(cMidiEvent* event, const u8** cursor
                                             u8 status, u32* trackRemaining) {
   const u32 dataBytes = status >= 0xC0 && status <= 0xDF ? 1 : 2;
   event->byteCount = static_cast<u16>(dataBytes + 1);
-  event->bytes = static_cast<u8*>(cMem_Calloc(dataBytes + 1, 1));
+  event->bytes = static_cast<u8*>(cMem_Alloc(dataBytes + 1));
   if (event->bytes == nullptr) return fail(cKIND_NO_MEMORY);
   event->bytes[0] = status;
   if (!takeTrackBytes(remaining, trackRemaining, dataBytes)) return failBadData();
-  std::memcpy(event->bytes + 1, *cursor, dataBytes);
-  cBuffer_SkipByteN(cursor, dataBytes);
+  for (u32 i = 1; i <= dataBytes; ++i) event->bytes[i] = cBuffer_GetByte(cursor);
   return 1;
 }
 
