@@ -1,0 +1,47 @@
+// Reads arbitrary bytes as a Standard MIDI File. Whatever decodes must be a
+// sound song: it writes, and the written file decodes to the same events.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "sonakit/cMem.h"
+#include "sonakit/cMidi.h"
+#include "sonakit/cMidiDec.h"
+
+namespace {
+
+bool sameEvents(const cMidiSong& a, const cMidiSong& b) {
+  if (a.header->trackCount != b.header->trackCount) return false;
+  for (u16 t = 0; t < a.header->trackCount; ++t) {
+    if (a.counts[t] != b.counts[t]) return false;
+    for (u16 i = 0; i < a.counts[t]; ++i) {
+      const cMidiEvent& x = a.tracks[t][i];
+      const cMidiEvent& y = b.tracks[t][i];
+      if (x.delta != y.delta || x.byteCount != y.byteCount ||
+          std::memcmp(x.bytes, y.bytes, x.byteCount) != 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void checkRewrite(const cMidiSong& song) {
+  u8* image = nullptr;
+  u32 size = 0;
+  if (!cMidi_GetFile(&song, &image, &size)) __builtin_trap();
+  cMidiSong* again = cMidiDec(image, size, nullptr);
+  if (again == nullptr || !sameEvents(song, *again)) __builtin_trap();
+  cMidi_Delete(again);
+  cMem_Free(image);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  cMidiSong* song = cMidiDec(data, static_cast<u32>(size), "fuzz");
+  if (song != nullptr) checkRewrite(*song);
+  cMidi_Delete(song);
+  return 0;
+}
