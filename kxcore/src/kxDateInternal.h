@@ -58,6 +58,12 @@ struct tm MakeCTm(int mday, int mon, int year, int isdst);
 // strftime into a std::string; false when it produced nothing.
 bool FormatCTm(const char* format, const struct tm& tm, std::string* out);
 
+// Names in the C library's current locale; empty for an invalid month or day.
+std::string MonthNameText(kxDateTime::Month month, kxDateTime::NameFlags flags);
+std::string WeekDayNameText(kxDateTime::WeekDay wday, kxDateTime::NameFlags flags);
+// The locale's morning or afternoon indicator; empty when it has none.
+std::string AmPmText(bool afternoon);
+
 // The text of kxTimeSpan::Format.
 std::string FormatSpanText(const kxTimeSpan& span, const char* format);
 
@@ -65,8 +71,6 @@ std::string FormatSpanText(const kxTimeSpan& span, const char* format);
 void AssertFailed(const char* message);
 // "DCHECK FAILED: <text>" through the debug logger.
 void CheckFailed(const char* file, int line, const char* text);
-// A plain debug-level line.
-void LogDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace kxdate
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "kxDateInternal.h"
+#include "kxLogInternal.h"
 #include "kxTimeServices.h"
 
 namespace kxdate {
@@ -60,12 +61,11 @@ bool FormatCTm(const char* format, const struct tm& tm, std::string* out) {
   return length > 0;
 }
 
-// TEMP: until the library's internal logging entry lands.
-void AssertFailed(const char* message) { (void)message; }
+void AssertFailed(const char* message) { KX_ASSERT_FAILED(message); }
+
 void CheckFailed(const char* file, int line, const char* text) {
-  fprintf(stderr, "%s(%d) : DCHECK FAILED: %s\n", file, line, text);
+  kxCheckFailedInternal(file, line, text);
 }
-void LogDebug(const char* format, ...) { (void)format; }
 
 struct tm MakeCTm(int mday, int mon, int year, int isdst) {
   struct tm tm = {};

@@ -7,10 +7,7 @@
 #include <cstdint>
 #include <ctime>
 
-// TEMP until the library-wide export header lands.
-#ifndef KX_EXPORT
-#define KX_EXPORT __attribute__((visibility("default")))
-#endif
+#include "kxcore/kxDefs.h"
 
 class kxString;
 class kxArrayBase;
