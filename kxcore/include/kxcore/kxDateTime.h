@@ -134,10 +134,10 @@ class KX_EXPORT kxDateSpan {
 // A point in time: milliseconds since 1970-01-01 00:00:00.000 UTC, -1 invalid.
 class KX_EXPORT kxDateTime {
  public:
-  enum Month { Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dec, Inv_Month };
-  enum WeekDay { Sun, Mon, Tue, Wed, Thu, Fri, Sat, Inv_WeekDay };
-  enum Calendar { Gregorian, Julian };
-  enum Country {
+  enum Month : int { Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dec, Inv_Month };
+  enum WeekDay : int { Sun, Mon, Tue, Wed, Thu, Fri, Sat, Inv_WeekDay };
+  enum Calendar : int { Gregorian, Julian };
+  enum Country : int {
     Country_Unknown,
     Country_Default,  // the country currently in effect
     Country_WesternEurope_Start,
@@ -150,7 +150,7 @@ class KX_EXPORT kxDateTime {
     Country_USA
   };
   // The local zone, the whole-hour zones UTC-12 h to UTC+12 h and UTC+9:30.
-  enum TZ {
+  enum TZ : int {
     Local,
     GMT_12,
     GMT_11,
@@ -180,8 +180,8 @@ class KX_EXPORT kxDateTime {
     GMT9_30,
     UTC = GMT0
   };
-  enum WeekFlags { Default_First, Monday_First, Sunday_First };
-  enum NameFlags { Name_Full = 1, Name_Abbr = 2 };
+  enum WeekFlags : int { Default_First, Monday_First, Sunday_First };
+  enum NameFlags : int { Name_Full = 1, Name_Abbr = 2 };
 
   static constexpr int Inv_Year = -32768;
   static constexpr int MONTHS_IN_YEAR = 12;
