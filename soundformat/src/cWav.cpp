@@ -42,6 +42,17 @@ cDlsChunk* lastOrNewChunk(cDlsRoot* root, u32 id) {
   return chunk;
 }
 
+// The 16 format bytes, little-endian.
+void writeFormat(u8* bytes, const cWavFormat& format) {
+  u8* cursor = bytes;
+  cBuffer_SetShortLE(&cursor, format.formatTag);
+  cBuffer_SetShortLE(&cursor, format.channels);
+  cBuffer_SetIntLE(&cursor, format.samplesPerSec);
+  cBuffer_SetIntLE(&cursor, format.avgBytesPerSec);
+  cBuffer_SetShortLE(&cursor, format.blockAlign);
+  cBuffer_SetShortLE(&cursor, format.bitsPerSample);
+}
+
 u8* copyOf(const u8* bytes, u32 size) {
   auto* copy = static_cast<u8*>(cMem_Alloc(size));
   if (copy != nullptr) std::memcpy(copy, bytes, size);
@@ -107,6 +118,10 @@ bool cWav_ReadFormat(cDlsRoot* root, cWavFormat* format) {
   return true;
 }
 
+void cWav_StoreFormat(cDlsRoot* root, const cWavFormat& format) {
+  writeFormat(cDls_GetChunk(root, kWavFmtId)->data, format);
+}
+
 void cWav_ReplaceChunkData(cDlsChunk* chunk, u8* block, u32 size) {
   cMem_Free(chunk->data);
   chunk->data = block;
@@ -166,13 +181,7 @@ SONAKIT_API cBool cWav_SetInfo(cDlsRoot* root, const cWavFormat* format) {
   if (root == nullptr || format == nullptr) return 0;
   auto* bytes = static_cast<u8*>(cMem_Alloc(kWavFormatBytes));
   if (bytes == nullptr) return fail(cKIND_NO_MEMORY);
-  u8* cursor = bytes;
-  cBuffer_SetShortLE(&cursor, format->formatTag);
-  cBuffer_SetShortLE(&cursor, format->channels);
-  cBuffer_SetIntLE(&cursor, format->samplesPerSec);
-  cBuffer_SetIntLE(&cursor, format->avgBytesPerSec);
-  cBuffer_SetShortLE(&cursor, format->blockAlign);
-  cBuffer_SetShortLE(&cursor, format->bitsPerSample);
+  writeFormat(bytes, *format);
   cDlsChunk* chunk = lastOrNewChunk(root, kWavFmtId);
   if (chunk == nullptr) {
     cMem_Free(bytes);
