@@ -17,8 +17,9 @@ constexpr u32 kHistoryBytes = 512;
 constexpr u32 kFractionBits = 16;
 constexpr u32 kFractionMask = (1u << kFractionBits) - 1;
 constexpr float kFractionUnit = 1.0f / (1u << kFractionBits);
-// Steps from here on would not fit the index arithmetic.
-constexpr double kLargestStep = 65536.0;
+// A rate may fall at most this many times, so that a place carried past a
+// block (up to two steps of a stereo frame) stays exact in the float position.
+constexpr double kLargestStep = 64.0;
 
 struct Place {
   u32 index;     // into the window

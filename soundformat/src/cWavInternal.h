@@ -2,8 +2,13 @@
 #ifndef SONAKIT_CWAVINTERNAL_H
 #define SONAKIT_CWAVINTERNAL_H
 
+#include <cstdint>
+
 #include "sonakit/cDlsTree.h"
 #include "sonakit/cWav.h"
+
+// Sizes and offsets are summed in 64 bits so that they cannot wrap around.
+using u64 = std::uint64_t;
 
 constexpr u32 kWavFmtId = C_FOURCC('f', 'm', 't', ' ');
 constexpr u32 kWavDataId = C_FOURCC('d', 'a', 't', 'a');

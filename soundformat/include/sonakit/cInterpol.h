@@ -29,6 +29,9 @@ typedef struct cInterpolState {
   u8 needsInput;
 } cInterpolState;
 
+/* NULL for another mode, for rates that are not positive, for an input rate
+   64 or more times the output rate, or when memory runs out. The step is kept
+   in 1/65536 of an input frame. */
 SONAKIT_API cInterpolState* cInterpol_init(float inputRate, float outputRate, u32 mode);
 SONAKIT_API cBool cInterpol_close(cInterpolState* state);
 /* Stereo blocks must hold whole frames (an even count). */
