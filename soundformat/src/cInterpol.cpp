@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -56,14 +57,17 @@ s16 between(s32 first, s32 second, u32 fraction) {
   return static_cast<s16>((1.0f - f) * static_cast<float>(first) + f * static_cast<float>(second));
 }
 
-// Drops the window's values before the place, which no later output needs.
-void dropConsumed(cInterpolState* s, Place* place) {
-  if (place->index < s->historyCount) return;
-  const u32 fromInput = place->index - s->historyCount;
+// Drops the window's values before the place, which no later output needs,
+// but keeps the last `frame` values for a place that stepped past the window.
+// History and frames are dropped whole.
+void dropConsumed(cInterpolState* s, Place* place, u32 frame) {
+  const u32 drop = std::min(place->index, windowSize(*s) - frame);
+  if (drop == 0 || drop < s->historyCount) return;
+  const u32 fromInput = drop - s->historyCount;
   s->input += fromInput;
   s->inputCount -= fromInput;
   s->historyCount = 0;
-  place->index = 0;
+  place->index -= drop;
 }
 
 // The window ran out: its last `frame` values become the history and the
@@ -108,7 +112,7 @@ cBool monoLinearProc(cInterpolState* s, s16* output, u32* count) {
     output[n] = between(valueAt(*s, place.index), valueAt(*s, place.index + 1), place.fraction);
     advance(&place, step, 1);
   }
-  dropConsumed(s, &place);
+  dropConsumed(s, &place, 1);
   s->position = positionOf(place);
   return 1;
 }
@@ -127,7 +131,7 @@ cBool stereoLinearProc(cInterpolState* s, s16* output, u32* count) {
     output[n + 1] = between(valueAt(*s, k + 1), valueAt(*s, k + 3), place.fraction);
     advance(&place, step, 2);
   }
-  dropConsumed(s, &place);
+  dropConsumed(s, &place, 2);
   s->position = positionOf(place);
   return 1;
 }
