@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sonakit/cDls.h"
 #include "sonakit/cWavConv.h"
 #include "sonakit/cWavDec.h"
 #include "sonakit/cWavEffect.h"
@@ -225,17 +226,18 @@ TEST_F(WavInterop, ConvertedAndEditedWavesPassTheTools) {
 }
 
 TEST_F(WavInterop, EditedSoxFileWithInfoListPassesTheTools) {
-  const std::string file = path("commented.sox.wav");
-  ASSERT_EQ(run("sox -r 8000 -n -r 8000 -c 1 -b 16 --comment 'made by sox' '" + file +
-                "' synth 1001s sine 300")
-                .status,
-            0);
+  const std::string file = path("named.sox.wav");
+  ASSERT_EQ(run("sox -r 8000 -n -r 8000 -c 1 -b 16 '" + file + "' synth 1001s sine 300").status, 0);
   const Bytes image = readFile(file);
   Tree root(cWavDec(image.data(), static_cast<u32>(image.size()), 0, nullptr));
   ASSERT_NE(root, nullptr);
+  // An odd-sized text inside an INFO list, written after the data.
+  ASSERT_TRUE(cDls_SetDlsInfo(root.get(), C_FOURCC('I', 'N', 'A', 'M'), "tones"));
   ASSERT_TRUE(cWav_Cut(root.get(), 0, 500));
   ASSERT_TRUE(cWavConv_16To8Bits(root.get()));
-  expectToolsAccept(root.get(), "commented", 1, 8000, 8);
+  expectToolsAccept(root.get(), "named", 1, 8000, 8);
+  const ToolResult info = run("sndfile-info '" + path("named.wav") + "'");
+  EXPECT_NE(info.output.find("INAM : tones"), std::string::npos) << info.output;
 }
 
 }  // namespace
