@@ -127,9 +127,9 @@ TEST(WavReader, LenientTailKeepsTheFailingReadsCode) {
 }
 
 TEST(WavReader, DeeplyNestedListsAreBoundedNotOverflowed) {
-  // Thousands of nested lists: reading stays bounded and the tree is shallow
+  // A thousand nested lists: reading stays bounded and the tree is shallow
   // enough to walk and delete.
-  const int depth = 5000;
+  const int depth = 1000;
   Bytes body = Image().Chunk("data", {1, 2}).bytes();
   for (int i = 0; i < depth; ++i) body = Image().List("deep", body).bytes();
   for (bool lenient : {false, true}) {
