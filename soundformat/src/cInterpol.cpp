@@ -1,9 +1,10 @@
+#include "sonakit/cInterpol.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "cInternal.h"
-#include "sonakit/cInterpol.h"
 #include "sonakit/cMem.h"
 
 // The linear procedures keep their place as an index into the window (history

@@ -1,10 +1,11 @@
+#include "sonakit/cWav.h"
+
 #include <cstring>
 
 #include "cInternal.h"
 #include "cWavInternal.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
-#include "sonakit/cWav.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
+#include "sonakit/cWavConv.h"
+
 #include <cmath>
 
 #include "cInternal.h"
 #include "cWavInternal.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
-#include "sonakit/cWavConv.h"
 
 namespace {
 

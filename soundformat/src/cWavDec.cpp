@@ -1,9 +1,10 @@
+#include "sonakit/cWavDec.h"
+
 #include <cstring>
 
 #include "cInternal.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
-#include "sonakit/cWavDec.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "sonakit/cWavEffect.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -6,7 +8,6 @@
 #include "cWavInternal.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
-#include "sonakit/cWavEffect.h"
 
 namespace {
 
