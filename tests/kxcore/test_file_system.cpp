@@ -1,0 +1,292 @@
+// File-system operations on names: existence, directories, temporary files,
+// copying, renaming and file times, in private temporary folders.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kxcore/kxException.h"
+#include "kxcore/kxFileName.h"
+#include "log_capture.h"
+#include "temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Str(const kxString& s) { return std::string(s.c_str(), s.Length()); }
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+TEST(Existence, FilesAndDirectoriesAreTellApart) {
+  TempFolder tmp;
+  const std::string file = tmp.Write("f.txt", "x");
+  EXPECT_TRUE(kxFileExists(file.c_str()));
+  EXPECT_FALSE(kxFileExists(tmp.path().c_str()));
+  EXPECT_TRUE(kxPathExists(tmp.path().c_str()));
+  EXPECT_TRUE(kxPathExists((tmp.path() + "//").c_str()));
+  EXPECT_FALSE(kxPathExists(file.c_str()));
+  EXPECT_FALSE(kxPathExists(nullptr));
+  EXPECT_TRUE(kxFileName(file.c_str()).FileExists());
+  EXPECT_TRUE(kxFileName::DirName(tmp.path().c_str()).DirExists());
+  EXPECT_FALSE(kxFileName::FileExists((tmp / "missing").c_str()));
+}
+
+TEST(Directories, FullMkdirCreatesEveryMissingLevel) {
+  TempFolder tmp;
+  const std::string deep = tmp / "a/b/c";
+  EXPECT_FALSE(kxFileName::Mkdir(deep.c_str()));  // the parents are missing
+  EXPECT_TRUE(kxFileName::Mkdir(deep.c_str(), 0777, kxPATH_MKDIR_FULL));
+  EXPECT_TRUE(fs::is_directory(deep));
+  EXPECT_TRUE(kxFileName::Mkdir(deep.c_str(), 0777, kxPATH_MKDIR_FULL));  // already there
+  EXPECT_TRUE(kxFileName::Rmdir(deep.c_str()));
+  EXPECT_FALSE(fs::exists(deep));
+  EXPECT_FALSE(kxFileName::Rmdir((tmp / "a").c_str()));  // not empty
+}
+
+TEST(Directories, FullMkdirStopsAtAFileWhereAFolderIsExpected) {
+  TempFolder tmp;
+  tmp.Write("file", "");
+  LogCapture log;
+  EXPECT_FALSE(kxFileName::Mkdir((tmp / "file/x/y").c_str(), 0777, kxPATH_MKDIR_FULL));
+  const std::string logged = log.Take();
+  EXPECT_NE(logged.find("Directory '" + tmp.path() + "/file' couldn't be created"),
+            std::string::npos);
+  EXPECT_EQ(logged.find("file/x'"), std::string::npos);
+}
+
+TEST(Directories, TooLongNamesFail) {
+  TempFolder tmp;
+  const std::string longName(300, 'n');
+  LogCapture log;
+  EXPECT_FALSE(kxMkdir((tmp / longName).c_str()));
+  EXPECT_NE(log.Take().find("couldn't be created"), std::string::npos);
+  EXPECT_FALSE(kxFileName::CreateTempFileName((tmp / longName).c_str()).Length() > 0);
+}
+
+TEST(CurrentDirectory, IsReadAndChanged) {
+  TempFolder tmp;
+  const kxString before = kxGetCwd();
+  EXPECT_TRUE(kxSetWorkingDirectory(tmp.path().c_str()));
+  EXPECT_EQ(Str(kxFileName::GetCwd()), fs::canonical(tmp.path()).string());
+  kxFileName here;
+  here.AssignCwd();
+  EXPECT_TRUE(here.IsDir());
+  EXPECT_EQ(Str(here.GetPath()), fs::canonical(tmp.path()).string());
+  char* owned = kxGetWorkingDirectory(nullptr, 4096);
+  EXPECT_EQ(std::string(owned), fs::canonical(tmp.path()).string());
+  delete[] owned;
+  char small[4];
+  LogCapture log;
+  EXPECT_STREQ(kxGetWorkingDirectory(small, sizeof small), "");
+  EXPECT_NE(log.Take().find("Failed to get the working directory"), std::string::npos);
+  EXPECT_FALSE(kxFileName::SetCwd((tmp / "missing").c_str()));
+  EXPECT_TRUE(kxFileName::SetCwd(before));
+}
+
+TEST(TemporaryFiles, AreCreatedBesideThePrefixAndHandOverTheirDescriptor) {
+  TempFolder tmp;
+  int fd = -1;
+  const kxString name = kxFileName::CreateTempFileName((tmp / "data.cfg").c_str(), &fd);
+  ASSERT_FALSE(name.IsEmpty());
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(Str(kxFileName(name).GetPath()), tmp.path());
+  EXPECT_EQ(Str(kxFileName(name).GetName()).rfind("data", 0), 0u);
+  EXPECT_EQ(write(fd, "abc", 3), 3);
+  EXPECT_EQ(close(fd), 0);
+  EXPECT_EQ(TempFolder::Read(Str(name)), "abc");
+  EXPECT_EQ(ModeOf(Str(name)), 0600u);
+
+  const kxString second = kxFileName::CreateTempFileName((tmp / "data.cfg").c_str());
+  EXPECT_NE(Str(second), Str(name));
+  EXPECT_TRUE(fs::exists(Str(second)));
+}
+
+TEST(TemporaryFiles, WithoutFolderGoToTheTemporaryFolder) {
+  const kxString name = kxFileName::CreateTempFileName("kxpfx");
+  ASSERT_FALSE(name.IsEmpty());
+  EXPECT_EQ(fs::path(Str(name)).parent_path(), fs::temp_directory_path().lexically_normal());
+  EXPECT_TRUE(kxRemoveFile(name));
+}
+
+TEST(TemporaryFiles, FailureLeavesTheNameCleared) {
+  TempFolder tmp;
+  kxFileName fn("/some/thing");
+  LogCapture log;
+  fn.AssignTempFileName((tmp / "missing/dir/p").c_str());
+  EXPECT_NE(log.Take().find("Failed to create a temporary file name"), std::string::npos);
+  EXPECT_FALSE(fn.IsOk());
+}
+
+TEST(CopyAndRename, CopyKeepsContentAndPermissions) {
+  TempFolder tmp;
+  const std::string src = tmp.Write("src", "payload");
+  chmod(src.c_str(), 0640);
+  EXPECT_TRUE(kxCopyFile(src.c_str(), (tmp / "dst").c_str(), false));
+  EXPECT_EQ(TempFolder::Read(tmp / "dst"), "payload");
+  EXPECT_EQ(ModeOf(tmp / "dst"), 0640u);
+
+  tmp.Write("dst", "old");
+  LogCapture log;
+  EXPECT_FALSE(kxCopyFile(src.c_str(), (tmp / "dst").c_str(), false));
+  EXPECT_NE(log.Take().find("Failed to copy the file"), std::string::npos);
+  EXPECT_EQ(TempFolder::Read(tmp / "dst"), "old");
+  EXPECT_TRUE(kxCopyFile(src.c_str(), (tmp / "dst").c_str(), true));
+  EXPECT_EQ(TempFolder::Read(tmp / "dst"), "payload");
+  EXPECT_EQ(fs::directory_iterator(tmp.path()) == fs::directory_iterator(), false);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.path())) ++entries;
+  EXPECT_EQ(entries, 2u);  // no temporary file left behind
+}
+
+TEST(CopyAndRename, FailuresLeaveTheDestinationAlone) {
+  TempFolder tmp;
+  tmp.Write("dst", "old");
+  LogCapture log;
+  EXPECT_FALSE(kxCopyFile((tmp / "missing").c_str(), (tmp / "dst").c_str()));
+  EXPECT_FALSE(kxCopyFile(tmp.path().c_str(), (tmp / "dst").c_str()));
+  EXPECT_FALSE(kxRenameFile((tmp / "missing").c_str(), (tmp / "dst").c_str()));
+  EXPECT_FALSE(kxCopyFile((tmp / "dst").c_str(), (tmp / "no/such/dir/f").c_str()));
+  log.Take();
+  EXPECT_EQ(TempFolder::Read(tmp / "dst"), "old");
+}
+
+TEST(CopyAndRename, RenameReplacesAnExistingFile) {
+  TempFolder tmp;
+  const std::string from = tmp.Write("from", "new");
+  tmp.Write("to", "old");
+  EXPECT_TRUE(kxRenameFile(from.c_str(), (tmp / "to").c_str()));
+  EXPECT_FALSE(fs::exists(from));
+  EXPECT_EQ(TempFolder::Read(tmp / "to"), "new");
+  EXPECT_TRUE(kxRemoveFile((tmp / "to").c_str()));
+  EXPECT_FALSE(kxRemoveFile((tmp / "to").c_str()));
+  EXPECT_FALSE(kxRemoveFile(tmp.path().c_str()));  // never a directory
+}
+
+TEST(FileTimes, AreReadAndSet) {
+  TempFolder tmp;
+  const std::string file = tmp.Write("f", "x");
+  kxFileName fn(file.c_str());
+  const kxDateTime access(int64_t(1000000000123));
+  const kxDateTime modified(int64_t(1200000000456));
+  EXPECT_TRUE(fn.SetTimes(&access, &modified, nullptr));
+  kxDateTime gotAccess, gotModified, created(int64_t(5));
+  EXPECT_TRUE(fn.GetTimes(&gotAccess, &gotModified, &created));
+  EXPECT_EQ(gotAccess.GetValue(), access.GetValue());
+  EXPECT_EQ(gotModified.GetValue(), modified.GetValue());
+  EXPECT_EQ(created.GetValue(), 5);  // no creation times here: left unchanged
+  EXPECT_EQ(fn.GetModificationTime().GetValue(), modified.GetValue());
+  EXPECT_EQ(kxFileModificationTime(file.c_str()), 1200000000);
+
+  const kxDateTime later(int64_t(1300000000000));
+  EXPECT_TRUE(fn.SetTimes(nullptr, &later, nullptr));  // access left as it was
+  EXPECT_TRUE(fn.GetTimes(&gotAccess, nullptr, nullptr));
+  EXPECT_EQ(gotAccess.GetValue(), access.GetValue());
+
+  const int64_t before = kxDateTime::UNow().GetValue();
+  EXPECT_TRUE(fn.Touch());
+  EXPECT_GE(fn.GetModificationTime().GetValue(), before - 1000);
+}
+
+TEST(FileTimes, DirectoriesAreReadButNotSet) {
+  TempFolder tmp;
+  kxFileName dir = kxFileName::DirName(tmp.path().c_str());
+  kxDateTime modified;
+  EXPECT_TRUE(dir.GetTimes(nullptr, &modified, nullptr));
+  EXPECT_TRUE(modified.IsValid());
+  LogCapture log;
+  EXPECT_FALSE(dir.SetTimes(&modified, &modified, nullptr));
+  EXPECT_NE(log.Take().find("SetTimes() not implemented"), std::string::npos);
+}
+
+TEST(FileTimes, MissingFilesFailWithoutTouchingTheOutputs) {
+  TempFolder tmp;
+  kxFileName fn((tmp / "missing").c_str());
+  kxDateTime modified(int64_t(7));
+  LogCapture log;
+  EXPECT_FALSE(fn.GetTimes(nullptr, &modified, nullptr));
+  EXPECT_FALSE(fn.SetTimes(&modified, &modified, nullptr));
+  EXPECT_FALSE(fn.GetModificationTime().IsValid());
+  const std::string logged = log.Take();
+  EXPECT_NE(logged.find("Failed to retrieve file times for"), std::string::npos);
+  EXPECT_NE(logged.find("Failed to modify file times for"), std::string::npos);
+  EXPECT_EQ(modified.GetValue(), 7);
+  EXPECT_EQ(kxFileModificationTime((tmp / "missing").c_str()), -1);
+}
+
+struct TextPathCase {
+  const char* path;
+  bool absolute;
+  const char* dir;  // kxSplitPath
+  const char* name;
+  const char* ext;
+  const char* pathOnly;
+};
+
+class TextPathFunctions : public testing::TestWithParam<TextPathCase> {};
+
+TEST_P(TextPathFunctions, SplitAndTest) {
+  const TextPathCase& c = GetParam();
+  EXPECT_EQ(kxIsAbsolutePath(c.path), c.absolute);
+  kxString dir = "x", name = "x", ext = "x";
+  kxSplitPath(c.path, &dir, &name, &ext);
+  EXPECT_EQ(Str(dir), c.dir);
+  EXPECT_EQ(Str(name), c.name);
+  EXPECT_EQ(Str(ext), c.ext);
+  EXPECT_EQ(Str(kxPathOnly(c.path)), c.pathOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextPathFunctions,
+    testing::Values(TextPathCase{"C:\\dir.d\\file", true, "C:\\dir.d\\", "file", "", "C:\\dir.d"},
+                    TextPathCase{"file.txt", false, "", "file", "txt", ""},
+                    TextPathCase{"/x", true, "/", "x", "", "/"},
+                    TextPathCase{"\\x", true, "\\", "x", "", "\\"},
+                    TextPathCase{"c:x", true, "", "c:x", "", ""},
+                    TextPathCase{"x:", true, "", "x:", "", ""},
+                    TextPathCase{"1:\\x", false, "1:\\", "x", "", "1:"},
+                    TextPathCase{"dir\\x.y.z", false, "dir\\", "x.y", "z", "dir"},
+                    TextPathCase{"", false, "", "", "", ""}));
+
+TEST(TextPathFunctions, LongPathsAreNotCutOff) {
+  const std::string longDir = "/" + std::string(5000, 'd');
+  EXPECT_EQ(Str(kxPathOnly((longDir + "/f").c_str())), longDir);
+  std::string writable = longDir + "/name.ext";
+  EXPECT_STREQ(kxFileNameFromPath(writable.data()), "name.ext");
+  EXPECT_EQ(Str(kxFileNameFromPath(kxString("/a/b.c"))), "b.c");
+}
+
+TEST(TextPathFunctions, SeparatorAtTheEnd) {
+  EXPECT_TRUE(kxEndsWithPathSeparator("a/"));
+  EXPECT_TRUE(kxEndsWithPathSeparator("a\\"));
+  EXPECT_FALSE(kxEndsWithPathSeparator("a"));
+  EXPECT_FALSE(kxEndsWithPathSeparator(""));
+  EXPECT_FALSE(kxEndsWithPathSeparator(nullptr));
+  LogCapture log;
+  kxSplitPath(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(log.Take().find("NULL file name in kxSplitPath"), std::string::npos);
+}
+
+TEST(FileRefs, LeafIsThePartAfterTheLastSeparator) {
+  EXPECT_STREQ(kxFileRef(kxString("C:\\dir\\"), kxString("f.txt")).Leaf(), "f.txt");
+  EXPECT_EQ(Str(kxFileRef(kxString("C:\\dir"), kxString("f.txt")).Name()), "C:\\dirf.txt");
+  EXPECT_STREQ(kxFileRef(kxString("a/b\\c")).Leaf(), "b\\c");
+  EXPECT_TRUE(kxFileRef(kxString("a/b")) == kxFileRef(kxString("a/b")));
+  EXPECT_TRUE(kxFileRef(kxString("a/b")) != kxFileRef(kxString("a/B")));
+  for (const char* name : {"", "plain"}) {
+    try {
+      kxFileRef(kxString(name)).Leaf();
+      ADD_FAILURE() << "no exception for '" << name << "'";
+    } catch (const kxException& e) {
+      EXPECT_EQ(e.ErrorCode(), int32(0x8000000D));
+      EXPECT_STREQ(e.what(), "Error trying to get the leaf name of an empty kxFileRef.");
+    }
+  }
+}
+
+}  // namespace
