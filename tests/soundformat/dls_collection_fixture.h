@@ -113,30 +113,31 @@ inline cDlsList* AddArtList(cDlsList* owner, u32 listType, u32 chunkId,
   return list;
 }
 
-struct RegionSpec {
+struct RegionShape {
   u16 keyLow, keyHigh;
   u32 wave;
 };
 
-inline cDlsList* AddRegion(cDlsList* instrument, const RegionSpec& spec, u32 type = dlsfix::kRgn) {
+inline cDlsList* AddRegion(cDlsList* instrument, const RegionShape& shape,
+                           u32 type = dlsfix::kRgn) {
   cDlsList* regions = cDls_GetDlsList(instrument, dlsfix::kLrgn);
   if (regions == nullptr) regions = dlsfix::AddList(instrument, dlsfix::kLrgn);
   cDlsList* region = dlsfix::AddList(regions, type);
   dlsfix::AddChunk(region, dlsfix::kRgnh,
-                   dlsfix::Le({{2, spec.keyLow}, {2, spec.keyHigh}, {2, 0}, {2, 127}, {4, 0}}));
-  dlsfix::AddChunk(region, dlsfix::kWlnk, dlsfix::Le({{2, 0}, {2, 0}, {4, 1}, {4, spec.wave}}));
+                   dlsfix::Le({{2, shape.keyLow}, {2, shape.keyHigh}, {2, 0}, {2, 127}, {4, 0}}));
+  dlsfix::AddChunk(region, dlsfix::kWlnk, dlsfix::Le({{2, 0}, {2, 0}, {4, 1}, {4, shape.wave}}));
   return region;
 }
 
 // An instrument with a right "insh" (bank MSB = program = `program`) and the
 // given regions.
 inline cDlsList* AddInstrument(cDlsList* instruments, u8 program,
-                               std::initializer_list<RegionSpec> regions) {
+                               std::initializer_list<RegionShape> regions) {
   cDlsList* instrument = dlsfix::AddList(instruments, dlsfix::kIns);
   dlsfix::AddChunk(instrument, dlsfix::kInsh,
                    dlsfix::Le({{4, (long long)regions.size()}, {4, program << 8}, {4, program}}));
   dlsfix::AddList(instrument, dlsfix::kLrgn);
-  for (const RegionSpec& spec : regions) AddRegion(instrument, spec);
+  for (const RegionShape& shape : regions) AddRegion(instrument, shape);
   return instrument;
 }
 
