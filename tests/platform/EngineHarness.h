@@ -78,4 +78,21 @@ inline int Frames(double seconds) { return static_cast<int>(std::lround(seconds 
 
 inline double Db(double ratio) { return 20 * std::log10(ratio); }
 
+inline double Cents(double f, double reference) { return 1200 * std::log2(f / reference); }
+
+// Frequency from the rising zero crossings between two times.
+inline double Frequency(const std::vector<double>& s, double from, double to) {
+  double first = -1, last = -1;
+  int crossings = 0;
+  for (int i = Frames(from); i + 1 < Frames(to); ++i) {
+    if (s[i] < 0 && s[i + 1] >= 0) {
+      const double t = i + s[i] / (s[i] - s[i + 1]);
+      if (first < 0) first = t;
+      last = t;
+      ++crossings;
+    }
+  }
+  return crossings < 2 ? 0 : (crossings - 1) * EngineHarness::kRate / (last - first);
+}
+
 #endif

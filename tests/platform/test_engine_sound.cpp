@@ -42,23 +42,6 @@ double Rms(const std::vector<double>& s, double from, double to) {
   return std::sqrt(sum / (Frames(to) - Frames(from)));
 }
 
-// Frequency from the rising zero crossings between two times.
-double Frequency(const std::vector<double>& s, double from, double to) {
-  double first = -1, last = -1;
-  int crossings = 0;
-  for (int i = Frames(from); i + 1 < Frames(to); ++i) {
-    if (s[i] < 0 && s[i + 1] >= 0) {
-      const double t = i + s[i] / (s[i] - s[i + 1]);
-      if (first < 0) first = t;
-      last = t;
-      ++crossings;
-    }
-  }
-  return crossings < 2 ? 0 : (crossings - 1) * EngineHarness::kRate / (last - first);
-}
-
-double Cents(double f, double reference) { return 1200 * std::log2(f / reference); }
-
 // A sine of 440 Hz at the wave's rate, looped over whole cycles, unity note 69.
 Bytes Sine440(int fineTune = 0) {
   const LoopSpec loop{0, 0, 100};
