@@ -1,0 +1,71 @@
+// Walks over songs shared by the MIDI conversions and analyses: the check
+// that a song's arrays can be walked, the merge of all tracks by absolute
+// tick, and the making of empty songs shaped like another. Nothing here is
+// exported.
+#ifndef SONAKIT_CMIDIMERGE_H
+#define SONAKIT_CMIDIMERGE_H
+
+#include <cstdint>
+
+#include "sonakit/cMidi.h"
+
+// True when the song has a header and at least one track, and its arrays
+// can be walked: tracks and counts present, an event array for every track
+// that counts events, and message bytes for every event that counts bytes.
+bool cMidiMerge_HasTracks(const cMidiSong* song);
+
+// The channel of a channel message; -1 for any other message.
+int cMidiMerge_ChannelOf(const cMidiEvent& event);
+
+// One event of the merge, with its absolute tick.
+struct cMidiMergeItem {
+  const cMidiEvent* event;
+  uint64_t time;
+  u16 track;
+  u16 index;
+};
+
+// Visits the events of all tracks in order of absolute tick; on equal ticks
+// the lower track goes first. A track without events takes no part; with
+// endOfTrackEnds an end-of-track event is visited and finishes its track.
+class cMidiMerge {
+ public:
+  cMidiMerge() = default;
+  cMidiMerge(const cMidiMerge&) = delete;
+  cMidiMerge& operator=(const cMidiMerge&) = delete;
+  ~cMidiMerge();
+
+  // False when memory runs out (no error word is stored).
+  bool Start(const cMidiSong* song, bool endOfTrackEnds);
+  // False when every track is finished.
+  bool Next(cMidiMergeItem* item);
+
+ private:
+  struct Head {
+    uint64_t time;
+    u16 track;
+  };
+  bool Before(const Head& a, const Head& b) const;
+  void Push(Head head);
+  Head Pop();
+
+  const cMidiSong* song_ = nullptr;
+  bool endOfTrackEnds_ = false;
+  u16* positions_ = nullptr;  // per track: index of its next event
+  Head* heap_ = nullptr;      // tracks not finished, keyed by their next tick
+  u32 heapSize_ = 0;
+};
+
+// A new song with the format, division and name of the source, trackCount
+// tracks without events and a zeroed counts array; NULL when memory runs out
+// (the model's error word is stored).
+cMidiSong* cMidiMerge_NewSongLike(const cMidiSong* source, u16 format, u16 trackCount);
+
+// Appends a copy of the event's message with the given delta; false when
+// memory runs out.
+bool cMidiMerge_Append(cMidiSong* song, u16 track, u32 delta, const cMidiEvent& event);
+
+// Appends FF 2F 00 with delta 0; false when memory runs out.
+bool cMidiMerge_AppendEndOfTrack(cMidiSong* song, u16 track);
+
+#endif

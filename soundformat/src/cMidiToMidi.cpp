@@ -1,0 +1,382 @@
+#include "sonakit/cMidiToMidi.h"
+
+#include "cInternal.h"
+#include "cMidiMerge.h"
+#include "sonakit/cError.h"
+#include "sonakit/cMem.h"
+
+// Song walks shared with the other MIDI modules.
+
+namespace {
+
+constexpr u8 kEndOfTrack[] = {0xFF, 0x2F, 0x00};
+constexpr u8 kMaxTargetTracks = 16;
+constexpr int kChannels = 16;
+
+// Header and arrays can be walked; a song without tracks is walkable.
+bool IsWalkable(const cMidiSong* song) {
+  if (song == nullptr || song->header == nullptr) return false;
+  const u16 trackCount = song->header->trackCount;
+  if (trackCount == 0) return true;
+  if (song->tracks == nullptr || song->counts == nullptr) return false;
+  for (u16 t = 0; t < trackCount; ++t) {
+    const cMidiEvent* events = song->tracks[t];
+    if (song->counts[t] > 0 && events == nullptr) return false;
+    for (u16 i = 0; i < song->counts[t]; ++i) {
+      if (events[i].byteCount > 0 && events[i].bytes == nullptr) return false;
+    }
+  }
+  return true;
+}
+
+bool IsEndOfTrack(const cMidiEvent& event) {
+  return cMidi_IsEndOfTrackEvent(event.bytes, event.byteCount);
+}
+
+}  // namespace
+
+bool cMidiMerge_HasTracks(const cMidiSong* song) {
+  return IsWalkable(song) && song->header->trackCount > 0;
+}
+
+int cMidiMerge_ChannelOf(const cMidiEvent& event) {
+  if (event.byteCount == 0 || !cMidi_IsChannelMessage(event.bytes)) return -1;
+  return event.bytes[0] & 0x0F;
+}
+
+cMidiMerge::~cMidiMerge() {
+  cMem_Free(positions_);
+  cMem_Free(heap_);
+}
+
+bool cMidiMerge::Start(const cMidiSong* song, bool endOfTrackEnds) {
+  song_ = song;
+  endOfTrackEnds_ = endOfTrackEnds;
+  heapSize_ = 0;
+  const u16 trackCount = song->header->trackCount;
+  cMem_Free(positions_);
+  cMem_Free(heap_);
+  positions_ = static_cast<u16*>(cMem_Calloc(trackCount + 1u, sizeof(u16)));
+  heap_ = static_cast<Head*>(cMem_Calloc(trackCount + 1u, sizeof(Head)));
+  if (positions_ == nullptr || heap_ == nullptr) return false;
+  for (u16 t = 0; t < trackCount; ++t) {
+    if (song->counts[t] > 0) Push({song->tracks[t][0].delta, t});
+  }
+  return true;
+}
+
+bool cMidiMerge::Next(cMidiMergeItem* item) {
+  if (heapSize_ == 0) return false;
+  const Head head = Pop();
+  const u16 index = positions_[head.track];
+  const cMidiEvent* event = &song_->tracks[head.track][index];
+  *item = {event, head.time, head.track, index};
+  const bool ends = endOfTrackEnds_ && IsEndOfTrack(*event);
+  const u16 next = static_cast<u16>(index + 1);
+  if (!ends && next < song_->counts[head.track]) {
+    positions_[head.track] = next;
+    Push({head.time + song_->tracks[head.track][next].delta, head.track});
+  }
+  return true;
+}
+
+bool cMidiMerge::Before(const Head& a, const Head& b) const {
+  return a.time < b.time || (a.time == b.time && a.track < b.track);
+}
+
+void cMidiMerge::Push(Head head) {
+  u32 at = heapSize_++;
+  while (at > 0) {
+    const u32 parent = (at - 1) / 2;
+    if (!Before(head, heap_[parent])) break;
+    heap_[at] = heap_[parent];
+    at = parent;
+  }
+  heap_[at] = head;
+}
+
+cMidiMerge::Head cMidiMerge::Pop() {
+  const Head top = heap_[0];
+  const Head last = heap_[--heapSize_];
+  u32 at = 0;
+  for (;;) {
+    u32 child = 2 * at + 1;
+    if (child >= heapSize_) break;
+    if (child + 1 < heapSize_ && Before(heap_[child + 1], heap_[child])) ++child;
+    if (!Before(heap_[child], last)) break;
+    heap_[at] = heap_[child];
+    at = child;
+  }
+  heap_[at] = last;
+  return top;
+}
+
+cMidiSong* cMidiMerge_NewSongLike(const cMidiSong* source, u16 format, u16 trackCount) {
+  cMidiSong* song = cMidi_New();
+  if (song == nullptr) return nullptr;
+  song->header = cMidi_NewHeader();
+  song->tracks = cMidi_NewEvents(trackCount);
+  song->counts = cMidi_NewCount(trackCount);
+  if (source->name != nullptr) song->name = cMidi_NewName(source->name);
+  if (song->header == nullptr || song->tracks == nullptr || song->counts == nullptr ||
+      (source->name != nullptr && song->name == nullptr)) {
+    cMidi_Delete(song);
+    return nullptr;
+  }
+  *song->header = {format, trackCount, source->header->division};
+  return song;
+}
+
+bool cMidiMerge_Append(cMidiSong* song, u16 track, u32 delta, const cMidiEvent& event) {
+  return cMidi_AppendEvent(&song->tracks[track], &song->counts[track], delta, event.byteCount,
+                           event.bytes);
+}
+
+bool cMidiMerge_AppendEndOfTrack(cMidiSong* song, u16 track) {
+  return cMidi_AppendEvent(&song->tracks[track], &song->counts[track], 0, sizeof kEndOfTrack,
+                           kEndOfTrack);
+}
+
+// Format and division conversions.
+
+namespace {
+
+u8 gTargetTracks = 1;
+
+cMidiSong* FailSong(u32 kind, cMidiSong* partial) {
+  cMidi_Delete(partial);
+  cError_SetError(C_ERROR(cMODULE_MIDITOMIDI, kind));
+  return nullptr;
+}
+
+// The delta of an event at the given tick after the destination's previous
+// event; false when it does not fit 32 bits.
+bool DeltaSince(uint64_t time, uint64_t* previous, u32* delta) {
+  const uint64_t gap = time > *previous ? time - *previous : 0;
+  if (gap > 0xFFFFFFFFu) return false;
+  *delta = static_cast<u32>(gap);
+  *previous = time;
+  return true;
+}
+
+bool EndEveryTrack(cMidiSong* song) {
+  for (u16 t = 0; t < song->header->trackCount; ++t) {
+    if (!cMidiMerge_AppendEndOfTrack(song, t)) return false;
+  }
+  return true;
+}
+
+// Format 0 from a format 0 or 1 song: all tracks merged into one.
+cMidiSong* MergeIntoOneTrack(const cMidiSong* source) {
+  cMidiSong* song = cMidiMerge_NewSongLike(source, 0, 1);
+  cMidiMerge merge;
+  if (song == nullptr || !merge.Start(source, true)) return FailSong(cKIND_NO_MEMORY, song);
+  uint64_t previous = 0;
+  cMidiMergeItem item;
+  while (merge.Next(&item)) {
+    if (IsEndOfTrack(*item.event)) continue;
+    u32 delta = 0;
+    if (!DeltaSince(item.time, &previous, &delta)) {
+      return FailSong(cMIDITOMIDI_KIND_NO_SONG, song);
+    }
+    if (!cMidiMerge_Append(song, 0, delta, *item.event)) return FailSong(cKIND_NO_MEMORY, song);
+  }
+  if (!EndEveryTrack(song)) return FailSong(cKIND_NO_MEMORY, song);
+  return song;
+}
+
+// Format 0 from a format 2 song: the tracks one after the other, each one
+// starting right after the end of the one before.
+cMidiSong* AppendTracks(const cMidiSong* source) {
+  cMidiSong* song = cMidiMerge_NewSongLike(source, 0, 1);
+  if (song == nullptr) return FailSong(cKIND_NO_MEMORY, song);
+  for (u16 t = 0; t < source->header->trackCount; ++t) {
+    for (u16 i = 0; i < source->counts[t]; ++i) {
+      const cMidiEvent& event = source->tracks[t][i];
+      if (IsEndOfTrack(event)) break;
+      if (!cMidiMerge_Append(song, 0, i == 0 ? 0 : event.delta, event)) {
+        return FailSong(cKIND_NO_MEMORY, song);
+      }
+    }
+  }
+  if (!EndEveryTrack(song)) return FailSong(cKIND_NO_MEMORY, song);
+  return song;
+}
+
+cMidiSong* ToFormat0(const cMidiSong* source) {
+  return source->header->format == 2 ? AppendTracks(source) : MergeIntoOneTrack(source);
+}
+
+// Destination track of each channel (0 for a channel without events), from
+// the channel messages the merge reaches; the number of used channels.
+bool AssignChannelTracks(const cMidiSong* source, u16 trackOf[kChannels], u16* usedChannels) {
+  bool used[kChannels] = {};
+  cMidiMerge merge;
+  if (!merge.Start(source, true)) return false;
+  cMidiMergeItem item;
+  while (merge.Next(&item)) {
+    const int channel = cMidiMerge_ChannelOf(*item.event);
+    if (channel >= 0) used[channel] = true;
+  }
+  *usedChannels = 0;
+  for (int channel = 0; channel < kChannels; ++channel) {
+    trackOf[channel] = used[channel] ? ++*usedChannels : 0;
+  }
+  return true;
+}
+
+// Format 1 from a format 0 or 1 song: one track per used channel after
+// track 0, which takes every other event. A MIDI channel prefix sends it and
+// the following non-channel events to its channel's track.
+cMidiSong* SplitByChannel(const cMidiSong* source) {
+  u16 trackOf[kChannels];
+  u16 usedChannels = 0;
+  if (!AssignChannelTracks(source, trackOf, &usedChannels))
+    return FailSong(cKIND_NO_MEMORY, nullptr);
+  cMidiSong* song = cMidiMerge_NewSongLike(source, 1, static_cast<u16>(1 + usedChannels));
+  cMidiMerge merge;
+  if (song == nullptr || !merge.Start(source, true)) return FailSong(cKIND_NO_MEMORY, song);
+  uint64_t previous[1 + kChannels] = {};
+  u16 otherTrack = 0;
+  cMidiMergeItem item;
+  while (merge.Next(&item)) {
+    const cMidiEvent& event = *item.event;
+    if (IsEndOfTrack(event)) continue;
+    const int channel = cMidiMerge_ChannelOf(event);
+    if (cMidi_IsMidiChannelPrefix(event.bytes, event.byteCount)) {
+      otherTrack = trackOf[event.bytes[3] & 0x0F];
+    }
+    const u16 track = channel >= 0 ? trackOf[channel] : otherTrack;
+    u32 delta = 0;
+    if (!DeltaSince(item.time, &previous[track], &delta)) {
+      return FailSong(cMIDITOMIDI_KIND_NO_SONG, song);
+    }
+    if (!cMidiMerge_Append(song, track, delta, event)) return FailSong(cKIND_NO_MEMORY, song);
+  }
+  if (!EndEveryTrack(song)) return FailSong(cKIND_NO_MEMORY, song);
+  return song;
+}
+
+cMidiSong* ToFormat1(const cMidiSong* source) {
+  if (source->header->format != 2) return SplitByChannel(source);
+  cMidiSong* merged = AppendTracks(source);
+  if (merged == nullptr) return nullptr;
+  cMidiSong* song = SplitByChannel(merged);
+  cMidi_Delete(merged);
+  return song;
+}
+
+// Format 2: the events of the format 0 track (its end-of-track counted)
+// shared out in order, the first tracks taking one more when they do not
+// divide evenly.
+cMidiSong* ShareOut(const cMidiSong* merged, u16 trackCount) {
+  cMidiSong* song = cMidiMerge_NewSongLike(merged, 2, trackCount);
+  if (song == nullptr) return FailSong(cKIND_NO_MEMORY, song);
+  const u16 n = merged->counts[0];
+  u16 next = 0;
+  for (u16 t = 0; t < trackCount; ++t) {
+    const u16 share = static_cast<u16>(n / trackCount + (t < n % trackCount ? 1 : 0));
+    for (u16 k = 0; k < share; ++k, ++next) {
+      const cMidiEvent& event = merged->tracks[0][next];
+      if (IsEndOfTrack(event)) continue;
+      if (!cMidiMerge_Append(song, t, event.delta, event)) return FailSong(cKIND_NO_MEMORY, song);
+    }
+    if (!cMidiMerge_AppendEndOfTrack(song, t)) return FailSong(cKIND_NO_MEMORY, song);
+  }
+  return song;
+}
+
+cMidiSong* ToFormat2(const cMidiSong* source) {
+  cMidiSong* merged = ToFormat0(source);
+  if (merged == nullptr || gTargetTracks == 1) {
+    if (merged != nullptr) merged->header->format = 2;
+    return merged;
+  }
+  cMidiSong* song = ShareOut(merged, gTargetTracks);
+  cMidi_Delete(merged);
+  return song;
+}
+
+bool IsUsableDivision(u16 division) { return division != 0 && (division & 0x8000) == 0; }
+
+// Every delta of the song rescaled to the new division fits 32 bits.
+bool RescaledDeltasFit(const cMidiSong* song, u16 division) {
+  for (u16 t = 0; t < song->header->trackCount; ++t) {
+    for (u16 i = 0; i < song->counts[t]; ++i) {
+      const uint64_t scaled =
+          uint64_t{division} * song->tracks[t][i].delta / song->header->division;
+      if (scaled > 0xFFFFFFFFu) return false;
+    }
+  }
+  return true;
+}
+
+cBool Rescale(cMidiSong* song, u16 division) {
+  if (!IsWalkable(song) || song->header->division == 0) {
+    cError_SetError(C_ERROR(cMODULE_MIDITOMIDI, cMIDITOMIDI_KIND_NO_SONG));
+    return 0;
+  }
+  if (!IsUsableDivision(division)) {
+    cError_SetError(C_ERROR(cMODULE_MIDITOMIDI, cMIDITOMIDI_KIND_BAD_DIVISION));
+    return 0;
+  }
+  if (!RescaledDeltasFit(song, division)) {
+    cError_SetError(C_ERROR(cMODULE_MIDITOMIDI, cMIDITOMIDI_KIND_NO_SONG));
+    return 0;
+  }
+  const u16 old = song->header->division;
+  for (u16 t = 0; t < song->header->trackCount; ++t) {
+    for (u16 i = 0; i < song->counts[t]; ++i) {
+      cMidiEvent& event = song->tracks[t][i];
+      event.delta = static_cast<u32>(uint64_t{division} * event.delta / old);
+    }
+  }
+  song->header->division = division;
+  return 1;
+}
+
+}  // namespace
+
+SONAKIT_API cMidiSong* cMidiToMidi_FormatConvert(const cMidiSong* song, u8 format) {
+  if (!IsWalkable(song)) return FailSong(cMIDITOMIDI_KIND_NO_SONG, nullptr);
+  switch (format) {
+    case 0:
+      return ToFormat0(song);
+    case 1:
+      return ToFormat1(song);
+    case 2:
+      return ToFormat2(song);
+    default:
+      return FailSong(cMIDITOMIDI_KIND_BAD_FORMAT, nullptr);
+  }
+}
+
+SONAKIT_API cBool cMidiToMidi_FormatApply(cMidiSong** song, u8 format) {
+  if (song == nullptr) return FailSong(cMIDITOMIDI_KIND_NO_SONG, nullptr) != nullptr;
+  cMidiSong* converted = cMidiToMidi_FormatConvert(*song, format);
+  if (converted == nullptr) return 0;
+  cMidi_Delete(*song);
+  *song = converted;
+  return 1;
+}
+
+SONAKIT_API cMidiSong* cMidiToMidi_DivisionConvert(const cMidiSong* song, u16 division) {
+  if (!IsWalkable(song)) return FailSong(cMIDITOMIDI_KIND_NO_SONG, nullptr);
+  cMidiSong* copy = cMidi_Copy(song);
+  if (copy == nullptr) return FailSong(cKIND_NO_MEMORY, nullptr);
+  if (!Rescale(copy, division)) {
+    cMidi_Delete(copy);
+    return nullptr;
+  }
+  return copy;
+}
+
+SONAKIT_API cBool cMidiToMidi_DivisionApply(cMidiSong* song, u16 division) {
+  return Rescale(song, division);
+}
+
+SONAKIT_API u8 cMidiToMidi_SetNTracks(u8 trackCount) {
+  gTargetTracks =
+      trackCount == 0 ? 1 : (trackCount > kMaxTargetTracks ? kMaxTargetTracks : trackCount);
+  return trackCount;
+}
