@@ -349,14 +349,17 @@ TEST_F(SemaphoreTest, AutoSemPassesForTheThreadThatHoldsTheSemaphore) {
 TEST_F(SemaphoreTest, AutoSemNeverAdmitsASecondThread) {
   const int32 id = Make(1);
   ASSERT_EQ(acquire_sem(id), KX_OK);  // this thread holds it
+  std::atomic<bool> tried{false};
   std::atomic<bool> admitted{false};
   std::thread intruder([&] {
     // A timed-out try leaves no claim on the semaphore.
     EXPECT_EQ(acquire_sem_etc(id, 1, 0), KX_TIMED_OUT);
+    tried = true;
     kxAutoSem guard(id);
     guard.Lock();
     admitted = true;
   });
+  while (!tried) std::this_thread::yield();
   Pause();
   EXPECT_FALSE(admitted);
   release_sem(id);
