@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cInternal.h"
+#include "cMidiMerge.h"
 #include "sonakit/cBuffer.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
@@ -131,23 +132,6 @@ bool copyTracks(const cMidiSong* source, cMidiSong* copy) {
     copy->tracks[t] = copyTrack(source->tracks[t], source->counts[t], &ok);
     if (!ok) return false;
     copy->counts[t] = copy->tracks[t] == nullptr ? 0 : source->counts[t];
-  }
-  return true;
-}
-
-// A song the writer can serialise: a header, and for every track with
-// events an event array whose messages are present.
-bool isWritable(const cMidiSong* song) {
-  if (song == nullptr || song->header == nullptr) return false;
-  const u16 trackCount = song->header->trackCount;
-  if (trackCount == 0) return true;
-  if (song->tracks == nullptr || song->counts == nullptr) return false;
-  for (u16 t = 0; t < trackCount; ++t) {
-    const cMidiEvent* events = song->tracks[t];
-    if (song->counts[t] > 0 && events == nullptr) return false;
-    for (u16 i = 0; i < song->counts[t]; ++i) {
-      if (events[i].byteCount > 0 && events[i].bytes == nullptr) return false;
-    }
   }
   return true;
 }
@@ -706,7 +690,7 @@ SONAKIT_API cBool cMidi_IsChannelMessage(const u8* bytes) { return bytes[0] < 0x
 // Writer. The whole image is sized first and allocated once.
 
 SONAKIT_API cBool cMidi_GetFile(const cMidiSong* song, u8** image, u32* size) {
-  if (!isWritable(song)) return fail(cMIDI_KIND_BAD_SONG);
+  if (!cMidiMerge_IsWalkable(song)) return fail(cMIDI_KIND_BAD_SONG);
   const uint64_t total = fileSize(song);
   if (total > kUnlimited) return failNoMemory();
   u8* buffer = nullptr;

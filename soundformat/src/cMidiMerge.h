@@ -9,9 +9,13 @@
 
 #include "sonakit/cMidi.h"
 
-// True when the song has a header and at least one track, and its arrays
-// can be walked: tracks and counts present, an event array for every track
-// that counts events, and message bytes for every event that counts bytes.
+// True when the song has a header and its arrays can be walked (so the
+// writer can serialise it): tracks and counts present, an event array for
+// every track that counts events, and message bytes for every event that
+// counts bytes. A song without tracks is walkable.
+bool cMidiMerge_IsWalkable(const cMidiSong* song);
+
+// True when the song is walkable and has at least one track.
 bool cMidiMerge_HasTracks(const cMidiSong* song);
 
 // The channel of a channel message; -1 for any other message.

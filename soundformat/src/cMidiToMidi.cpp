@@ -13,8 +13,13 @@ constexpr u8 kEndOfTrack[] = {0xFF, 0x2F, 0x00};
 constexpr u8 kMaxTargetTracks = 16;
 constexpr int kChannels = 16;
 
-// Header and arrays can be walked; a song without tracks is walkable.
-bool IsWalkable(const cMidiSong* song) {
+bool IsEndOfTrack(const cMidiEvent& event) {
+  return cMidi_IsEndOfTrackEvent(event.bytes, event.byteCount);
+}
+
+}  // namespace
+
+bool cMidiMerge_IsWalkable(const cMidiSong* song) {
   if (song == nullptr || song->header == nullptr) return false;
   const u16 trackCount = song->header->trackCount;
   if (trackCount == 0) return true;
@@ -29,14 +34,8 @@ bool IsWalkable(const cMidiSong* song) {
   return true;
 }
 
-bool IsEndOfTrack(const cMidiEvent& event) {
-  return cMidi_IsEndOfTrackEvent(event.bytes, event.byteCount);
-}
-
-}  // namespace
-
 bool cMidiMerge_HasTracks(const cMidiSong* song) {
-  return IsWalkable(song) && song->header->trackCount > 0;
+  return cMidiMerge_IsWalkable(song) && song->header->trackCount > 0;
 }
 
 int cMidiMerge_ChannelOf(const cMidiEvent& event) {
@@ -312,7 +311,7 @@ bool RescaledDeltasFit(const cMidiSong* song, u16 division) {
 }
 
 cBool Rescale(cMidiSong* song, u16 division) {
-  if (!IsWalkable(song) || song->header->division == 0) {
+  if (!cMidiMerge_IsWalkable(song) || song->header->division == 0) {
     cError_SetError(C_ERROR(cMODULE_MIDITOMIDI, cMIDITOMIDI_KIND_NO_SONG));
     return 0;
   }
@@ -338,7 +337,7 @@ cBool Rescale(cMidiSong* song, u16 division) {
 }  // namespace
 
 SONAKIT_API cMidiSong* cMidiToMidi_FormatConvert(const cMidiSong* song, u8 format) {
-  if (!IsWalkable(song)) return FailSong(cMIDITOMIDI_KIND_NO_SONG, nullptr);
+  if (!cMidiMerge_IsWalkable(song)) return FailSong(cMIDITOMIDI_KIND_NO_SONG, nullptr);
   switch (format) {
     case 0:
       return ToFormat0(song);
@@ -361,7 +360,7 @@ SONAKIT_API cBool cMidiToMidi_FormatApply(cMidiSong** song, u8 format) {
 }
 
 SONAKIT_API cMidiSong* cMidiToMidi_DivisionConvert(const cMidiSong* song, u16 division) {
-  if (!IsWalkable(song)) return FailSong(cMIDITOMIDI_KIND_NO_SONG, nullptr);
+  if (!cMidiMerge_IsWalkable(song)) return FailSong(cMIDITOMIDI_KIND_NO_SONG, nullptr);
   cMidiSong* copy = cMidi_Copy(song);
   if (copy == nullptr) return FailSong(cKIND_NO_MEMORY, nullptr);
   if (!Rescale(copy, division)) {
