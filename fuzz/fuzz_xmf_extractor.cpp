@@ -2,6 +2,7 @@
 // part and text it records must lie inside the image.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "sonakit/eXmf.h"
 

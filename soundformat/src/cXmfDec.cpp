@@ -96,10 +96,11 @@ struct NodeReader {
   bool Read(cXmfNode** nodes, u32* count, u32 depth) {
     if (depth >= kDeepestNode) return false;
     u32 nodeLength = 0;
+    const u8* start = nullptr;
     do {
+      start = c.at;
       if (!c.VarLen(&nodeLength)) return false;
     } while (nodeLength == 0);
-    const u8* start = c.at - cBuffer_GetByteCountVarLen(nodeLength);
     cXmfNode* node = cXmf_AddNode(nodes, count);
     if (node == nullptr) return false;
     ++file.nodeCount;

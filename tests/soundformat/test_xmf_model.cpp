@@ -240,6 +240,28 @@ TEST(XmfReader, KeepsPaddingFillersTailAndTypesTable) {
   EXPECT_EQ(out, image);
 }
 
+TEST(XmfReader, CountsALongNodeLengthFieldInTheNode) {
+  // The node-length field written in two bytes (0x80 prefix): the content is
+  // still the rest of the node, not one byte more.
+  Node node = fileNode(smallMidi());
+  Bytes tree = encodeNode(node);
+  tree.insert(tree.begin(), 0x80);
+  tree[1] = u8(tree[1] + 1);
+  tree[3] = u8(tree[3] + 1);  // header length grows by the extra byte
+  Bytes image = text("XMF_1.00");
+  const u32 length = u32(image.size() + 4 + tree.size());
+  putVarLen(image, length);
+  image.push_back(0);
+  putVarLen(image, 12);
+  putVarLen(image, length - 1);
+  append(image, tree);
+  Model m(decode(image, false));
+  ASSERT_NE(m.file, nullptr);
+  const cXmfNode& root = m.file->roots[0];
+  EXPECT_EQ(root.padding, 0u);
+  EXPECT_EQ(Bytes(root.content, root.content + root.contentLength), smallMidi());
+}
+
 TEST(XmfReader, TreeOfFillersHasNoRoots) {
   Bytes zeroTree = text("XMF_1.00");
   zeroTree.insert(zeroTree.end(), {15, 0, 12, 14, 0, 0, 0});
