@@ -19,6 +19,11 @@ void RecordError() {
 }  // namespace
 
 void* LoadLibrary(const char* path) {
+  // An empty path would name the program itself.
+  if (path[0] == '\0') {
+    t_libraryError = "empty path";
+    return nullptr;
+  }
   void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) RecordError();
   return library;
