@@ -18,7 +18,7 @@ using dlscoll::AddArtList;
 using dlscoll::AddInstrument;
 using dlscoll::AddRegion;
 using dlscoll::AddWave;
-using dlscoll::RegionSpec;
+using dlscoll::RegionShape;
 
 namespace {
 
@@ -56,13 +56,13 @@ TEST(TeskWaves, FrameAndChannelLimits) {
 
 struct LayerCase {
   const char* name;
-  std::vector<RegionSpec> regions;
+  std::vector<RegionShape> regions;
   bool fits;
 };
 
-cDlsList* InstrumentWith(cDlsRoot* root, const std::vector<RegionSpec>& regions) {
+cDlsList* InstrumentWith(cDlsRoot* root, const std::vector<RegionShape>& regions) {
   cDlsList* instrument = AddInstrument(Instruments(root), 0, {});
-  for (const RegionSpec& spec : regions) AddRegion(instrument, spec);
+  for (const RegionShape& shape : regions) AddRegion(instrument, shape);
   return instrument;
 }
 
@@ -97,7 +97,7 @@ TEST(TeskLayers, RegionWithoutHeaderComparesAsMinusOne) {
 TEST(TeskInstruments, SixteenRegionsPassSeventeenFail) {
   for (u32 count : {1u, 16u, 17u}) {
     Tree tree;
-    std::vector<RegionSpec> regions;
+    std::vector<RegionShape> regions;
     for (u32 i = 0; i < count; ++i) regions.push_back({(u16)i, (u16)i, 0});
     InstrumentWith(tree.root, regions);
     EXPECT_EQ(cDlsTesk_IsTeskInstruments(tree.root), count <= 16) << count;
