@@ -1,5 +1,6 @@
 // Runs the libinstpatch probe program on a DLS image and gives what it
-// printed: one line per instrument, region and sample.
+// printed: one line per instrument, region and sample. RegionLinks turns that
+// into one line per region naming the wave it plays.
 #ifndef MELVANE_TESTS_INSTPATCH_PROBE_H
 #define MELVANE_TESTS_INSTPATCH_PROBE_H
 
@@ -7,7 +8,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "sonakit/cTypes.h"
 
@@ -32,6 +35,34 @@ inline std::string Run(const u8* image, u32 size) {
   EXPECT_EQ(pipe != nullptr ? pclose(pipe) : -1, 0) << output;
   std::remove(path.c_str());
   return output;
+}
+
+// One line per region of the probe's output: "instrument keys=low-high ->
+// wave name", the names taken from the INFO texts.
+inline std::string RegionLinks(const std::string& output) {
+  auto quoted = [](const std::string& line) {
+    const size_t first = line.find('"');
+    return line.substr(first + 1, line.find('"', first + 1) - first - 1);
+  };
+  std::vector<std::string> samples;
+  std::vector<std::pair<std::string, size_t>> regions;  // instrument and keys, sample index
+  std::string instrument;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("instrument ", 0) == 0) instrument = quoted(line);
+    if (line.rfind("sample ", 0) == 0) samples.push_back(quoted(line));
+    if (line.rfind("  region ", 0) == 0) {
+      const size_t keys = line.find("keys=");
+      const size_t sample = line.find("sample=") + 7;
+      regions.emplace_back(instrument + ' ' + line.substr(keys, line.find(' ', keys) - keys),
+                           std::stoul(line.substr(sample, line.find(' ', sample) - sample)));
+    }
+  }
+  std::string out;
+  for (const auto& [prefix, index] : regions) {
+    out += prefix + " -> " + (index < samples.size() ? samples[index] : "?") + "\n";
+  }
+  return out;
 }
 
 }  // namespace probe
