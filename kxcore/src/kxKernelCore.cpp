@@ -148,12 +148,21 @@ void kx_init_kernel() {
     DeleteGlobalLockGate();
     throw;
   }
+  try {
+    kx_init_threads();
+  } catch (...) {
+    kx_exit_areas();
+    kx_exit_sems();
+    DeleteGlobalLockGate();
+    throw;
+  }
   g_kernelStarted = true;
 }
 
 void kx_exit_kernel() {
   if (!g_kernelStarted) return;
   g_kernelStarted = false;
+  kx_exit_threads();
   kx_exit_areas();
   kx_exit_sems();
   DeleteGlobalLockGate();

@@ -45,6 +45,9 @@ void kx_init_sems();
 void kx_init_areas();
 void kx_exit_areas();
 void kx_exit_sems();
+// The main thread object, which also owns the slot that kxThread::This reads.
+void kx_init_threads();
+void kx_exit_threads();
 
 // Copies a kernel object's name: at most 31 characters, always terminated,
 // empty for null.

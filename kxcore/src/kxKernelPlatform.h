@@ -99,6 +99,40 @@ enum class PinResult { kPinned, kQuotaExceeded, kFailed };
 // Keeps the range in physical memory.
 PinResult PinMemory(void* address, size_t size);
 
+// ---- Threads --------------------------------------------------------------
+
+using ThreadEntry = void (*)(void* argument);
+// Starts a thread running entry(argument) with the stack size (0: the
+// platform's default); nobody joins it. False when the platform refuses.
+bool StartThread(ThreadEntry entry, void* argument, size_t stackSize);
+// Ends the calling thread at once.
+[[noreturn]] void EndThread();
+// Whether a thread of this process has the id; false with `failed` set when
+// the platform could not tell.
+bool ThreadExists(int32_t threadId, bool* failed);
+
+// Relative thread priorities, from idle to time critical.
+enum class ThreadPriority {
+  kIdle,
+  kLowest,
+  kBelowNormal,
+  kNormal,
+  kAboveNormal,
+  kHighest,
+  kTimeCritical
+};
+enum class PriorityResult { kSet, kDenied, kNoThread, kFailed };
+// kDenied: the process may not raise the thread that far; it keeps its
+// current priority.
+PriorityResult SetThreadPriority(int32_t threadId, ThreadPriority priority);
+// Gives the calling thread a name for debuggers (cut to what the platform takes).
+void NameThread(const char* name);
+void YieldThread();
+int32_t ProcessorCount();
+// Processor masks (bit n: processor n) of the process and of the system.
+bool ProcessorMasks(uint64_t* processMask, uint64_t* systemMask);
+bool SetProcessorMask(uint64_t mask);
+
 // ---- Shared libraries -----------------------------------------------------
 
 // The loaded library, or null; LibraryError then tells why.

@@ -191,8 +191,9 @@ TEST(KernelStartup, ShutDownReportsWhatWasLeftAndStartUpRebuilds) {
   EXPECT_NE(logged.find("WARNING : Semaphore [left sem] wasn't deleted !"), std::string::npos);
   EXPECT_NE(logged.find("WARNING : Area [left area] wasn't deleted !"), std::string::npos);
   kx_init_kernel();
-  EXPECT_EQ(create_sem(0, nullptr), 0);  // fresh tables count from 0 again
-  EXPECT_EQ(delete_sem(0), KX_OK);
+  // Fresh tables count from 0 again; the main thread object holds 0 and 1.
+  EXPECT_EQ(create_sem(0, nullptr), 2);
+  EXPECT_EQ(delete_sem(2), KX_OK);
 }
 
 }  // namespace

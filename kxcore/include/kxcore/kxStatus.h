@@ -17,6 +17,7 @@ constexpr int32 KX_NAME_NOT_FOUND = static_cast<int32>(0x80000007u);
 constexpr int32 KX_TIMED_OUT = static_cast<int32>(0x80000009u);
 constexpr int32 KX_WOULD_BLOCK = static_cast<int32>(0x8000000Bu);
 constexpr int32 KX_PORT_NOT_LINKED = static_cast<int32>(0x8000000Cu);
+constexpr int32 KX_NOT_LINKED = KX_PORT_NOT_LINKED;  // the kernel layer's name
 constexpr int32 KX_NOT_INITIALIZED = static_cast<int32>(0x8000000Du);
 constexpr int32 KX_NOT_ALLOWED = static_cast<int32>(0x8000000Fu);
 constexpr int32 KX_NOT_IMPLEMENTED = static_cast<int32>(0x80000011u);
@@ -28,8 +29,10 @@ constexpr int32 KX_NO_MORE_SEMS = static_cast<int32>(0x80001001u);
 // Threads (0x800011xx).
 constexpr int32 KX_BAD_THREAD_ID = static_cast<int32>(0x80001100u);
 constexpr int32 KX_CANT_CREATE_THREAD = static_cast<int32>(0x80001101u);
+constexpr int32 KX_THREAD_CREATE_FAILED = KX_CANT_CREATE_THREAD;  // the kernel layer's name
 constexpr int32 KX_THREAD_ERROR = static_cast<int32>(0x80001105u);
 constexpr int32 KX_BAD_THREAD_STATE = static_cast<int32>(0x80001106u);
+constexpr int32 KX_THREAD_NOT_RUNNING = KX_BAD_THREAD_STATE;  // the kernel layer's name
 constexpr int32 KX_THREAD_WAIT_FAILED = static_cast<int32>(0x80001107u);
 
 // Ports (0x800012xx).
