@@ -100,15 +100,20 @@ kxMessage::kxMessage(const kxMessage& other)
 
 kxMessage::~kxMessage() { m_fields.MakeEmpty(true); }
 
+// The copies are made before this message lets its fields go: other may
+// live inside one of them (a message nested in this one).
 kxMessage& kxMessage::operator=(const kxMessage& other) {
   if (&other == this) return *this;
-  m_fields.MakeEmpty(false);
-  what = other.what;
-  VisitFields(other.m_fields, [this](const kxString& name, AbstractDataArray* array) {
+  const uint32 otherWhat = other.what;
+  kxMessageFieldTable copies(kInitialFieldCapacity);
+  VisitFields(other.m_fields, [&copies](const kxString& name, AbstractDataArray* array) {
     const kxRef<kxRefCountable> clone = array->Clone();
-    if (clone.Get() != nullptr) PutField(name, clone);
+    if (clone.Get() != nullptr) copies.Put(name, clone);
     return true;
   });
+  m_fields.MakeEmpty(false);
+  m_fields.Swap(copies);
+  what = otherWhat;
   return *this;
 }
 
@@ -536,12 +541,8 @@ void kxMessage::Flatten(uint8* buffer) const {
   uint32 offset = 0;
   WriteWord(buffer, &offset, KX_MESSAGE_FLAT_TAG);
   WriteWord(buffer, &offset, what);
+  offset += kWordSize;  // the entry count, written once the entries are
   uint32 count = 0;
-  VisitFields(m_fields, [&](const kxString&, AbstractDataArray* array) {
-    if (array->IsFlattenable()) ++count;
-    return true;
-  });
-  WriteWord(buffer, &offset, count);
   VisitFields(m_fields, [&](const kxString& name, AbstractDataArray* array) {
     if (!array->IsFlattenable()) return true;
     const uint32 nameSize = name.FlattenedSize();
@@ -553,8 +554,10 @@ void kxMessage::Flatten(uint8* buffer) const {
     WriteWord(buffer, &offset, dataSize);
     array->Flatten(buffer + offset);
     offset += dataSize;
+    ++count;
     return true;
   });
+  kxStoreLE32(buffer + 2 * kWordSize, count);
 }
 
 // Messages nest in an image no deeper than KX_MESSAGE_MAX_NESTING levels,

@@ -78,14 +78,17 @@ class FixedSizeDataArray : public AbstractDataArray {
     return *this;
   }
 
+  // The item is copied first: it may be one of this array's own items,
+  // which move when the storage grows.
   int32 AddItem(const void* item, uint32 size) override {
     if (size != sizeof(T)) return -1;
-    return item != nullptr ? m_items.AddItem(*static_cast<const T*>(item)) : m_items.AddItem(T());
+    const T value = item != nullptr ? *static_cast<const T*>(item) : T();
+    return m_items.AddItem(value);
   }
   int32 PrependItem(const void* item, uint32 size) override {
     if (size != sizeof(T)) return -1;
-    return item != nullptr ? m_items.PrependItem(*static_cast<const T*>(item))
-                           : m_items.PrependItem(T());
+    const T value = item != nullptr ? *static_cast<const T*>(item) : T();
+    return m_items.PrependItem(value);
   }
   int32 RemoveItem(uint32 index) override { return m_items.RemoveIndex(index); }
   void MakeEmpty(bool releaseStorage) override { m_items.MakeEmpty(releaseStorage); }
@@ -136,7 +139,6 @@ class FieldArrayPool : public kxAbstractObjectRecycler<kxRefCountable> {
   void RecycleObject(kxRefCountable* object) override {
     m_pool.RecycleObject(static_cast<Leaf*>(object));
   }
-  uint32 CountIdle() const { return m_pool.CountIdle(); }
 
   static FieldArrayPool& Instance();
 

@@ -106,6 +106,26 @@ TEST(MessageTypedValues, EveryKindAddsFindsAndReplaces) {
   EXPECT_EQ(message.CountNames(KX_ANY_TYPE_CODE), 11u);
 }
 
+// A value taken from the field itself is added while the field's storage
+// grows from its three inline items.
+TEST(MessageTypedValues, AddingAValueOfTheFieldItself) {
+  kxMessage message;
+  for (int32 i = 0; i < 3; ++i) message.AddInt32(kX, i + 10);
+  const void* data = nullptr;
+  ASSERT_EQ(message.FindData(kX, KX_INT32_TYPE_CODE, 1, &data, nullptr), 0);
+  ASSERT_EQ(message.AddData(kX, KX_INT32_TYPE_CODE, data, 4), 0);
+  int32 value = 0;
+  ASSERT_EQ(message.FindInt32(kX, 3, &value), 0);
+  EXPECT_EQ(value, 11);
+  kxMessage strings;
+  for (const char* text : {"a", "b", "c"}) strings.AddString("s", kxString(text));
+  ASSERT_EQ(strings.FindData("s", KX_STRING_TYPE_CODE, 0, &data, nullptr), 0);
+  ASSERT_EQ(strings.PrependData("s", KX_STRING_TYPE_CODE, data, 2), 0);
+  kxString first;
+  ASSERT_EQ(strings.FindString("s", 0, first), 0);
+  EXPECT_EQ(first, "a");
+}
+
 TEST(MessageTypedValues, EmptyStringFindsTheEmptyText) {
   kxMessage message;
   ASSERT_EQ(message.AddString(kX, kxString()), 0);
@@ -415,6 +435,26 @@ TEST(MessageCopy, AssignmentCopiesValuesAndSharesReferences) {
   EXPECT_TRUE(copy.HasName(kX, KX_INT32_TYPE_CODE));
   kxMessage constructed(source);
   EXPECT_TRUE(constructed == source);
+}
+
+// The message assigned lives only inside the one it is assigned to.
+TEST(MessageCopy, AssigningANestedMessageToItsHolder) {
+  kxMessage inner(2);
+  inner.AddInt32("deep", 5);
+  kxMessage outer(1);
+  outer.AddMessage("m", inner);
+  const kxMessage* stored = nullptr;
+  {
+    kxRef<kxMessage> ref;
+    ASSERT_EQ(outer.FindMessage("m", ref), 0);
+    stored = ref.Get();
+  }
+  outer = *stored;
+  EXPECT_TRUE(outer == inner);
+
+  outer.AddMessage("m", inner);
+  ASSERT_EQ(outer.FindMessage("m", 0, outer), 0);
+  EXPECT_TRUE(outer == inner);
 }
 
 TEST(MessageCopy, SwapContentsAndClear) {

@@ -10,8 +10,6 @@
 template <typename T, uint32 N>
 class kxTuple {
  public:
-  static constexpr uint32 kCount = N;
-
   const T& ValueAt(uint32 i) const { return m_values[i]; }
   T& ValueAt(uint32 i) { return m_values[i]; }
 
