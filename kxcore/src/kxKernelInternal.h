@@ -35,6 +35,11 @@ constexpr int32 kKernelLogWarning = 3;
 // them all back itself. A bad identifier raises as the lookups do.
 bool kx_sem_held_by_caller(int32 id);
 
+// Takes `count` units of the semaphore at once within the time-out, or none
+// when the wait runs out: KX_OK, KX_TIMED_OUT, or KX_BAD_SEM_ID when the
+// semaphore is deleted meanwhile. Raises as acquire_sem_etc does.
+int32 kx_acquire_sem_all(int32 id, int32 count, int64 timeout);
+
 // The process-wide lock of atomic_and and atomic_or, also held while the block
 // FIFO changes its flags.
 std::mutex& kx_atomic_lock();

@@ -55,6 +55,9 @@ uint32_t OpenSemaphore(Semaphore* sem, int32_t initialCount);
 void CloseSemaphore(Semaphore* sem);
 // Takes one unit, waiting until the deadline at most.
 WaitResult WaitSemaphore(Semaphore* sem, uint32_t ticket, int64_t deadline);
+// Takes `units` (at least 1) at once, waiting until the deadline at most for
+// that many to be there; takes none when the wait runs out.
+WaitResult WaitSemaphoreUnits(Semaphore* sem, uint32_t ticket, int32_t units, int64_t deadline);
 // Gives `units` (at least 1) at once.
 PostResult PostSemaphore(Semaphore* sem, uint32_t ticket, int32_t units);
 // Units available now.

@@ -126,10 +126,10 @@ class HoldingsRecord {
 
 thread_local HoldingsRecord t_holdings __attribute__((tls_model("initial-exec")));
 
-void RecordAcquired(const SemRef& sem) {
+void RecordAcquired(const SemRef& sem, int32 units) {
   sem.entry->holderStamp.store(HolderStamp(sem.ticket, kxplat::ThreadId()),
                                std::memory_order_relaxed);
-  t_holdings.Taken(sem, 1);
+  t_holdings.Taken(sem, units);
 }
 
 // Hands out slot numbers in rising order; once they have wrapped around, a
@@ -245,7 +245,7 @@ int32 acquire_sem(int32 id) {
   const SemRef sem = Lookup(id);
   switch (kxplat::WaitSemaphore(sem.handle, sem.ticket, kxplat::kNoDeadline)) {
     case kxplat::WaitResult::kAcquired:
-      RecordAcquired(sem);
+      RecordAcquired(sem, 1);
       return KX_OK;
     case kxplat::WaitResult::kTimedOut:
       return KX_TIMED_OUT;
@@ -264,7 +264,7 @@ int32 acquire_sem_etc(int32 id, int32 count, int64 timeout) {
   for (int32 unit = 0; unit < count; ++unit) {
     switch (kxplat::WaitSemaphore(sem.handle, sem.ticket, deadline)) {
       case kxplat::WaitResult::kAcquired:
-        RecordAcquired(sem);
+        RecordAcquired(sem, 1);
         break;
       case kxplat::WaitResult::kTimedOut:
         return KX_TIMED_OUT;
@@ -273,6 +273,24 @@ int32 acquire_sem_etc(int32 id, int32 count, int64 timeout) {
     }
   }
   return KX_OK;
+}
+
+int32 kx_acquire_sem_all(int32 id, int32 count, int64 timeout) {
+  const int64 deadline = kxplat::DeadlineAfter(timeout);
+  if (count < 1) {
+    throw kxException(KX_BAD_VALUE, "Quarl Kernel : Semaphore count value must be greater than 0.");
+  }
+  const SemRef sem = Lookup(id);
+  switch (kxplat::WaitSemaphoreUnits(sem.handle, sem.ticket, count, deadline)) {
+    case kxplat::WaitResult::kAcquired:
+      RecordAcquired(sem, count);
+      return KX_OK;
+    case kxplat::WaitResult::kTimedOut:
+      return KX_TIMED_OUT;
+    case kxplat::WaitResult::kClosed:
+      break;
+  }
+  return KX_BAD_SEM_ID;
 }
 
 int32 release_sem(int32 id) { return Release(id, 1); }

@@ -15,8 +15,10 @@ namespace kxplat {
 struct Semaphore {
   // Ticket in the upper 32 bits, count in the lower 32 bits.
   std::atomic<uint64_t> state{0};
-  // Threads inside the slow path of a wait.
+  // Threads inside the slow path of a wait, and those of them that wait for
+  // more than one unit.
   std::atomic<int32_t> sleepers{0};
+  std::atomic<int32_t> greedySleepers{0};
   int32_t maxCount = 0;
   pthread_mutex_t mutex;
   pthread_cond_t wakeup;
@@ -34,12 +36,14 @@ uint64_t MakeState(uint32_t ticket, int32_t count) {
 
 enum class TakeResult { kTaken, kEmpty, kClosed };
 
-TakeResult TryTake(Semaphore* sem, uint32_t ticket) {
+TakeResult TryTake(Semaphore* sem, uint32_t ticket, int32_t units) {
   uint64_t state = sem->state.load();
   for (;;) {
     if (TicketOf(state) != ticket) return TakeResult::kClosed;
-    if (CountOf(state) == 0) return TakeResult::kEmpty;
-    if (sem->state.compare_exchange_weak(state, state - 1)) return TakeResult::kTaken;
+    if (CountOf(state) < units) return TakeResult::kEmpty;
+    if (sem->state.compare_exchange_weak(state, state - static_cast<uint64_t>(units))) {
+      return TakeResult::kTaken;
+    }
   }
 }
 
@@ -59,16 +63,21 @@ bool Sleep(Semaphore* sem, int64_t deadline) {
          MonotonicMicros() < deadline;
 }
 
-WaitResult WaitSlowly(Semaphore* sem, uint32_t ticket, int64_t deadline) {
+WaitResult WaitSlowly(Semaphore* sem, uint32_t ticket, int32_t units, int64_t deadline) {
+  // A waiter for several units must see every post: a single wake-up that
+  // reached it without enough units would be lost for a waiter that could go.
+  const int32_t greedy = units > 1 ? 1 : 0;
   pthread_mutex_lock(&sem->mutex);
+  sem->greedySleepers.fetch_add(greedy);
   sem->sleepers.fetch_add(1);
-  TakeResult taken = TryTake(sem, ticket);
+  TakeResult taken = TryTake(sem, ticket, units);
   while (taken == TakeResult::kEmpty) {
     const bool inTime = Sleep(sem, deadline);
-    taken = TryTake(sem, ticket);
+    taken = TryTake(sem, ticket, units);
     if (!inTime) break;
   }
   sem->sleepers.fetch_sub(1);
+  sem->greedySleepers.fetch_sub(greedy);
   pthread_mutex_unlock(&sem->mutex);
   return taken == TakeResult::kEmpty ? WaitResult::kTimedOut : ToWaitResult(taken);
 }
@@ -129,10 +138,14 @@ void CloseSemaphore(Semaphore* sem) {
 }
 
 WaitResult WaitSemaphore(Semaphore* sem, uint32_t ticket, int64_t deadline) {
-  const TakeResult taken = TryTake(sem, ticket);
+  return WaitSemaphoreUnits(sem, ticket, 1, deadline);
+}
+
+WaitResult WaitSemaphoreUnits(Semaphore* sem, uint32_t ticket, int32_t units, int64_t deadline) {
+  const TakeResult taken = TryTake(sem, ticket, units);
   if (taken != TakeResult::kEmpty) return ToWaitResult(taken);
   if (deadline != kNoDeadline && MonotonicMicros() >= deadline) return WaitResult::kTimedOut;
-  return WaitSlowly(sem, ticket, deadline);
+  return WaitSlowly(sem, ticket, units, deadline);
 }
 
 PostResult PostSemaphore(Semaphore* sem, uint32_t ticket, int32_t units) {
@@ -142,7 +155,7 @@ PostResult PostSemaphore(Semaphore* sem, uint32_t ticket, int32_t units) {
     if (units > sem->maxCount - CountOf(state)) return PostResult::kOverflow;
     if (sem->state.compare_exchange_weak(state, MakeState(ticket, CountOf(state) + units))) break;
   }
-  if (sem->sleepers.load() > 0) WakeSleepers(sem, units > 1);
+  if (sem->sleepers.load() > 0) WakeSleepers(sem, units > 1 || sem->greedySleepers.load() > 0);
   return PostResult::kPosted;
 }
 
