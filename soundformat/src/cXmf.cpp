@@ -75,6 +75,8 @@ class Output {
     cBuffer_SetVarLen(&cursor, value, &width);
     return Bytes(bytes, width);
   }
+  // Sets the capacity once when the final size is known.
+  bool Presize(size_t size) { return size <= 0xFFFFFFFFu && Grow(size == 0 ? 1 : size); }
   void Release(u8** image, u32* length) {
     *image = data_;
     *length = static_cast<u32>(size_);
@@ -88,6 +90,9 @@ class Output {
     if (needed <= capacity_) return true;
     size_t capacity = capacity_ < 64 ? 64 : capacity_;
     while (capacity < needed) capacity *= 2;
+    return Grow(capacity);
+  }
+  bool Grow(size_t capacity) {
     auto* grown = static_cast<u8*>(cMem_Realloc(data_, capacity));
     if (grown == nullptr) return false;
     data_ = grown;
@@ -100,7 +105,26 @@ class Output {
   size_t capacity_ = 0;
 };
 
-bool writeItem(Output& out, const cXmfMetaDataItem& item) {
+// Counts what an Output would receive, so that large files are written into
+// one block of the right size instead of a growing one.
+class SizeCounter {
+ public:
+  bool Bytes(const u8*, u32 n) { return Add(n); }
+  bool Zeros(u32 n) { return Add(n); }
+  bool WordBE(u32) { return Add(4); }
+  bool VarLen(u32 value) { return Add(cBuffer_GetByteCountVarLen(value)); }
+  size_t size() const { return size_; }
+
+ private:
+  bool Add(u32 n) {
+    size_ += n;
+    return size_ <= 0xFFFFFFFFu;
+  }
+  size_t size_ = 0;
+};
+
+template <typename Out>
+bool writeItem(Out& out, const cXmfMetaDataItem& item) {
   if (!out.VarLen(item.idLength)) return false;
   if (item.idLength != 0 ? !out.Bytes(item.idString, item.idLength) : !out.VarLen(item.fieldId))
     return false;
@@ -113,7 +137,8 @@ bool writeItem(Output& out, const cXmfMetaDataItem& item) {
          out.Bytes(data, length);
 }
 
-bool writeNode(Output& out, const cXmfNode& node) {
+template <typename Out>
+bool writeNode(Out& out, const cXmfNode& node) {
   if (!out.VarLen(node.nodeLength) || !out.VarLen(node.itemCount) ||
       !out.VarLen(node.headerLength) || !out.VarLen(node.meta.metadataLength))
     return false;
@@ -128,7 +153,8 @@ bool writeNode(Output& out, const cXmfNode& node) {
   return true;
 }
 
-bool writeHeader(Output& out, const cXmfHeader& header) {
+template <typename Out>
+bool writeHeader(Out& out, const cXmfHeader& header) {
   if (!out.WordBE(kXmfId) || !out.WordBE(header.version)) return false;
   if (header.version == cXMF_VERSION_2_00 &&
       (!out.WordBE(header.fileTypeId) || !out.WordBE(header.fileTypeRevision)))
@@ -145,6 +171,13 @@ bool writeHeader(Output& out, const cXmfHeader& header) {
     }
   }
   return out.VarLen(header.treeStart) && out.VarLen(header.treeEnd);
+}
+
+template <typename Out>
+bool writeFile(Out& out, const cXmfFile& file) {
+  bool written = writeHeader(out, file.header);
+  for (u32 i = 0; written && i < file.rootCount; ++i) written = writeNode(out, file.roots[i]);
+  return written && out.Bytes(file.tail, file.tailLength);
 }
 
 cBool getText(const cXmfFile* file, u32 field, u8* buffer, u32* length) {
@@ -277,12 +310,10 @@ SONAKIT_API void cXmf_DeleteNode(cXmfNode* node) {
 }
 
 SONAKIT_API cBool cXmf_GetFile(const cXmfFile* file, u8** image, u32* length) {
+  SizeCounter counter;
   Output out;
-  bool written =
-      file != nullptr && image != nullptr && length != nullptr && writeHeader(out, file->header);
-  for (u32 i = 0; written && i < file->rootCount; ++i) written = writeNode(out, file->roots[i]);
-  if (written) written = out.Bytes(file->tail, file->tailLength);
-  if (!written) {
+  if (file == nullptr || image == nullptr || length == nullptr || !writeFile(counter, *file) ||
+      !out.Presize(counter.size()) || !writeFile(out, *file)) {
     cError_SetError(C_ERROR(cMODULE_XMF, cKIND_NO_MEMORY));
     return 0;
   }

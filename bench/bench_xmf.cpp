@@ -1,0 +1,164 @@
+// Building a Mobile XMF file from a song of about 1 MB and a collection of
+// about 10 MB, and serialising it; the counter "passes" is the number of
+// alignment tests the build ran.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "sonakit/cXmf.h"
+#include "sonakit/cXmfBld.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void putBE(Bytes& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void putLE(Bytes& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void putTag(Bytes& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
+}
+
+// Notes on 16 channels, one track per channel, each about 64 KB: program and
+// bank selects first, then overlapping note pairs.
+Bytes song() {
+  Bytes file;
+  putTag(file, "MThd");
+  putBE(file, 6);
+  file.insert(file.end(), {0, 1, 0, 16, 1, 0xE0});
+  for (uint8_t channel = 0; channel < 16; ++channel) {
+    Bytes data = {0x00, uint8_t(0xB0 | channel), 0x00,   0x00,
+                  0x00, uint8_t(0xB0 | channel), 0x20,   0x00,
+                  0x00, uint8_t(0xC0 | channel), channel};
+    for (uint32_t i = 0; i < 8000; ++i) {
+      const uint8_t key = uint8_t(36 + (i * 7 + channel) % 48);
+      data.insert(data.end(), {0x00, uint8_t(0x90 | channel), key, 0x60, 0x0C,
+                               uint8_t(0x80 | channel), key, 0x40});
+    }
+    data.insert(data.end(), {0x00, 0xFF, 0x2F, 0x00});
+    putTag(file, "MTrk");
+    putBE(file, uint32_t(data.size()));
+    file.insert(file.end(), data.begin(), data.end());
+  }
+  return file;
+}
+
+Bytes chunk(const char* id, const Bytes& data) {
+  Bytes out;
+  putTag(out, id);
+  putLE(out, uint32_t(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  if (data.size() % 2 != 0) out.push_back(0);
+  return out;
+}
+
+Bytes list(const char* type, const std::vector<Bytes>& items) {
+  Bytes body;
+  putTag(body, type);
+  for (const Bytes& item : items) body.insert(body.end(), item.begin(), item.end());
+  Bytes out;
+  putTag(out, "LIST");
+  putLE(out, uint32_t(body.size()));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+Bytes words(std::initializer_list<uint32_t> values) {
+  Bytes out;
+  for (uint32_t v : values) putLE(out, v);
+  return out;
+}
+
+// 16 instruments (programs 0 to 15 of bank 0), each with one region on a
+// wave of its own; 16 waves of 640 KB of 16-bit PCM.
+Bytes collection() {
+  std::vector<Bytes> instruments, waves;
+  Bytes ptbl = words({8, 16});
+  uint32_t offset = 0;
+  for (uint32_t i = 0; i < 16; ++i) {
+    const Bytes rgnh = {0, 0, 127, 0, 0, 0, 127, 0, 0, 0, 0, 0};
+    const Bytes wlnk = {0, 0, 0, 0, 1, 0, 0, 0, uint8_t(i), 0, 0, 0};
+    const Bytes region = list("rgn ", {chunk("rgnh", rgnh), chunk("wlnk", wlnk)});
+    instruments.push_back(list("ins ", {chunk("insh", words({1, 0, i})), list("lrgn", {region})}));
+    Bytes fmt = {1, 0, 1, 0};
+    putLE(fmt, 22050);
+    putLE(fmt, 44100);
+    fmt.insert(fmt.end(), {2, 0, 16, 0});
+    waves.push_back(
+        list("wave", {chunk("fmt ", fmt), chunk("data", Bytes(640 * 1024, uint8_t(i)))}));
+    putLE(ptbl, offset);
+    offset += uint32_t(waves.back().size());
+  }
+  Bytes body;
+  putTag(body, "DLS ");
+  for (const Bytes& part : {chunk("colh", words({16})), list("lins", instruments),
+                            chunk("ptbl", ptbl), list("wvpl", waves)})
+    body.insert(body.end(), part.begin(), part.end());
+  Bytes out;
+  putTag(out, "RIFF");
+  putLE(out, uint32_t(body.size()));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+u32 paddings(const cXmfFile* file) {
+  u32 total = 0;
+  for (u32 i = 0; i < file->roots[0].childCount; ++i) total += file->roots[0].children[i].padding;
+  return total;
+}
+
+// Arg 1: the default parameters (SP-MIDI data and content description);
+// arg 0: neither, so that only the images are read, laid out and aligned.
+void BM_BuildMobileXmf(benchmark::State& state) {
+  const Bytes midi = song();
+  const Bytes dls = collection();
+  cXmfBldParamXmf2 params;
+  cXmfBld_CopyDefaultParamXmf2(&params);
+  params.spMidi = params.addContentDescription = u8(state.range(0));
+  u32 passes = 0;
+  for (auto _ : state) {
+    cXmfFile* file =
+        cXmfBld_Build_Xmf2(dls.data(), u32(dls.size()), midi.data(), u32(midi.size()), &params);
+    if (file == nullptr) {
+      state.SkipWithError("build failed");
+      break;
+    }
+    passes = paddings(file) + 1;
+    cXmf_Delete(file);
+  }
+  state.counters["passes"] = passes;
+  state.counters["songBytes"] = double(midi.size());
+  state.counters["dlsBytes"] = double(dls.size());
+}
+BENCHMARK(BM_BuildMobileXmf)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_BuildAndWriteMobileXmf(benchmark::State& state) {
+  const Bytes midi = song();
+  const Bytes dls = collection();
+  for (auto _ : state) {
+    cXmfFile* file =
+        cXmfBld_Build_DefaultXmf2(dls.data(), u32(dls.size()), midi.data(), u32(midi.size()));
+    u8* image = nullptr;
+    u32 length = 0;
+    if (file == nullptr || !cXmf_GetFile(file, &image, &length)) {
+      state.SkipWithError("build failed");
+      cXmf_Delete(file);
+      break;
+    }
+    benchmark::DoNotOptimize(image);
+    cXmf_FreeFile(image);
+    cXmf_Delete(file);
+  }
+}
+BENCHMARK(BM_BuildAndWriteMobileXmf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
