@@ -130,30 +130,38 @@ void kx_copy_name(char (&target)[KX_OS_NAME_LENGTH], const char* name) {
   if (name != nullptr) std::strncpy(target, name, sizeof(target) - 1);
 }
 
+namespace {
+
+// The pieces of the kernel layer in the order of start-up; shut-down takes
+// them down in reverse.
+struct KernelPiece {
+  void (*init)();
+  void (*exit)();
+};
+constexpr KernelPiece kKernelPieces[] = {
+    {CreateGlobalLockGate, DeleteGlobalLockGate},
+    {kx_init_sems, kx_exit_sems},
+    {kx_init_areas, kx_exit_areas},
+    {kx_init_ports, kx_exit_ports},
+    {kx_init_threads, kx_exit_threads},
+};
+constexpr size_t kKernelPieceCount = sizeof(kKernelPieces) / sizeof(kKernelPieces[0]);
+
+void ExitPieces(size_t count) {
+  while (count > 0) kKernelPieces[--count].exit();
+}
+
+}  // namespace
+
 void kx_init_kernel() {
   if (g_kernelStarted) return;
   g_teamId.store(kxplat::ProcessId());
   if (kx_init_timer() != 0) std::fputs("Timer Error. Can't use accurate timer !\n", stdout);
-  CreateGlobalLockGate();
+  size_t started = 0;
   try {
-    kx_init_sems();
+    for (; started < kKernelPieceCount; ++started) kKernelPieces[started].init();
   } catch (...) {
-    DeleteGlobalLockGate();
-    throw;
-  }
-  try {
-    kx_init_areas();
-  } catch (...) {
-    kx_exit_sems();
-    DeleteGlobalLockGate();
-    throw;
-  }
-  try {
-    kx_init_threads();
-  } catch (...) {
-    kx_exit_areas();
-    kx_exit_sems();
-    DeleteGlobalLockGate();
+    ExitPieces(started);
     throw;
   }
   g_kernelStarted = true;
@@ -162,8 +170,5 @@ void kx_init_kernel() {
 void kx_exit_kernel() {
   if (!g_kernelStarted) return;
   g_kernelStarted = false;
-  kx_exit_threads();
-  kx_exit_areas();
-  kx_exit_sems();
-  DeleteGlobalLockGate();
+  ExitPieces(kKernelPieceCount);
 }

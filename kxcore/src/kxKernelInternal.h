@@ -50,6 +50,12 @@ void kx_init_sems();
 void kx_init_areas();
 void kx_exit_areas();
 void kx_exit_sems();
+// The port table and the port message heap.
+void kx_init_ports();
+void kx_exit_ports();
+// The root of the port's chain of masters; raises KX_ERROR "Attempt to use an
+// invalid port id" when a port of the chain is missing.
+int32 kx_port_root(int32 port);
 // The main thread object, which also owns the slot that kxThread::This reads.
 void kx_init_threads();
 void kx_exit_threads();
