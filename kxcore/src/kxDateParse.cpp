@@ -323,12 +323,12 @@ bool ApplyDate(const ParsedFields& f, DT::Tm* tm) {
   if (f.haveYear) tm->year = f.year;
   if (f.haveYDay && !(f.haveMon && f.haveDay)) {
     if (f.yday > DT::GetNumberOfDays(tm->year)) {
-      kxLogInternal(KX_LOG_LEVEL_DEBUG, "bad year day in kxDateTime::ParseFormat");
+      kxLog(KX_LOG_DEBUG, "bad year day in kxDateTime::ParseFormat");
       return false;
     }
     const DT::Tm day = DT(1, DT::Jan, tm->year).SetToYearDay(f.yday).GetTm();
     if ((f.haveMon && f.mon != day.mon) || (f.haveDay && f.mday != day.mday)) {
-      kxLogInternal(KX_LOG_LEVEL_DEBUG, "bad year day in kxDateTime::ParseFormat");
+      kxLog(KX_LOG_DEBUG, "bad year day in kxDateTime::ParseFormat");
       return false;
     }
     tm->mon = day.mon;
@@ -338,7 +338,7 @@ bool ApplyDate(const ParsedFields& f, DT::Tm* tm) {
   const DT::Month mon = f.haveMon ? f.mon : tm->mon;
   const uint16_t mday = f.haveDay ? f.mday : tm->mday;
   if (mon < DT::Jan || mon > DT::Dec || mday > DaysInMonth(mon, tm->year)) {
-    kxLogInternal(KX_LOG_LEVEL_DEBUG, "bad month day in kxDateTime::ParseFormat");
+    kxLog(KX_LOG_DEBUG, "bad month day in kxDateTime::ParseFormat");
     return false;
   }
   tm->mon = mon;
@@ -403,12 +403,12 @@ bool ReadRfc822Zone(const char** input, int* minutes) {
         return true;
       }
     }
-    kxLogInternal(KX_LOG_LEVEL_DEBUG, "Unknown RFC 822 timezone '%s'", p);
+    kxLog(KX_LOG_DEBUG, "Unknown RFC 822 timezone '%s'", p);
     return false;
   }
   int hours;
   if (!MilitaryZone(*p, &hours)) {
-    kxLogInternal(KX_LOG_LEVEL_DEBUG, "Invalid militaty timezone '%c'", *p);
+    kxLog(KX_LOG_DEBUG, "Invalid militaty timezone '%c'", *p);
     return false;
   }
   *minutes = hours * 60;
@@ -534,7 +534,7 @@ const char* kxDateTime::ParseFormat(const char* date, const char* format,
   if (!result.IsValid()) return nullptr;
   *this = result;
   if (fields.haveWDay && GetWeekDay() != fields.wday) {
-    kxLogInternal(KX_LOG_LEVEL_DEBUG, "inconsistsnet week day in kxDateTime::ParseFormat()");
+    kxLog(KX_LOG_DEBUG, "inconsistsnet week day in kxDateTime::ParseFormat()");
     return nullptr;
   }
   return input;
@@ -548,14 +548,14 @@ const char* kxDateTime::ParseRfc822Date(const char* date) {
   const char* p = date;
   if (const char* comma = std::strchr(p, ',')) {
     if (comma[1] != ' ') {
-      kxLogInternal(KX_LOG_LEVEL_DEBUG, "no space after weekday in RFC822 time spec");
+      kxLog(KX_LOG_DEBUG, "no space after weekday in RFC822 time spec");
       return nullptr;
     }
     p = comma + 2;
   }
   int day;
   if (!ReadFixedDigits(&p, 1, &day)) {
-    kxLogInternal(KX_LOG_LEVEL_DEBUG, "day number expected in RFC822 time spec, none found");
+    kxLog(KX_LOG_DEBUG, "day number expected in RFC822 time spec, none found");
     return nullptr;
   }
   int second = 0;
@@ -566,7 +566,7 @@ const char* kxDateTime::ParseRfc822Date(const char* date) {
   int month = 0;
   while (month < 12 && monthName != kRfc822Months[month]) ++month;
   if (month == 12) {
-    kxLogInternal(KX_LOG_LEVEL_DEBUG, "Invalid RFC 822 month name '%s'", monthName.c_str());
+    kxLog(KX_LOG_DEBUG, "Invalid RFC 822 month name '%s'", monthName.c_str());
     return nullptr;
   }
   p += 3;
@@ -632,7 +632,7 @@ const char* kxDateTime::ParseDate(const char* date) {
   }
 
   if (!words.haveDay && !words.haveWDay) {
-    kxLogInternal(KX_LOG_LEVEL_DEBUG, "ParseDate: no day, no weekday hence no date.");
+    kxLog(KX_LOG_DEBUG, "ParseDate: no day, no weekday hence no date.");
     return nullptr;
   }
   if (words.haveWDay && (words.haveDay || words.haveMon || words.haveYear) &&
@@ -651,7 +651,7 @@ const char* kxDateTime::ParseDate(const char* date) {
       }
     }
     if (!words.haveMon) {
-      kxLogInternal(KX_LOG_LEVEL_DEBUG, "ParseDate: day and month should be specified if year is.");
+      kxLog(KX_LOG_DEBUG, "ParseDate: day and month should be specified if year is.");
       return nullptr;
     }
   }
@@ -664,7 +664,7 @@ const char* kxDateTime::ParseDate(const char* date) {
     result.Set(static_cast<uint16_t>(words.day), month, year);
     if (!result.IsValid()) return nullptr;
     if (words.haveWDay && result.GetWeekDay() != words.wday) {
-      kxLogInternal(KX_LOG_LEVEL_DEBUG, "ParseDate: inconsistent day/weekday.");
+      kxLog(KX_LOG_DEBUG, "ParseDate: inconsistent day/weekday.");
       return nullptr;
     }
   } else {

@@ -64,7 +64,7 @@ bool FormatCTm(const char* format, const struct tm& tm, std::string* out) {
 void AssertFailed(const char* message) { KX_ASSERT_FAILED(message); }
 
 void CheckFailed(const char* file, int line, const char* text) {
-  kxCheckFailedInternal(file, line, text);
+  _dlogger::_check_fail(file, line, text);
 }
 
 struct tm MakeCTm(int mday, int mon, int year, int isdst) {

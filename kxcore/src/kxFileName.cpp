@@ -362,8 +362,8 @@ bool kxFileName::Normalize(int32 flags, const kxString& cwd, kxPathFormat format
       if (dir == ".") continue;
       if (dir == "..") {
         if (m_dirs.GetCount() == 0) {
-          kxLogInternal(KX_LOG_LEVEL_ERROR, "The path '%s' contains too many \"..\"!",
-                        GetFullPath(kxPATH_NATIVE).c_str());
+          kxLog(KX_LOG_ERROR, "The path '%s' contains too many \"..\"!",
+                GetFullPath(kxPATH_NATIVE).c_str());
           return false;
         }
         m_dirs.RemoveIndex(static_cast<int32>(m_dirs.GetCount()) - 1);

@@ -6,9 +6,9 @@
 
 #include "kxcore/kxString.h"
 
-// Logs one line at the error level followed by the text of the system error
-// code: "<line> [System error 0x<code> : <text>]".
-void kxLogSysErrorInternal(int error, const char* format, ...) KX_PRINTF_FORMAT(2, 3);
+// The permissions that a replacement of target gets: the target's own when
+// it is a file, else those of a new file under the process's creation mask.
+int32 kxReplacementFileMode(const kxString& target);
 
 // Replaces the file at target with the given bytes. They are written to a new
 // temporary file in the target's folder through the one descriptor that

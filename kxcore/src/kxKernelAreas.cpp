@@ -66,7 +66,7 @@ class LockedAreaTable {
 };
 
 [[noreturn]] void RaiseRefused(const char* text) {
-  kxLogInternal(kKernelLogWarning, "%s", text);
+  kxLog(kKernelLogWarning, "%s", text);
   throw kxException(KX_BAD_VALUE, "%s", text);
 }
 
@@ -96,8 +96,8 @@ uint32 PinArea(uint32 lockKind, void* address, uint32 size) {
     case kxplat::PinResult::kQuotaExceeded:
       break;
     case kxplat::PinResult::kFailed:
-      kxLogInternal(KX_LOG_LEVEL_ERROR, "VirtualLock() : Unknown error ! (%x)",
-                    static_cast<unsigned>(kxplat::LastError()));
+      kxLog(KX_LOG_ERROR, "VirtualLock() : Unknown error ! (%x)",
+            static_cast<unsigned>(kxplat::LastError()));
       break;
   }
   return KX_NO_LOCK;
@@ -151,7 +151,7 @@ void kx_exit_areas() {
     LockedAreaTable table;
     while (table->Count() > 0) {
       const AreaEntry& entry = table->At(0);
-      kxLogInternal(kKernelLogWarning, "WARNING : Area [%s] wasn't deleted !", entry.name);
+      kxLog(kKernelLogWarning, "WARNING : Area [%s] wasn't deleted !", entry.name);
       table->Remove(entry.id);
     }
   }

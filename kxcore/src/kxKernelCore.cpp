@@ -121,7 +121,7 @@ kxGlobalLockGuard::~kxGlobalLockGuard() {
   try {
     _GlobalSemUnlock();
   } catch (const kxException& e) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "%s", e.what());
+    kxLog(KX_LOG_ERROR, "%s", e.what());
   }
 }
 

@@ -199,7 +199,7 @@ void kx_exit_sems() {
     kxGlobalLockGuard lock;
     for (SemEntry& entry : g_sems->entries) {
       if (entry.handle == nullptr) continue;
-      kxLogInternal(kKernelLogWarning, "WARNING : Semaphore [%s] wasn't deleted !", entry.name);
+      kxLog(kKernelLogWarning, "WARNING : Semaphore [%s] wasn't deleted !", entry.name);
       FreeSlot(entry);
     }
   }

@@ -152,7 +152,7 @@ kxAutolock::~kxAutolock() {
   try {
     m_locker->Unlock();
   } catch (const kxException& e) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "kxAutolock : %s", e.what());
+    kxLog(KX_LOG_ERROR, "kxAutolock : %s", e.what());
   }
 }
 

@@ -53,10 +53,9 @@ kxSemaphore::~kxSemaphore() {
   if (m_attached) return;
   try {
     const int32 status = delete_sem(m_info.sem);
-    if (status != KX_OK)
-      kxLogInternal(KX_LOG_LEVEL_ERROR, "ERROR deleting semaphore(%d).", m_info.sem);
+    if (status != KX_OK) kxLog(KX_LOG_ERROR, "ERROR deleting semaphore(%d).", m_info.sem);
   } catch (const kxException& e) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "kxSemaphore : %s", e.what());
+    kxLog(KX_LOG_ERROR, "kxSemaphore : %s", e.what());
   }
 }
 
@@ -102,7 +101,7 @@ kxAutoSem::~kxAutoSem() {
   try {
     Unlock();
   } catch (const kxException& e) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "kxAutoSem : %s", e.what());
+    kxLog(KX_LOG_ERROR, "kxAutoSem : %s", e.what());
   }
 }
 

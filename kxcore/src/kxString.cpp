@@ -233,7 +233,7 @@ kxString operator+(const kxString& a, char c) {
 
 bool kxString::verifyIndex(uint32 i) const {
   if (i < m_length) return true;
-  kxLogInternal(KX_LOG_LEVEL_DEBUG, "ASSERT FAILED: %s", "Index Out Of Bounds Exception");
+  kxLog(KX_LOG_DEBUG, "ASSERT FAILED: %s", "Index Out Of Bounds Exception");
   return false;
 }
 
@@ -737,7 +737,6 @@ template <typename Value, typename Parse>
 bool ParseWhole(const char* text, Value* out, Parse parse) {
   char* end = nullptr;
   *out = parse(text, &end);
-  // A parser refusing its base may leave end unset or null.
   return end != nullptr && end != text && *end == '\0';
 }
 
@@ -745,14 +744,24 @@ bool ParseWhole(const char* text, Value* out, Parse parse) {
 
 bool kxString::ToLong(long* out, int base) const {
   if (out == nullptr) return KX_DCHECK_FAILED("NULL pointer in kxString::ToLong");
-  if (!IsValidBase(base)) KX_ASSERT_FAILED("invalid base");
+  // The C library leaves the end pointer unset for a base it refuses, so
+  // such a base is never handed to it.
+  if (!IsValidBase(base)) {
+    KX_ASSERT_FAILED("invalid base");
+    return false;
+  }
   return ParseWhole(c_str(), out,
                     [base](const char* text, char** end) { return strtol(text, end, base); });
 }
 
 bool kxString::ToULong(unsigned long* out, int base) const {
   if (out == nullptr) return KX_DCHECK_FAILED("NULL pointer in kxString::ToULong");
-  if (!IsValidBase(base)) KX_ASSERT_FAILED("invalid base");
+  // The C library leaves the end pointer unset for a base it refuses, so
+  // such a base is never handed to it.
+  if (!IsValidBase(base)) {
+    KX_ASSERT_FAILED("invalid base");
+    return false;
+  }
   return ParseWhole(c_str(), out,
                     [base](const char* text, char** end) { return strtoul(text, end, base); });
 }

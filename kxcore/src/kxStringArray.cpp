@@ -156,9 +156,8 @@ void kxStringArray::SortItems(int32 (*compare)(const kxString** a, const kxStrin
 
 const kxString& kxStringArray::ItemAt(int32 index) const {
   if (IsValidIndex(index)) return *StringAt(index);
-  kxLogInternal(KX_LOG_LEVEL_ERROR,
-                "kxStringArray::ItemAt() : index out of range (nbItem = %d, index = %d)",
-                static_cast<int>(GetCount()), static_cast<int>(index));
+  kxLog(KX_LOG_ERROR, "kxStringArray::ItemAt() : index out of range (nbItem = %d, index = %d)",
+        static_cast<int>(GetCount()), static_cast<int>(index));
   return IsEmpty() ? kxEmptyString : *StringAt(0);
 }
 

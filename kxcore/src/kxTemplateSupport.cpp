@@ -3,11 +3,9 @@
 #include "kxLogInternal.h"
 
 void kxLogTemplateOutOfMemory(const char* file, int32 line) {
-  kxLogInternal(KX_LOG_LEVEL_CRITICAL, "ERROR--OUT OF MEMORY!  (%s:%i)\n", file,
-                static_cast<int>(line));
+  kxLog(KX_LOG_CRITICAL, "ERROR--OUT OF MEMORY!  (%s:%i)\n", file, static_cast<int>(line));
 }
 
 void kxLogTemplateAssertion(const char* file, int32 line, const char* text) {
-  kxLogInternal(KX_LOG_LEVEL_CRITICAL, "ASSERTION FAILED: (%s:%i) %s\n", file,
-                static_cast<int>(line), text);
+  kxLog(KX_LOG_CRITICAL, "ASSERTION FAILED: (%s:%i) %s\n", file, static_cast<int>(line), text);
 }

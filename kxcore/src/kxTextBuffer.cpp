@@ -101,7 +101,7 @@ kxTextFileType kxTextBuffer::GuessType() const {
   const uint32 dos = counts[kxTextFileType_Dos];
   const uint32 mac = counts[kxTextFileType_Mac];
   if (scan != 0 && unix == 0 && dos == 0 && mac == 0) {
-    kxLogInternal(3, "'%s' is probably a binary buffer.", m_name.c_str());
+    kxLogWarning("'%s' is probably a binary buffer.", m_name.c_str());
     return typeDefault;
   }
   if (dos > unix) return Larger(dos, kxTextFileType_Dos, mac, kxTextFileType_Mac);

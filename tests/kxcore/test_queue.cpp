@@ -307,10 +307,19 @@ TEST_F(QueueDeathTest, BadIndexOfTheSubscriptIsLoggedAndStops) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   kxQueue<int> queue(3);
   queue.AddItem(1);
-  EXPECT_DEATH(queue[1] = 5,
-               "ASSERTION FAILED: \\(.*kxQueue.h:[0-9]+\\) Invalid index to kxQueue::\\[\\]");
+  EXPECT_DEATH(
+      {
+        LogToStderr echo;
+        queue[1] = 5;
+      },
+      "ASSERTION FAILED: \\(.*kxQueue.h:[0-9]+\\) Invalid index to kxQueue::\\[\\]");
   const kxQueue<int>& view = queue;
-  EXPECT_DEATH((void)view[7], "Invalid index to kxQueue::\\[\\]");
+  EXPECT_DEATH(
+      {
+        LogToStderr echo;
+        (void)view[7];
+      },
+      "Invalid index to kxQueue::\\[\\]");
 }
 
 // Runs a long random sequence of operations on a queue and on a std::deque,

@@ -38,6 +38,8 @@ enum {
 // Flag of Mkdir: create every missing level.
 enum { kxPATH_MKDIR_FULL = 0x01 };
 
+class kxFile;
+
 class KX_EXPORT kxFileName {
  public:
   kxFileName() = default;
@@ -159,6 +161,9 @@ class KX_EXPORT kxFileName {
   // on failure. When descriptor is given, the open descriptor (writing) is
   // handed over to the caller, who closes it; otherwise it is closed.
   static kxString CreateTempFileName(const kxString& prefix, int* descriptor = nullptr);
+  // The same, attaching the open file to fileOut when fileOut is given and
+  // not open yet (otherwise the file is closed again).
+  static kxString CreateTempFileName(const kxString& prefix, kxFile* fileOut);
   void AssignTempFileName(const kxString& prefix, int* descriptor = nullptr);
   bool Mkdir(int32 permissions = 0777, int32 flags = 0);
   static bool Mkdir(const kxString& dir, int32 permissions = 0777, int32 flags = 0);

@@ -33,8 +33,7 @@ class kxDirData {
 
   void Close() {
     if (m_dir != nullptr && closedir(m_dir) != 0) {
-      kxLogInternal(KX_LOG_LEVEL_ERROR, "FindClose() return Win32 error 0x%x",
-                    static_cast<unsigned>(errno));
+      kxLog(KX_LOG_ERROR, "FindClose() return Win32 error 0x%x", static_cast<unsigned>(errno));
     }
     m_dir = nullptr;
   }
@@ -54,8 +53,7 @@ class kxDirData {
       const dirent* entry = readdir(m_dir);
       if (entry == nullptr) {
         if (errno != 0) {
-          kxLogInternal(KX_LOG_LEVEL_ERROR, "FindNext() returns win32 error 0x%x",
-                        static_cast<unsigned>(errno));
+          kxLog(KX_LOG_ERROR, "FindNext() returns win32 error 0x%x", static_cast<unsigned>(errno));
         }
         return false;
       }
@@ -72,9 +70,8 @@ class kxDirData {
     const kxString path = m_dirName.IsEmpty() ? kxString("/") : m_dirName;
     m_dir = opendir(path.c_str());
     if (m_dir == nullptr) {
-      kxLogInternal(KX_LOG_LEVEL_ERROR,
-                    "Can not enumerate files in directory '%s' (Win32 error = 0x%x)",
-                    m_dirName.c_str(), static_cast<unsigned>(errno));
+      kxLog(KX_LOG_ERROR, "Can not enumerate files in directory '%s' (Win32 error = 0x%x)",
+            m_dirName.c_str(), static_cast<unsigned>(errno));
       return false;
     }
     m_prefix = path;

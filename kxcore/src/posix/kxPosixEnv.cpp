@@ -1,7 +1,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "../kxFileSysInternal.h"
+#include "../kxLogInternal.h"
 #include "kxcore/kxEnv.h"
 
 bool kxGetEnv(const kxString& name, kxString* value) {
@@ -14,7 +14,7 @@ bool kxGetEnv(const kxString& name, kxString* value) {
 bool kxSetEnv(const kxString& name, const char* value) {
   const int result = value != nullptr ? setenv(name.c_str(), value, 1) : unsetenv(name.c_str());
   if (result != 0) {
-    kxLogSysErrorInternal(errno, "SetEnvironmentVariable");
+    kxLogSysError(errno, "SetEnvironmentVariable");
     return false;
   }
   return true;

@@ -13,6 +13,7 @@
 
 #include "../kxFileSysInternal.h"
 #include "../kxLogInternal.h"
+#include "kxcore/kxFile.h"
 #include "kxcore/kxFileName.h"
 
 namespace {
@@ -136,7 +137,7 @@ mode_t TargetMode(const kxString& target, mode_t fallback) {
 
 bool MakeDirectory(const kxString& dir) {
   if (mkdir(dir.c_str(), 0777) == 0) return true;
-  kxLogSysErrorInternal(errno, "Directory '%s' couldn't be created", dir.c_str());
+  kxLogSysError(errno, "Directory '%s' couldn't be created", dir.c_str());
   return false;
 }
 
@@ -144,29 +145,19 @@ bool MakeDirectory(const kxString& dir) {
 
 // ---- Internal helpers ----
 
-void kxLogSysErrorInternal(int error, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  const kxString line = kxString::FormatV(format, args);
-  va_end(args);
-  char text[256];
-  const char* message = strerror_r(error, text, sizeof text);
-  kxLogInternal(KX_LOG_LEVEL_ERROR, "%s [System error 0x%x : %s]", line.c_str(),
-                static_cast<unsigned>(error), message);
+int32 kxReplacementFileMode(const kxString& target) {
+  return static_cast<int32>(TargetMode(target, DefaultFileMode()));
 }
 
 bool kxReplaceFileInternal(const kxString& target, const char* data, size_t size) {
-  TempBeside temp(target);
-  if (!temp.IsOpen()) return false;
-  if (!WriteAll(temp.fd(), data, size)) {
-    kxLogSysErrorInternal(errno, "can't write to file descriptor %d", temp.fd());
+  kxTempFile temp(target);
+  if (!temp.IsOpened()) return false;
+  if (size > UINT32_MAX) {
+    temp.Discard();
     return false;
   }
-  if (!temp.Commit(TargetMode(target, DefaultFileMode()))) {
-    kxLogSysErrorInternal(errno, "can't commit changes to file '%s'", target.c_str());
-    return false;
-  }
-  return true;
+  if (temp.Write(data, static_cast<uint32>(size)) != size) return false;
+  return temp.Commit();
 }
 
 // ---- kxFileName on the file system ----
@@ -194,7 +185,7 @@ kxString kxFileName::CreateTempFileName(const kxString& prefix, int* descriptor)
   std::vector<char> pattern(text.c_str(), text.c_str() + text.Length() + 1);
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
-    kxLogSysErrorInternal(errno, "Failed to create a temporary file name");
+    kxLogSysError(errno, "Failed to create a temporary file name");
     return kxString();
   }
   if (descriptor != nullptr && *descriptor < 0) {
@@ -203,6 +194,14 @@ kxString kxFileName::CreateTempFileName(const kxString& prefix, int* descriptor)
     close(fd);
   }
   return kxString(pattern.data());
+}
+
+kxString kxFileName::CreateTempFileName(const kxString& prefix, kxFile* fileOut) {
+  if (fileOut == nullptr || fileOut->IsOpened()) return CreateTempFileName(prefix);
+  int fd = -1;
+  const kxString path = CreateTempFileName(prefix, &fd);
+  if (fd >= 0) fileOut->Attach(fd);
+  return path;
 }
 
 void kxFileName::AssignTempFileName(const kxString& prefix, int* descriptor) {
@@ -238,7 +237,7 @@ bool kxFileName::GetTimes(kxDateTime* access, kxDateTime* modification, kxDateTi
   const kxString path = IsDir() ? GetPath(kxPATH_GET_VOLUME) : GetFullPath();
   struct stat info;
   if (!StatPath(path.IsEmpty() ? kxString(".") : path, &info)) {
-    kxLogSysErrorInternal(errno, "Failed to retrieve file times for '%s'", GetFullPath().c_str());
+    kxLogSysError(errno, "Failed to retrieve file times for '%s'", GetFullPath().c_str());
     return false;
   }
   if (access != nullptr) *access = kxDateTime(Milliseconds(info.st_atim));
@@ -254,7 +253,7 @@ bool kxFileName::SetTimes(const kxDateTime* access, const kxDateTime* modificati
   }
   const struct timespec times[2] = {TimeSpec(access), TimeSpec(modification)};
   if (utimensat(AT_FDCWD, GetFullPath().c_str(), times, 0) != 0) {
-    kxLogSysErrorInternal(errno, "Failed to modify file times for '%s'", GetFullPath().c_str());
+    kxLogSysError(errno, "Failed to modify file times for '%s'", GetFullPath().c_str());
     return false;
   }
   return true;
@@ -297,7 +296,7 @@ char* kxGetWorkingDirectory(char* buffer, int32 size) {
   if (size < 0) size = 0;
   if (buffer == nullptr) buffer = new char[static_cast<size_t>(size) + 1]();
   if (size == 0 || getcwd(buffer, static_cast<size_t>(size)) == nullptr) {
-    kxLogSysErrorInternal(size == 0 ? ERANGE : errno, "Failed to get the working directory");
+    kxLogSysError(size == 0 ? ERANGE : errno, "Failed to get the working directory");
     if (size > 0) buffer[0] = '\0';
   }
   return buffer;
@@ -306,7 +305,7 @@ char* kxGetWorkingDirectory(char* buffer, int32 size) {
 kxString kxGetCwd() {
   std::unique_ptr<char, decltype(&free)> dir(getcwd(nullptr, 0), &free);
   if (dir == nullptr) {
-    kxLogSysErrorInternal(errno, "Failed to get the working directory");
+    kxLogSysError(errno, "Failed to get the working directory");
     return kxString();
   }
   return kxString(dir.get());
@@ -333,8 +332,8 @@ bool kxCopyFile(const kxString& source, const kxString& destination, bool overwr
   const int error = errno;
   if (from >= 0) close(from);
   if (!ok) {
-    kxLogSysErrorInternal(error, "Failed to copy the file '%s' to '%s'", source.c_str(),
-                          destination.c_str());
+    kxLogSysError(error, "Failed to copy the file '%s' to '%s'", source.c_str(),
+                  destination.c_str());
   }
   return ok;
 }

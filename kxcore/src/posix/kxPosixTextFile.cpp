@@ -57,7 +57,7 @@ class LineSplitter {
 
 kxTextFile::~kxTextFile() {
   if (m_fd >= 0 && close(m_fd) != 0) {
-    kxLogSysErrorInternal(errno, "can't close file descriptor %d", m_fd);
+    kxLogSysError(errno, "can't close file descriptor %d", m_fd);
   }
 }
 
@@ -76,7 +76,7 @@ bool kxTextFile::OnOpen(const kxString& name, kxTextBufferOpenMode mode) {
   OnClose();
   m_fd = open(name.c_str(), flags | O_CLOEXEC, 0666);
   if (m_fd < 0) {
-    kxLogSysErrorInternal(errno, "can't open file '%s'", name.c_str());
+    kxLogSysError(errno, "can't open file '%s'", name.c_str());
     return false;
   }
   return true;
@@ -87,7 +87,7 @@ bool kxTextFile::OnClose() {
   const int fd = m_fd;
   m_fd = -1;
   if (close(fd) != 0) {
-    kxLogSysErrorInternal(errno, "can't close file descriptor %d", fd);
+    kxLogSysError(errno, "can't close file descriptor %d", fd);
     return false;
   }
   return true;
@@ -104,7 +104,7 @@ bool kxTextFile::OnRead() {
     const ssize_t got = read(m_fd, block, sizeof block);
     if (got < 0) {
       if (errno == EINTR) continue;
-      kxLogSysErrorInternal(errno, "can't read from file descriptor %d", m_fd);
+      kxLogSysError(errno, "can't read from file descriptor %d", m_fd);
       return false;
     }
     if (got == 0) break;
@@ -127,7 +127,7 @@ bool kxTextFile::OnWrite(kxTextFileType type) {
     text += GetEOL(type != kxTextFileType_None ? type : GetLineType(i));
   }
   if (!kxReplaceFileInternal(fileName.GetFullPath(), text.data(), text.size())) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "can't write buffer '%s' to disk.", m_name.c_str());
+    kxLog(KX_LOG_ERROR, "can't write buffer '%s' to disk.", m_name.c_str());
     return false;
   }
   return true;
