@@ -59,7 +59,7 @@ void kxArea::Adopt(int32 id, void** address) {
 kxArea::~kxArea() {
   if (m_attached) return;
   if (delete_area(m_info.area) != KX_OK) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "kxArea : Bad area ID.");
+    kxLog(KX_LOG_ERROR, "kxArea : Bad area ID.");
   }
 }
 

@@ -175,8 +175,8 @@ void kxHeap::Free(void* pointer) {
 }
 
 void* kxHeap::Realloc(void* pointer, uint32 size) {
-  kxLogInternal(KX_LOG_LEVEL_DEBUG, "kxHeap::Realloc() may not work. Please try it before...");
-  kxLogInternal(KX_LOG_LEVEL_DEBUG, "XXXXXXXXXXXXXXXXXXXXXX Realloc XXXXXXXXXXXXXXXXXXXXX");
+  kxLog(KX_LOG_DEBUG, "kxHeap::Realloc() may not work. Please try it before...");
+  kxLog(KX_LOG_DEBUG, "XXXXXXXXXXXXXXXXXXXXXX Realloc XXXXXXXXXXXXXXXXXXXXX");
   uint32 previousUsed = 0;
   const uint32 block = FindUsed(pointer, &previousUsed);
   if (block == 0) throw kxException(KX_BAD_VALUE, "kxHeap : Wrong address");
@@ -224,8 +224,8 @@ uint32 kxHeap::FreeMemory() const {
   }
   const uint32 recorded = Load(kFreeBytes);
   if (sum != recorded) {
-    kxLogInternal(KX_LOG_LEVEL_DEBUG, "kxHeap : bad free mem value : %d vs %d.",
-                  static_cast<int32>(recorded), static_cast<int32>(sum));
+    kxLog(KX_LOG_DEBUG, "kxHeap : bad free mem value : %d vs %d.", static_cast<int32>(recorded),
+          static_cast<int32>(sum));
   }
   return recorded;
 }
@@ -247,21 +247,20 @@ void kxHeap::CheckList(uint32 first, const char* list) const {
     // The offset is checked first, so that a damaged link is never followed
     // out of the block.
     if (block >= total || total - block < kHeaderSize) {
-      kxLogInternal(KX_LOG_LEVEL_ERROR,
-                    "Memory error in kxHeap [%s] ! %s : Offset greater than Heap size !!",
-                    m_name.c_str(), list);
+      kxLog(KX_LOG_ERROR, "Memory error in kxHeap [%s] ! %s : Offset greater than Heap size !!",
+            m_name.c_str(), list);
       throw kxException(KX_BAD_VALUE, "%s : Offset greater than Heap size !!", list);
     }
     if (Load(block + kGuardLow) != kGuardLowValue || Load(block + kGuardHigh) != kGuardHighValue) {
-      kxLogInternal(KX_LOG_LEVEL_ERROR,
-                    "Memory overflow in kxHeap [%s] ! Guard bytes overwrited...", m_name.c_str());
+      kxLog(KX_LOG_ERROR, "Memory overflow in kxHeap [%s] ! Guard bytes overwrited...",
+            m_name.c_str());
       throw kxException(KX_BAD_VALUE, "%s : Bad guard values !!", list);
     }
     const uint32 size = Load(block + kSize);
     if (size == 0 || size > total) {
-      kxLogInternal(KX_LOG_LEVEL_ERROR,
-                    "Memory error in kxHeap [%s] ! %s : Size greater than Heap size or NULL !!",
-                    m_name.c_str(), list);
+      kxLog(KX_LOG_ERROR,
+            "Memory error in kxHeap [%s] ! %s : Size greater than Heap size or NULL !!",
+            m_name.c_str(), list);
       throw kxException(KX_BAD_VALUE, "%s : Size greater than Heap size or NULL !!", list);
     }
   }

@@ -13,7 +13,7 @@ namespace {
 // only ever an argument of the formats, never a format itself.
 [[noreturn]] void RaiseLoadFailure(const kxString& path) {
   const kxString message = kxString::Format("Failed to load shared library '%s'", path.c_str());
-  kxLogInternal(KX_LOG_LEVEL_DEBUG, "%s", message.c_str());
+  kxLog(KX_LOG_DEBUG, "%s", message.c_str());
   throw kxException(KX_LOAD_FAILED, "%s", message.c_str());
 }
 
@@ -37,7 +37,7 @@ kxLibrary& kxLibrary::operator=(const kxLibrary& other) {
   void* held = kxplat::HoldLibrary(other.m_handle);
   if (held == nullptr) RaiseLoadFailure(other.m_path);
   if (!kxplat::UnloadLibrary(m_handle)) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "%s", kxplat::LibraryError());
+    kxLog(KX_LOG_ERROR, "%s", kxplat::LibraryError());
   }
   m_handle = held;
   m_path = other.m_path;
@@ -46,7 +46,7 @@ kxLibrary& kxLibrary::operator=(const kxLibrary& other) {
 
 kxLibrary::~kxLibrary() {
   if (!kxplat::UnloadLibrary(m_handle)) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "%s", kxplat::LibraryError());
+    kxLog(KX_LOG_ERROR, "%s", kxplat::LibraryError());
   }
   m_handle = nullptr;
 }

@@ -61,7 +61,7 @@ void kxThread::Create(uint32 stackSize) {
   if (!kxplat::StartThread(StartRoutine, start, stackSize)) {
     delete start;
     const int32 error = kxplat::LastError();
-    kxLogInternal(kKernelLogWarning, "Can't create thread");
+    kxLog(kKernelLogWarning, "Can't create thread");
     throw kxException(KX_THREAD_CREATE_FAILED, "Can't create thread (Windows error = %x)", error);
   }
   m_data->id.store(record->WaitForId());
@@ -89,7 +89,7 @@ void kxThread::StartRoutine(void* argument) {
   } else if (thread->State() == KX_THREAD_STATE_EXITED) {
     thread->OnExit();  // deleted before it ever ran
   } else if (!slotReady) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "Can not start thread: error writing TLS.");
+    kxLog(KX_LOG_ERROR, "Can not start thread: error writing TLS.");
     thread->SetState(KX_THREAD_STATE_EXITED);
   } else {
     try {
@@ -115,7 +115,7 @@ void kxThread::ApplyPriority() {
       break;
   }
   const int32 error = kxplat::LastError();
-  kxLogInternal(kKernelLogWarning, "Can't set thread priority");
+  kxLog(kKernelLogWarning, "Can't set thread priority");
   throw kxException(KX_ERROR, "Can't set thread priority (Windows error = %x)", error);
 }
 
@@ -137,7 +137,7 @@ int32 kxThread::Suspend() {
   {
     kxAutolock hold(m_lock);
     if (m_data->handle == nullptr) {
-      kxLogInternal(KX_LOG_LEVEL_ERROR, "Can not suspend thread %d", GetId());
+      kxLog(KX_LOG_ERROR, "Can not suspend thread %d", GetId());
       throw kxException(KX_ERROR, "Can not suspend thread %d", GetId());
     }
     previous = m_data->handle->Suspend();
@@ -150,7 +150,7 @@ int32 kxThread::Suspend() {
 int32 kxThread::Resume() {
   kxAutolock hold(m_lock);
   if (m_data->handle == nullptr) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "Can not resume thread %x", GetId());
+    kxLog(KX_LOG_ERROR, "Can not resume thread %x", GetId());
     throw kxException(KX_ERROR, "Can not resume thread %d", GetId());
   }
   const int32 previous = m_data->handle->Resume();
@@ -315,7 +315,7 @@ bool kxThread::SetConcurrency(uint32 level) {
     --level;
   }
   if (level > 0) {
-    kxLogInternal(kKernelLogWarning, "bad level %u in kxThread::SetConcurrency()", level);
+    kxLog(kKernelLogWarning, "bad level %u in kxThread::SetConcurrency()", level);
     throw kxException(KX_BAD_VALUE, "bad level %u in kxThread::SetConcurrency()", level);
   }
   if (!kxplat::SetProcessorMask(mask)) {

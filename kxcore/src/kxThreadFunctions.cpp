@@ -34,8 +34,8 @@ int32 spawn_thread(kx_thread_func function, const char* name, int32 priority, vo
     return thread->GetId();
   } catch (const kxException& e) {
     delete thread;
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "spawn_thread exception : '%s' (error = 0x%x)", e.what(),
-                  static_cast<uint32>(e.ErrorCode()));
+    kxLog(KX_LOG_ERROR, "spawn_thread exception : '%s' (error = 0x%x)", e.what(),
+          static_cast<uint32>(e.ErrorCode()));
     return e.ErrorCode();
   } catch (...) {
     delete thread;
@@ -85,7 +85,7 @@ int32 set_thread_priority(int32 id, int32 priority) {
 int32 wait_for_thread(int32 id, int32* exitCode, int64 timeout) {
   const kxThreadHandle record = kx_find_thread(id);
   if (record == nullptr) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "[wait_for_thread] error returned by OpenThread()");
+    kxLog(KX_LOG_ERROR, "[wait_for_thread] error returned by OpenThread()");
     return StatusWithoutRecord(id);
   }
   int32 code = -1;
@@ -108,8 +108,7 @@ void exit_thread(int32 exitCode) { kx_end_calling_thread(exitCode); }
 
 int32 find_thread(const char* name) {
   if (name == nullptr) return get_current_thread();
-  kxLogInternal(KX_LOG_LEVEL_ERROR,
-                "find_thread() not implemented for name != NULL. Do not use...");
+  kxLog(KX_LOG_ERROR, "find_thread() not implemented for name != NULL. Do not use...");
   return -1;
 }
 
@@ -120,8 +119,7 @@ bool is_valid_thread(int32 id) {
   if (record != nullptr) return !record->HasEnded();
   bool failed = false;
   const bool exists = kxplat::ThreadExists(id, &failed);
-  if (failed)
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "[is_valid_thread] Error returned by CreateThread()");
+  if (failed) kxLog(KX_LOG_ERROR, "[is_valid_thread] Error returned by CreateThread()");
   return exists;
 }
 
