@@ -130,8 +130,7 @@ class PortSystem {
       m_messageArea->Free(Address(entry.ring));
     }
     if (entry.queued < 0 || entry.head < 0) {
-      kxLogInternal(KX_LOG_LEVEL_DEBUG, "IIIRRRGGGGGGHHHH  !!!! (%d, %d)", entry.queued,
-                    entry.head);
+      kxLog(KX_LOG_DEBUG, "IIIRRRGGGGGGHHHH  !!!! (%d, %d)", entry.queued, entry.head);
     }
     entry.ring = 0;
     entry.queued = 0;
@@ -285,7 +284,7 @@ void kx_exit_ports() {
     kxPackedTable<PortEntry>& table = ports->Table();
     while (table.Count() > 0) {
       const PortEntry& entry = table.At(0);
-      kxLogInternal(KX_LOG_LEVEL_DEBUG, "WARNING : Port [%s] wasn't deleted !", entry.name);
+      kxLog(KX_LOG_DEBUG, "WARNING : Port [%s] wasn't deleted !", entry.name);
       table.Remove(entry.id);
     }
   }
@@ -346,8 +345,7 @@ int32 write_port_etc(int32 port, int32 code, const void* buffer, uint32 size, in
     const bool placeTaken = held.For(*target, target->writeSem);
     if (ports->HasRoom(*target)) {
       if (target->queued < 0 || target->head < 0) {
-        kxLogInternal(KX_LOG_LEVEL_DEBUG, "ARRRGGGGGGHHHH  !!!! (%d, %d)", target->queued,
-                      target->head);
+        kxLog(KX_LOG_DEBUG, "ARRRGGGGGGHHHH  !!!! (%d, %d)", target->queued, target->head);
       }
       uint32 data = 0;
       if (!ports->StoreData(buffer, size, &data)) {
@@ -391,9 +389,8 @@ int32 read_port_etc(int32 port, int32* code, void* buffer, uint32 size, int32 /*
       }
       const MessageHeader header = ports->Remove(*entry, 0, messageTaken);
       if (entry->queued < 0 || entry->head < 0) {
-        kxLogInternal(KX_LOG_LEVEL_DEBUG,
-                      "OUURRRGGGGGGHHHH  !!!! (queue_count = %d, next_message = %d)", entry->queued,
-                      entry->head);
+        kxLog(KX_LOG_DEBUG, "OUURRRGGGGGGHHHH  !!!! (queue_count = %d, next_message = %d)",
+              entry->queued, entry->head);
       }
       if (code != nullptr) *code = header.code;
       if (target != nullptr) *target = header.target;
@@ -504,11 +501,11 @@ int32 link_port(int32 port, int32 master) {
   PortEntry* source = wasLinked ? ports->Root(port) : entry;
   if (source == nullptr || source->closed != 0) RaiseLinkProblem();
   if (source == root) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "[link_port] Trying to link a master port with itself !");
+    kxLog(KX_LOG_ERROR, "[link_port] Trying to link a master port with itself !");
     return -1;
   }
   if (source->id == master) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "[link_port] Trying to link a port with itself !");
+    kxLog(KX_LOG_ERROR, "[link_port] Trying to link a port with itself !");
     return -1;
   }
   const auto movesWith = [&](const MessageHeader& header) {

@@ -55,8 +55,8 @@ kxPort::~kxPort() {
   if (!m_owner) return;
   const int32 status = delete_port(m_info.port);
   if (status != KX_OK) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "kxPort : can't delete port %d (0x%x)", m_info.port,
-                  static_cast<uint32>(status));
+    kxLog(KX_LOG_ERROR, "kxPort : can't delete port %d (0x%x)", m_info.port,
+          static_cast<uint32>(status));
   }
 }
 
