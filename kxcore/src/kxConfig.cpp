@@ -3,7 +3,6 @@
 #include <charconv>
 #include <climits>
 
-#include "kxConfigInternal.h"
 #include "kxLogInternal.h"
 #include "kxcore/kxEnv.h"
 #include "kxcore/kxRegConfig.h"
@@ -170,7 +169,7 @@ void kxSplitPath(kxStringArray& parts, const char* path) {
     }
     if (name == "..") {
       if (parts.GetCount() == 0) {
-        kxLogInternal(KX_LOG_LEVEL_WARNING_CONFIG, "'%s' has extra '..', ignored.", path);
+        kxLogWarning("'%s' has extra '..', ignored.", path);
       } else {
         parts.RemoveIndex(static_cast<int32>(parts.GetCount()) - 1);
       }

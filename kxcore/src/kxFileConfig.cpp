@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kxConfigInternal.h"
 #include "kxFileSysInternal.h"
 #include "kxLogInternal.h"
 #include "kxcore/kxArray.h"
@@ -188,8 +187,7 @@ kxString UnescapeConfigValue(const kxString& value) {
       if (unescaped != '\0') out += unescaped;
     } else if (c == '"' && quoted) {
       if (i + 1 != length) {
-        kxLogInternal(KX_LOG_LEVEL_WARNING_CONFIG, "unexpected \" at position %d in '%s'.",
-                      static_cast<int>(i), value.c_str());
+        kxLogWarning("unexpected \" at position %d in '%s'.", static_cast<int>(i), value.c_str());
       }
     } else {
       out += c;
@@ -288,8 +286,8 @@ kxFileConfigEntry::kxFileConfigEntry(kxFileConfigGroup* group, const kxString& n
 
 void kxFileConfigEntry::SetLine(kxFileConfigLineList* line) {
   if (m_line != nullptr) {
-    kxLogInternal(KX_LOG_LEVEL_WARNING_CONFIG, "entry '%s' appears more than once in group '%s'",
-                  m_name.c_str(), m_group->GetFullName().c_str());
+    kxLogWarning("entry '%s' appears more than once in group '%s'", m_name.c_str(),
+                 m_group->GetFullName().c_str());
   }
   m_line = line;
   m_group->SetLastEntry(this);
@@ -297,8 +295,7 @@ void kxFileConfigEntry::SetLine(kxFileConfigLineList* line) {
 
 bool kxFileConfigEntry::SetValue(const kxString& value, bool user) {
   if (user && m_immutable) {
-    kxLogInternal(KX_LOG_LEVEL_WARNING_CONFIG, "attempt to change immutable key '%s' ignored.",
-                  m_name.c_str());
+    kxLogWarning("attempt to change immutable key '%s' ignored.", m_name.c_str());
     return false;
   }
   if (m_hasValue && m_value == value) return true;
@@ -547,10 +544,9 @@ void kxFileConfig::ReadFile(const kxString& name, bool local) {
   if (name.IsEmpty() || !kxFileExists(name)) return;
   kxTextFile file(name);
   if (!file.Open()) {
-    kxLogInternal(KX_LOG_LEVEL_WARNING_CONFIG,
-                  local ? "can't open user configuration file '%s'."
-                        : "can't open global configuration file '%s'.",
-                  name.c_str());
+    kxLogWarning(local ? "can't open user configuration file '%s'."
+                       : "can't open global configuration file '%s'.",
+                 name.c_str());
     return;
   }
   m_parsing = name;
@@ -602,8 +598,8 @@ void kxFileConfig::ParseGroupHeader(const kxString& text, uint32 start, int32 li
     ++end;
   }
   if (end >= text.Length()) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "file '%s': unexpected character %c at line %d.",
-                  m_parsing.c_str(), '\0', lineIndex + 1);
+    kxLogError("file '%s': unexpected character %c at line %d.", m_parsing.c_str(), '\0',
+               lineIndex + 1);
     return;
   }
   SetPath("/" + UnescapeConfigName(text.Substring(start, end)));
@@ -615,9 +611,8 @@ void kxFileConfig::ParseGroupHeader(const kxString& text, uint32 start, int32 li
   uint32 rest = end + 1;
   while (rest < text.Length() && (text[rest] == ' ' || text[rest] == '\t')) ++rest;
   if (rest < text.Length() && text[rest] != '#' && text[rest] != ';') {
-    kxLogInternal(KX_LOG_LEVEL_WARNING_CONFIG,
-                  "file '%s', line %d: '%s' ignored after group header.", m_parsing.c_str(),
-                  lineIndex + 1, text.c_str() + rest);
+    kxLogWarning("file '%s', line %d: '%s' ignored after group header.", m_parsing.c_str(),
+                 lineIndex + 1, text.c_str() + rest);
   }
 }
 
@@ -631,8 +626,7 @@ void kxFileConfig::ParseEntry(const kxString& text, uint32 start, int32 lineInde
   const kxString name = UnescapeConfigName(text.Substring(start, end));
   uint32 at = SkipSpaces(text, end);
   if (at >= text.Length() || text[at] != '=') {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "file '%s', line %d: '=' expected.", m_parsing.c_str(),
-                  lineIndex + 1);
+    kxLogError("file '%s', line %d: '=' expected.", m_parsing.c_str(), lineIndex + 1);
     return;
   }
   at = SkipSpaces(text, at + 1);
@@ -645,17 +639,15 @@ void kxFileConfig::ParseEntry(const kxString& text, uint32 start, int32 lineInde
     entry = m_pCurrentGroup->AddEntry(name, lineIndex);
     if (line != nullptr) entry->SetLine(line);
   } else if (line != nullptr && entry->IsImmutable()) {
-    kxLogInternal(KX_LOG_LEVEL_WARNING_CONFIG,
-                  "file '%s', line %d: value for immutable key '%s' ignored.", m_parsing.c_str(),
-                  lineIndex + 1, name.c_str());
+    kxLogWarning("file '%s', line %d: value for immutable key '%s' ignored.", m_parsing.c_str(),
+                 lineIndex + 1, name.c_str());
     return;
   } else if (line != nullptr && !entry->IsLocal()) {
     entry->SetLine(line);
     entry->SetLineNumber(lineIndex);
   } else {
-    kxLogInternal(KX_LOG_LEVEL_WARNING_CONFIG,
-                  "file '%s', line %d: key '%s' was first found at line %d.", m_parsing.c_str(),
-                  lineIndex + 1, name.c_str(), entry->Line() + 1);
+    kxLogWarning("file '%s', line %d: key '%s' was first found at line %d.", m_parsing.c_str(),
+                 lineIndex + 1, name.c_str(), entry->Line() + 1);
     if (line != nullptr) entry->SetLine(line);
   }
   entry->SetValue(value, false);
@@ -765,7 +757,7 @@ bool kxFileConfig::DoWriteString(const kxString& key, const kxString& value) {
     return true;
   }
   if (IsImmutable(name)) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "Config entry name cannot start with '%c'.", '!');
+    kxLogError("Config entry name cannot start with '%c'.", '!');
     return false;
   }
   kxFileConfigEntry* entry = m_pCurrentGroup->FindEntry(name);
@@ -787,7 +779,7 @@ bool kxFileConfig::Flush(bool) {
     text += "\r\n";
   }
   if (!kxReplaceFileInternal(m_strLocalFile, text.c_str(), text.Length())) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "can't write user configuration file.");
+    kxLogError("can't write user configuration file.");
     return false;
   }
   return true;
@@ -797,7 +789,7 @@ bool kxFileConfig::RenameEntry(const kxString& oldName, const kxString& newName)
   kxFileConfigEntry* entry = m_pCurrentGroup->FindEntry(oldName);
   if (entry == nullptr || m_pCurrentGroup->FindEntry(newName) != nullptr) return false;
   if (IsImmutable(newName)) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "Config entry name cannot start with '%c'.", '!');
+    kxLogError("Config entry name cannot start with '%c'.", '!');
     return false;
   }
   const kxString value = entry->Value();
@@ -831,8 +823,7 @@ bool kxFileConfig::DeleteGroup(const kxString& key) {
 bool kxFileConfig::DeleteAll() {
   CleanUp();
   if (remove(m_strLocalFile.c_str()) != 0) {
-    kxLogSysErrorInternal(errno, "can't delete user configuration file '%s'",
-                          m_strLocalFile.c_str());
+    kxLogSysError(errno, "can't delete user configuration file '%s'", m_strLocalFile.c_str());
   }
   m_strLocalFile.MakeEmpty();
   m_strGlobalFile.MakeEmpty();

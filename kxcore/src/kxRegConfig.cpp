@@ -2,7 +2,6 @@
 
 #include <climits>
 
-#include "kxConfigInternal.h"
 #include "kxLogInternal.h"
 
 namespace {
@@ -41,7 +40,7 @@ kxString SimplifyPath(const kxString& full) {
     }
     ++i;
     if (out.Length() <= 1) {
-      kxLogInternal(KX_LOG_LEVEL_WARNING_CONFIG, "'%s' has extra '..', ignored.", full.c_str());
+      kxLogWarning("'%s' has extra '..', ignored.", full.c_str());
       continue;
     }
     out.Truncate(out.Length() - 1);
@@ -204,8 +203,7 @@ bool kxRegConfig::ReadValue(const kxString& key, Reader read) const {
   if (askGlobal && IsImmutable(name)) {
     if (m_keyGlobal.IsOpened() && m_keyGlobal.HasValue(name) && read(m_keyGlobal, name)) {
       if (m_keyLocal.Exists() && m_keyLocal.HasValue(name)) {
-        kxLogInternal(KX_LOG_LEVEL_WARNING_CONFIG, "User value for immutable key '%s' ignored.",
-                      name.c_str());
+        kxLogWarning("User value for immutable key '%s' ignored.", name.c_str());
       }
       return true;
     }
@@ -235,7 +233,7 @@ bool kxRegConfig::DoReadLong(const kxString& key, long* out) const {
 
 bool kxRegConfig::WriteAllowed(const kxString& name) const {
   if (!IsImmutable(name)) return true;
-  kxLogInternal(KX_LOG_LEVEL_ERROR, "Can't change immutable entry '%s'.", name.c_str());
+  kxLogError("Can't change immutable entry '%s'.", name.c_str());
   return false;
 }
 
@@ -250,8 +248,8 @@ bool kxRegConfig::DoWriteLong(const kxString& key, long value) {
   kxConfigPathScope scope(this, key);
   if (!WriteAllowed(scope.Name())) return false;
   if (value < INT32_MIN || value > INT32_MAX) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "Value %ld of entry '%s' does not fit a registry number.",
-                  value, scope.Name().c_str());
+    kxLogError("Value %ld of entry '%s' does not fit a registry number.", value,
+               scope.Name().c_str());
     return false;
   }
   return LocalKey().SetValue(scope.Name(), static_cast<int32>(value));

@@ -42,7 +42,7 @@ void LogError(const char* format, ...) {
   va_start(args, format);
   const kxString line = kxString::FormatV(format, args);
   va_end(args);
-  kxLogInternal(KX_LOG_LEVEL_ERROR, "%s", line.c_str());
+  kxLogError("%s", line.c_str());
 }
 
 void LogSysError(int32 code, const char* format, ...) KX_PRINTF_FORMAT(2, 3);
@@ -52,7 +52,7 @@ void LogSysError(int32 code, const char* format, ...) {
   va_start(args, format);
   const kxString line = kxString::FormatV(format, args);
   va_end(args);
-  kxLogSysErrorInternal(code, "%s", line.c_str());
+  kxLogSysError(code, "%s", line.c_str());
 }
 
 void RemoveTrailingBackslash(kxString* name) {

@@ -105,9 +105,9 @@ TEST(SystemInfo, TimesMemoryDiskAndDescription) {
 }
 
 TEST(SystemInfo, BellWritesTheAlertCharacter) {
-  LogCapture output;
+  testing::internal::CaptureStderr();
   kxBell();
-  EXPECT_EQ(output.Take(), "\a");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\a");
 }
 
 TEST(SystemInfo, KillAsksEndsAndLooksForProcesses) {

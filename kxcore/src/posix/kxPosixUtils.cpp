@@ -89,7 +89,7 @@ bool RunServiceManager(kxShutdownFlags flags) {
   pid_t child = 0;
   const int result = posix_spawnp(&child, program, nullptr, nullptr, argv, environ);
   if (result != 0) {
-    kxLogSysErrorInternal(result, "posix_spawnp");
+    kxLogSysError(result, "posix_spawnp");
     return false;
   }
   int status = 0;
@@ -108,7 +108,7 @@ std::atomic<kxShutdownAction> g_shutdownAction{RunServiceManager};
 kxString kxGetHostName() {
   char name[257];
   if (gethostname(name, sizeof name) != 0) {
-    kxLogSysErrorInternal(errno, "gethostname");
+    kxLogSysError(errno, "gethostname");
     return kxString();
   }
   name[sizeof name - 1] = '\0';
@@ -141,12 +141,12 @@ bool kxGetUserName(char* buffer, int32 size) {
   std::vector<char> storage;
   kxString fullName;
   if (!LookUpAccount(login.c_str(), &record, &storage)) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "Invalid user name '%s'.", login.c_str());
+    kxLogError("Invalid user name '%s'.", login.c_str());
   } else if (record.pw_gecos != nullptr) {
     fullName = kxString(record.pw_gecos).BeforeFirst(',');
   }
   if (fullName.IsEmpty()) {
-    kxLogInternal(KX_LOG_LEVEL_ERROR, "Couldn't look up full user name.");
+    kxLogError("Couldn't look up full user name.");
     return false;
   }
   return CopyOut(fullName, buffer, size);
@@ -207,7 +207,7 @@ bool kxGetDiskSpace(const kxString& path, int64* total, int64* free) {
   if (path.IsEmpty()) return false;
   struct statvfs info;
   if (statvfs(path.c_str(), &info) != 0) {
-    kxLogSysErrorInternal(errno, "statvfs");
+    kxLogSysError(errno, "statvfs");
     return false;
   }
   if (total != nullptr) *total = static_cast<int64>(info.f_blocks) * int64(info.f_frsize);
@@ -219,7 +219,7 @@ int32 kxGetLocalTime() {
   const time_t now = time(nullptr);
   tm local;
   if (now == static_cast<time_t>(-1) || localtime_r(&now, &local) == nullptr) {
-    kxLogSysErrorInternal(errno, "Failed to get the local system time");
+    kxLogSysError(errno, "Failed to get the local system time");
     return -1;
   }
   return static_cast<int32>(now + local.tm_gmtoff);
@@ -268,7 +268,7 @@ int32 kxKill(int32 pid, kxSignal signal, kxKillError* error) {
   } else if (kill(pid, 0) != 0) {
     outcome = errno == EPERM ? kxKILL_ACCESS_DENIED : kxKILL_NO_PROCESS;
   } else if (signal != kxSIGNONE && kill(pid, signal == kxSIGKILL ? SIGKILL : SIGTERM) != 0) {
-    kxLogSysErrorInternal(errno, "Failed to kill process %d", static_cast<int>(pid));
+    kxLogSysError(errno, "Failed to kill process %d", static_cast<int>(pid));
     outcome = kxKILL_ERROR;
   } else {
     const bool ended = WaitForEnd(pid);
