@@ -51,24 +51,30 @@ Calls WithoutRender(Calls calls) {
 
 class EngineAdapter : public FakeEngineTest {
  protected:
-  // Opens with `image` loaded, starts, sends the words, and stops once the
-  // last of them reached the engine; gives the engine calls the words made.
-  Calls Play(const Bytes& image, const std::vector<uint32_t>& words, const std::string& last) {
+  // Opens with `image` loaded, starts, sends with `send`, and stops once all
+  // it sent reached the engine; gives the engine calls that were made.
+  Calls PlayWith(const Bytes& image, const std::function<void()>& send, const std::string& name) {
     Bytes copy = image;
     EXPECT_TRUE(synth_.Open());
     EXPECT_TRUE(synth_.LoadDls(copy.data(), static_cast<unsigned>(copy.size())));
     EXPECT_TRUE(synth_.Start());
-    synth_.SendMidiMessages(words.data(), static_cast<unsigned>(words.size()));
-    // A marker after the words shows they were all applied.
+    send();
+    // A marker after the messages shows they were all applied.
     const uint32_t marker = 0x8F7F0000;
     synth_.SendMidiMessages(&marker, 1);
-    EXPECT_TRUE(WaitFor([] { return Logged("NoteOff(15,127)"); })) << last;
+    EXPECT_TRUE(WaitFor([] { return Logged("NoteOff(15,127)"); })) << name;
     synth_.Stop();
     Calls calls = WithoutRender(CallsAfter("LoadDls(" + std::to_string(copy.size()) + ")"));
     EXPECT_FALSE(calls.empty());
     if (!calls.empty()) calls.pop_back();
     synth_.Close();
     return calls;
+  }
+
+  Calls Play(const Bytes& image, const std::vector<uint32_t>& words, const std::string& name) {
+    return PlayWith(
+        image, [&] { synth_.SendMidiMessages(words.data(), static_cast<unsigned>(words.size())); },
+        name);
   }
 
   HostSynthesizer synth_;
@@ -316,4 +322,69 @@ TEST_F(RenderedOutput, MixValuesBecomeClippedSamples) {
       ASSERT_EQ(recording.samples[i], i < prefill ? 0 : c.sample) << c.mix << " at " << i;
     }
   }
+}
+
+TEST_F(EngineAdapter, ByteStreamsAreParsedIntoTheMessagesTheEngineTakes) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int queued;
+    Calls expected;
+  };
+  const Case cases[] = {
+      {"note on and program change", {0x90, 0x40, 0x3C, 0xC0, 0x05}, 2, {"NoteOn(0,64,30)"}},
+      {"a stray data byte first", {0x40, 0x90, 0x3C, 0x64}, 1, {"NoteOn(0,60,50)"}},
+      {"system bytes skipped", {0xF8, 0x90, 0x3C, 0x64, 0xFE}, 1, {"NoteOn(0,60,50)"}},
+      {"channel pressure steps two bytes", {0xD0, 0x40, 0x80, 0x3C, 0x00}, 1, {"NoteOff(0,60)"}},
+      {"pitch bend steps three bytes", {0xE0, 0x00, 0x40, 0x80, 0x3C, 0x00}, 1, {"NoteOff(0,60)"}},
+      {"controller 64 dropped, 7 queued",
+       {0xB0, 0x40, 0x7F, 0xB0, 0x07, 0x7F},
+       1,
+       {"SetVolume(0,63)"}},
+      {"a message cut by the end", {0x90, 0x3C, 0x64, 0x90, 0x3E}, 1, {"NoteOn(0,60,50)"}},
+      {"a program change cut by the end", {0xC0}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    fake_engine::Reset();
+    int queued = -1;
+    const Calls calls = PlayWith(
+        CollectionOf({}),
+        [&] {
+          queued = synth_.SendMidiBytes(c.bytes.data(), static_cast<unsigned>(c.bytes.size()), 0);
+        },
+        c.name);
+    EXPECT_EQ(queued, c.queued) << c.name;
+    EXPECT_EQ(calls, c.expected) << c.name;
+  }
+}
+
+TEST_F(EngineAdapter, WordsBecomeTwoOrThreeBytesByStatus) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> words;
+    int queued;
+    Calls expected;
+  };
+  const Case cases[] = {
+      // A program change or pressure of three bytes would swallow the note.
+      {"program change is two bytes", {0xC0050000, 0x903C4000}, 2, {"NoteOn(0,60,32)"}},
+      {"channel pressure is two bytes", {0xD0050000, 0x903C4000}, 1, {"NoteOn(0,60,32)"}},
+      {"pitch bend converted, not queued", {0xE0004000}, 0, {}},
+      {"no status bit, system status: skipped", {0x103C4000, 0xF0010200, 0xFF000000}, 0, {}},
+      {"bits 0-7 ignored", {0x903C40FF}, 1, {"NoteOn(0,60,32)"}},
+  };
+  for (const Case& c : cases) {
+    fake_engine::Reset();
+    int queued = -1;
+    const Calls calls = PlayWith(
+        CollectionOf({}),
+        [&] {
+          queued = synth_.SendMidiMessages(c.words.data(), static_cast<unsigned>(c.words.size()));
+        },
+        c.name);
+    EXPECT_EQ(queued, c.queued) << c.name;
+    EXPECT_EQ(calls, c.expected) << c.name;
+  }
+  EXPECT_EQ(synth_.SendMidiMessages(nullptr, 3), 0);
+  EXPECT_EQ(synth_.SendMidiBytes(nullptr, 3, 1), 0);
 }
