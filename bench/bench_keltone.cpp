@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "DlsBuilder.h"
@@ -43,8 +44,7 @@ dlstest::Bytes Collection() {
   const LoopSpec loop{0, 0, 100};
   RegionSpec region;
   region.extra = {Wsmp(60, 0, 0, &loop)};
-  return dlstest::Collection({Instrument({Region(region)})},
-                             {Wave16(Sine(100, 100, 0.5), 44100)});
+  return dlstest::Collection({Instrument({Region(region)})}, {Wave16(Sine(100, 100, 0.5), 44100)});
 }
 
 // The plug-in, opened with the collection and started.
