@@ -6,8 +6,9 @@
 namespace melwave {
 namespace {
 
-// How much ALSA buffers ahead of the device, in microseconds.
-constexpr unsigned kLatencyMicroseconds = 20000;
+// How much ALSA buffers ahead of the device, in microseconds; the queue of
+// blocks in front of it holds the rest of the latency.
+constexpr unsigned kLatencyMicroseconds = 10000;
 
 // ALSA reports a missing card on standard error; the silent device takes over
 // then, so the report is only noise.
