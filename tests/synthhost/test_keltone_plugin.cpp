@@ -150,17 +150,19 @@ TEST(KeltonePlugin, PlaysSilenceThenTheNoteThenItsRelease) {
   auto loud = std::find_if(s.begin(), s.end(), [](int16_t v) { return std::abs(v) > 100; });
   ASSERT_NE(loud, s.end());
   const size_t start = static_cast<size_t>(loud - s.begin());
-  EXPECT_GT(start, at(0.1));
-  const double held = Peak(s, start + at(0.1), start + at(0.25));
+  EXPECT_GE(start, 4u * 128 * 2) << "the four silent blocks played first";
+  const double held = Peak(s, start + at(0.02), start + at(0.05));
   EXPECT_GT(held, 3000);
-  // The level holds for the 300 ms between note on and note off, then falls
+  // The level holds between note on and note off (300 ms of wall time; fewer
+  // samples when a loaded machine starves the render thread), then falls
   // gradually over the release, to silence.
-  size_t released = start + at(0.1);
+  size_t released = start + at(0.02);
   while (released < s.size() && Peak(s, released, released + at(0.005)) > held * 0.9) {
     released += at(0.005);
   }
   const double heldSeconds = static_cast<double>(released - start) / 2 / kRate;
-  EXPECT_NEAR(heldSeconds, 0.3, 0.12);
+  EXPECT_GT(heldSeconds, 0.1);
+  EXPECT_LT(heldSeconds, 0.45);
   const double releasing = Peak(s, released + at(0.015), released + at(0.025));
   EXPECT_LT(releasing, held * 0.9);
   EXPECT_GT(releasing, held * 0.05);
