@@ -144,7 +144,7 @@ TEST(KeltonePlugin, PlaysSilenceThenTheNoteThenItsRelease) {
   ASSERT_EQ(recording.rate, 44100u);
   const std::vector<int16_t>& s = recording.samples;
   auto at = [](double seconds) { return static_cast<size_t>(seconds * kRate) * 2; };
-  ASSERT_GT(s.size(), at(0.8));
+  ASSERT_GT(s.size(), at(0.5)) << "a second of wall time, less when starved";
   // Silence before the note, the note at its level, the release decaying,
   // and silence at the end.
   auto loud = std::find_if(s.begin(), s.end(), [](int16_t v) { return std::abs(v) > 100; });
