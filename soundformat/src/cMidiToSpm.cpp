@@ -1,7 +1,10 @@
 #include "sonakit/cMidiToSpm.h"
 
+#include <cstring>
+
 #include "cInternal.h"
 #include "cMidiMerge.h"
+#include "cMidiToSpmInternal.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
 #include "sonakit/cMidiPoly.h"
@@ -110,6 +113,45 @@ bool CopyWithoutTables(const cMidiSong* source, cMidiSong* song, u16 track) {
   return true;
 }
 
+// Both tables from one analysis; maxPolyphony, when given, receives the
+// analysis' maximum polyphony of each channel.
+cBool BuildBoth(const cMidiSong* song, u16** channelTable, u8* channelCount, u16** priorityTable,
+                u8* priorityCount, u8 gmLevel, u8* maxPolyphony) {
+  cMidiPolyInfo* info = Analyse(song, gmLevel);
+  if (info == nullptr) return 0;
+  Table byChannel, byPriority;
+  const bool made = ChannelOrderTable(info, &byChannel) && PriorityOrderTable(info, &byPriority);
+  if (maxPolyphony != nullptr) std::memcpy(maxPolyphony, info->maxPolyphony, kChannels);
+  cMidiPoly_Delete(info);
+  if (!made || byChannel.count == 0 || byPriority.count == 0) {
+    cMem_Free(byChannel.entries);
+    cMem_Free(byPriority.entries);
+    return made ? Fail(cMIDITOSPM_KIND_BAD_SONG) : 0;
+  }
+  *channelTable = byChannel.entries;
+  *channelCount = byChannel.count;
+  *priorityTable = byPriority.entries;
+  *priorityCount = byPriority.count;
+  cError_SetError(C_ERROR(cMODULE_MIDITOSPM, cKIND_SUCCESS));
+  return 1;
+}
+
+cMidiSong* ConvertKeepingPolyphony(const cMidiSong* song, u8 order, u8 gmLevel, u8* maxPolyphony) {
+  if (song == nullptr) return FailSong(cMIDITOSPM_KIND_BAD_SONG, nullptr);
+  u16 *byChannel = nullptr, *byPriority = nullptr;
+  u8 channelCount = 0, priorityCount = 0;
+  if (!BuildBoth(song, &byChannel, &channelCount, &byPriority, &priorityCount, gmLevel,
+                 maxPolyphony)) {
+    return nullptr;
+  }
+  const bool priority = order == cMIDITOSPM_PRIORITY_ORDER;
+  cMidiSong* written = cMidiToSpm_ApplyMIPTable(song, priority ? byPriority : byChannel,
+                                                priority ? priorityCount : channelCount);
+  cMem_Free(byChannel);
+  cMem_Free(byPriority);
+  return written;
+}
+
 }  // namespace
 
 SONAKIT_API cBool cMidiToSpm_BuildMIPTableCI(const cMidiSong* song, u16** table, u8* count,
@@ -125,22 +167,8 @@ SONAKIT_API cBool cMidiToSpm_BuildMIPTableNN(const cMidiSong* song, u16** table,
 SONAKIT_API cBool cMidiToSpm_BuildMIPTable(const cMidiSong* song, u16** channelTable,
                                            u8* channelCount, u16** priorityTable, u8* priorityCount,
                                            u8 gmLevel) {
-  cMidiPolyInfo* info = Analyse(song, gmLevel);
-  if (info == nullptr) return 0;
-  Table byChannel, byPriority;
-  const bool made = ChannelOrderTable(info, &byChannel) && PriorityOrderTable(info, &byPriority);
-  cMidiPoly_Delete(info);
-  if (!made || byChannel.count == 0 || byPriority.count == 0) {
-    cMem_Free(byChannel.entries);
-    cMem_Free(byPriority.entries);
-    return made ? Fail(cMIDITOSPM_KIND_BAD_SONG) : 0;
-  }
-  *channelTable = byChannel.entries;
-  *channelCount = byChannel.count;
-  *priorityTable = byPriority.entries;
-  *priorityCount = byPriority.count;
-  cError_SetError(C_ERROR(cMODULE_MIDITOSPM, cKIND_SUCCESS));
-  return 1;
+  return BuildBoth(song, channelTable, channelCount, priorityTable, priorityCount, gmLevel,
+                   nullptr);
 }
 
 SONAKIT_API cMidiSong* cMidiToSpm_ApplyMIPTable(const cMidiSong* song, const u16* table, u8 count) {
@@ -161,24 +189,17 @@ SONAKIT_API cMidiSong* cMidiToSpm_ApplyMIPTable(const cMidiSong* song, const u16
 }
 
 SONAKIT_API cMidiSong* cMidiToSpm_Convert(const cMidiSong* song, u8 order, u8 gmLevel) {
-  if (song == nullptr) return FailSong(cMIDITOSPM_KIND_BAD_SONG, nullptr);
-  u16 *byChannel = nullptr, *byPriority = nullptr;
-  u8 channelCount = 0, priorityCount = 0;
-  if (!cMidiToSpm_BuildMIPTable(song, &byChannel, &channelCount, &byPriority, &priorityCount,
-                                gmLevel)) {
-    return nullptr;
-  }
-  const bool priority = order == cMIDITOSPM_PRIORITY_ORDER;
-  cMidiSong* written = cMidiToSpm_ApplyMIPTable(song, priority ? byPriority : byChannel,
-                                                priority ? priorityCount : channelCount);
-  cMem_Free(byChannel);
-  cMem_Free(byPriority);
-  return written;
+  return ConvertKeepingPolyphony(song, order, gmLevel, nullptr);
 }
 
 SONAKIT_API cBool cMidiToSpm_Apply(cMidiSong** song, u8 order, u8 gmLevel) {
+  return cMidiToSpm_ApplyKeepingPolyphony(song, order, gmLevel, nullptr);
+}
+
+cBool cMidiToSpm_ApplyKeepingPolyphony(cMidiSong** song, u8 order, u8 gmLevel,
+                                       u8 maxPolyphony[cMIDIPOLY_CHANNELS]) {
   if (song == nullptr) return Fail(cMIDITOSPM_KIND_BAD_SONG);
-  cMidiSong* written = cMidiToSpm_Convert(*song, order, gmLevel);
+  cMidiSong* written = ConvertKeepingPolyphony(*song, order, gmLevel, maxPolyphony);
   if (written == nullptr) return 0;
   cMidi_Delete(*song);
   *song = written;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "cInternal.h"
+#include "cMidiToSpmInternal.h"
 #include "sonakit/cBuffer.h"
 #include "sonakit/cDls.h"
 #include "sonakit/cDlsDec.h"
@@ -457,8 +458,10 @@ u32 inventoryFailure(u32 code) {
 
 class ContentDescriber {
  public:
-  ContentDescriber(const cMidiSong& song, cDlsRoot* collection)
-      : song_(song), collection_(collection), use_(song) {}
+  // knownPolyphony: the song's maximum polyphony per channel when already
+  // found (by the SP-MIDI conversion), or NULL to analyse the song here.
+  ContentDescriber(const cMidiSong& song, cDlsRoot* collection, const u8* knownPolyphony)
+      : song_(song), collection_(collection), use_(song), knownPolyphony_(knownPolyphony) {}
   ~ContentDescriber() {
     cDlsInst_Delete(inventory_);
     cMidiToSpm_DeleteMIPTable(table_);
@@ -472,10 +475,7 @@ class ContentDescriber {
           [&] { return (inventory_ = cDlsInst_GetInstruments(collection_)) != nullptr; }, &ok);
       if (!ok) return inventoryFailure(code);
     }
-    cMidiPolyInfo* poly = cMidiPoly_GetPolyGM2(&song_);
-    if (poly == nullptr) return cXMFBLD_KIND_CONTENT_DESCRIPTION;
-    std::memcpy(polyphony_, poly->maxPolyphony, sizeof polyphony_);
-    cMidiPoly_Delete(poly);
+    if (!FindPolyphony()) return cXMFBLD_KIND_CONTENT_DESCRIPTION;
     if (!cMidiToSpm_GetMIPTable(&song_, &table_, &count_) || table_ == nullptr)
       return cXMFBLD_KIND_CONTENT_DESCRIPTION;
     Write(out);
@@ -483,6 +483,18 @@ class ContentDescriber {
   }
 
  private:
+  bool FindPolyphony() {
+    if (knownPolyphony_ != nullptr) {
+      std::memcpy(polyphony_, knownPolyphony_, sizeof polyphony_);
+      return true;
+    }
+    cMidiPolyInfo* poly = cMidiPoly_GetPolyGM2(&song_);
+    if (poly == nullptr) return false;
+    std::memcpy(polyphony_, poly->maxPolyphony, sizeof polyphony_);
+    cMidiPoly_Delete(poly);
+    return true;
+  }
+
   static u8 channelOf(u16 entry) { return static_cast<u8>(entry >> 8); }
   static u8 mipOf(u16 entry) { return static_cast<u8>(entry); }
 
@@ -538,6 +550,7 @@ class ContentDescriber {
   cDlsRoot* collection_;
   ChannelUse use_;
   cDlsInventory* inventory_ = nullptr;
+  const u8* knownPolyphony_;
   u8 polyphony_[kChannels] = {};
   u16* table_ = nullptr;
   u8 count_ = 0;
@@ -578,7 +591,10 @@ class Build {
     if (u32 kind = EvenDls(); kind != 0) return kind;
     if (u32 kind = o_.mobile ? PrepareMobileMidi() : PrepareMidi(); kind != 0) return kind;
     if (o_.mobile && o_.addContentDescription) {
-      if (u32 kind = ContentDescriber(*song_, collection_).Describe(description_); kind != 0)
+      if (u32 kind =
+              ContentDescriber(*song_, collection_, spMidiApplied_ ? spMidiPolyphony_ : nullptr)
+                  .Describe(description_);
+          kind != 0)
         return kind;
     }
     cMidi_Delete(song_);
@@ -626,7 +642,11 @@ class Build {
   u32 PrepareMobileMidi() {
     if (o_.smfFormat == cXMFBLD_KEEP_FORMAT && o_.spMidi == 0) return 0;
     if (!ConvertFormat()) return cXMFBLD_KIND_BAD_MIDI;
-    if (o_.spMidi != 0 && !cMidiToSpm_Apply(&song_, 0, 2)) return cXMFBLD_KIND_BAD_MIDI;
+    if (o_.spMidi != 0) {
+      if (!cMidiToSpm_ApplyKeepingPolyphony(&song_, 0, 2, spMidiPolyphony_))
+        return cXMFBLD_KIND_BAD_MIDI;
+      spMidiApplied_ = true;
+    }
     return Reserialise() ? 0 : cXMFBLD_KIND_BAD_MIDI;
   }
 
@@ -687,6 +707,8 @@ class Build {
   u8* dls_ = nullptr;
   u32 dlsLength_ = 0;
   cMidiSong* song_ = nullptr;
+  bool spMidiApplied_ = false;
+  u8 spMidiPolyphony_[kChannels] = {};  // found while making the SP-MIDI data
   cDlsRoot* collection_ = nullptr;
   Description description_;
   cXmfFile* file_ = nullptr;

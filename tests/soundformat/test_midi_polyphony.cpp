@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "cMidiToSpmInternal.h"
 #include "midi_support.h"
 #include "sonakit/cMidiPoly.h"
 #include "sonakit/cMidiToSpm.h"
@@ -361,6 +362,31 @@ TEST(MipWriting, AnalysingAWrittenSongGivesTheSameTables) {
       }
     }
   }
+}
+
+// The polyphony handed back by the conversion is that of the song it writes,
+// whose tables and note-offs it changes.
+TEST(MipWriting, ConversionHandsBackThePolyphonyOfTheWrittenSong) {
+  std::vector<Song> songs = {
+      {1,
+       96,
+       {{{3, kOldMip}, on(2, 0, 60), on(0, 0, 62), {7, {0x90, 60, 0}}, {0, kOldMip}, {1, kEot}},
+        {on(5, 0, 64), {2, {0x90, 64, 0}}, {4, {0x90, 62, 0}}, {0, kEot}}}}};
+  for (unsigned seed = 1; seed <= 10; ++seed) songs.push_back(randomSong(seed));
+  for (const Song& source : songs) {
+    for (u8 gmLevel : {u8{1}, u8{2}}) {
+      cMidiSong* song = makeSong(source).release();
+      u8 kept[16] = {};
+      ASSERT_TRUE(cMidiToSpm_ApplyKeepingPolyphony(&song, 1, gmLevel, kept));
+      SongPtr written(song);
+      InfoPtr info(gmLevel == 1 ? cMidiPoly_GetPolyGM1(written.get())
+                                : cMidiPoly_GetPolyGM2(written.get()));
+      ASSERT_NE(info, nullptr);
+      EXPECT_EQ(std::vector<u8>(kept, kept + 16),
+                std::vector<u8>(info->maxPolyphony, info->maxPolyphony + 16));
+    }
+  }
+  EXPECT_FALSE(cMidiToSpm_ApplyKeepingPolyphony(nullptr, 0, 2, nullptr));
 }
 
 // The single-order builders agree with the two-table builder.
