@@ -407,21 +407,7 @@ bool kxRegKey::GetFirstValue(kxString& name, int32& index) {
 }
 
 bool kxRegKey::GetNextValue(kxString& name, int32& index) const {
-  if (!IsOpened()) {
-    KX_ASSERT_FAILED("IsOpened()");
-    return false;
-  }
-  if (index == -1) return false;
-  const int32 code = kxRegEnumValue(m_hkey, static_cast<uint32>(index++), &name);
-  if (code == 0) return true;
-  if (code == kxREG_NO_MORE_ITEMS) {
-    m_lastError = 0;
-    index = -1;
-  } else {
-    m_lastError = code;
-    LogSysError(code, "---> Can't enumerate values of key '%s'", GetName().c_str());
-  }
-  return false;
+  return EnumNext(false, name, index);
 }
 
 bool kxRegKey::GetFirstKey(kxString& name, int32& index) {
@@ -431,19 +417,26 @@ bool kxRegKey::GetFirstKey(kxString& name, int32& index) {
 }
 
 bool kxRegKey::GetNextKey(kxString& name, int32& index) const {
+  return EnumNext(true, name, index);
+}
+
+// One step of an enumeration of subkeys or values; index -1 marks its end.
+bool kxRegKey::EnumNext(bool keys, kxString& name, int32& index) const {
   if (!IsOpened()) {
     KX_ASSERT_FAILED("IsOpened()");
     return false;
   }
   if (index == -1) return false;
-  const int32 code = kxRegEnumKey(m_hkey, static_cast<uint32>(index++), &name);
+  const uint32 at = static_cast<uint32>(index++);
+  const int32 code = keys ? kxRegEnumKey(m_hkey, at, &name) : kxRegEnumValue(m_hkey, at, &name);
   if (code == 0) return true;
   if (code == kxREG_NO_MORE_ITEMS) {
     m_lastError = 0;
     index = -1;
   } else {
     m_lastError = code;
-    LogSysError(code, "---> Can't enumerate subkeys of key '%s'", GetName().c_str());
+    LogSysError(code, "---> Can't enumerate %s of key '%s'", keys ? "subkeys" : "values",
+                GetName().c_str());
   }
   return false;
 }

@@ -112,6 +112,7 @@ class KX_EXPORT kxRegKey {
   bool QueryRaw(const char* value, uint32* type, kxString* data) const;
   bool IsWithinSubtree(const kxRegKey& other) const;
   bool LogFailure(int32 code, const char* what) const;
+  bool EnumNext(bool keys, kxString& name, int32& index) const;
 
   mutable kxRegHandle* m_hkey;
   uint32 m_root;
