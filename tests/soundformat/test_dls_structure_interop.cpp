@@ -2,16 +2,14 @@
 // read by an independent reader (libinstpatch through the probe program):
 // every region must still play the wave it played before.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dls_model_fixture.h"
+#include "instpatch_probe.h"
 #include "sonakit/cDls.h"
 #include "sonakit/cDlsEdit.h"
 #include "sonakit/cDlsIns.h"
@@ -61,56 +59,10 @@ void Build(cDlsRoot* root, const std::vector<const char*>& waves,
   }
 }
 
-std::string WriteTemporary(const u8* image, u32 size) {
-  std::string path = testing::TempDir() + "sonakit_struct_XXXXXX";
-  const int fd = mkstemp(path.data());
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(write(fd, image, size), (ssize_t)size);
-  close(fd);
-  return path;
-}
-
-// Runs the libinstpatch probe on the image and gives one line per region:
+// One line per region as libinstpatch reads the image:
 // "instrument keys=low-high -> wave name".
 std::string LinksSeenByLibinstpatch(const u8* image, u32 size) {
-  const std::string path = WriteTemporary(image, size);
-  const std::string command =
-      "ASAN_OPTIONS=detect_leaks=0 " + std::string(MELVANE_DLS_INSTPATCH_PROBE) + " " + path;
-  FILE* pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  size_t read = 0;
-  while (pipe != nullptr && (read = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-    output.append(buffer, read);
-  }
-  EXPECT_EQ(pipe != nullptr ? pclose(pipe) : -1, 0) << output;
-  std::remove(path.c_str());
-
-  auto quoted = [](const std::string& line) {
-    const size_t first = line.find('"');
-    return line.substr(first + 1, line.find('"', first + 1) - first - 1);
-  };
-  std::vector<std::string> samples;
-  std::vector<std::pair<std::string, std::string>> regions;  // prefix, sample index
-  std::string instrument;
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("instrument ", 0) == 0) instrument = quoted(line);
-    if (line.rfind("sample ", 0) == 0) samples.push_back(quoted(line));
-    if (line.rfind("  region ", 0) == 0) {
-      const size_t keys = line.find("keys=");
-      const size_t sample = line.find("sample=");
-      regions.emplace_back(instrument + ' ' + line.substr(keys, line.find(' ', keys) - keys),
-                           line.substr(sample + 7, line.find(' ', sample) - sample - 7));
-    }
-  }
-  std::string out;
-  for (const auto& [prefix, index] : regions) {
-    const size_t n = std::stoul(index);
-    out += prefix + " -> " + (n < samples.size() ? samples[n] : "?") + "\n";
-  }
-  return out;
+  return probe::RegionLinks(probe::Run(image, size));
 }
 
 std::string Expected(const std::vector<RegionLink>& links) {
