@@ -159,8 +159,9 @@ TEST_F(AreaTest, AreaForFindsTheAreaHoldingAnAddress) {
   char* start = static_cast<char*>(address);
   EXPECT_EQ(area_for(start), id);
   EXPECT_EQ(area_for(start + 8191), id);
-  EXPECT_EQ(area_for(start + 8192), -1);
-  EXPECT_EQ(area_for(start - 1), -1);
+  // Just outside, the address may belong to a neighbouring area, never to this one.
+  EXPECT_NE(area_for(start + 8192), id);
+  EXPECT_NE(area_for(start - 1), id);
   int onStack = 0;
   EXPECT_EQ(area_for(&onStack), -1);
   delete_area(id);
