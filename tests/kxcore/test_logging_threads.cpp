@@ -29,30 +29,39 @@ TEST(LogThreads, ConcurrentLinesReachEveryReceiverWhole) {
   constexpr int kLines = 500;
   // From this line on, thread 3 sends its lines to a receiver of its own.
   constexpr int kOwnFrom = 251;
+  // Thread 0 switches all logging off around its lines 0, 100, ... 400.
+  constexpr int kLastGlobalMute = 400;
   ScopedReceiver all;
   EchoingReceiver echo;
   kxLogManager::AddLogCallback(&echo);
   std::atomic<int> mutedLines{0};
+  // Thread 3 takes its own receiver only once thread 0 has switched all
+  // logging off for the last time, so none of its own lines is dropped.
+  std::atomic<bool> globalMutesDone{false};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([t, &mutedLines] {
+    threads.emplace_back([t, &mutedLines, &globalMutesDone] {
       RecordingReceiver own;
       const std::string name = "thread" + std::to_string(t);
       for (int i = 0; i < kLines; ++i) {
         if (i % 50 == 0) {
-          kxLogNull quiet(i % 100 == 0 && t == 0);
-          kxLogDebug("%s muted %d", name.c_str(), i);
+          {
+            kxLogNull quiet(i % 100 == 0 && t == 0);
+            kxLogDebug("%s muted %d", name.c_str(), i);
+          }
           ++mutedLines;
+          if (t == 0 && i == kLastGlobalMute) globalMutesDone = true;
           continue;
         }
-        if (t == 3 && i == kOwnFrom) kxLogManager::SetThreadLogCallback(kxLogThreadId(), &own);
+        if (t == 3 && i == kOwnFrom) {
+          while (!globalMutesDone) std::this_thread::yield();
+          kxLogManager::SetThreadLogCallback(kxLogThreadId(), &own);
+        }
         kxLogDebug("%s line %d", name.c_str(), i);
       }
       kxLogManager::SetThreadLogCallback(kxLogThreadId(), nullptr);
       if (t == 3) {
-        // Fewer when thread 0 switched all logging off for a moment.
-        EXPECT_GT(own.Lines().size(), 0u);
-        EXPECT_LE(own.Lines().size(), 245u);
+        EXPECT_EQ(own.Lines().size(), 245u);
         for (const LoggedLine& line : own.Lines()) EXPECT_EQ(line.thread, kxLogThreadId());
       }
     });
