@@ -42,6 +42,17 @@ bool SeekTarget(int64 length, int64 position, int64 offset, uint32 mode, int64* 
   return true;
 }
 
+// Moves *position as a seek in a stream of `length` bytes does and returns it;
+// raises KX_BAD_VALUE with `error` for an unknown mode, *position unchanged.
+int32 SeekWithin(uint32 length, int32 offset, uint32 mode, const char* error, int32* position) {
+  int64 target = 0;
+  if (!SeekTarget(length, *position, offset, mode, &target)) {
+    throw kxException(KX_BAD_VALUE, "%s", error);
+  }
+  *position = static_cast<int32>(target);
+  return *position;
+}
+
 // Copies out what lies between position and the end of the data and moves
 // *current past it; the count. Nothing moves for a position outside the data.
 int32 CopyOut(const char* data, uint32 length, int32 position, void* buffer, size_t size,
@@ -52,6 +63,14 @@ int32 CopyOut(const char* data, uint32 length, int32 position, void* buffer, siz
   if (n > 0) memcpy(buffer, data + position, n);
   *current = position + static_cast<int32>(n);
   return static_cast<int32>(n);
+}
+
+// Copies `size` bytes into the data at position, which the caller has checked
+// to have room for them, and moves *current past them; the count.
+int32 CopyIn(char* data, uint32 position, const void* buffer, size_t size, int32* current) {
+  if (size > 0) memcpy(data + position, buffer, size);
+  *current = static_cast<int32>(position + size);
+  return static_cast<int32>(size);
 }
 
 }  // namespace
@@ -73,19 +92,12 @@ int32 kxMallocIO::WriteAt(int32 position, const void* buffer, size_t size) {
   if (end > m_allocated) SetSize(static_cast<int32>(end));
   const uint32 start = static_cast<uint32>(position);
   if (start > m_length) memset(m_data + m_length, 0, start - m_length);
-  if (size > 0) memcpy(m_data + start, buffer, size);
   if (end > m_length) m_length = end;
-  m_position = static_cast<int32>(end);
-  return static_cast<int32>(size);
+  return CopyIn(m_data, start, buffer, size, &m_position);
 }
 
 int32 kxMallocIO::Seek(int32 offset, uint32 mode) {
-  int64 target = 0;
-  if (!SeekTarget(m_length, m_position, offset, mode, &target)) {
-    throw kxException(KX_BAD_VALUE, "kxMallocIO : bad seek_mode value.");
-  }
-  m_position = static_cast<int32>(target);
-  return m_position;
+  return SeekWithin(m_length, offset, mode, "kxMallocIO : bad seek_mode value.", &m_position);
 }
 
 int32 kxMallocIO::SetSize(int32 size) {
@@ -149,19 +161,12 @@ int32 kxMemoryIO::WriteAt(int32 position, const void* buffer, size_t size) {
   if (m_readOnly) return KX_NOT_ALLOWED;
   if (position < 0 || static_cast<uint32>(position) > m_length) return -1;
   const size_t room = m_length - static_cast<uint32>(position);
-  const size_t n = size < room ? size : room;
-  if (n > 0) memcpy(m_data + position, buffer, n);
-  m_position = position + static_cast<int32>(n);
-  return static_cast<int32>(n);
+  return CopyIn(m_data, static_cast<uint32>(position), buffer, size < room ? size : room,
+                &m_position);
 }
 
 int32 kxMemoryIO::Seek(int32 offset, uint32 mode) {
-  int64 target = 0;
-  if (!SeekTarget(m_length, m_position, offset, mode, &target)) {
-    throw kxException(KX_BAD_VALUE, "kxMemoryIO : bad seek_mode value.");
-  }
-  m_position = static_cast<int32>(target);
-  return m_position;
+  return SeekWithin(m_length, offset, mode, "kxMemoryIO : bad seek_mode value.", &m_position);
 }
 
 int32 kxMemoryIO::SetSize(int32 size) {
