@@ -129,4 +129,17 @@ cDlsChunk* cDlsWsmp_GetOrAppend(cDlsList* owner);
 // Cuts the first "wsmp" of the list to its fixed part with no loop.
 bool cDlsWsmp_ResetLoops(cDlsList* owner);
 
+// The tuning in a wave's or region's "wsmp" (NULL when it has none); without a
+// usable chunk every field is the built-in default.
+struct cDlsWsmpTuning {
+  u16 unityNote;
+  s16 fineTune;
+  s32 attenuation;
+};
+cDlsWsmpTuning cDlsWsmp_Tuning(const cDlsChunk* wsmp);
+// A loop field read by `get` from a wave's or region's "wsmp" (NULL when it
+// has none) into *out when out is not NULL: 0 and false when there is no loop.
+cBool cDlsWsmp_LoopFieldOrZero(const cDlsChunk* wsmp, cBool (*get)(const cDlsChunk*, u32*),
+                               u32* out);
+
 #endif

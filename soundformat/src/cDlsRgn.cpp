@@ -53,13 +53,6 @@ cDlsChunk* RegionWsmpForWriting(cDlsList* region) {
   return IsRegion(region) ? cDlsWsmp_GetOrAppend(region) : nullptr;
 }
 
-cBool GetLoopField(cDlsList* region, u32* out, cBool (*get)(const cDlsChunk*, u32*)) {
-  u32 value = 0;
-  const cBool found = get(RegionWsmp(region), &value);
-  if (out != nullptr) *out = value;
-  return found;
-}
-
 cDlsList* AddList(cDlsList* region, u32 type) {
   return IsRegion(region) ? cDlsModel_GetOrAppendList(region, type) : nullptr;
 }
@@ -131,36 +124,30 @@ SONAKIT_API cDlsChunk* cDlsRgn_AddWlnkChunk(cDlsList* region) {
 }
 
 SONAKIT_API cBool cDlsRgn_GetOrigin(cDlsList* region, s32* unityNote) {
-  u16 note = cDLSWSMP_DEFAULT_UNITY_NOTE;
-  cDlsWsmp_GetOrigin(RegionWsmp(region), &note);
-  if (unityNote != nullptr) *unityNote = (s16)note;
+  if (unityNote != nullptr) *unityNote = (s16)cDlsWsmp_Tuning(RegionWsmp(region)).unityNote;
   return true;
 }
 
 SONAKIT_API cBool cDlsRgn_GetFineTune(cDlsList* region, s32* fineTune) {
-  s16 tune = cDLSWSMP_DEFAULT_FINE_TUNE;
-  cDlsWsmp_GetFineTune(RegionWsmp(region), &tune);
-  if (fineTune != nullptr) *fineTune = tune;
+  if (fineTune != nullptr) *fineTune = cDlsWsmp_Tuning(RegionWsmp(region)).fineTune;
   return true;
 }
 
 SONAKIT_API cBool cDlsRgn_GetGain(cDlsList* region, s32* attenuation) {
-  s32 gain = cDLSWSMP_DEFAULT_ATTENUATION;
-  cDlsWsmp_GetGain(RegionWsmp(region), &gain);
-  if (attenuation != nullptr) *attenuation = gain;
+  if (attenuation != nullptr) *attenuation = cDlsWsmp_Tuning(RegionWsmp(region)).attenuation;
   return true;
 }
 
 SONAKIT_API cBool cDlsRgn_GetLoopType(cDlsList* region, u32* type) {
-  return GetLoopField(region, type, cDlsWsmp_GetLoopType);
+  return cDlsWsmp_LoopFieldOrZero(RegionWsmp(region), cDlsWsmp_GetLoopType, type);
 }
 
 SONAKIT_API cBool cDlsRgn_GetLoopStart(cDlsList* region, u32* start) {
-  return GetLoopField(region, start, cDlsWsmp_GetLoopStart);
+  return cDlsWsmp_LoopFieldOrZero(RegionWsmp(region), cDlsWsmp_GetLoopStart, start);
 }
 
 SONAKIT_API cBool cDlsRgn_GetLoopLenght(cDlsList* region, u32* length) {
-  return GetLoopField(region, length, cDlsWsmp_GetLoopLength);
+  return cDlsWsmp_LoopFieldOrZero(RegionWsmp(region), cDlsWsmp_GetLoopLength, length);
 }
 
 SONAKIT_API cBool cDlsRgn_SetOrigin(cDlsList* region, s16 unityNote) {

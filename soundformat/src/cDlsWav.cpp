@@ -48,14 +48,6 @@ cDlsChunk* WaveWsmpForWriting(cDlsList* wave) {
   return IsWave(wave) ? cDlsWsmp_GetOrAppend(wave) : nullptr;
 }
 
-// Loop getters give 0 and false when there is no loop.
-cBool GetLoopField(cDlsList* wave, u32* out, cBool (*get)(const cDlsChunk*, u32*)) {
-  u32 value = 0;
-  const cBool found = get(WaveWsmp(wave), &value);
-  if (out != nullptr) *out = value;
-  return found;
-}
-
 }  // namespace
 
 SONAKIT_API s32 cDlsWav_GetFmtInfo(cDlsList* wave, u16 fieldIndex) {
@@ -148,36 +140,30 @@ SONAKIT_API cDlsChunk* cDlsWav_AddDataChunk(cDlsList* wave) {
 }
 
 SONAKIT_API cBool cDlsWav_GetOrigin(cDlsList* wave, u32* unityNote) {
-  u16 note = cDLSWSMP_DEFAULT_UNITY_NOTE;
-  cDlsWsmp_GetOrigin(WaveWsmp(wave), &note);
-  if (unityNote != nullptr) *unityNote = note;
+  if (unityNote != nullptr) *unityNote = cDlsWsmp_Tuning(WaveWsmp(wave)).unityNote;
   return true;
 }
 
 SONAKIT_API cBool cDlsWav_GetFineTune(cDlsList* wave, u32* fineTune) {
-  s16 tune = cDLSWSMP_DEFAULT_FINE_TUNE;
-  cDlsWsmp_GetFineTune(WaveWsmp(wave), &tune);
-  if (fineTune != nullptr) *fineTune = (u16)tune;
+  if (fineTune != nullptr) *fineTune = (u16)cDlsWsmp_Tuning(WaveWsmp(wave)).fineTune;
   return true;
 }
 
 SONAKIT_API cBool cDlsWav_GetGain(cDlsList* wave, s32* attenuation) {
-  s32 gain = cDLSWSMP_DEFAULT_ATTENUATION;
-  cDlsWsmp_GetGain(WaveWsmp(wave), &gain);
-  if (attenuation != nullptr) *attenuation = gain;
+  if (attenuation != nullptr) *attenuation = cDlsWsmp_Tuning(WaveWsmp(wave)).attenuation;
   return true;
 }
 
 SONAKIT_API cBool cDlsWav_GetLoopType(cDlsList* wave, u32* type) {
-  return GetLoopField(wave, type, cDlsWsmp_GetLoopType);
+  return cDlsWsmp_LoopFieldOrZero(WaveWsmp(wave), cDlsWsmp_GetLoopType, type);
 }
 
 SONAKIT_API cBool cDlsWav_GetLoopStart(cDlsList* wave, u32* start) {
-  return GetLoopField(wave, start, cDlsWsmp_GetLoopStart);
+  return cDlsWsmp_LoopFieldOrZero(WaveWsmp(wave), cDlsWsmp_GetLoopStart, start);
 }
 
 SONAKIT_API cBool cDlsWav_GetLoopLenght(cDlsList* wave, u32* length) {
-  return GetLoopField(wave, length, cDlsWsmp_GetLoopLength);
+  return cDlsWsmp_LoopFieldOrZero(WaveWsmp(wave), cDlsWsmp_GetLoopLength, length);
 }
 
 SONAKIT_API cBool cDlsWav_SetOrigin(cDlsList* wave, s16 unityNote) {

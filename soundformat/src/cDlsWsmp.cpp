@@ -102,6 +102,22 @@ bool cDlsWsmp_ResetLoops(cDlsList* owner) {
   return true;
 }
 
+cDlsWsmpTuning cDlsWsmp_Tuning(const cDlsChunk* wsmp) {
+  if (!IsUsable(wsmp)) {
+    return {cDLSWSMP_DEFAULT_UNITY_NOTE, cDLSWSMP_DEFAULT_FINE_TUNE, cDLSWSMP_DEFAULT_ATTENUATION};
+  }
+  return {cLe_Get16(wsmp->data, kUnityNote), (s16)cLe_Get16(wsmp->data, kFineTune),
+          (s32)cLe_Get32(wsmp->data, kAttenuation)};
+}
+
+cBool cDlsWsmp_LoopFieldOrZero(const cDlsChunk* wsmp, cBool (*get)(const cDlsChunk*, u32*),
+                               u32* out) {
+  u32 value = 0;
+  const cBool found = get(wsmp, &value);
+  if (out != nullptr) *out = value;
+  return found;
+}
+
 SONAKIT_API cBool cDlsWsmp_IsWsmp(const cDlsChunk* chunk) {
   return chunk != nullptr && chunk->id == cID_WSMP;
 }
