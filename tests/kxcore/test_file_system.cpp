@@ -156,6 +156,23 @@ TEST(CopyAndRename, FailuresLeaveTheDestinationAlone) {
   EXPECT_EQ(TempFolder::Read(tmp / "dst"), "old");
 }
 
+TEST(CopyAndRename, CopyOntoAFolderFailsAndLeavesNoTemporaryFile) {
+  TempFolder tmp;
+  const std::string src = tmp.Write("src", "payload");
+  fs::create_directory(tmp / "dir");
+  LogCapture log;
+  EXPECT_FALSE(kxCopyFile(src.c_str(), (tmp / "dir").c_str(), true));
+  // One failure, not a chain of copies retrying the rename.
+  const std::string logged = log.Take();
+  const size_t first = logged.find("Failed to copy the file");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(logged.find("Failed to copy the file", first + 1), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(tmp / "dir"));
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.path())) ++entries;
+  EXPECT_EQ(entries, 2u);  // src and dir only
+}
+
 TEST(CopyAndRename, RenameReplacesAnExistingFile) {
   TempFolder tmp;
   const std::string from = tmp.Write("from", "new");

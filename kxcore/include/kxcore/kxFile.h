@@ -91,6 +91,13 @@ class KX_EXPORT kxTempFile {
   void Discard();
 
  private:
+  // kxCopyFile writes its copy through a kxTempFile too, but commits it with
+  // the source's permissions and a plain rename (a copy never falls back on
+  // copying again).
+  friend KX_EXPORT bool kxCopyFile(const kxString& source, const kxString& destination,
+                                   bool overwrite);
+  bool Commit(int32 permissions, bool plainRename);
+
   kxString m_target;
   kxString m_temp;
   kxFile m_file;

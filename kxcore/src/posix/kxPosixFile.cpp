@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "../kxFileSysInternal.h"
 #include "../kxLogInternal.h"
@@ -202,11 +203,12 @@ bool kxTempFile::Open(const kxString& target) {
   return !m_temp.IsEmpty();
 }
 
-bool kxTempFile::Commit() {
+bool kxTempFile::Commit() { return Commit(kxReplacementFileMode(m_target), false); }
+
+bool kxTempFile::Commit(int32 permissions, bool plainRename) {
   if (!IsOpened()) return false;
-  const mode_t mode = static_cast<mode_t>(kxReplacementFileMode(m_target));
   bool written = !m_file.Error();
-  if (written && fchmod(m_file.fd(), mode) != 0) {
+  if (written && fchmod(m_file.fd(), static_cast<mode_t>(permissions)) != 0) {
     kxLogSysError("can't change the permissions of '%s'", m_temp.c_str());
     written = false;
   }
@@ -214,7 +216,10 @@ bool kxTempFile::Commit() {
   const bool closed = m_file.Close();
   // The target is replaced in one rename, so it is never missing or partly
   // written; after any failure above it stays as it was.
-  if (!written || !closed || !kxRenameFile(m_temp, m_target)) {
+  const bool renamed = written && closed &&
+                       (plainRename ? rename(m_temp.c_str(), m_target.c_str()) == 0
+                                    : kxRenameFile(m_temp, m_target));
+  if (!renamed) {
     kxLogError("can't commit changes to file '%s'", m_target.c_str());
     Discard();
     return false;

@@ -46,22 +46,8 @@ kxString TempFolder() {
   return P_tmpdir[0] != '\0' ? kxString(P_tmpdir) : kxString(".");
 }
 
-// Writes every byte; false when a write fails.
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// Copies what remains of one descriptor into another.
-bool CopyDescriptor(int from, int to) {
+// Copies what remains of a descriptor into a temporary file.
+bool CopyDescriptor(int from, kxTempFile* to) {
   char block[65536];
   for (;;) {
     const ssize_t got = read(from, block, sizeof block);
@@ -70,7 +56,7 @@ bool CopyDescriptor(int from, int to) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (!WriteAll(to, block, static_cast<size_t>(got))) return false;
+    if (to->Write(block, static_cast<uint32>(got)) != static_cast<uint32>(got)) return false;
   }
 }
 
@@ -92,43 +78,6 @@ mode_t DefaultFileMode() {
   }
   return 0666 & ~mask;
 }
-
-// A temporary file beside the target, written through the descriptor that
-// created it and put in place by a rename. Removed unless committed.
-class TempBeside {
- public:
-  explicit TempBeside(const kxString& target) : m_target(target) {
-    kxFileName absolute(target);
-    if (!absolute.IsAbsolute()) absolute.Normalize(kxPATH_NORM_ABSOLUTE | kxPATH_NORM_DOTS);
-    m_path = kxFileName::CreateTempFileName(absolute.GetFullPath(), &m_fd);
-  }
-  ~TempBeside() {
-    if (m_fd >= 0) close(m_fd);
-    if (!m_path.IsEmpty()) unlink(m_path.c_str());
-  }
-  TempBeside(const TempBeside&) = delete;
-  TempBeside& operator=(const TempBeside&) = delete;
-
-  int fd() const { return m_fd; }
-  bool IsOpen() const { return m_fd >= 0; }
-
-  // Sets the permissions, closes and renames onto the target; false (target
-  // untouched) when any step fails.
-  bool Commit(mode_t mode) {
-    const bool ok = fchmod(m_fd, mode) == 0 && fsync(m_fd) == 0;
-    const bool closed = close(m_fd) == 0;
-    m_fd = -1;
-    if (!ok || !closed) return false;
-    if (rename(m_path.c_str(), m_target.c_str()) != 0) return false;
-    m_path.MakeEmpty();
-    return true;
-  }
-
- private:
-  kxString m_target;
-  kxString m_path;
-  int m_fd = -1;
-};
 
 mode_t TargetMode(const kxString& target, mode_t fallback) {
   struct stat info;
@@ -324,8 +273,9 @@ bool kxCopyFile(const kxString& source, const kxString& destination, bool overwr
     ok = false;
   }
   if (ok) {
-    TempBeside temp(destination);
-    ok = temp.IsOpen() && CopyDescriptor(from, temp.fd()) && temp.Commit(info.st_mode & 07777);
+    kxTempFile temp(destination);
+    ok = temp.IsOpened() && CopyDescriptor(from, &temp) &&
+         temp.Commit(static_cast<int32>(info.st_mode & 07777), true);
   } else if (from >= 0 && errno == 0) {
     errno = EISDIR;
   }
