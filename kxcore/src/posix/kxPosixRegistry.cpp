@@ -262,6 +262,13 @@ int32 ReadValues(const kxRegHandle* key, std::vector<Value>* values) {
   return ParseValues(bytes, values) ? 0 : EILSEQ;
 }
 
+// The values of a key whose folder still exists (see CheckFolder); 0 or the
+// error.
+int32 LoadValues(const kxRegHandle* key, bool makeRoot, std::vector<Value>* values) {
+  const int32 result = CheckFolder(key, makeRoot);
+  return result != 0 ? result : ReadValues(key, values);
+}
+
 int32 WriteValues(const kxRegHandle* key, const std::vector<Value>& values) {
   std::string bytes(kMagic, 4);
   WriteWord(&bytes, static_cast<uint32>(values.size()));
@@ -313,9 +320,8 @@ void kxRegCloseKey(kxRegHandle* key) { delete key; }
 
 int32 kxRegQueryValue(kxRegHandle* key, const char* name, uint32* type, kxString* data) {
   std::lock_guard<std::mutex> hold(g_storeLock);
-  int32 result = CheckFolder(key, false);
   std::vector<Value> values;
-  if (result == 0) result = ReadValues(key, &values);
+  const int32 result = LoadValues(key, false, &values);
   if (result != 0) return result;
   const auto found = FindValue(&values, name);
   if (found == values.end()) return ENOENT;
@@ -327,9 +333,8 @@ int32 kxRegQueryValue(kxRegHandle* key, const char* name, uint32* type, kxString
 int32 kxRegSetValue(kxRegHandle* key, const char* name, uint32 type, const void* data,
                     uint32 size) {
   std::lock_guard<std::mutex> hold(g_storeLock);
-  int32 result = CheckFolder(key, true);
   std::vector<Value> values;
-  if (result == 0) result = ReadValues(key, &values);
+  const int32 result = LoadValues(key, true, &values);
   if (result != 0) return result;
   const std::string bytes(static_cast<const char*>(data), size);
   const auto found = FindValue(&values, name);
@@ -344,9 +349,8 @@ int32 kxRegSetValue(kxRegHandle* key, const char* name, uint32 type, const void*
 
 int32 kxRegDeleteValue(kxRegHandle* key, const char* name) {
   std::lock_guard<std::mutex> hold(g_storeLock);
-  int32 result = CheckFolder(key, false);
   std::vector<Value> values;
-  if (result == 0) result = ReadValues(key, &values);
+  const int32 result = LoadValues(key, false, &values);
   if (result != 0) return result;
   const auto found = FindValue(&values, name);
   if (found == values.end()) return ENOENT;
@@ -356,9 +360,8 @@ int32 kxRegDeleteValue(kxRegHandle* key, const char* name) {
 
 int32 kxRegEnumValue(kxRegHandle* key, uint32 index, kxString* name) {
   std::lock_guard<std::mutex> hold(g_storeLock);
-  int32 result = CheckFolder(key, false);
   std::vector<Value> values;
-  if (result == 0) result = ReadValues(key, &values);
+  const int32 result = LoadValues(key, false, &values);
   if (result != 0) return result;
   if (index >= values.size()) return kxREG_NO_MORE_ITEMS;
   *name = values[index].name.c_str();
