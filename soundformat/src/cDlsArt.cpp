@@ -411,48 +411,46 @@ SONAKIT_API cBool cDlsArt_CopyBlock(cDlsChunk* destination, const cDlsChunk* sou
   return rebuilt;
 }
 
-SONAKIT_API s32 cDlsArt_GetScale(double value, u32 id) {
+namespace {
+
+// How each unit kind converts between a value and its scale.
+struct UnitConversion {
+  u16 unitKind;
+  s32 (*toScale)(double value);
+  double (*toValue)(s32 scale);
+};
+
+constexpr UnitConversion kUnitConversions[] = {
+    {cDLSART_UNIT_HZ, cDlsArt_InvAbsolutePitch, cDlsArt_AbsolutePitch},
+    {cDLSART_UNIT_SECONDS, cDlsArt_InvAbsoluteTime, cDlsArt_AbsoluteTime},
+    {cDLSART_UNIT_PERCENT, cDlsArt_InvPercent, cDlsArt_Percent},
+    {cDLSART_UNIT_PAN_PERCENT, cDlsArt_InvPercent, cDlsArt_Percent},
+    {cDLSART_UNIT_TIME_CENTS, cDlsArt_InvRelativeTimeCents, cDlsArt_RelativeTimeCents},
+    {cDLSART_UNIT_CENTS, cDlsArt_InvRelativePitch, cDlsArt_RelativePitch},
+    {cDLSART_UNIT_DB, cDlsArt_InvRelativeGain, cDlsArt_RelativeGain},
+};
+
+// The conversion of the articulation's unit; NULL for an unknown articulation
+// or a unit without one.
+const UnitConversion* ConversionOf(u32 id) {
   const cDlsArtInfo* info = cDlsArt_GetArtInfoByID(id);
-  if (info == nullptr) return 0;
-  switch (info->unitKind) {
-    case cDLSART_UNIT_HZ:
-      return cDlsArt_InvAbsolutePitch(value);
-    case cDLSART_UNIT_SECONDS:
-      return cDlsArt_InvAbsoluteTime(value);
-    case cDLSART_UNIT_PERCENT:
-    case cDLSART_UNIT_PAN_PERCENT:
-      return cDlsArt_InvPercent(value);
-    case cDLSART_UNIT_TIME_CENTS:
-      return cDlsArt_InvRelativeTimeCents(value);
-    case cDLSART_UNIT_CENTS:
-      return cDlsArt_InvRelativePitch(value);
-    case cDLSART_UNIT_DB:
-      return cDlsArt_InvRelativeGain(value);
-    default:
-      return 0;
+  if (info == nullptr) return nullptr;
+  for (const UnitConversion& conversion : kUnitConversions) {
+    if (conversion.unitKind == info->unitKind) return &conversion;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+SONAKIT_API s32 cDlsArt_GetScale(double value, u32 id) {
+  const UnitConversion* conversion = ConversionOf(id);
+  return conversion != nullptr ? conversion->toScale(value) : 0;
 }
 
 SONAKIT_API double cDlsArt_GetValue(s32 scale, u32 id) {
-  const cDlsArtInfo* info = cDlsArt_GetArtInfoByID(id);
-  if (info == nullptr) return 0;
-  switch (info->unitKind) {
-    case cDLSART_UNIT_HZ:
-      return cDlsArt_AbsolutePitch(scale);
-    case cDLSART_UNIT_SECONDS:
-      return cDlsArt_AbsoluteTime(scale);
-    case cDLSART_UNIT_PERCENT:
-    case cDLSART_UNIT_PAN_PERCENT:
-      return cDlsArt_Percent(scale);
-    case cDLSART_UNIT_TIME_CENTS:
-      return cDlsArt_RelativeTimeCents(scale);
-    case cDLSART_UNIT_CENTS:
-      return cDlsArt_RelativePitch(scale);
-    case cDLSART_UNIT_DB:
-      return cDlsArt_RelativeGain(scale);
-    default:
-      return 0;
-  }
+  const UnitConversion* conversion = ConversionOf(id);
+  return conversion != nullptr ? conversion->toValue(scale) : 0;
 }
 
 SONAKIT_API s32 cDlsArt_GetDefaultScale(u32 id) {
