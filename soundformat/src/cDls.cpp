@@ -384,10 +384,6 @@ constexpr u32 kCdl = C_FOURCC('c', 'd', 'l', ' ');
 constexpr u32 kColhSize = 4;
 constexpr u32 kInshSize = 12;
 
-bool isRegion(const cDlsList* list) {
-  return list != nullptr && (list->type == cID_RGN || list->type == cID_RGN2);
-}
-
 cDlsList* lastSublist(cDlsList* list, u32 type) {
   if (list == nullptr) return nullptr;
   for (u32 i = list->listCount; i-- > 0;) {
@@ -412,7 +408,7 @@ cDlsList* instrumentAt(cDlsRoot* root, s32 instrument) {
 
 cDlsList* regionAt(cDlsRoot* root, s32 instrument, s32 region) {
   cDlsList* found = sublistAt(cDls_GetDlsList(instrumentAt(root, instrument), cID_LRGN), region);
-  return isRegion(found) ? found : nullptr;
+  return cDlsModel_IsRegion(found) ? found : nullptr;
 }
 
 // The list that an instrument (region -1) or a region keeps its articulation
@@ -826,7 +822,7 @@ SONAKIT_API cBool cDls_GetFileIns(cDlsRoot* root, u16 instrument, u8** buffer, u
   cDlsList* regions = cDls_GetDlsList(copy, cID_LRGN);
   if (regions == nullptr) return 0;
   for (u32 r = 0; r < regions->listCount; ++r) {
-    if (isRegion(regions->lists[r]) && !image.takeWave(regions->lists[r])) return 0;
+    if (cDlsModel_IsRegion(regions->lists[r]) && !image.takeWave(regions->lists[r])) return 0;
   }
   return image.write(buffer, size, callback);
 }

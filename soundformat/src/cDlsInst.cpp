@@ -56,7 +56,7 @@ u32 Kilobytes(const cDlsList* regions, WavePool* waves, u32 instrumentMark) {
   uint64_t bytes = 0;
   for (u32 r = 0; r < regions->listCount; ++r) {
     const cDlsList* region = regions->lists[r];
-    if (region == nullptr || (region->type != cID_RGN && region->type != cID_RGN2)) continue;
+    if (!cDlsModel_IsRegion(region)) continue;
     for (u32 c = 0; c < region->chunkCount; ++c) {
       const cDlsChunk* chunk = region->chunks[c];
       if (chunk == nullptr || chunk->id != cID_WLNK || !cDlsModel_HasBytes(chunk, kWlnkSize)) {

@@ -123,6 +123,11 @@ constexpr u32 cID_WVPL = C_FOURCC('w', 'v', 'p', 'l');
 constexpr u32 cID_INFO = C_FOURCC('I', 'N', 'F', 'O');
 constexpr u32 cID_INAM = C_FOURCC('I', 'N', 'A', 'M');
 
+// True when the list is a region ("rgn " or "rgn2").
+inline bool cDlsModel_IsRegion(const cDlsList* list) {
+  return list != nullptr && (list->type == cID_RGN || list->type == cID_RGN2);
+}
+
 // Wave-sample helpers shared by waves and regions (implemented with cDlsWsmp).
 // The first "wsmp" of the list, or a new one holding the built-in defaults.
 cDlsChunk* cDlsWsmp_GetOrAppend(cDlsList* owner);

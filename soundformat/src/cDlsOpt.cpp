@@ -32,10 +32,6 @@ cDlsList* Instruments(cDlsRoot* root) { return cDls_GetDlsList(root, cID_LINS); 
 
 cDlsList* Waves(cDlsRoot* root) { return cDls_GetDlsList(root, cID_WVPL); }
 
-bool IsRegion(const cDlsList* list) {
-  return list != nullptr && (list->type == cID_RGN || list->type == cID_RGN2);
-}
-
 // Calls visit(instrument) for every instrument in order; false at the first
 // false visit. A collection without "lins" has no instruments.
 template <typename Visit>
@@ -55,7 +51,7 @@ bool EachRegion(cDlsList* instrument, Visit visit) {
   cDlsList* regions = cDls_GetDlsList(instrument, cID_LRGN);
   if (regions == nullptr) return false;
   for (u32 r = 0; r < regions->listCount; ++r) {
-    if (IsRegion(regions->lists[r]) && !visit(regions->lists[r])) return false;
+    if (cDlsModel_IsRegion(regions->lists[r]) && !visit(regions->lists[r])) return false;
   }
   return true;
 }
@@ -273,7 +269,7 @@ void RemoveUnplayedRegions(cDlsList* instrument, const cMidiSong* song,
   for (u32 r = 0; r < regions->listCount;) {
     const u32 before = regions->listCount;
     cDlsList* region = regions->lists[r];
-    if (IsRegion(region) && !RegionPlayed(song, playing, region)) {
+    if (cDlsModel_IsRegion(region) && !RegionPlayed(song, playing, region)) {
       cDlsIns_RemoveRgnList(instrument, r);
     }
     if (regions->listCount == before) ++r;

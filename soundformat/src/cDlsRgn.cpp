@@ -19,12 +19,8 @@ enum : u32 {
   kKeyGroup = 10
 };
 
-bool IsRegion(const cDlsList* region) {
-  return region != nullptr && (region->type == cID_RGN || region->type == cID_RGN2);
-}
-
 cDlsChunk* FindChunk(cDlsList* region, u32 id) {
-  return IsRegion(region) ? cDls_GetChunk(region, id) : nullptr;
+  return cDlsModel_IsRegion(region) ? cDls_GetChunk(region, id) : nullptr;
 }
 
 // Reads `count` consecutive u16 header fields from `offset`; -1 in each
@@ -50,15 +46,15 @@ bool SetHeaderFields(cDlsList* region, u32 offset, const u16* values, u32 count)
 cDlsChunk* RegionWsmp(cDlsList* region) { return FindChunk(region, cID_WSMP); }
 
 cDlsChunk* RegionWsmpForWriting(cDlsList* region) {
-  return IsRegion(region) ? cDlsWsmp_GetOrAppend(region) : nullptr;
+  return cDlsModel_IsRegion(region) ? cDlsWsmp_GetOrAppend(region) : nullptr;
 }
 
 cDlsList* AddList(cDlsList* region, u32 type) {
-  return IsRegion(region) ? cDlsModel_GetOrAppendList(region, type) : nullptr;
+  return cDlsModel_IsRegion(region) ? cDlsModel_GetOrAppendList(region, type) : nullptr;
 }
 
 bool RemoveList(cDlsList* region, u32 type) {
-  return IsRegion(region) && cDls_RemoveListByType(region, type);
+  return cDlsModel_IsRegion(region) && cDls_RemoveListByType(region, type);
 }
 
 }  // namespace
@@ -100,8 +96,9 @@ SONAKIT_API cBool cDlsRgn_SetKeyGroup(cDlsList* region, u16 keyGroup) {
 }
 
 SONAKIT_API cDlsChunk* cDlsRgn_AddRgnhChunk(cDlsList* region) {
-  return IsRegion(region) ? cDlsModel_GetOrAppendChunk(region, cID_RGNH, nullptr, kRgnhSize)
-                          : nullptr;
+  return cDlsModel_IsRegion(region)
+             ? cDlsModel_GetOrAppendChunk(region, cID_RGNH, nullptr, kRgnhSize)
+             : nullptr;
 }
 
 SONAKIT_API cBool cDlsRgn_GetWaveIndex(cDlsList* region, u32* index) {
@@ -119,8 +116,9 @@ SONAKIT_API cBool cDlsRgn_SetWaveIndex(cDlsList* region, u32 index) {
 }
 
 SONAKIT_API cDlsChunk* cDlsRgn_AddWlnkChunk(cDlsList* region) {
-  return IsRegion(region) ? cDlsModel_GetOrAppendChunk(region, cID_WLNK, nullptr, kWlnkSize)
-                          : nullptr;
+  return cDlsModel_IsRegion(region)
+             ? cDlsModel_GetOrAppendChunk(region, cID_WLNK, nullptr, kWlnkSize)
+             : nullptr;
 }
 
 SONAKIT_API cBool cDlsRgn_GetOrigin(cDlsList* region, s32* unityNote) {
@@ -175,7 +173,7 @@ SONAKIT_API cBool cDlsRgn_SetLoopLenght(cDlsList* region, u32 length) {
 }
 
 SONAKIT_API cBool cDlsRgn_SetDefaultLoop(cDlsList* region) {
-  return IsRegion(region) && cDlsWsmp_ResetLoops(region);
+  return cDlsModel_IsRegion(region) && cDlsWsmp_ResetLoops(region);
 }
 
 SONAKIT_API cDlsChunk* cDlsRgn_AddWsmpChunk(cDlsList* region) {
@@ -183,7 +181,7 @@ SONAKIT_API cDlsChunk* cDlsRgn_AddWsmpChunk(cDlsList* region) {
 }
 
 SONAKIT_API cBool cDlsRgn_RemoveWsmpChunk(cDlsList* region) {
-  return IsRegion(region) && cDlsModel_RemoveFirstChunk(region, cID_WSMP);
+  return cDlsModel_IsRegion(region) && cDlsModel_RemoveFirstChunk(region, cID_WSMP);
 }
 
 SONAKIT_API cDlsList* cDlsRgn_AddLartList(cDlsList* region) { return AddList(region, cID_LART); }
@@ -195,11 +193,11 @@ SONAKIT_API cBool cDlsRgn_RemoveLartList(cDlsList* region) { return RemoveList(r
 SONAKIT_API cBool cDlsRgn_RemoveLar2List(cDlsList* region) { return RemoveList(region, cID_LAR2); }
 
 SONAKIT_API const u8* cDlsRgn_GetInfo(cDlsList* region, u32 id, s32* length) {
-  if (IsRegion(region)) return cDls_GetListInfo(region, id, length);
+  if (cDlsModel_IsRegion(region)) return cDls_GetListInfo(region, id, length);
   if (length != nullptr) *length = -1;
   return nullptr;
 }
 
 SONAKIT_API cBool cDlsRgn_SetInfo(cDlsList* region, u32 id, const char* text) {
-  return IsRegion(region) && cDls_SetDlsInfo(region, id, text);
+  return cDlsModel_IsRegion(region) && cDls_SetDlsInfo(region, id, text);
 }

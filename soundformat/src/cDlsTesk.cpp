@@ -52,16 +52,12 @@ bool AllInstruments(cDlsRoot* root, Visit visit) {
   return AllSublists(cDls_GetDlsList(root, cID_LINS), cID_INS, visit);
 }
 
-bool IsRegion(const cDlsList* list) {
-  return list != nullptr && (list->type == cID_RGN || list->type == cID_RGN2);
-}
-
 template <typename Visit>
 bool AllRegions(cDlsList* instrument, Visit visit) {
   cDlsList* regions = cDls_GetDlsList(instrument, cID_LRGN);
   if (regions == nullptr) return true;
   for (u32 i = 0; i < regions->listCount; ++i) {
-    if (IsRegion(regions->lists[i]) && !visit(regions->lists[i])) return false;
+    if (cDlsModel_IsRegion(regions->lists[i]) && !visit(regions->lists[i])) return false;
   }
   return true;
 }
