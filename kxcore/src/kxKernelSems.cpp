@@ -1,6 +1,9 @@
 // Kernel semaphores: the semaphore table, whose entries sit in the slot that
 // their identifier names, and the functions over it. The table is guarded by
-// the global kernel lock; waits run outside it. Each slot keeps its platform
+// the global kernel lock; waits run outside it. Acquiring and releasing look
+// their identifier up without the lock: a live entry publishes its ticket in
+// one atomic word once it is complete, and withdraws it before it is freed,
+// so a lookup sees a whole live entry or none. Each slot keeps its platform
 // semaphore for the table's whole life and opens it anew for every semaphore
 // created in the slot, so a thread still holding the identifier of a deleted
 // semaphore is refused by the platform semaphore instead of reaching freed
@@ -37,7 +40,11 @@ struct SemEntry {
   kxplat::Semaphore* handle;        // null in a free slot
   uint32 ticket;
   int32 owningProcess;  // -1 in a free slot
+  // kPublished | ticket while live, 0 when free; read without the lock.
+  std::atomic<uint64> published;
 };
+
+constexpr uint64 kPublished = uint64{1} << 32;
 
 struct SemTable {
   kxTableHeader header;
@@ -66,9 +73,14 @@ SemEntry& LookupLocked(int32 id) {
 }
 
 SemRef Lookup(int32 id) {
-  kxGlobalLockGuard lock;
-  SemEntry& entry = LookupLocked(id);
-  return SemRef{id, &entry, entry.handle, entry.ticket};
+  if (id >= kSemSlots) throw kxException(KX_BAD_VALUE, "Quarl Kernel : Sem id out of range.");
+  if (id < 0) throw kxException(KX_BAD_SEM_ID, "Quarl Kernel : Bad semaphore ID.");
+  SemEntry& entry = g_sems->entries[id];
+  const uint64 published = entry.published.load(std::memory_order_acquire);
+  if (published == 0) throw kxException(KX_BAD_SEM_ID, "Quarl Kernel : Bad semaphore ID.");
+  // The slot's platform semaphore was set before the entry was published and
+  // stays until shut-down; it refuses the ticket once the entry is deleted.
+  return SemRef{id, &entry, g_slotSemaphores[id], static_cast<uint32>(published)};
 }
 
 bool IsLive(int32 id, uint32 ticket) {
@@ -174,6 +186,7 @@ int32 Release(int32 id, int32 count) {
 }
 
 void FreeSlot(SemEntry& entry) {
+  entry.published.store(0, std::memory_order_release);
   kxplat::CloseSemaphore(entry.handle);
   entry.id = -1;
   entry.handle = nullptr;
@@ -231,6 +244,7 @@ int32 create_sem(int32 count, const char* name) {
   entry.handle = slotSemaphore;
   entry.owningProcess = kx_get_team_id();
   entry.id = id;
+  entry.published.store(kPublished | entry.ticket, std::memory_order_release);
   ++g_sems->header.count;
   return id;
 }

@@ -255,6 +255,50 @@ TEST_F(SemaphoreTest, DeletingWhileThreadsAcquireAndReleaseIsSafe) {
   }
 }
 
+// With every other slot taken, each new semaphore gets the identifier of the
+// one just deleted. Threads blocked on the identifier wake at each deletion
+// and go on with the semaphore that holds it next; each semaphore's single
+// unit is taken at most once, whichever semaphore a waiter started on.
+TEST_F(SemaphoreTest, WaitersOnAReusedIdentifierTakeEachUnitOnce) {
+  std::vector<int32> fillers;
+  Raised raised;
+  while (raised.code == 0) {
+    raised = RaisedBy([&] { fillers.push_back(create_sem(0, nullptr)); });
+  }
+  const int32 id = fillers.back();
+  fillers.pop_back();
+  ASSERT_EQ(delete_sem(id), KX_OK);
+  ASSERT_EQ(create_sem(1, "reused"), id);
+  std::atomic<bool> stop{false};
+  std::atomic<int> taken{0};
+  std::vector<std::thread> waiters;
+  for (int w = 0; w < 3; ++w) {
+    waiters.emplace_back([&] {
+      while (!stop) {
+        try {
+          const int32 status = acquire_sem(id);
+          if (status == KX_OK) ++taken;
+          EXPECT_TRUE(status == KX_OK || status == KX_BAD_SEM_ID) << status;
+        } catch (const kxException& e) {
+          EXPECT_EQ(e.ErrorCode(), KX_BAD_SEM_ID);
+        }
+      }
+    });
+  }
+  while (taken == 0) std::this_thread::yield();  // the waiters run
+  constexpr int kSemaphores = 200;
+  for (int made = 1; made < kSemaphores; ++made) {
+    if (made % 2 == 0) std::this_thread::yield();
+    ASSERT_EQ(delete_sem(id), KX_OK);
+    ASSERT_EQ(create_sem(1, "reused"), id);
+  }
+  stop = true;
+  ASSERT_EQ(delete_sem(id), KX_OK);
+  for (std::thread& waiter : waiters) waiter.join();
+  EXPECT_LE(taken, kSemaphores);
+  for (int32 filler : fillers) EXPECT_EQ(delete_sem(filler), KX_OK);
+}
+
 TEST_F(SemaphoreTest, TheTableHoldsTenThousandSemaphores) {
   std::vector<int32> ids;
   Raised raised;
