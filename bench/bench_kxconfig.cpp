@@ -28,7 +28,7 @@ class Scratch {
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     m_root = pattern;
     setenv("MELVANE_REGISTRY_ROOT", (m_root / "store").c_str(), 1);
-    kx_init_kernel();
+    _InitRoot();
   }
   ~Scratch() {
     std::error_code ignored;

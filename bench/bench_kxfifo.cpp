@@ -15,7 +15,7 @@ constexpr uint32 kChunk = 4096;
 
 // Argument: the block size; rings hold two writes of two blocks.
 void BM_FifoStream(benchmark::State& state) {
-  kx_init_kernel();
+  _InitRoot();
   const auto blockSize = static_cast<uint32>(state.range(0));
   std::vector<uint8> source(kChunk, 0x5A);
   std::vector<uint8> sink(kChunk);

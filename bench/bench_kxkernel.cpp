@@ -24,7 +24,7 @@ void BM_StdMutexLockUnlock(benchmark::State& state) {
 BENCHMARK(BM_StdMutexLockUnlock);
 
 void BM_LockerLockUnlock(benchmark::State& state) {
-  kx_init_kernel();
+  _InitRoot();
   kxLocker locker;
   for (auto _ : state) {
     locker.Lock();
@@ -34,7 +34,7 @@ void BM_LockerLockUnlock(benchmark::State& state) {
 BENCHMARK(BM_LockerLockUnlock);
 
 void BM_AcquireReleaseSem(benchmark::State& state) {
-  kx_init_kernel();
+  _InitRoot();
   const int32 sem = create_sem(1, "bench");
   for (auto _ : state) {
     acquire_sem(sem);

@@ -13,7 +13,7 @@ namespace {
 constexpr int32 kStop = -1;
 
 void BM_PortRoundTrip(benchmark::State& state) {
-  kx_init_kernel();
+  _InitRoot();
   const uint32 size = static_cast<uint32>(state.range(0));
   const int32 requests = create_port(16, "bench requests");
   const int32 answers = create_port(16, "bench answers");

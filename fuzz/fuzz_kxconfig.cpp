@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (mkdtemp(pattern) == nullptr) abort();
   g_folder = pattern;
   setenv("MELVANE_REGISTRY_ROOT", (g_folder + "/store").c_str(), 1);
-  kx_init_kernel();
+  _InitRoot();
   kxRegKey key(kxString("HKCU\\Software\\Fuzz"));
   if (!key.Create()) abort();
   return 0;

@@ -1,9 +1,12 @@
 // The core of the kernel-style layer: the clock, the atomic operations, team
-// identity, the recursive global kernel lock, and the start-up and shut-down
-// of the kernel tables.
+// identity, the recursive global kernel lock, and the library's start-up and
+// shut-down.
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "kxKernelInternal.h"
 #include "kxKernelPlatform.h"
@@ -18,6 +21,9 @@ constexpr int32 kNoOwner = -1;
 std::atomic<int64> g_ticksPerMicrosecond{0};
 std::atomic<int32> g_teamId{0};
 bool g_kernelStarted = false;
+void* g_rootHandle = nullptr;
+
+constexpr char kStartupErrorCaption[] = "kxcore library startup error";
 
 // The global kernel lock: a recursive lock whose uncontended take and give
 // touch only the contender count; contending threads sleep on the gate.
@@ -39,11 +45,41 @@ int32 kx_init_timer() {
   return kxplat::ReadCounter(&ticks) ? 0 : -1;
 }
 
+// Start-up steps are counted from 1 in the order of kKernelPieces; a test
+// program can ask for one of them to fail.
+constexpr int32 kGateStep = 1;
+
+bool StepFails(int32 step) { return kxplat::InjectedStartupFault() == step; }
+
+[[noreturn]] void EndProcess(int32 status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+// Nothing of the kernel layer works without the global lock: the failure is
+// shown and the process ends with the system's code as its status (never 0,
+// which would report success).
+[[noreturn]] void FailWithoutGate(int32 code) {
+  static const char kNoGate[] = "Can't create global semaphore!";
+  const std::string systemText = kxSysErrorMsg(static_cast<uint32>(code));
+  std::fprintf(stderr, "%s\n%s\n", systemText.c_str(), kNoGate);
+  kxLogSysError(code, "%s", kNoGate);
+  kxplat::ShowStartupError(kStartupErrorCaption, (systemText + "\n" + kNoGate).c_str());
+  EndProcess(code != 0 ? code : EXIT_FAILURE);
+}
+
+// A library that cannot start cannot be used: the failure is shown and the
+// process ends.
+[[noreturn]] void FailStartUp(const char* reason) {
+  kxplat::ShowStartupError(kStartupErrorCaption, reason);
+  EndProcess(EXIT_FAILURE);
+}
+
 void CreateGlobalLockGate() {
-  g_globalLock.gate = kxplat::NewSemaphore(1);
-  if (g_globalLock.gate == nullptr) {
-    throw kxException(KX_ERROR, "Can't create global semaphore!");
-  }
+  const bool injected = StepFails(kGateStep);
+  g_globalLock.gate = injected ? nullptr : kxplat::NewSemaphore(1);
+  if (g_globalLock.gate == nullptr) FailWithoutGate(injected ? ENOMEM : kxplat::LastError());
   g_globalLock.gateTicket = kxplat::OpenSemaphore(g_globalLock.gate, 0);
 }
 
@@ -151,15 +187,23 @@ void ExitPieces(size_t count) {
   while (count > 0) kKernelPieces[--count].exit();
 }
 
+void InitPiece(size_t index) {
+  const int32 step = static_cast<int32>(index) + 1;
+  if (step != kGateStep && StepFails(step)) {
+    throw kxException(KX_ERROR, "Quarl Kernel : Start-up step failed.");
+  }
+  kKernelPieces[index].init();
+}
+
 }  // namespace
 
-void kx_init_kernel() {
+void _InitRoot() {
   if (g_kernelStarted) return;
   g_teamId.store(kxplat::ProcessId());
   if (kx_init_timer() != 0) std::fputs("Timer Error. Can't use accurate timer !\n", stdout);
   size_t started = 0;
   try {
-    for (; started < kKernelPieceCount; ++started) kKernelPieces[started].init();
+    for (; started < kKernelPieceCount; ++started) InitPiece(started);
   } catch (...) {
     ExitPieces(started);
     throw;
@@ -167,8 +211,33 @@ void kx_init_kernel() {
   g_kernelStarted = true;
 }
 
-void kx_exit_kernel() {
+void _DestroyRoot() {
   if (!g_kernelStarted) return;
   g_kernelStarted = false;
   ExitPieces(kKernelPieceCount);
+}
+
+void* kxGetRootHandle() { return g_rootHandle; }
+
+void kx_load_library(void* moduleHandle) {
+  g_rootHandle = moduleHandle;
+  try {
+    _InitRoot();
+  } catch (const kxException& e) {
+    FailStartUp(e.what());
+  } catch (const std::exception& e) {
+    FailStartUp(e.what());
+  } catch (...) {
+    FailStartUp("unknown failure");
+  }
+}
+
+void kx_unload_library() {
+  try {
+    _DestroyRoot();
+  } catch (const std::exception& e) {
+    kxLog(KX_LOG_ERROR, "%s", e.what());
+  } catch (...) {
+    kxLog(KX_LOG_ERROR, "Quarl Kernel : Shut-down failed.");
+  }
 }

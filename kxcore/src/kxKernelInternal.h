@@ -45,7 +45,7 @@ int32 kx_acquire_sem_all(int32 id, int32 count, int64 timeout);
 std::mutex& kx_atomic_lock();
 
 // Start-up and shut-down of the pieces of the kernel layer, in the order in
-// which kx_init_kernel and kx_exit_kernel run them.
+// which _InitRoot and _DestroyRoot run them.
 void kx_init_sems();
 void kx_init_areas();
 void kx_exit_areas();
@@ -59,6 +59,11 @@ int32 kx_port_root(int32 port);
 // The main thread object, which also owns the slot that kxThread::This reads.
 void kx_init_threads();
 void kx_exit_threads();
+
+// The library's load and unload hooks call these: start-up, which ends the
+// process when it fails, and shut-down. Neither raises.
+void kx_load_library(void* moduleHandle);
+void kx_unload_library();
 
 // Copies a kernel object's name: at most 31 characters, always terminated,
 // empty for null.

@@ -30,6 +30,15 @@ bool ReadCounter(int64_t* ticks);
 int32_t ProcessId();
 int32_t ThreadId();
 
+// ---- Library start-up -------------------------------------------------------
+
+// Shows the user why the library could not start: a caption and a text.
+void ShowStartupError(const char* caption, const char* text);
+// The start-up step (counted from 1) that the running program asks to fail,
+// or 0. Only test programs of the failure paths ask; for every other program
+// it is 0.
+int32_t InjectedStartupFault();
+
 // The platform's last error code for the calling thread.
 int32_t LastError();
 

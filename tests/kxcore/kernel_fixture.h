@@ -13,7 +13,7 @@
 
 class KernelTest : public testing::Test {
  protected:
-  void SetUp() override { kx_init_kernel(); }
+  void SetUp() override { _InitRoot(); }
 };
 
 // The code and message of the kxException that `action` throws; code 0 and

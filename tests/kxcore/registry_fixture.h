@@ -16,7 +16,7 @@
 class RegistryFixture : public testing::Test {
  protected:
   void SetUp() override {
-    kx_init_kernel();  // configuration objects carry a lock over a kernel semaphore
+    _InitRoot();  // configuration objects carry a lock over a kernel semaphore
     m_realStore = RealStoreFolder();
     m_realStoreExisted = std::filesystem::exists(m_realStore);
     Remember("MELVANE_REGISTRY_ROOT", m_folder / "store");

@@ -20,7 +20,7 @@ namespace {
 class ConfigBaseTest : public testing::Test {
  protected:
   void SetUp() override {
-    kx_init_kernel();
+    _InitRoot();
     m_config = std::make_unique<kxFileConfig>();
   }
   std::unique_ptr<kxFileConfig> m_config;

@@ -30,7 +30,7 @@ std::string ReadText(kxConfigBase& config, const char* key) {
 class FileConfigTest : public testing::Test {
  protected:
   // Configuration objects carry a lock over a kernel semaphore.
-  void SetUp() override { kx_init_kernel(); }
+  void SetUp() override { _InitRoot(); }
 
   // A store over one local file (and optionally a global one) in the folder.
   std::unique_ptr<kxFileConfig> Open(const std::string& local, const std::string& global = "",

@@ -176,8 +176,8 @@ TEST_F(PackedTableTest, FailuresRaiseTheTablesCodesAndTexts) {
 }
 
 TEST(KernelStartup, ShutDownReportsWhatWasLeftAndStartUpRebuilds) {
-  kx_init_kernel();
-  kx_init_kernel();  // a second start-up changes nothing
+  _InitRoot();
+  _InitRoot();  // a second start-up changes nothing
   const int32 sem = create_sem(1, "left sem");
   void* address = nullptr;
   const int32 area = create_area(KX_NO_LOCK, "left area", &address, KX_ANY_ADDRESS, 4096,
@@ -185,12 +185,12 @@ TEST(KernelStartup, ShutDownReportsWhatWasLeftAndStartUpRebuilds) {
   ASSERT_GE(sem, 0);
   ASSERT_GE(area, 0);
   LogCapture log;
-  kx_exit_kernel();
-  kx_exit_kernel();  // a second shut-down changes nothing
+  _DestroyRoot();
+  _DestroyRoot();  // a second shut-down changes nothing
   const std::string logged = log.Take();
   EXPECT_NE(logged.find("WARNING : Semaphore [left sem] wasn't deleted !"), std::string::npos);
   EXPECT_NE(logged.find("WARNING : Area [left area] wasn't deleted !"), std::string::npos);
-  kx_init_kernel();
+  _InitRoot();
   // Fresh tables count from 0 again; the main thread object holds 0 and 1.
   EXPECT_EQ(create_sem(0, nullptr), 2);
   EXPECT_EQ(delete_sem(2), KX_OK);

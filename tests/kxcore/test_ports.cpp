@@ -276,18 +276,18 @@ TEST_F(PortTest, SchedulingHelpers) {
 }
 
 TEST(PortStartup, PortsAreAbsentBeforeStartUpAndReportedAtShutDown) {
-  kx_init_kernel();
+  _InitRoot();
   const int32 left = create_port(2, "left port");
   ASSERT_GE(left, 0);
   LogCapture log;
-  kx_exit_kernel();
+  _DestroyRoot();
   const std::string logged = log.Take();
   EXPECT_NE(logged.find("WARNING : Port [left port] wasn't deleted !"), std::string::npos);
   EXPECT_NE(logged.find("WARNING : Semaphore [left port] wasn't deleted !"), std::string::npos);
   EXPECT_EQ(find_port("left port"), -1);
   EXPECT_EQ(write_port(left, 1, nullptr, 0), KX_BAD_PORT_ID);
   EXPECT_EQ(ReadCode(left), KX_BAD_PORT_ID);
-  kx_init_kernel();
+  _InitRoot();
   EXPECT_EQ(find_port("left port"), -1);
   EXPECT_EQ(find_area("__Quarl_Ports_Messages__") >= 0, true);
 }

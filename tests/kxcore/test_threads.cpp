@@ -351,10 +351,10 @@ TEST_F(ThreadTest, ThisNamesTheMainThreadObjectAndNullOnForeignThreads) {
 }
 
 TEST(ThreadStartup, ThisIsNullWhileTheLibraryIsNotStarted) {
-  kx_init_kernel();
-  kx_exit_kernel();
+  _InitRoot();
+  _DestroyRoot();
   EXPECT_EQ(kxThread::This(), nullptr);
-  kx_init_kernel();
+  _InitRoot();
   EXPECT_NE(kxThread::This(), nullptr);
 }
 

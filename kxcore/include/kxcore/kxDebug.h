@@ -22,8 +22,10 @@ class KX_EXPORT _dlogger {
   _dlogger(const _dlogger& other) = default;
   _dlogger& operator=(const _dlogger& other) = default;
 
-  // Formats the text into the record (cut to 151 characters) and writes its
-  // line to the standard error stream, and to m_file_desc when set.
+  // Formats the text into the record (cut to 151 characters) and sends it:
+  // the whole record to the port "tr_debug dlogger port" when one exists and
+  // m_use_console is off, else its line to the standard error stream; the
+  // line also to m_file_desc when set.
   void message(const char* format, ...) KX_PRINTF_FORMAT(2, 3);
   // Writes the record's line into buffer (kLineSize bytes) and returns it.
   char* MakeString(char* buffer) const;
@@ -31,9 +33,11 @@ class KX_EXPORT _dlogger {
   // Reports "DCHECK FAILED: <text>" for the position; always false.
   static bool _check_fail(const char* file, int32 line, const char* text);
 
-  // Id of the debug port; -1 while none is known.
+  // Id of the debug port; -1 while none is known. A port that refuses a
+  // record (deleted or closed) is forgotten and the line goes to the error
+  // stream instead.
   static int32 log_port;
-  // Write lines to the console's error stream.
+  // Write lines to the console's error stream even when a debug port exists.
   static bool m_use_console;
   // Kept for callers that set it; nothing consults it.
   static bool m_do_console;
@@ -41,6 +45,10 @@ class KX_EXPORT _dlogger {
   static FILE* m_file_desc;
 
  private:
+  // Writes the record to the debug port; false when there is none or it
+  // refuses the record.
+  bool SendToPort() const;
+
   int64 m_time;
   int32 m_thread;
   int32 m_line;

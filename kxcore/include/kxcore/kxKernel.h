@@ -112,12 +112,16 @@ KX_EXPORT void set_area_protection(int32 id, uint32 protection);
 
 // ---- Used by the library itself ----------------------------------------------
 
-// Builds the clock, the global kernel lock and the semaphore and area tables;
-// does nothing when they exist. Part of the library's start-up.
-KX_EXPORT void kx_init_kernel();
-// Reports and frees what is left in the tables and takes them down; does
-// nothing when they do not exist. Part of the library's shut-down.
-KX_EXPORT void kx_exit_kernel();
+// The library's start-up, run when the library is loaded: the clock, the
+// global kernel lock, the semaphore, area and port tables, the port message
+// heap and the main thread object. Does nothing once started.
+KX_EXPORT void _InitRoot();
+// The library's shut-down, run when the library is unloaded: reports at the
+// log what owners left behind (ports, areas, semaphores), frees it and takes
+// the tables down. Does nothing unless started.
+KX_EXPORT void _DestroyRoot();
+// The library's own module: the base address at which it is loaded.
+KX_EXPORT void* kxGetRootHandle();
 
 // The global kernel lock, recursive per thread. Giving it back from a thread
 // that does not hold it raises KX_ERROR.
