@@ -28,8 +28,7 @@ constexpr uint64 kPageSize = 4096;
 constexpr uint64 kLargestArea = 16777216;
 // The most bytes one copy call can report.
 constexpr uint32 kLargestCopy = 2147483647;
-// The flags that a FIFO passes to the semaphores (not used there).
-constexpr int32 kAcquireFlags = 8;
+// The flags that a FIFO passes when it gives units back (not used there).
 constexpr int32 kReleaseFlags = 2;
 
 [[noreturn]] void RaiseBadInit() {
