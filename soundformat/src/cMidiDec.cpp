@@ -111,6 +111,38 @@ struct TrackEvents {
   }
 };
 
+u8 messageType(u8 status) {
+  if (status == kMetaStatus) return cMIDIDEC_META;
+  if (status >= 0x80 && status <= 0xEF) return cMIDIDEC_CHANNEL;
+  if (status == 0xF0 || status == 0xF7) return cMIDIDEC_SYSEX;
+  return cMIDIDEC_OTHER;
+}
+
+cBool readChannelMessage(cMidiEvent* event, const u8** cursor, u32* remaining, u8 status,
+                         u32* trackRemaining) {
+  const u32 dataBytes = status >= 0xC0 && status <= 0xDF ? 1 : 2;
+  event->byteCount = static_cast<u16>(dataBytes + 1);
+  event->bytes = static_cast<u8*>(cMem_Alloc(dataBytes + 1));
+  if (event->bytes == nullptr) return fail(cKIND_NO_MEMORY);
+  event->bytes[0] = status;
+  if (!takeTrackBytes(remaining, trackRemaining, dataBytes)) return failBadData();
+  std::memcpy(event->bytes + 1, *cursor, dataBytes);
+  cBuffer_SkipByteN(cursor, dataBytes);
+  return 1;
+}
+
+cBool readSysExMessage(cMidiEvent* event, const u8** cursor, u32* remaining, u8 status,
+                       u32* trackRemaining) {
+  return readLengthPrefixedMessage(event, cursor, remaining, trackRemaining, &status, 1);
+}
+
+cBool readMetaMessage(cMidiEvent* event, const u8** cursor, u32* remaining, u8 status,
+                      u32* trackRemaining) {
+  if (!takeTrackBytes(remaining, trackRemaining, 1)) return failBadData();
+  const u8 prefix[2] = {status, cBuffer_GetByte(cursor)};
+  return readLengthPrefixedMessage(event, cursor, remaining, trackRemaining, prefix, 2);
+}
+
 // Running status shared by all tracks of one reading.
 struct StatusState {
   u8 previousKind = 0;
@@ -127,7 +159,7 @@ bool readEvent(cMidiEvent* event, const u8** cursor, u32* remaining, u32* trackR
   }
   if (state->previousStatus != kMetaStatus) state->savedKind = state->previousKind;
   if (*remaining == 0) return false;
-  u8 kind = cMidiDec_GetMessageType(**cursor);
+  u8 kind = messageType(**cursor);
   u8 status = 0;
   if (kind == cMIDIDEC_OTHER) {
     kind = state->savedKind;
@@ -140,13 +172,13 @@ bool readEvent(cMidiEvent* event, const u8** cursor, u32* remaining, u32* trackR
   cBool read = 0;
   switch (kind) {
     case cMIDIDEC_CHANNEL:
-      read = cMidiDec_ProcessMidiEvent(event, cursor, remaining, status, trackRemaining);
+      read = readChannelMessage(event, cursor, remaining, status, trackRemaining);
       break;
     case cMIDIDEC_SYSEX:
-      read = cMidiDec_ProcessSysExEvent(event, cursor, remaining, status, trackRemaining);
+      read = readSysExMessage(event, cursor, remaining, status, trackRemaining);
       break;
     case cMIDIDEC_META:
-      read = cMidiDec_ProcessMetaEvent(event, cursor, remaining, status, trackRemaining);
+      read = readMetaMessage(event, cursor, remaining, status, trackRemaining);
       break;
     default:
       break;
@@ -172,35 +204,21 @@ bool readTrack(TrackEvents* track, const u8** cursor, u32* remaining, StatusStat
 
 }  // namespace
 
-SONAKIT_API u8 cMidiDec_GetMessageType(u8 status) {
-  if (status == kMetaStatus) return cMIDIDEC_META;
-  if (status >= 0x80 && status <= 0xEF) return cMIDIDEC_CHANNEL;
-  if (status == 0xF0 || status == 0xF7) return cMIDIDEC_SYSEX;
-  return cMIDIDEC_OTHER;
-}
+SONAKIT_API u8 cMidiDec_GetMessageType(u8 status) { return messageType(status); }
 
 SONAKIT_API cBool cMidiDec_ProcessMidiEvent(cMidiEvent* event, const u8** cursor, u32* remaining,
                                             u8 status, u32* trackRemaining) {
-  const u32 dataBytes = status >= 0xC0 && status <= 0xDF ? 1 : 2;
-  event->byteCount = static_cast<u16>(dataBytes + 1);
-  event->bytes = static_cast<u8*>(cMem_Alloc(dataBytes + 1));
-  if (event->bytes == nullptr) return fail(cKIND_NO_MEMORY);
-  event->bytes[0] = status;
-  if (!takeTrackBytes(remaining, trackRemaining, dataBytes)) return failBadData();
-  for (u32 i = 1; i <= dataBytes; ++i) event->bytes[i] = cBuffer_GetByte(cursor);
-  return 1;
+  return readChannelMessage(event, cursor, remaining, status, trackRemaining);
 }
 
 SONAKIT_API cBool cMidiDec_ProcessSysExEvent(cMidiEvent* event, const u8** cursor, u32* remaining,
                                              u8 status, u32* trackRemaining) {
-  return readLengthPrefixedMessage(event, cursor, remaining, trackRemaining, &status, 1);
+  return readSysExMessage(event, cursor, remaining, status, trackRemaining);
 }
 
 SONAKIT_API cBool cMidiDec_ProcessMetaEvent(cMidiEvent* event, const u8** cursor, u32* remaining,
                                             u8 status, u32* trackRemaining) {
-  if (!takeTrackBytes(remaining, trackRemaining, 1)) return failBadData();
-  const u8 prefix[2] = {status, cBuffer_GetByte(cursor)};
-  return readLengthPrefixedMessage(event, cursor, remaining, trackRemaining, prefix, 2);
+  return readMetaMessage(event, cursor, remaining, status, trackRemaining);
 }
 
 SONAKIT_API cMidiHeader* cMidiDec_DecodeHeader(const u8** cursor, u32* remaining) {
