@@ -45,18 +45,23 @@ class cMidiMerge {
   bool Next(cMidiMergeItem* item);
 
  private:
+  // A track's next tick and the track in one key, ordered as the merge
+  // visits them. A tick is a sum of at most 65535 32-bit deltas, so it
+  // takes at most 48 bits.
   struct Head {
-    uint64_t time;
-    u16 track;
+    uint64_t key;
+    uint64_t time() const { return key >> 16; }
+    u16 track() const { return static_cast<u16>(key); }
   };
-  bool Before(const Head& a, const Head& b) const;
+  static Head MakeHead(uint64_t time, u16 track) { return {time << 16 | track}; }
   void Push(Head head);
-  Head Pop();
+  // Puts the head in the top's place and sifts it down to where it belongs.
+  void ReplaceTop(Head head);
 
   const cMidiSong* song_ = nullptr;
   bool endOfTrackEnds_ = false;
   u16* positions_ = nullptr;  // per track: index of its next event
-  Head* heap_ = nullptr;      // tracks not finished, keyed by their next tick
+  Head* heap_ = nullptr;      // tracks not finished, by their keys
   u32 heapSize_ = 0;
 };
 
@@ -64,6 +69,13 @@ class cMidiMerge {
 // tracks without events and a zeroed counts array; NULL when memory runs out
 // (the model's error word is stored).
 cMidiSong* cMidiMerge_NewSongLike(const cMidiSong* source, u16 format, u16 trackCount);
+
+// The sum of two deltas, held at the largest delta when it does not fit: an
+// event that takes over a removed event's delta never wraps to an earlier
+// time.
+inline u32 cMidiMerge_AddDeltas(u32 first, u32 second) {
+  return second > UINT32_MAX - first ? UINT32_MAX : first + second;
+}
 
 // Appends a copy of the event's message with the given delta; false when
 // memory runs out.

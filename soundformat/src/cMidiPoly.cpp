@@ -36,6 +36,10 @@ bool IsDrumKey(u8 key) { return key >= kLowestDrumKey && key <= kHighestDrumKey;
 
 // A note-on or note-off that the rules count; its channel and key.
 bool IsCountedNote(const cMidiEvent& event, bool gm1, Note* note) {
+  // Only 8n and 9n messages can be notes.
+  if (event.bytes == nullptr || event.byteCount == 0 || (event.bytes[0] & 0xE0) != 0x80) {
+    return false;
+  }
   const bool on = cMidi_IsNoteOnEvent(event.bytes, event.byteCount);
   if (!on && !cMidi_IsNoteOffEvent(event.bytes, event.byteCount)) return false;
   const u8 channel = event.bytes[0] & 0x0F;
@@ -65,22 +69,16 @@ bool MakeRecord(const cMidiSong* song, cMidiPolyInfo** out) {
   return true;
 }
 
-// Counted notes of all tracks; marks the channels with a counted note-on.
-u32 CountNotes(const cMidiSong* song, bool gm1, bool marked[kChannels]) {
+u32 EventCount(const cMidiSong* song) {
   u32 count = 0;
-  for (u16 t = 0; t < song->header->trackCount; ++t) {
-    for (u16 i = 0; i < song->counts[t]; ++i) {
-      Note note;
-      if (!IsCountedNote(song->tracks[t][i], gm1, &note)) continue;
-      ++count;
-      if (note.on) marked[note.channel] = true;
-    }
-  }
+  for (u16 t = 0; t < song->header->trackCount; ++t) count += song->counts[t];
   return count;
 }
 
-// The counted notes in play order; counts the note-ons of each channel.
-bool CollectNotes(const cMidiSong* song, bool gm1, Note* notes, cMidiPolyInfo* info) {
+// The counted notes in play order and their number; counts the note-ons of
+// each channel and marks the channels that have one.
+bool CollectNotes(const cMidiSong* song, bool gm1, Note* notes, u32* count, cMidiPolyInfo* info,
+                  bool marked[kChannels]) {
   cMidiMerge merge;
   if (!merge.Start(song, false)) return false;
   u32 n = 0;
@@ -91,8 +89,11 @@ bool CollectNotes(const cMidiSong* song, bool gm1, Note* notes, cMidiPolyInfo* i
     note.track = item.track;
     note.index = item.index;
     notes[n++] = note;
-    if (note.on) ++info->noteOnCounts[note.channel];
+    if (!note.on) continue;
+    ++info->noteOnCounts[note.channel];
+    marked[note.channel] = true;
   }
+  *count = n;
   return true;
 }
 
@@ -121,16 +122,67 @@ void OrderByPriority(cMidiPolyInfo* info, const bool marked[kChannels]) {
   while (listed < kChannels) info->priority[listed++] = cMIDIPOLY_END_OF_LIST;
 }
 
-// Raises the MIP of each listed channel to the active notes of the channels
-// from the start of the list up to it.
-void RaiseMip(const u8* list, int length, const int active[kChannels], u8 mip[kChannels]) {
-  int sum = 0;
-  for (int k = 0; k < length; ++k) {
-    sum += active[list[k]];
-    const u8 value = Saturated(sum);
-    if (value > mip[list[k]]) mip[list[k]] = value;
+// The first free slot of the sounding-notes table takes the note; a full
+// table drops it.
+void SetLevel(u8* table, u8 channel, u8 key, u8 level) {
+  for (u32 slot = 0; slot < cMIDIPOLY_SLOTS; ++slot) {
+    u8* bytes = table + slot * kSlotBytes;
+    if (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0) {
+      bytes[0] = channel;
+      bytes[1] = key;
+      bytes[2] = level;
+      return;
+    }
   }
 }
+
+// The level of the first slot holding the channel and key, which is freed;
+// cMIDIPOLY_NO_LEVEL when none does.
+u8 TakeLevel(u8* table, u8 channel, u8 key) {
+  for (u32 slot = 0; slot < cMIDIPOLY_SLOTS; ++slot) {
+    u8* bytes = table + slot * kSlotBytes;
+    if (bytes[0] == channel && bytes[1] == key) {
+      const u8 level = bytes[2];
+      std::memset(bytes, 0, kSlotBytes);
+      return level;
+    }
+  }
+  return cMIDIPOLY_NO_LEVEL;
+}
+
+// The MIP values of one order of the channels with a counted note-on. Each
+// place in the list keeps the active notes of the channels from the start of
+// the list up to it, and the highest of them seen at a note-on; a note
+// starting or ending on a channel changes the sums from its place on.
+class MipList {
+ public:
+  MipList(const u8* channels, int length) : channels_(channels), length_(length) {
+    for (int k = 0; k < length; ++k) place_[channels[k]] = k;
+  }
+
+  void NoteOn(u8 channel) {
+    Change(channel, 1);
+    for (int k = 0; k < kChannels; ++k) peak_[k] = peak_[k] > sum_[k] ? peak_[k] : sum_[k];
+  }
+
+  void NoteOff(u8 channel) { Change(channel, -1); }
+
+  void Store(u8 mip[kChannels]) const {
+    for (int k = 0; k < length_; ++k) mip[channels_[k]] = Saturated(peak_[k]);
+  }
+
+ private:
+  void Change(u8 channel, int step) {
+    const int from = place_[channel];
+    for (int k = 0; k < kChannels; ++k) sum_[k] += k >= from ? step : 0;
+  }
+
+  const u8* channels_;
+  int length_;
+  int place_[kChannels] = {};
+  int sum_[kChannels] = {};
+  int peak_[kChannels] = {};
+};
 
 // Plays the notes through: levels of every note and the MIP values.
 void Play(Note* notes, u32 count, cMidiPolyInfo* info, const bool marked[kChannels]) {
@@ -139,21 +191,29 @@ void Play(Note* notes, u32 count, cMidiPolyInfo* info, const bool marked[kChanne
   for (u8 c = 0; c < kChannels; ++c) {
     if (marked[c]) channelList[listLength++] = c;
   }
+  MipList byChannel(channelList, listLength);
+  MipList byPriority(info->priority, listLength);
   u8 sounding[cMIDIPOLY_SLOTS * kSlotBytes] = {};
   int active[kChannels] = {};
   for (u32 n = 0; n < count; ++n) {
     Note& note = notes[n];
     if (!note.on) {
-      if (active[note.channel] > 0) --active[note.channel];
-      note.level = cMidiPoly_GetLevel(sounding, note.channel, note.key);
+      if (active[note.channel] > 0) {
+        --active[note.channel];
+        byChannel.NoteOff(note.channel);
+        byPriority.NoteOff(note.channel);
+      }
+      note.level = TakeLevel(sounding, note.channel, note.key);
       continue;
     }
     ++active[note.channel];
     note.level = Saturated(active[note.channel]);
-    cMidiPoly_SetLevel(sounding, note.channel, note.key, note.level);
-    RaiseMip(channelList, listLength, active, info->mipChannelOrder);
-    RaiseMip(info->priority, listLength, active, info->mipPriorityOrder);
+    SetLevel(sounding, note.channel, note.key, note.level);
+    byChannel.NoteOn(note.channel);
+    byPriority.NoteOn(note.channel);
   }
+  byChannel.Store(info->mipChannelOrder);
+  byPriority.Store(info->mipPriorityOrder);
 }
 
 void Summarise(const Note* notes, u32 count, cMidiPolyInfo* info) {
@@ -179,13 +239,19 @@ cMidiPolyInfo* Analyse(const cMidiSong* song, bool gm1) {
   const u32 noMemory = C_ERROR(cMODULE_MIDI, cKIND_NO_MEMORY);
   cMidiPolyInfo* info = nullptr;
   if (!MakeRecord(song, &info)) return Fail(noMemory, info);
+  // Room for every event: the notes are counted while they are collected.
+  const u32 events = EventCount(song);
+  if (events == 0) return info;
+  auto* notes = static_cast<Note*>(cMem_Alloc(events * sizeof(Note)));
   bool marked[kChannels] = {};
-  const u32 count = CountNotes(song, gm1, marked);
-  if (count == 0) return info;
-  auto* notes = static_cast<Note*>(cMem_Calloc(count, sizeof(Note)));
-  if (notes == nullptr || !CollectNotes(song, gm1, notes, info)) {
+  u32 count = 0;
+  if (notes == nullptr || !CollectNotes(song, gm1, notes, &count, info, marked)) {
     cMem_Free(notes);
     return Fail(noMemory, info);
+  }
+  if (count == 0) {
+    cMem_Free(notes);
+    return info;
   }
   OrderByPriority(info, marked);
   Play(notes, count, info, marked);
@@ -221,25 +287,9 @@ SONAKIT_API cMidiPolyInfo* cMidiPoly_GetPolyGM2(const cMidiSong* song) {
 }
 
 SONAKIT_API void cMidiPoly_SetLevel(u8* table, u8 channel, u8 key, u8 level) {
-  for (u32 slot = 0; slot < cMIDIPOLY_SLOTS; ++slot) {
-    u8* bytes = table + slot * kSlotBytes;
-    if (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0) {
-      bytes[0] = channel;
-      bytes[1] = key;
-      bytes[2] = level;
-      return;
-    }
-  }
+  SetLevel(table, channel, key, level);
 }
 
 SONAKIT_API u8 cMidiPoly_GetLevel(u8* table, u8 channel, u8 key) {
-  for (u32 slot = 0; slot < cMIDIPOLY_SLOTS; ++slot) {
-    u8* bytes = table + slot * kSlotBytes;
-    if (bytes[0] == channel && bytes[1] == key) {
-      const u8 level = bytes[2];
-      std::memset(bytes, 0, kSlotBytes);
-      return level;
-    }
-  }
-  return cMIDIPOLY_NO_LEVEL;
+  return TakeLevel(table, channel, key);
 }

@@ -36,10 +36,11 @@ bool CopyCleanTrack(const cMidiSong* source, cMidiSong* song, u16 track) {
   for (u16 i = 0; i < source->counts[track]; ++i) {
     const cMidiEvent& event = source->tracks[track][i];
     if (IsLeftOut(event)) {
-      carried += event.delta;
+      carried = cMidiMerge_AddDeltas(carried, event.delta);
       continue;
     }
-    if (!cMidiMerge_Append(song, track, event.delta + carried, event)) return false;
+    if (!cMidiMerge_Append(song, track, cMidiMerge_AddDeltas(carried, event.delta), event))
+      return false;
     carried = 0;
     cMidiEvent& copy = song->tracks[track][song->counts[track] - 1];
     if (cMidi_IsNoteOffEvent(copy.bytes, copy.byteCount)) copy.bytes[0] &= 0x8F;

@@ -59,55 +59,51 @@ bool cMidiMerge::Start(const cMidiSong* song, bool endOfTrackEnds) {
   heap_ = static_cast<Head*>(cMem_Calloc(trackCount + 1u, sizeof(Head)));
   if (positions_ == nullptr || heap_ == nullptr) return false;
   for (u16 t = 0; t < trackCount; ++t) {
-    if (song->counts[t] > 0) Push({song->tracks[t][0].delta, t});
+    if (song->counts[t] > 0) Push(MakeHead(song->tracks[t][0].delta, t));
   }
   return true;
 }
 
 bool cMidiMerge::Next(cMidiMergeItem* item) {
   if (heapSize_ == 0) return false;
-  const Head head = Pop();
-  const u16 index = positions_[head.track];
-  const cMidiEvent* event = &song_->tracks[head.track][index];
-  *item = {event, head.time, head.track, index};
+  const Head head = heap_[0];
+  const u16 track = head.track();
+  const u16 index = positions_[track];
+  const cMidiEvent* event = &song_->tracks[track][index];
+  *item = {event, head.time(), track, index};
   const bool ends = endOfTrackEnds_ && IsEndOfTrack(*event);
   const u16 next = static_cast<u16>(index + 1);
-  if (!ends && next < song_->counts[head.track]) {
-    positions_[head.track] = next;
-    Push({head.time + song_->tracks[head.track][next].delta, head.track});
+  if (!ends && next < song_->counts[track]) {
+    positions_[track] = next;
+    ReplaceTop(MakeHead(head.time() + song_->tracks[track][next].delta, track));
+  } else {
+    ReplaceTop(heap_[--heapSize_]);
   }
   return true;
-}
-
-bool cMidiMerge::Before(const Head& a, const Head& b) const {
-  return a.time < b.time || (a.time == b.time && a.track < b.track);
 }
 
 void cMidiMerge::Push(Head head) {
   u32 at = heapSize_++;
   while (at > 0) {
     const u32 parent = (at - 1) / 2;
-    if (!Before(head, heap_[parent])) break;
+    if (heap_[parent].key <= head.key) break;
     heap_[at] = heap_[parent];
     at = parent;
   }
   heap_[at] = head;
 }
 
-cMidiMerge::Head cMidiMerge::Pop() {
-  const Head top = heap_[0];
-  const Head last = heap_[--heapSize_];
+void cMidiMerge::ReplaceTop(Head head) {
   u32 at = 0;
   for (;;) {
     u32 child = 2 * at + 1;
     if (child >= heapSize_) break;
-    if (child + 1 < heapSize_ && Before(heap_[child + 1], heap_[child])) ++child;
-    if (!Before(heap_[child], last)) break;
+    if (child + 1 < heapSize_ && heap_[child + 1].key < heap_[child].key) ++child;
+    if (heap_[child].key >= head.key) break;
     heap_[at] = heap_[child];
     at = child;
   }
-  heap_[at] = last;
-  return top;
+  heap_[at] = head;
 }
 
 cMidiSong* cMidiMerge_NewSongLike(const cMidiSong* source, u16 format, u16 trackCount) {

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kChannels = cMIDIPOLY_CHANNELS;
+constexpr u32 kMaxEvents = 0xFFFF;
 
 cBool Fail(u32 kind) {
   cError_SetError(C_ERROR(cMODULE_MIDITOSPM, kind));
@@ -95,22 +96,102 @@ cBool BuildOne(const cMidiSong* song, u16** entries, u8* count, u8 gmLevel,
 
 bool IsUsable(const cMidiSong* song) { return cMidiMerge_HasTracks(song); }
 
+// Records a track of the written song can hold: every event of its source
+// track, and the table event on track 0.
+u32 TrackRoom(const cMidiSong* source, u16 track) {
+  const u32 wanted = source->counts[track] + (track == 0 ? 1u : 0u);
+  return wanted < kMaxEvents ? wanted : kMaxEvents;
+}
+
+// False when track 0 would hold more events than a count can: a full track
+// without a table to replace.
+bool TrackZeroFits(const cMidiSong* source) {
+  if (source->counts[0] < kMaxEvents) return true;
+  for (u16 i = 0; i < source->counts[0]; ++i) {
+    const cMidiEvent& event = source->tracks[0][i];
+    if (cMidi_IsMIPTableEvent(event.bytes, event.byteCount)) return true;
+  }
+  return false;
+}
+
+// Gives every track of the written song its room at once, so that copying
+// a track appends without growing its array.
+bool ReserveTracks(const cMidiSong* source, cMidiSong* song) {
+  for (u16 t = 0; t < source->header->trackCount; ++t) {
+    const u32 room = TrackRoom(source, t);
+    if (room == 0) continue;
+    song->tracks[t] = static_cast<cMidiEvent*>(cMem_Alloc(room * sizeof(cMidiEvent)));
+    if (song->tracks[t] == nullptr) return false;
+  }
+  return true;
+}
+
+u8* CopyMessage(const cMidiEvent& event) {
+  auto* copy = static_cast<u8*>(cMem_Alloc(event.byteCount));
+  if (copy != nullptr && event.byteCount > 0) std::memcpy(copy, event.bytes, event.byteCount);
+  return copy;
+}
+
 // Copies a track without polyphony tables (their deltas go to the next event
-// kept), with note-offs written as 8n.
-bool CopyWithoutTables(const cMidiSong* source, cMidiSong* song, u16 track) {
+// kept), with note-offs written as 8n. A shared message is the source's own
+// block, not a copy, so nothing can fail; the caller then makes the source
+// let go of it (LetGoOfSharedMessages).
+bool CopyWithoutTables(const cMidiSong* source, cMidiSong* song, u16 track, bool shareMessages) {
+  cMidiEvent* written = song->tracks[track];
+  u16& count = song->counts[track];
   u32 carried = 0;
   for (u16 i = 0; i < source->counts[track]; ++i) {
     const cMidiEvent& event = source->tracks[track][i];
     if (cMidi_IsMIPTableEvent(event.bytes, event.byteCount)) {
-      carried += event.delta;
+      carried = cMidiMerge_AddDeltas(carried, event.delta);
       continue;
     }
-    if (!cMidiMerge_Append(song, track, event.delta + carried, event)) return false;
+    u8* bytes = shareMessages ? event.bytes : CopyMessage(event);
+    if (bytes == nullptr && !shareMessages) return false;
+    cMidiEvent& copy = written[count++];
+    copy = {cMidiMerge_AddDeltas(carried, event.delta), event.byteCount, bytes};
     carried = 0;
-    cMidiEvent& copy = song->tracks[track][song->counts[track] - 1];
     if (cMidi_IsNoteOffEvent(copy.bytes, copy.byteCount)) copy.bytes[0] &= 0x8F;
   }
+  if (count == 0) {
+    cMem_Free(song->tracks[track]);
+    song->tracks[track] = nullptr;
+  }
   return true;
+}
+
+// The song with the table as its first event and without its old tables.
+cMidiSong* WriteTable(const cMidiSong* song, const u16* table, u8 count, bool shareMessages) {
+  if (!IsUsable(song) || (table == nullptr && count > 0)) {
+    return FailSong(cMIDITOSPM_KIND_BAD_SONG, nullptr);
+  }
+  if (song->header->format == 2) return FailSong(cMIDITOSPM_KIND_FORMAT_2, nullptr);
+  const u16 trackCount = song->header->trackCount;
+  cMidiSong* written = cMidiMerge_NewSongLike(song, song->header->format, trackCount);
+  if (written == nullptr || !TrackZeroFits(song) || !ReserveTracks(song, written) ||
+      !cMidi_SetMIPTable(&written->tracks[0][0], 0, table, count)) {
+    return FailSong(cKIND_NO_MEMORY, written);
+  }
+  written->counts[0] = 1;
+  for (u16 t = 0; t < trackCount; ++t) {
+    if (!CopyWithoutTables(song, written, t, shareMessages)) {
+      return FailSong(cKIND_NO_MEMORY, written);
+    }
+  }
+  return written;
+}
+
+// After WriteTable shared the source's messages: the source keeps only its
+// old tables' messages, so that deleting it frees nothing the new song holds.
+void LetGoOfSharedMessages(cMidiSong* source) {
+  for (u16 t = 0; t < source->header->trackCount; ++t) {
+    for (u16 i = 0; i < source->counts[t]; ++i) {
+      cMidiEvent& event = source->tracks[t][i];
+      if (cMidi_IsMIPTableEvent(event.bytes, event.byteCount)) continue;
+      event.bytes = nullptr;
+      event.byteCount = 0;
+    }
+  }
 }
 
 // Both tables from one analysis; maxPolyphony, when given, receives the
@@ -136,7 +217,8 @@ cBool BuildBoth(const cMidiSong* song, u16** channelTable, u8* channelCount, u16
   return 1;
 }
 
-cMidiSong* ConvertKeepingPolyphony(const cMidiSong* song, u8 order, u8 gmLevel, u8* maxPolyphony) {
+cMidiSong* ConvertKeepingPolyphony(const cMidiSong* song, u8 order, u8 gmLevel, u8* maxPolyphony,
+                                   bool shareMessages) {
   if (song == nullptr) return FailSong(cMIDITOSPM_KIND_BAD_SONG, nullptr);
   u16 *byChannel = nullptr, *byPriority = nullptr;
   u8 channelCount = 0, priorityCount = 0;
@@ -145,8 +227,8 @@ cMidiSong* ConvertKeepingPolyphony(const cMidiSong* song, u8 order, u8 gmLevel, 
     return nullptr;
   }
   const bool priority = order == cMIDITOSPM_PRIORITY_ORDER;
-  cMidiSong* written = cMidiToSpm_ApplyMIPTable(song, priority ? byPriority : byChannel,
-                                                priority ? priorityCount : channelCount);
+  cMidiSong* written = WriteTable(song, priority ? byPriority : byChannel,
+                                  priority ? priorityCount : channelCount, shareMessages);
   cMem_Free(byChannel);
   cMem_Free(byPriority);
   return written;
@@ -172,24 +254,11 @@ SONAKIT_API cBool cMidiToSpm_BuildMIPTable(const cMidiSong* song, u16** channelT
 }
 
 SONAKIT_API cMidiSong* cMidiToSpm_ApplyMIPTable(const cMidiSong* song, const u16* table, u8 count) {
-  if (!IsUsable(song) || (table == nullptr && count > 0)) {
-    return FailSong(cMIDITOSPM_KIND_BAD_SONG, nullptr);
-  }
-  if (song->header->format == 2) return FailSong(cMIDITOSPM_KIND_FORMAT_2, nullptr);
-  const u16 trackCount = song->header->trackCount;
-  cMidiSong* written = cMidiMerge_NewSongLike(song, song->header->format, trackCount);
-  if (written == nullptr || !cMidi_AddEvent(&written->tracks[0], &written->counts[0]) ||
-      !cMidi_SetMIPTable(&written->tracks[0][0], 0, table, count)) {
-    return FailSong(cKIND_NO_MEMORY, written);
-  }
-  for (u16 t = 0; t < trackCount; ++t) {
-    if (!CopyWithoutTables(song, written, t)) return FailSong(cKIND_NO_MEMORY, written);
-  }
-  return written;
+  return WriteTable(song, table, count, false);
 }
 
 SONAKIT_API cMidiSong* cMidiToSpm_Convert(const cMidiSong* song, u8 order, u8 gmLevel) {
-  return ConvertKeepingPolyphony(song, order, gmLevel, nullptr);
+  return ConvertKeepingPolyphony(song, order, gmLevel, nullptr, false);
 }
 
 SONAKIT_API cBool cMidiToSpm_Apply(cMidiSong** song, u8 order, u8 gmLevel) {
@@ -199,8 +268,9 @@ SONAKIT_API cBool cMidiToSpm_Apply(cMidiSong** song, u8 order, u8 gmLevel) {
 cBool cMidiToSpm_ApplyKeepingPolyphony(cMidiSong** song, u8 order, u8 gmLevel,
                                        u8 maxPolyphony[cMIDIPOLY_CHANNELS]) {
   if (song == nullptr) return Fail(cMIDITOSPM_KIND_BAD_SONG);
-  cMidiSong* written = ConvertKeepingPolyphony(*song, order, gmLevel, maxPolyphony);
+  cMidiSong* written = ConvertKeepingPolyphony(*song, order, gmLevel, maxPolyphony, true);
   if (written == nullptr) return 0;
+  LetGoOfSharedMessages(*song);
   cMidi_Delete(*song);
   *song = written;
   return 1;

@@ -350,6 +350,26 @@ TEST(BankPrefix, DropsStalePrefixesAndTablesAndWritesNoteOffs) {
   EXPECT_EQ(prepare(source, nullptr), expected);
 }
 
+// A removed event's delta goes to the next event kept; a sum beyond 32 bits
+// is held at the largest delta instead of wrapping to an earlier time.
+TEST(BankPrefix, CarriedDeltasNeverWrap) {
+  const struct {
+    u32 first, second, expected;
+  } cases[] = {
+      {5, 7, 12},
+      {0x80000000, 0x7FFFFFFF, 0xFFFFFFFF},
+      {0xFFFFFFF0, 0x20, 0xFFFFFFFF},
+      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+  };
+  for (const auto& c : cases) {
+    const Song source{
+        1, 96, {{{0, kEot}}, {{c.first, kMip}, {c.second, kPrefix}, {0, {0x90, 1, 1}}}}};
+    const Event expected{c.expected, {0x90, 1, 1}};
+    EXPECT_EQ(prepare(source, nullptr).tracks.at(1).at(0), expected)
+        << std::hex << c.first << " + " << c.second;
+  }
+}
+
 TEST(BankPrefix, Failures) {
   Collection empty(cDls_New());
   SongPtr format2 = makeSong({2, 96, {{{0, kEot}}}});

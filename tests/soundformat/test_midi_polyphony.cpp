@@ -2,6 +2,7 @@
 // and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -389,6 +390,98 @@ TEST(MipWriting, ConversionHandsBackThePolyphonyOfTheWrittenSong) {
   EXPECT_FALSE(cMidiToSpm_ApplyKeepingPolyphony(nullptr, 0, 2, nullptr));
 }
 
+// A removed table's delta goes to the next event kept, by either way of
+// writing; a sum beyond 32 bits is held at the largest delta instead of
+// wrapping to an earlier time.
+TEST(MipWriting, CarriedDeltasNeverWrap) {
+  const struct {
+    u32 first, second, expected;
+  } cases[] = {
+      {5, 7, 12},
+      {0x80000000, 0x7FFFFFFF, 0xFFFFFFFF},
+      {0xFFFFFFF0, 0x20, 0xFFFFFFFF},
+      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+  };
+  for (const auto& c : cases) {
+    const Song source{1, 96, {{{c.first, kOldMip}, {c.second, kOldMip}, on(0, 0, 60)}}};
+    SongPtr song = makeSong(source);
+    const u16 entry = 0x0001;
+    SongPtr copied(cMidiToSpm_ApplyMIPTable(song.get(), &entry, 1));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(toPlain(*copied).tracks[0].at(1), on(c.expected, 0, 60)) << std::hex << c.first;
+    cMidiSong* pointer = song.release();
+    ASSERT_TRUE(cMidiToSpm_Apply(&pointer, 0, 2));
+    song.reset(pointer);
+    EXPECT_EQ(toPlain(*song).tracks[0].at(1), on(c.expected, 0, 60)) << std::hex << c.first;
+  }
+}
+
+// Random songs with old tables on every track and a track holding nothing
+// but a table.
+Song songWithOldTables(unsigned seed) {
+  Song song = randomSong(seed);
+  std::mt19937 random(seed);
+  for (Track& track : song.tracks) {
+    for (int i = 0; i < 3; ++i) {
+      const auto at = track.begin() + static_cast<long>(random() % track.size());
+      track.insert(at, {static_cast<u32>(random() % 40), kOldMip});
+    }
+  }
+  song.tracks.push_back({{9, kOldMip}});
+  song.tracks.push_back({});
+  return song;
+}
+
+// Applying in place hands the song's own messages over to the written song;
+// the result is the same as a converted copy, and the old song's messages
+// are released exactly once (checked under the sanitizers).
+TEST(MipWriting, ApplyingInPlaceWritesWhatConvertingWrites) {
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    for (u8 order : {u8{0}, u8{1}}) {
+      for (u8 gmLevel : {u8{1}, u8{2}}) {
+        SongPtr source = makeSong(songWithOldTables(seed));
+        SongPtr converted(cMidiToSpm_Convert(source.get(), order, gmLevel));
+        ASSERT_NE(converted, nullptr);
+        cMidiSong* applied = makeSong(songWithOldTables(seed)).release();
+        ASSERT_TRUE(cMidiToSpm_Apply(&applied, order, gmLevel));
+        SongPtr owner(applied);
+        EXPECT_EQ(toPlain(*applied), toPlain(*converted)) << seed;
+        const u16 tableOnly = applied->header->trackCount - 2;
+        EXPECT_EQ(applied->counts[tableOnly], 0);
+        EXPECT_EQ(applied->tracks[tableOnly], nullptr) << "a track left without events";
+      }
+    }
+  }
+}
+
+// Track 0 takes the new table in front of its events: a full track 0 can
+// only take it in place of an old one.
+TEST(MipWriting, FullFirstTrackNeedsAnOldTableToReplace) {
+  Song full{0, 96, {{}}};
+  for (int i = 0; i < 65535; ++i) full.tracks[0].push_back(on(1, 0, 60));
+  SongPtr song = makeSong(full);
+  const u16 entry = 0x0001;
+  cError_SetError(0);
+  EXPECT_EQ(cMidiToSpm_ApplyMIPTable(song.get(), &entry, 1), nullptr);
+  EXPECT_EQ(cError_GetLastError(), 0x01130001u);
+  cMidiSong* pointer = song.release();
+  EXPECT_FALSE(cMidiToSpm_Apply(&pointer, 0, 2));
+  song.reset(pointer);
+  EXPECT_EQ(cError_GetLastError(), 0x01130001u);
+  EXPECT_EQ(toPlain(*song), full) << "a failed apply leaves the song alone";
+
+  full.tracks[0][100] = {1, kOldMip};
+  song = makeSong(full);
+  SongPtr written(cMidiToSpm_ApplyMIPTable(song.get(), &entry, 1));
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(written->counts[0], 65535);
+  EXPECT_EQ(toPlain(*written).tracks[0][101], on(2, 0, 60)) << "the old table's delta is kept";
+  pointer = song.release();
+  ASSERT_TRUE(cMidiToSpm_Apply(&pointer, 0, 2));
+  song.reset(pointer);
+  EXPECT_EQ(song->counts[0], 65535);
+}
+
 // The single-order builders agree with the two-table builder.
 TEST(MipWriting, SingleOrderBuildersAgree) {
   SongPtr song = makeSong(randomSong(99));
@@ -400,6 +493,93 @@ TEST(MipWriting, SingleOrderBuildersAgree) {
   ASSERT_TRUE(cMidiToSpm_BuildMIPTableNN(song.get(), &table, &count, 2));
   EXPECT_EQ(takeTable(table, count), both.byPriority);
   cMidiToSpm_DeleteMIPTable(nullptr);
+}
+
+// The analysis played the plain way: every event in order of absolute tick
+// (the lower track first on equal ticks) and, after each counted note-on,
+// every listed channel's MIP raised to the active notes of the channels up
+// to it in the list.
+struct Replay {
+  u8 maxPolyphony[16] = {};
+  u8 byChannel[16] = {};
+  u8 byPriority[16] = {};
+};
+
+Replay replay(const Song& song, bool gm1, const u8 priority[16]) {
+  struct Timed {
+    uint64_t time;
+    size_t track;
+    const Event* event;
+  };
+  std::vector<Timed> events;
+  for (size_t t = 0; t < song.tracks.size(); ++t) {
+    uint64_t time = 0;
+    for (const Event& event : song.tracks[t]) events.push_back({time += event.delta, t, &event});
+  }
+  std::stable_sort(events.begin(), events.end(), [](const Timed& a, const Timed& b) {
+    return a.time < b.time || (a.time == b.time && a.track < b.track);
+  });
+  // The channel of a counted note, or -1.
+  auto counted = [gm1](const Bytes& bytes, bool* on) {
+    if (bytes.size() != 3 || (bytes[0] & 0xE0) != 0x80) return -1;
+    const int channel = bytes[0] & 0x0F;
+    if (gm1 && channel == 9 && (bytes[1] < 35 || bytes[1] > 81)) return -1;
+    *on = (bytes[0] & 0xF0) == 0x90 && bytes[2] != 0;
+    return channel;
+  };
+  std::vector<int> byChannel, byPriority;
+  for (int c = 0; c < 16; ++c) {
+    bool on = false;
+    const bool sounds = std::any_of(events.begin(), events.end(), [&](const Timed& e) {
+      return counted(e.event->bytes, &on) == c && on;
+    });
+    if (sounds) byChannel.push_back(c);
+    if (priority[c] != 0xFF) byPriority.push_back(priority[c]);
+  }
+  Replay result;
+  int active[16] = {};
+  auto raise = [&active](const std::vector<int>& list, u8 mip[16]) {
+    int sum = 0;
+    for (int c : list) {
+      sum += active[c];
+      mip[c] = std::max<u8>(mip[c], static_cast<u8>(std::min(sum, 255)));
+    }
+  };
+  for (const Timed& e : events) {
+    bool on = false;
+    const int c = counted(e.event->bytes, &on);
+    if (c < 0) continue;
+    if (!on) {
+      if (active[c] > 0) --active[c];
+      continue;
+    }
+    ++active[c];
+    result.maxPolyphony[c] =
+        std::max<u8>(result.maxPolyphony[c], static_cast<u8>(std::min(active[c], 255)));
+    raise(byChannel, result.byChannel);
+    raise(byPriority, result.byPriority);
+  }
+  return result;
+}
+
+TEST(Polyphony, MipValuesMatchAPlainReplay) {
+  std::vector<Song> songs;
+  for (unsigned seed = 1; seed <= 20; ++seed) songs.push_back(randomSong(seed));
+  Song crowded{0, 96, {{}}};
+  for (int i = 0; i < 300; ++i) crowded.tracks[0].push_back(on(0, static_cast<u8>(i % 3), 60));
+  songs.push_back(crowded);
+  for (const Song& source : songs) {
+    SongPtr song = makeSong(source);
+    for (bool gm1 : {true, false}) {
+      InfoPtr info(gm1 ? cMidiPoly_GetPolyGM1(song.get()) : cMidiPoly_GetPolyGM2(song.get()));
+      ASSERT_NE(info, nullptr);
+      const Replay expected = replay(source, gm1, info->priority);
+      auto values = [](const u8* bytes) { return std::vector<u8>(bytes, bytes + 16); };
+      EXPECT_EQ(values(info->maxPolyphony), values(expected.maxPolyphony));
+      EXPECT_EQ(values(info->mipChannelOrder), values(expected.byChannel));
+      EXPECT_EQ(values(info->mipPriorityOrder), values(expected.byPriority));
+    }
+  }
 }
 
 }  // namespace
