@@ -454,12 +454,25 @@ TEST(MipWriting, ApplyingInPlaceWritesWhatConvertingWrites) {
   }
 }
 
+// A one-track song of 65535 note-ons and note-offs taking turns a tick
+// apart, read from a file so that its array is filled at once; with a table,
+// event 100 is an old table instead.
+SongPtr fullTrack(bool withTable) {
+  Bytes data;
+  for (int i = 0; i < 65535; ++i) {
+    const Event note = i % 2 == 0 ? on(1, 0, 60) : off(1, 0, 60);
+    data.push_back(1);
+    append(data, {withTable && i == 100 ? kOldMip : note.bytes});
+  }
+  return decode(file(0, 96, {data}));
+}
+
 // Track 0 takes the new table in front of its events: a full track 0 can
 // only take it in place of an old one.
 TEST(MipWriting, FullFirstTrackNeedsAnOldTableToReplace) {
-  Song full{0, 96, {{}}};
-  for (int i = 0; i < 65535; ++i) full.tracks[0].push_back(on(1, 0, 60));
-  SongPtr song = makeSong(full);
+  SongPtr song = fullTrack(false);
+  ASSERT_NE(song, nullptr);
+  const Song before = toPlain(*song);
   const u16 entry = 0x0001;
   cError_SetError(0);
   EXPECT_EQ(cMidiToSpm_ApplyMIPTable(song.get(), &entry, 1), nullptr);
@@ -468,18 +481,18 @@ TEST(MipWriting, FullFirstTrackNeedsAnOldTableToReplace) {
   EXPECT_FALSE(cMidiToSpm_Apply(&pointer, 0, 2));
   song.reset(pointer);
   EXPECT_EQ(cError_GetLastError(), 0x01130001u);
-  EXPECT_EQ(toPlain(*song), full) << "a failed apply leaves the song alone";
+  EXPECT_EQ(toPlain(*song), before) << "a failed apply leaves the song alone";
 
-  full.tracks[0][100] = {1, kOldMip};
-  song = makeSong(full);
+  song = fullTrack(true);
+  ASSERT_NE(song, nullptr);
   SongPtr written(cMidiToSpm_ApplyMIPTable(song.get(), &entry, 1));
   ASSERT_NE(written, nullptr);
   EXPECT_EQ(written->counts[0], 65535);
-  EXPECT_EQ(toPlain(*written).tracks[0][101], on(2, 0, 60)) << "the old table's delta is kept";
+  EXPECT_EQ(toPlain(*written).tracks[0][101], off(2, 0, 60)) << "the old table's delta is kept";
   pointer = song.release();
   ASSERT_TRUE(cMidiToSpm_Apply(&pointer, 0, 2));
   song.reset(pointer);
-  EXPECT_EQ(song->counts[0], 65535);
+  EXPECT_EQ(toPlain(*song), toPlain(*written));
 }
 
 // The single-order builders agree with the two-table builder.
