@@ -136,46 +136,29 @@ void FieldArrayRecycleHook(AbstractDataArray* array, void*) {
 // ---------------------------------------------------------------------------
 // Numbers, bools and pointers
 
-template <>
-struct PrimitiveTraits<int8> {
-  static constexpr uint32 kCode = KX_INT8_TYPE_CODE;
-  static constexpr bool kFlattenable = true;
+// The type code of each primitive and whether its items are flattened.
+template <uint32 Code, bool Flattenable = true>
+struct PrimitiveCode {
+  static constexpr uint32 kCode = Code;
+  static constexpr bool kFlattenable = Flattenable;
 };
+
 template <>
-struct PrimitiveTraits<bool> {
-  static constexpr uint32 kCode = KX_BOOL_TYPE_CODE;
-  static constexpr bool kFlattenable = true;
-};
+struct PrimitiveTraits<int8> : PrimitiveCode<KX_INT8_TYPE_CODE> {};
 template <>
-struct PrimitiveTraits<int16> {
-  static constexpr uint32 kCode = KX_INT16_TYPE_CODE;
-  static constexpr bool kFlattenable = true;
-};
+struct PrimitiveTraits<bool> : PrimitiveCode<KX_BOOL_TYPE_CODE> {};
 template <>
-struct PrimitiveTraits<int32> {
-  static constexpr uint32 kCode = KX_INT32_TYPE_CODE;
-  static constexpr bool kFlattenable = true;
-};
+struct PrimitiveTraits<int16> : PrimitiveCode<KX_INT16_TYPE_CODE> {};
 template <>
-struct PrimitiveTraits<int64> {
-  static constexpr uint32 kCode = KX_INT64_TYPE_CODE;
-  static constexpr bool kFlattenable = true;
-};
+struct PrimitiveTraits<int32> : PrimitiveCode<KX_INT32_TYPE_CODE> {};
 template <>
-struct PrimitiveTraits<float> {
-  static constexpr uint32 kCode = KX_FLOAT_TYPE_CODE;
-  static constexpr bool kFlattenable = true;
-};
+struct PrimitiveTraits<int64> : PrimitiveCode<KX_INT64_TYPE_CODE> {};
 template <>
-struct PrimitiveTraits<double> {
-  static constexpr uint32 kCode = KX_DOUBLE_TYPE_CODE;
-  static constexpr bool kFlattenable = true;
-};
+struct PrimitiveTraits<float> : PrimitiveCode<KX_FLOAT_TYPE_CODE> {};
 template <>
-struct PrimitiveTraits<void*> {
-  static constexpr uint32 kCode = KX_POINTER_TYPE_CODE;
-  static constexpr bool kFlattenable = false;
-};
+struct PrimitiveTraits<double> : PrimitiveCode<KX_DOUBLE_TYPE_CODE> {};
+template <>
+struct PrimitiveTraits<void*> : PrimitiveCode<KX_POINTER_TYPE_CODE, false> {};
 
 template <typename T>
 uint32 PrimitiveTypeDataArray<T>::FlattenedSize() const {

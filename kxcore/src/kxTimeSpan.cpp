@@ -251,36 +251,37 @@ bool operator!=(const kxDateSpan& a, const kxDateSpan& b) { return !(a == b); }
 // ---- steps ----
 // A value that is already out of range is reported and left as it is.
 
-void kxNextMonth(kxDateTime::Month& month) {
-  if (month < kxDateTime::Jan || month >= kxDateTime::Inv_Month) {
-    AssertFailed("invalid month");
+namespace {
+
+// Steps value one forward or back within first..invalid - 1; stepping back
+// from first gives invalid.
+template <typename T>
+void Step(T& value, T first, T invalid, bool forward, const char* what) {
+  if (value < first || value >= invalid) {
+    AssertFailed(what);
     return;
   }
-  month = static_cast<kxDateTime::Month>(month + 1);
+  if (forward) {
+    value = static_cast<T>(value + 1);
+  } else {
+    value = value == first ? invalid : static_cast<T>(value - 1);
+  }
+}
+
+}  // namespace
+
+void kxNextMonth(kxDateTime::Month& month) {
+  Step(month, kxDateTime::Jan, kxDateTime::Inv_Month, true, "invalid month");
 }
 
 void kxPrevMonth(kxDateTime::Month& month) {
-  if (month < kxDateTime::Jan || month >= kxDateTime::Inv_Month) {
-    AssertFailed("invalid month");
-    return;
-  }
-  month =
-      month == kxDateTime::Jan ? kxDateTime::Inv_Month : static_cast<kxDateTime::Month>(month - 1);
+  Step(month, kxDateTime::Jan, kxDateTime::Inv_Month, false, "invalid month");
 }
 
 void kxNextWDay(kxDateTime::WeekDay& wday) {
-  if (wday < kxDateTime::Sun || wday >= kxDateTime::Inv_WeekDay) {
-    AssertFailed("invalid week day");
-    return;
-  }
-  wday = static_cast<kxDateTime::WeekDay>(wday + 1);
+  Step(wday, kxDateTime::Sun, kxDateTime::Inv_WeekDay, true, "invalid week day");
 }
 
 void kxPrevWDay(kxDateTime::WeekDay& wday) {
-  if (wday < kxDateTime::Sun || wday >= kxDateTime::Inv_WeekDay) {
-    AssertFailed("invalid week day");
-    return;
-  }
-  wday = wday == kxDateTime::Sun ? kxDateTime::Inv_WeekDay
-                                 : static_cast<kxDateTime::WeekDay>(wday - 1);
+  Step(wday, kxDateTime::Sun, kxDateTime::Inv_WeekDay, false, "invalid week day");
 }

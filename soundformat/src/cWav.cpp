@@ -43,6 +43,18 @@ cDlsChunk* lastOrNewChunk(cDlsRoot* root, u32 id) {
   return chunk;
 }
 
+// Hands the block over to the root's last chunk with the given id (a new one
+// when there is none); the block is released when no chunk can be added.
+cBool storeInLastChunk(cDlsRoot* root, u32 id, u8* block, u32 size) {
+  cDlsChunk* chunk = lastOrNewChunk(root, id);
+  if (chunk == nullptr) {
+    cMem_Free(block);
+    return fail(cKIND_NO_MEMORY);
+  }
+  cWav_ReplaceChunkData(chunk, block, size);
+  return 1;
+}
+
 // The 16 format bytes, little-endian.
 void writeFormat(u8* bytes, const cWavFormat& format) {
   u8* cursor = bytes;
@@ -183,13 +195,7 @@ SONAKIT_API cBool cWav_SetInfo(cDlsRoot* root, const cWavFormat* format) {
   auto* bytes = static_cast<u8*>(cMem_Alloc(kWavFormatBytes));
   if (bytes == nullptr) return fail(cKIND_NO_MEMORY);
   writeFormat(bytes, *format);
-  cDlsChunk* chunk = lastOrNewChunk(root, kWavFmtId);
-  if (chunk == nullptr) {
-    cMem_Free(bytes);
-    return fail(cKIND_NO_MEMORY);
-  }
-  cWav_ReplaceChunkData(chunk, bytes, kWavFormatBytes);
-  return 1;
+  return storeInLastChunk(root, kWavFmtId, bytes, kWavFormatBytes);
 }
 
 SONAKIT_API cBool cWav_CheckInfo(cWavFormat* format) {
@@ -215,13 +221,7 @@ SONAKIT_API cBool cWav_SetData(cDlsRoot* root, const u8* bytes, u32 size) {
   if (root == nullptr || bytes == nullptr || size == 0) return 0;
   u8* copy = copyOf(bytes, size);
   if (copy == nullptr) return fail(cKIND_NO_MEMORY);
-  cDlsChunk* chunk = lastOrNewChunk(root, kWavDataId);
-  if (chunk == nullptr) {
-    cMem_Free(copy);
-    return fail(cKIND_NO_MEMORY);
-  }
-  cWav_ReplaceChunkData(chunk, copy, size);
-  return 1;
+  return storeInLastChunk(root, kWavDataId, copy, size);
 }
 
 SONAKIT_API cWavSmpl* cWav_GetSmpl(cDlsRoot* root) {

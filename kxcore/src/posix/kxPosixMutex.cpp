@@ -32,16 +32,7 @@ bool AwaitRelease(Mutex* mutex, int64_t deadline) {
 Mutex* NewMutex() {
   auto* mutex = new (std::nothrow) Mutex;
   if (mutex == nullptr) return nullptr;
-  pthread_condattr_t attributes;
-  bool made = pthread_condattr_init(&attributes) == 0;
-  made = made && pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC) == 0;
-  made = made && pthread_cond_init(&mutex->released, &attributes) == 0;
-  if (made && pthread_mutex_init(&mutex->guard, nullptr) != 0) {
-    pthread_cond_destroy(&mutex->released);
-    made = false;
-  }
-  pthread_condattr_destroy(&attributes);
-  if (!made) {
+  if (!InitMonotonicWait(&mutex->guard, &mutex->released)) {
     delete mutex;
     return nullptr;
   }
@@ -50,8 +41,7 @@ Mutex* NewMutex() {
 
 void DeleteMutex(Mutex* mutex) {
   if (mutex == nullptr) return;
-  pthread_cond_destroy(&mutex->released);
-  pthread_mutex_destroy(&mutex->guard);
+  DestroyMonotonicWait(&mutex->guard, &mutex->released);
   delete mutex;
 }
 

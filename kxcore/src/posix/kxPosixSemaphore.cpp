@@ -98,16 +98,7 @@ Semaphore* NewSemaphore(int32_t maxCount) {
   auto* sem = new (std::nothrow) Semaphore;
   if (sem == nullptr) return nullptr;
   sem->maxCount = maxCount;
-  pthread_condattr_t attributes;
-  bool made = pthread_condattr_init(&attributes) == 0;
-  made = made && pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC) == 0;
-  made = made && pthread_cond_init(&sem->wakeup, &attributes) == 0;
-  if (made && pthread_mutex_init(&sem->mutex, nullptr) != 0) {
-    pthread_cond_destroy(&sem->wakeup);
-    made = false;
-  }
-  pthread_condattr_destroy(&attributes);
-  if (!made) {
+  if (!InitMonotonicWait(&sem->mutex, &sem->wakeup)) {
     delete sem;
     return nullptr;
   }
@@ -116,8 +107,7 @@ Semaphore* NewSemaphore(int32_t maxCount) {
 
 void DeleteSemaphore(Semaphore* sem) {
   if (sem == nullptr) return;
-  pthread_cond_destroy(&sem->wakeup);
-  pthread_mutex_destroy(&sem->mutex);
+  DestroyMonotonicWait(&sem->mutex, &sem->wakeup);
   delete sem;
 }
 
