@@ -139,14 +139,17 @@ WaitResult WaitSlowly(Semaphore* sem, uint32_t ticket, int32_t units, int64_t de
   return taken == TakeResult::kEmpty ? WaitResult::kTimedOut : ToWaitResult(taken);
 }
 
+// Passing through the mutex waits until a sleeper that may have missed the
+// new count sleeps on the condition; the signal comes after the mutex is
+// free, so that the woken thread does not at once block on it.
 void WakeSleepers(Semaphore* sem, bool all) {
   pthread_mutex_lock(&sem->mutex);
+  pthread_mutex_unlock(&sem->mutex);
   if (all) {
     pthread_cond_broadcast(&sem->wakeup);
   } else {
     pthread_cond_signal(&sem->wakeup);
   }
-  pthread_mutex_unlock(&sem->mutex);
 }
 
 }  // namespace
