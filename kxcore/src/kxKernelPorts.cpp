@@ -237,7 +237,8 @@ int64 TimeLeft(int64 deadline) {
   return std::max<int64>(0, deadline - kxplat::MonotonicMicros());
 }
 
-// Waits for a unit of the semaphore with the port lock released.
+// Waits for a unit of the semaphore with the port lock released; KX_OK, or
+// the status a reader or writer reports.
 int32 WaitForUnit(std::unique_lock<std::mutex>& hold, int32 sem, int64 deadline) {
   hold.unlock();
   int32 status = KX_OK;
@@ -247,14 +248,36 @@ int32 WaitForUnit(std::unique_lock<std::mutex>& hold, int32 sem, int64 deadline)
     status = e.ErrorCode();
   }
   hold.lock();
-  return status;
+  return status == KX_BAD_SEM_ID ? KX_PORT_CLOSED : status;
 }
 
-// Turns the end of a wait into the status a reader or writer reports; KX_OK
-// means go on.
-int32 AfterWait(int32 status) {
-  if (status == KX_BAD_SEM_ID) return KX_PORT_CLOSED;
-  return status;
+// What one look at a queue under the port lock decided: the result, or to
+// wait for a unit of one of the queue's semaphores (`wait.port` set).
+struct Step {
+  int32 result;
+  HeldUnit wait;
+};
+
+Step Done(int32 result) { return Step{result, HeldUnit{}}; }
+Step WaitFor(const PortEntry& queue, int32 sem) { return Step{KX_OK, HeldUnit{queue.id, sem}}; }
+
+// Looks at a queue under the port lock until `look` decides, waiting with
+// the lock released whenever it asks to. `look` is told which unit the
+// thread took in its last wait, so that it uses it or gives it back.
+template <class Look>
+int32 LookUntilDone(int64 timeout, Look look) {
+  const int64 deadline = kxplat::DeadlineAfter(timeout);
+  PortSystem* ports = g_ports.load();
+  if (ports == nullptr) return KX_BAD_PORT_ID;
+  std::unique_lock<std::mutex> hold(ports->Lock());
+  HeldUnit held;
+  for (;;) {
+    const Step step = look(*ports, held);
+    if (step.wait.port == kNoPort) return step.result;
+    held = step.wait;
+    const int32 status = WaitForUnit(hold, held.sem, deadline);
+    if (status != KX_OK) return status;
+  }
 }
 
 [[noreturn]] void RaiseLinkProblem() { throw kxException(KX_ERROR, "[link_port] TODO"); }
@@ -330,36 +353,27 @@ int32 write_port(int32 port, int32 code, const void* buffer, uint32 size) {
 
 int32 write_port_etc(int32 port, int32 code, const void* buffer, uint32 size, int32 /*flags*/,
                      int64 timeout) {
-  const int64 deadline = kxplat::DeadlineAfter(timeout);
   if (size > 0 && buffer == nullptr) return KX_BAD_VALUE;
-  PortSystem* ports = g_ports.load();
-  if (ports == nullptr) return KX_BAD_PORT_ID;
-  std::unique_lock<std::mutex> hold(ports->Lock());
-  HeldUnit held;
-  for (;;) {
-    PortEntry* entry = ports->Table().Find(port);
-    if (entry == nullptr) return KX_BAD_PORT_ID;
-    PortEntry* target = ports->Root(port);
-    if (target == nullptr) return KX_BAD_PORT_ID;
-    if (entry->closed != 0 || target->closed != 0) return KX_PORT_CLOSED;
+  return LookUntilDone(timeout, [&](PortSystem& ports, const HeldUnit& held) {
+    PortEntry* entry = ports.Table().Find(port);
+    if (entry == nullptr) return Done(KX_BAD_PORT_ID);
+    PortEntry* target = ports.Root(port);
+    if (target == nullptr) return Done(KX_BAD_PORT_ID);
+    if (entry->closed != 0 || target->closed != 0) return Done(KX_PORT_CLOSED);
     const bool placeTaken = held.For(*target, target->writeSem);
-    if (ports->HasRoom(*target)) {
-      if (target->queued < 0 || target->head < 0) {
-        kxLog(KX_LOG_DEBUG, "ARRRGGGGGGHHHH  !!!! (%d, %d)", target->queued, target->head);
-      }
-      uint32 data = 0;
-      if (!ports->StoreData(buffer, size, &data)) {
-        if (placeTaken) PortSystem::GiveUnit(target->writeSem);
-        return KX_NO_MEMORY;
-      }
-      const int32 addressed = entry->master != kNoPort ? entry->id : kNoPort;
-      ports->Append(*target, NewHeader(code, addressed, size, data), placeTaken);
-      return KX_OK;
+    if (!ports.HasRoom(*target)) return WaitFor(*target, target->writeSem);
+    if (target->queued < 0 || target->head < 0) {
+      kxLog(KX_LOG_DEBUG, "ARRRGGGGGGHHHH  !!!! (%d, %d)", target->queued, target->head);
     }
-    held = HeldUnit{target->id, target->writeSem};
-    const int32 status = AfterWait(WaitForUnit(hold, held.sem, deadline));
-    if (status != KX_OK) return status;
-  }
+    uint32 data = 0;
+    if (!ports.StoreData(buffer, size, &data)) {
+      if (placeTaken) PortSystem::GiveUnit(target->writeSem);
+      return Done(KX_NO_MEMORY);
+    }
+    const int32 addressed = entry->master != kNoPort ? entry->id : kNoPort;
+    ports.Append(*target, NewHeader(code, addressed, size, data), placeTaken);
+    return Done(KX_OK);
+  });
 }
 
 int32 read_port(int32 port, int32* code, void* buffer, uint32 size) {
@@ -368,60 +382,49 @@ int32 read_port(int32 port, int32* code, void* buffer, uint32 size) {
 
 int32 read_port_etc(int32 port, int32* code, void* buffer, uint32 size, int32 /*flags*/,
                     int64 timeout, int32* target) {
-  const int64 deadline = kxplat::DeadlineAfter(timeout);
-  PortSystem* ports = g_ports.load();
-  if (ports == nullptr) return KX_BAD_PORT_ID;
-  std::unique_lock<std::mutex> hold(ports->Lock());
-  HeldUnit held;
-  for (;;) {
-    PortEntry* entry = ports->Table().Find(port);
-    if (entry == nullptr) return KX_BAD_PORT_ID;
+  return LookUntilDone(timeout, [&](PortSystem& ports, const HeldUnit& held) {
+    PortEntry* entry = ports.Table().Find(port);
+    if (entry == nullptr) return Done(KX_BAD_PORT_ID);
     if (entry->master != kNoPort) {
       throw kxException(KX_NOT_ALLOWED, "[read_port_etc] Linked port !");
     }
     const bool messageTaken = held.For(*entry, entry->readSem);
-    if (entry->queued > 0) {
-      if (target == nullptr && ports->At(*entry, 0).target != kNoPort) {
-        if (messageTaken) PortSystem::GiveUnit(entry->readSem);  // the message stays
-        throw kxException(KX_NOT_ALLOWED,
-                          "read_port_etc : attempt to read a message desined to linked port "
-                          "without taking care of this.");
-      }
-      const MessageHeader header = ports->Remove(*entry, 0, messageTaken);
-      if (entry->queued < 0 || entry->head < 0) {
-        kxLog(KX_LOG_DEBUG, "OUURRRGGGGGGHHHH  !!!! (queue_count = %d, next_message = %d)",
-              entry->queued, entry->head);
-      }
-      if (code != nullptr) *code = header.code;
-      if (target != nullptr) *target = header.target;
-      ports->CopyData(header, buffer, size);
-      ports->FreeData(header);
-      return static_cast<int32>(header.size);
+    if (entry->queued == 0) {
+      if (entry->closed != 0) return Done(KX_PORT_CLOSED);
+      return WaitFor(*entry, entry->readSem);
     }
-    if (entry->closed != 0) return KX_PORT_CLOSED;
-    held = HeldUnit{entry->id, entry->readSem};
-    const int32 status = AfterWait(WaitForUnit(hold, held.sem, deadline));
-    if (status != KX_OK) return status;
-  }
+    if (target == nullptr && ports.At(*entry, 0).target != kNoPort) {
+      if (messageTaken) PortSystem::GiveUnit(entry->readSem);  // the message stays
+      throw kxException(KX_NOT_ALLOWED,
+                        "read_port_etc : attempt to read a message desined to linked port "
+                        "without taking care of this.");
+    }
+    const MessageHeader header = ports.Remove(*entry, 0, messageTaken);
+    if (entry->queued < 0 || entry->head < 0) {
+      kxLog(KX_LOG_DEBUG, "OUURRRGGGGGGHHHH  !!!! (queue_count = %d, next_message = %d)",
+            entry->queued, entry->head);
+    }
+    if (code != nullptr) *code = header.code;
+    if (target != nullptr) *target = header.target;
+    ports.CopyData(header, buffer, size);
+    ports.FreeData(header);
+    return Done(static_cast<int32>(header.size));
+  });
 }
 
 int32 port_buffer_size(int32 port) { return port_buffer_size_etc(port, 0, KX_INFINITE_TIMEOUT); }
 
 int32 port_buffer_size_etc(int32 port, int32 /*flags*/, int64 timeout) {
-  const int64 deadline = kxplat::DeadlineAfter(timeout);
-  PortSystem* ports = g_ports.load();
-  if (ports == nullptr) return KX_BAD_PORT_ID;
-  std::unique_lock<std::mutex> hold(ports->Lock());
-  for (;;) {
-    PortEntry* entry = ports->Table().Find(port);
-    if (entry == nullptr) return KX_BAD_PORT_ID;
-    if (entry->queued > 0) return static_cast<int32>(ports->At(*entry, 0).size);
-    if (entry->closed != 0 || entry->readSem < 0) return KX_PORT_CLOSED;
-    const int32 sem = entry->readSem;
-    const int32 status = AfterWait(WaitForUnit(hold, sem, deadline));
-    if (status != KX_OK) return status;
-    PortSystem::GiveUnit(sem);  // the message stays for a reader
-  }
+  return LookUntilDone(timeout, [&](PortSystem& ports, const HeldUnit& held) {
+    PortEntry* entry = ports.Table().Find(port);
+    if (entry == nullptr) return Done(KX_BAD_PORT_ID);
+    // The message stays for a reader. A semaphore that is no longer the
+    // port's was deleted with its units.
+    if (held.For(*entry, entry->readSem)) PortSystem::GiveUnit(entry->readSem);
+    if (entry->queued > 0) return Done(static_cast<int32>(ports.At(*entry, 0).size));
+    if (entry->closed != 0 || entry->readSem < 0) return Done(KX_PORT_CLOSED);
+    return WaitFor(*entry, entry->readSem);
+  });
 }
 
 int32 port_count(int32 port) {

@@ -206,6 +206,35 @@ TEST_F(SemaphoreTest, LongAndUnlimitedWaitsEndWithARelease) {
   }
 }
 
+// Units handed back and forth at once, and now and then only after a pause
+// long enough for the waiter to stop spinning and sleep: every one arrives.
+TEST_F(SemaphoreTest, HandOversArriveWhetherTheWaiterSpinsOrSleeps) {
+  const int32 ping = Make(0);
+  const int32 pong = Make(0);
+  constexpr int kRounds = 2000;
+  constexpr int64 kTimeout = 10000000;
+  std::thread partner([&] {
+    for (int round = 0; round < kRounds; ++round) {
+      if (acquire_sem_etc(ping, 1, kTimeout) != KX_OK) return;
+      if (round % 7 == 0) {
+        timespec pause{0, 200000};
+        nanosleep(&pause, nullptr);
+      }
+      release_sem(pong);
+    }
+  });
+  int arrived = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    release_sem(ping);
+    if (acquire_sem_etc(pong, 1, kTimeout) != KX_OK) break;
+    ++arrived;
+  }
+  partner.join();
+  EXPECT_EQ(arrived, kRounds);
+  EXPECT_EQ(CountOf(ping), 0);
+  EXPECT_EQ(CountOf(pong), 0);
+}
+
 TEST_F(SemaphoreTest, DeletingWakesEveryWaiterWithBadId) {
   const int32 id = create_sem(0, "doomed");
   constexpr int kWaiters = 6;

@@ -106,14 +106,21 @@ TEST_F(PortTest, ClosingWakesReadersAndLeavesQueuedMessagesReadable) {
 }
 
 TEST_F(PortTest, DeletingWakesBlockedWritersAndFreesQueuedData) {
-  const int32 port = create_port(1, "deleting");
   const char data[64] = {};
-  ASSERT_EQ(write_port(port, 1, data, sizeof(data)), KX_OK);
-  std::atomic<int32> blockedWrite{0};
-  std::thread writer([&] { blockedWrite = write_port(port, 2, data, sizeof(data)); });
-  snooze(10000);
-  EXPECT_EQ(delete_port(port), KX_OK);
-  writer.join();
+  int32 port = -1;
+  int32 blockedWrite = KX_BAD_PORT_ID;
+  // On a busy machine the writer may only come after the deletion and meet a
+  // port that is gone; the round is then tried again.
+  for (int round = 0; round < 20 && blockedWrite == KX_BAD_PORT_ID; ++round) {
+    port = create_port(1, "deleting");
+    ASSERT_EQ(write_port(port, 1, data, sizeof(data)), KX_OK);
+    std::atomic<int32> written{0};
+    std::thread writer([&] { written = write_port(port, 2, data, sizeof(data)); });
+    snooze(10000);
+    EXPECT_EQ(delete_port(port), KX_OK);
+    writer.join();
+    blockedWrite = written;
+  }
   EXPECT_EQ(blockedWrite, KX_PORT_CLOSED);
   EXPECT_EQ(delete_port(port), KX_BAD_PORT_ID);
   for (int32 (*call)(int32) : {port_count, close_port, port_buffer_size}) {

@@ -1,9 +1,14 @@
 // Counting semaphore on POSIX threads. The count and the ticket share one
 // atomic word so that an uncontended take or give is a single compare and
-// swap; threads that must wait sleep on a condition variable that runs on the
-// monotonic clock.
+// swap. A thread that must wait first spins briefly, since a unit handed over
+// by a thread running on another processor often comes within microseconds,
+// and only then sleeps on a condition variable that runs on the monotonic
+// clock. Each semaphore learns whether spinning pays: every spin that ends
+// empty halves the next one, one that gets its unit restores the full spin,
+// and every few waits spin fully to find out whether it pays again.
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -19,6 +24,9 @@ struct Semaphore {
   // more than one unit.
   std::atomic<int32_t> sleepers{0};
   std::atomic<int32_t> greedySleepers{0};
+  // The spin of the next wait in microseconds, and the waits that spun.
+  std::atomic<int32_t> spinMicros{0};
+  std::atomic<uint32_t> spins{0};
   int32_t maxCount = 0;
   pthread_mutex_t mutex;
   pthread_cond_t wakeup;
@@ -45,6 +53,55 @@ TakeResult TryTake(Semaphore* sem, uint32_t ticket, int32_t units) {
       return TakeResult::kTaken;
     }
   }
+}
+
+// The longest spin: about the cost of putting a thread to sleep and waking it
+// again. A semaphore whose spins end empty spins fully every kProbeEvery
+// waits only.
+constexpr int32_t kFullSpinMicros = 20;
+constexpr uint32_t kProbeEvery = 8;
+constexpr int kSpinsPerClockRead = 64;
+
+void PauseProcessor() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Spinning only pays when the thread that gives the unit can run meanwhile.
+bool SpinningPays() {
+  static const bool pays = ProcessorCount() > 1;
+  return pays;
+}
+
+// Tries to take the units until the spin time or the deadline has passed.
+TakeResult Spin(Semaphore* sem, uint32_t ticket, int32_t units, int64_t spinEnd) {
+  for (;;) {
+    for (int spin = 0; spin < kSpinsPerClockRead; ++spin) {
+      PauseProcessor();
+      const uint64_t state = sem->state.load(std::memory_order_relaxed);
+      if (TicketOf(state) == ticket && CountOf(state) < units) continue;
+      const TakeResult taken = TryTake(sem, ticket, units);
+      if (taken != TakeResult::kEmpty) return taken;
+    }
+    if (MonotonicMicros() >= spinEnd) return TakeResult::kEmpty;
+  }
+}
+
+// Spins as long as the semaphore plans, or fully on a probe, and plans the
+// next spin by the outcome.
+TakeResult SpinTake(Semaphore* sem, uint32_t ticket, int32_t units, int64_t deadline) {
+  if (!SpinningPays()) return TakeResult::kEmpty;
+  const int32_t planned = sem->spinMicros.load(std::memory_order_relaxed);
+  const bool probe = sem->spins.fetch_add(1, std::memory_order_relaxed) % kProbeEvery == 0;
+  const int32_t micros = probe ? kFullSpinMicros : planned;
+  if (micros == 0) return TakeResult::kEmpty;
+  const TakeResult taken = Spin(sem, ticket, units, std::min(deadline, MonotonicMicros() + micros));
+  sem->spinMicros.store(taken == TakeResult::kEmpty ? planned / 2 : kFullSpinMicros,
+                        std::memory_order_relaxed);
+  return taken;
 }
 
 WaitResult ToWaitResult(TakeResult taken) {
@@ -82,14 +139,17 @@ WaitResult WaitSlowly(Semaphore* sem, uint32_t ticket, int32_t units, int64_t de
   return taken == TakeResult::kEmpty ? WaitResult::kTimedOut : ToWaitResult(taken);
 }
 
+// Passing through the mutex waits until a sleeper that may have missed the
+// new count sleeps on the condition; the signal comes after the mutex is
+// free, so that the woken thread does not at once block on it.
 void WakeSleepers(Semaphore* sem, bool all) {
   pthread_mutex_lock(&sem->mutex);
+  pthread_mutex_unlock(&sem->mutex);
   if (all) {
     pthread_cond_broadcast(&sem->wakeup);
   } else {
     pthread_cond_signal(&sem->wakeup);
   }
-  pthread_mutex_unlock(&sem->mutex);
 }
 
 }  // namespace
@@ -135,6 +195,8 @@ WaitResult WaitSemaphoreUnits(Semaphore* sem, uint32_t ticket, int32_t units, in
   const TakeResult taken = TryTake(sem, ticket, units);
   if (taken != TakeResult::kEmpty) return ToWaitResult(taken);
   if (deadline != kNoDeadline && MonotonicMicros() >= deadline) return WaitResult::kTimedOut;
+  const TakeResult spun = SpinTake(sem, ticket, units, deadline);
+  if (spun != TakeResult::kEmpty) return ToWaitResult(spun);
   return WaitSlowly(sem, ticket, units, deadline);
 }
 
