@@ -68,6 +68,16 @@ class kxFileConfigEntry {
 
 namespace {
 
+// Changes to the line list and the group tree are traced under this mask.
+const kxString& TraceMask() {
+  static const kxString mask("kxFileConfig");
+  return mask;
+}
+
+const char* LineText(const kxFileConfigLineList* line) {
+  return line != nullptr ? line->Text().c_str() : "";
+}
+
 int32 CompareNames(const char* a, const char* b) {
   return strcasecmp(a != nullptr ? a : "", b != nullptr ? b : "");
 }
@@ -248,6 +258,9 @@ class kxFileConfigGroup {
 
  private:
   bool DeleteSubgroup(kxFileConfigGroup* group);
+  void TraceGroupLine(const kxFileConfigLineList* line);
+  void RemoveEntryLines(kxFileConfigGroup* group);
+  kxFileConfigGroup* PreviousGroup(const kxFileConfigGroup* group) const;
   void RewriteHeaders();
 
   kxFileConfig* m_config;
@@ -362,6 +375,7 @@ void kxFileConfigGroup::SetLastEntry(kxFileConfigEntry* entry) {
 }
 
 kxFileConfigLineList* kxFileConfigGroup::GetLastEntryLine() {
+  kxLogTrace(TraceMask(), "  GetLastEntryLine() for Group '%s'", m_name.c_str());
   if (m_lastEntry == nullptr) return GetGroupLine();
   kxFileConfigLineList* line = m_lastEntry->GetLine();
   if (line == nullptr) KX_ASSERT_FAILED("last entry must have !NULL associated line");
@@ -378,7 +392,10 @@ kxFileConfigLineList* kxFileConfigGroup::GetLastGroupLine() {
 // A group without a header gets one at the end of its parent's part of the
 // file, after a blank line.
 kxFileConfigLineList* kxFileConfigGroup::GetGroupLine() {
+  kxLogTrace(TraceMask(), "  GetGroupLine() for Group '%s'", m_name.c_str());
   if (m_line != nullptr || m_parent == nullptr) return m_line;
+  kxLogTrace(TraceMask(), "    Getting Line item pointer");
+  kxLogTrace(TraceMask(), "    checking parent '%s'", m_parent->m_name.c_str());
   kxFileConfigLineList* after = m_parent->m_lastGroup != nullptr
                                     ? m_parent->m_lastGroup->GetLastGroupLine()
                                     : m_parent->GetLastEntryLine();
@@ -420,35 +437,68 @@ bool kxFileConfigGroup::DeleteEntry(const char* name) {
 
 bool kxFileConfigGroup::DeleteSubgroup(kxFileConfigGroup* group) {
   if (group == nullptr) return KX_DCHECK_FAILED("deleting non existing group?");
-  for (uint32 i = 0; i < group->m_entries.GetCount(); ++i) {
-    kxFileConfigEntry* entry = group->m_entries.ItemAt(int32(i));
-    if (entry->GetLine() != nullptr) {
-      if (group->m_line == entry->GetLine()) group->m_line = nullptr;
-      m_config->LineListRemove(entry->GetLine());
-      entry->ForgetLine();
-    }
-  }
+  kxLogTrace(TraceMask(), "Deleting group '%s' from '%s'", group->m_name.c_str(), m_name.c_str());
+  TraceGroupLine(group->m_line);
+  RemoveEntryLines(group);
+  kxLogTrace(TraceMask(), "Removing %lu SubGroups",
+             static_cast<unsigned long>(group->m_subgroups.GetCount()));
   while (group->m_subgroups.GetCount() > 0) group->DeleteSubgroup(group->m_subgroups.ItemAt(0));
   if (group->m_line != nullptr) {
-    if (group == m_lastGroup) {
-      kxFileConfigGroup* newLast = nullptr;
-      for (kxFileConfigLineList* p = group->m_line->Prev(); p != nullptr && p != m_line && !newLast;
-           p = p->Prev()) {
-        for (uint32 i = 0; i < m_subgroups.GetCount() && !newLast; ++i) {
-          kxFileConfigGroup* candidate = m_subgroups.ItemAt(int32(i));
-          if (candidate != group && candidate->m_line == p) newLast = candidate;
-        }
-      }
-      m_lastGroup = newLast;
-    }
+    if (group == m_lastGroup) m_lastGroup = PreviousGroup(group);
+    kxLogTrace(TraceMask(), "  Removing line entry for Group '%s' : '%s'", group->m_name.c_str(),
+               group->m_line->Text().c_str());
     m_config->LineListRemove(group->m_line);
-  } else if (group == m_lastGroup) {
-    m_lastGroup = nullptr;
+  } else {
+    kxLogTrace(TraceMask(), "  No line entry for Group '%s'?", group->m_name.c_str());
+    if (group == m_lastGroup) m_lastGroup = nullptr;
   }
   SetDirty();
+  kxLogTrace(TraceMask(), "  Removing from Group '%s' : '%s'", m_name.c_str(),
+             group->m_name.c_str());
   m_subgroups.RemoveItem(group);
   delete group;
   return true;
+}
+
+void kxFileConfigGroup::TraceGroupLine(const kxFileConfigLineList* line) {
+  if (line == nullptr) return;
+  kxLogTrace(TraceMask(), "  (m_pLine) = prev: %p, this %p, next %p",
+             static_cast<const void*>(line->Prev()), static_cast<const void*>(line),
+             static_cast<const void*>(line->Next()));
+  kxLogTrace(TraceMask(), "  text: '%s'", line->Text().c_str());
+}
+
+// Takes the lines of a group's own entries out of the file.
+void kxFileConfigGroup::RemoveEntryLines(kxFileConfigGroup* group) {
+  kxLogTrace(TraceMask(), "Removing %lu Entries",
+             static_cast<unsigned long>(group->m_entries.GetCount()));
+  for (uint32 i = 0; i < group->m_entries.GetCount(); ++i) {
+    kxFileConfigEntry* entry = group->m_entries.ItemAt(int32(i));
+    if (entry->GetLine() == nullptr) continue;
+    kxLogTrace(TraceMask(), "    '%s'", entry->GetLine()->Text().c_str());
+    if (group->m_line == entry->GetLine()) group->m_line = nullptr;
+    m_config->LineListRemove(entry->GetLine());
+    entry->ForgetLine();
+  }
+}
+
+// The subgroup whose header comes last before that of `group` in this
+// group's part of the file, or null.
+kxFileConfigGroup* kxFileConfigGroup::PreviousGroup(const kxFileConfigGroup* group) const {
+  kxLogTrace(TraceMask(), "  ------- Removing last group -------");
+  for (kxFileConfigLineList* p = group->m_line->Prev(); p != nullptr && p != m_line;
+       p = p->Prev()) {
+    for (uint32 i = 0; i < m_subgroups.GetCount(); ++i) {
+      kxFileConfigGroup* candidate = m_subgroups.ItemAt(int32(i));
+      if (candidate != group && candidate->m_line == p) {
+        kxLogTrace(TraceMask(), "  ------- Last Group set to '%s' -------",
+                   candidate->m_name.c_str());
+        return candidate;
+      }
+    }
+  }
+  kxLogTrace(TraceMask(), "  ------- No previous group found -------");
+  return nullptr;
 }
 
 void kxFileConfigGroup::Rename(const kxString& newName) {
@@ -750,8 +800,11 @@ bool kxFileConfig::DoReadLong(const kxString& key, long* out) const {
 bool kxFileConfig::DoWriteString(const kxString& key, const kxString& value) {
   kxConfigPathScope scope(this, key);
   const kxString& name = scope.Name();
+  kxLogTrace(TraceMask(), "  Writing String '%s' = '%s' to Group '%s'", name.c_str(), value.c_str(),
+             m_pCurrentGroup->GetFullName().c_str());
   if (name.IsEmpty()) {
     if (!value.IsEmpty()) KX_ASSERT_FAILED("can't set value of a group!");
+    kxLogTrace(TraceMask(), "  Creating group %s", m_pCurrentGroup->Name().c_str());
     m_pCurrentGroup->SetDirty();
     m_pCurrentGroup->GetGroupLine();
     return true;
@@ -761,7 +814,11 @@ bool kxFileConfig::DoWriteString(const kxString& key, const kxString& value) {
     return false;
   }
   kxFileConfigEntry* entry = m_pCurrentGroup->FindEntry(name);
-  if (entry == nullptr) entry = m_pCurrentGroup->AddEntry(name, -1);
+  if (entry == nullptr) {
+    kxLogTrace(TraceMask(), "  Adding Entry %s", name.c_str());
+    entry = m_pCurrentGroup->AddEntry(name, -1);
+  }
+  kxLogTrace(TraceMask(), "  Setting value %s", value.c_str());
   return entry->SetValue(value, true);
 }
 
@@ -833,7 +890,14 @@ bool kxFileConfig::DeleteAll() {
 
 // ---- The line list ----
 
+void kxFileConfig::TraceLineEnds() const {
+  kxLogTrace(TraceMask(), "        head: %s", LineText(m_linesHead));
+  kxLogTrace(TraceMask(), "        tail: %s", LineText(m_linesTail));
+}
+
 kxFileConfigLineList* kxFileConfig::LineListAppend(const kxString& text) {
+  kxLogTrace(TraceMask(), "    ** Adding Line '%s'", text.c_str());
+  TraceLineEnds();
   kxFileConfigLineList* line = new kxFileConfigLineList(text, nullptr);
   line->SetPrev(m_linesTail);
   if (m_linesTail != nullptr) {
@@ -842,11 +906,14 @@ kxFileConfigLineList* kxFileConfig::LineListAppend(const kxString& text) {
     m_linesHead = line;
   }
   m_linesTail = line;
+  TraceLineEnds();
   return line;
 }
 
 kxFileConfigLineList* kxFileConfig::LineListInsert(const kxString& text,
                                                    kxFileConfigLineList* after) {
+  kxLogTrace(TraceMask(), "    ** Inserting Line '%s' after '%s'", text.c_str(), LineText(after));
+  TraceLineEnds();
   if (after == m_linesTail) return LineListAppend(text);
   kxFileConfigLineList* next = after != nullptr ? after->Next() : m_linesHead;
   kxFileConfigLineList* line = new kxFileConfigLineList(text, next);
@@ -857,10 +924,13 @@ kxFileConfigLineList* kxFileConfig::LineListInsert(const kxString& text,
   } else {
     m_linesHead = line;
   }
+  TraceLineEnds();
   return line;
 }
 
 void kxFileConfig::LineListRemove(kxFileConfigLineList* line) {
+  kxLogTrace(TraceMask(), "    ** Removing Line '%s'", line->Text().c_str());
+  TraceLineEnds();
   kxFileConfigLineList* prev = line->Prev();
   kxFileConfigLineList* next = line->Next();
   if (prev != nullptr) {
@@ -874,4 +944,5 @@ void kxFileConfig::LineListRemove(kxFileConfigLineList* line) {
     m_linesTail = prev;
   }
   delete line;
+  TraceLineEnds();
 }

@@ -115,6 +115,9 @@ struct LogState {
   kxQueue<kxLogCallback*> callbacks{4};
   kxHashtable<int32, kxLogCallback*> threadCallbacks{8};
   kxStringArray* traceMasks = nullptr;
+  // Whether traceMasks holds any mask: read without the lock, so that trace
+  // calls cost next to nothing while tracing is off.
+  std::atomic<bool> anyTraceMask{false};
   DefaultLogger defaultLogger;
 
   bool IsSilenced(int32 thread) const {
@@ -354,6 +357,7 @@ void kxLogManager::AddTraceMask(const kxString& mask) {
   std::lock_guard<std::recursive_mutex> hold(state.lock);
   if (state.traceMasks == nullptr) state.traceMasks = new kxStringArray(20);
   if (!state.traceMasks->HasItem(mask.c_str())) state.traceMasks->AddItem(mask.c_str());
+  state.anyTraceMask.store(true);
 }
 
 void kxLogManager::RemoveTraceMask(const kxString& mask) {
@@ -374,6 +378,7 @@ const kxStringArray& kxLogManager::GetTraceMasks() {
 
 bool kxLogManager::IsAllowedTraceMask(const char* mask) {
   LogState& state = State();
+  if (!state.anyTraceMask.load()) return false;
   std::lock_guard<std::recursive_mutex> hold(state.lock);
   return state.traceMasks != nullptr && mask != nullptr && state.traceMasks->HasItem(mask);
 }
@@ -381,6 +386,7 @@ bool kxLogManager::IsAllowedTraceMask(const char* mask) {
 void kxLogManager::ClearTraceMask() {
   LogState& state = State();
   std::lock_guard<std::recursive_mutex> hold(state.lock);
+  state.anyTraceMask.store(false);
   delete state.traceMasks;
   state.traceMasks = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -379,3 +380,59 @@ TEST_F(FileConfigTest, FileNamesFromTheStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of `log` that `expected` lists, in the same order, with others
+// between them allowed.
+bool HasInOrder(const std::string& log, std::initializer_list<const char*> expected) {
+  size_t at = 0;
+  for (const char* line : expected) {
+    at = log.find(std::string(line) + "\n", at);
+    if (at == std::string::npos) return false;
+    at += std::strlen(line);
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(FileConfigTest, TraceLinesFollowTheLinesAndGroupsWhileTheMaskIsOn) {
+  auto config = Open("t.ini");
+  kxLogManager::AddTraceMask("kxFileConfig");
+  LogCapture log;
+  EXPECT_TRUE(config->Write("/First/a", "1"));
+  EXPECT_TRUE(config->Write("/G/k", "v"));
+  EXPECT_TRUE(config->DeleteGroup("/G"));
+  const std::string traced = log.Take();
+  kxLogManager::RemoveTraceMask("kxFileConfig");
+  EXPECT_TRUE(HasInOrder(traced, {"  Writing String 'k' = 'v' to Group '/G'",
+                                  "  Adding Entry k",
+                                  "  Setting value v",
+                                  "  GetGroupLine() for Group 'G'",
+                                  "    Getting Line item pointer",
+                                  "    checking parent ''",
+                                  "  GetLastEntryLine() for Group 'First'",
+                                  "    ** Inserting Line '' after 'a=1'",
+                                  "    ** Adding Line ''",
+                                  "        head: [First]",
+                                  "        tail: a=1",
+                                  "        head: [First]",
+                                  "        tail: ",
+                                  "Deleting group 'G' from ''",
+                                  "  text: '[G]'",
+                                  "Removing 1 Entries",
+                                  "    'k=v'",
+                                  "    ** Removing Line 'k=v'",
+                                  "Removing 0 SubGroups",
+                                  "  ------- Removing last group -------",
+                                  "  ------- Last Group set to 'First' -------",
+                                  "  Removing line entry for Group 'G' : '[G]'",
+                                  "    ** Removing Line '[G]'",
+                                  "  Removing from Group '' : 'G'"}))
+      << traced;
+
+  LogCapture quiet;
+  EXPECT_TRUE(config->Write("/H/k", "v"));
+  EXPECT_EQ(quiet.Take(), "");
+}

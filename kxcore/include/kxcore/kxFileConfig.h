@@ -71,6 +71,8 @@ class KX_EXPORT kxFileConfig : public kxConfigBase {
                         kxFileConfigLineList* line);
   void ParseEntry(const kxString& text, uint32 start, int32 lineIndex, kxFileConfigLineList* line);
   void SetRootPath();
+  // Traces the texts of the first and the last line.
+  void TraceLineEnds() const;
   void CleanUp();
   bool NoEscapes() const { return (GetStyle() & KX_CONFIG_NO_ESCAPES) != 0; }
 
