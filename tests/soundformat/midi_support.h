@@ -198,4 +198,17 @@ constexpr uint32_t midiError(uint32_t kind) { return C_ERROR(cMODULE_MIDI, kind)
 
 }  // namespace midi_test
 
+// Deltas of a removed event and of the next event kept, and the delta that
+// the kept event gets: their sum, held at the largest delta where it would
+// pass 32 bits.
+struct CarriedDelta {
+  uint32_t first, second, expected;
+};
+inline constexpr CarriedDelta kCarriedDeltas[] = {
+    {5, 7, 12},
+    {0x80000000, 0x7FFFFFFF, 0xFFFFFFFF},
+    {0xFFFFFFF0, 0x20, 0xFFFFFFFF},
+    {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+};
+
 #endif

@@ -353,15 +353,7 @@ TEST(BankPrefix, DropsStalePrefixesAndTablesAndWritesNoteOffs) {
 // A removed event's delta goes to the next event kept; a sum beyond 32 bits
 // is held at the largest delta instead of wrapping to an earlier time.
 TEST(BankPrefix, CarriedDeltasNeverWrap) {
-  const struct {
-    u32 first, second, expected;
-  } cases[] = {
-      {5, 7, 12},
-      {0x80000000, 0x7FFFFFFF, 0xFFFFFFFF},
-      {0xFFFFFFF0, 0x20, 0xFFFFFFFF},
-      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
-  };
-  for (const auto& c : cases) {
+  for (const CarriedDelta& c : kCarriedDeltas) {
     const Song source{
         1, 96, {{{0, kEot}}, {{c.first, kMip}, {c.second, kPrefix}, {0, {0x90, 1, 1}}}}};
     const Event expected{c.expected, {0x90, 1, 1}};

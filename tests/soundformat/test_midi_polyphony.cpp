@@ -394,15 +394,7 @@ TEST(MipWriting, ConversionHandsBackThePolyphonyOfTheWrittenSong) {
 // writing; a sum beyond 32 bits is held at the largest delta instead of
 // wrapping to an earlier time.
 TEST(MipWriting, CarriedDeltasNeverWrap) {
-  const struct {
-    u32 first, second, expected;
-  } cases[] = {
-      {5, 7, 12},
-      {0x80000000, 0x7FFFFFFF, 0xFFFFFFFF},
-      {0xFFFFFFF0, 0x20, 0xFFFFFFFF},
-      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
-  };
-  for (const auto& c : cases) {
+  for (const CarriedDelta& c : kCarriedDeltas) {
     const Song source{1, 96, {{{c.first, kOldMip}, {c.second, kOldMip}, on(0, 0, 60)}}};
     SongPtr song = makeSong(source);
     const u16 entry = 0x0001;
