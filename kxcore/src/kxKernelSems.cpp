@@ -255,11 +255,14 @@ int32 delete_sem(int32 id) {
   return KX_OK;
 }
 
-int32 acquire_sem(int32 id) {
-  const SemRef sem = Lookup(id);
-  switch (kxplat::WaitSemaphore(sem.handle, sem.ticket, kxplat::kNoDeadline)) {
+namespace {
+
+// The status of a wait for `units` units of the semaphore; units the wait
+// got are recorded as the calling thread's.
+int32 AfterWait(const SemRef& sem, int32 units, kxplat::WaitResult result) {
+  switch (result) {
     case kxplat::WaitResult::kAcquired:
-      RecordAcquired(sem, 1);
+      RecordAcquired(sem, units);
       return KX_OK;
     case kxplat::WaitResult::kTimedOut:
       return KX_TIMED_OUT;
@@ -269,42 +272,35 @@ int32 acquire_sem(int32 id) {
   return KX_BAD_SEM_ID;
 }
 
-int32 acquire_sem_etc(int32 id, int32 count, int64 timeout) {
-  const int64 deadline = kxplat::DeadlineAfter(timeout);
+void CheckAcquireCount(int32 count) {
   if (count < 1) {
     throw kxException(KX_BAD_VALUE, "Quarl Kernel : Semaphore count value must be greater than 0.");
   }
+}
+
+}  // namespace
+
+int32 acquire_sem(int32 id) {
+  const SemRef sem = Lookup(id);
+  return AfterWait(sem, 1, kxplat::WaitSemaphore(sem.handle, sem.ticket, kxplat::kNoDeadline));
+}
+
+int32 acquire_sem_etc(int32 id, int32 count, int64 timeout) {
+  const int64 deadline = kxplat::DeadlineAfter(timeout);
+  CheckAcquireCount(count);
   const SemRef sem = Lookup(id);
   for (int32 unit = 0; unit < count; ++unit) {
-    switch (kxplat::WaitSemaphore(sem.handle, sem.ticket, deadline)) {
-      case kxplat::WaitResult::kAcquired:
-        RecordAcquired(sem, 1);
-        break;
-      case kxplat::WaitResult::kTimedOut:
-        return KX_TIMED_OUT;
-      case kxplat::WaitResult::kClosed:
-        return KX_BAD_SEM_ID;
-    }
+    const int32 status = AfterWait(sem, 1, kxplat::WaitSemaphore(sem.handle, sem.ticket, deadline));
+    if (status != KX_OK) return status;
   }
   return KX_OK;
 }
 
 int32 kx_acquire_sem_all(int32 id, int32 count, int64 timeout) {
   const int64 deadline = kxplat::DeadlineAfter(timeout);
-  if (count < 1) {
-    throw kxException(KX_BAD_VALUE, "Quarl Kernel : Semaphore count value must be greater than 0.");
-  }
+  CheckAcquireCount(count);
   const SemRef sem = Lookup(id);
-  switch (kxplat::WaitSemaphoreUnits(sem.handle, sem.ticket, count, deadline)) {
-    case kxplat::WaitResult::kAcquired:
-      RecordAcquired(sem, count);
-      return KX_OK;
-    case kxplat::WaitResult::kTimedOut:
-      return KX_TIMED_OUT;
-    case kxplat::WaitResult::kClosed:
-      break;
-  }
-  return KX_BAD_SEM_ID;
+  return AfterWait(sem, count, kxplat::WaitSemaphoreUnits(sem.handle, sem.ticket, count, deadline));
 }
 
 int32 release_sem(int32 id) { return Release(id, 1); }
