@@ -57,7 +57,13 @@ struct Region {
   std::shared_ptr<const Articulation> articulation;
 };
 
+// The bank and program fields are the instrument header's: a player selects
+// instruments by them; the engine itself addresses instruments by position.
 struct Instrument {
+  uint8_t bankMsb = 0;
+  uint8_t bankLsb = 0;
+  uint8_t program = 0;
+  bool drums = false;
   std::vector<Region> regions;
 };
 
