@@ -79,6 +79,12 @@ void Sequencer::Apply(const SongEvent& event) {
   }
 }
 
+void Sequencer::ApplyDueEvents() {
+  for (; next_ < song_.events.size() && song_.events[next_].frame <= position_; ++next_) {
+    Apply(song_.events[next_]);
+  }
+}
+
 void Sequencer::ReleaseHeldNotes() {
   for (int channel = 0; channel < synth::Synth::kChannelCount; ++channel) {
     for (int key = 0; key < 128; ++key) {
@@ -104,9 +110,7 @@ int Sequencer::Render(int16_t* samples, int frames) {
       static_cast<uint64_t>(std::max(frames, 0)), song_.lengthFrames - position_));
   mix_.resize(static_cast<size_t>(wanted) * 2);
   for (int done = 0; done < wanted;) {
-    for (; next_ < song_.events.size() && song_.events[next_].frame <= position_; ++next_) {
-      Apply(song_.events[next_]);
-    }
+    ApplyDueEvents();
     uint64_t until = position_ + static_cast<uint64_t>(wanted - done);
     if (next_ < song_.events.size()) until = std::min(until, song_.events[next_].frame);
     const auto step = static_cast<int>(until - position_);
@@ -114,6 +118,7 @@ int Sequencer::Render(int16_t* samples, int frames) {
     done += step;
     position_ = until;
   }
+  ApplyDueEvents();  // those at the position reached: at the end, the last note-offs
   std::transform(mix_.begin(), mix_.end(), samples, ToSample);
   return wanted;
 }

@@ -45,6 +45,7 @@ class Sequencer {
   // program, a volume or a pan.
   bool Track(const SongEvent& event);
   void Apply(const SongEvent& event);
+  void ApplyDueEvents();
   void SendChannel(int channel);
   void ReleaseHeldNotes();
 
