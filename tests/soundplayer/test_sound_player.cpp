@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -57,10 +58,11 @@ class SoundPlayerTest : public ::testing::Test {
     unsetenv(melwave::kDeviceVariable);
   }
 
-  static void Observe(void* context, const void*, uint32_t length) {
+  static void Observe(void* context, const void* data, uint32_t length) {
     auto* test = static_cast<SoundPlayerTest*>(context);
     std::lock_guard<std::mutex> guard(test->lock_);
     test->started_ += length;
+    if (length >= 2) test->firstSamples_.push_back(*static_cast<const int16_t*>(data));
     test->startedMore_.notify_all();
   }
 
@@ -73,6 +75,14 @@ class SoundPlayerTest : public ::testing::Test {
   bool WaitForStarted(size_t bytes, std::chrono::milliseconds limit = 10s) {
     std::unique_lock<std::mutex> guard(lock_);
     return startedMore_.wait_for(guard, limit, [&] { return started_ >= bytes; });
+  }
+
+  // True once a block whose first sample is `sample` has started.
+  bool WaitForBlockStartingWith(int16_t sample) {
+    std::unique_lock<std::mutex> guard(lock_);
+    return startedMore_.wait_for(guard, 10s, [&] {
+      return std::find(firstSamples_.begin(), firstSamples_.end(), sample) != firstSamples_.end();
+    });
   }
 
   // True when no block starts within `wait`.
@@ -112,6 +122,7 @@ class SoundPlayerTest : public ::testing::Test {
   std::mutex lock_;
   std::condition_variable startedMore_;
   size_t started_ = 0;
+  std::vector<int16_t> firstSamples_;  // of 16-bit blocks, in the order they started
 };
 
 // `recorded` is `leadIn` followed by `loop` over and over, ending anywhere.
@@ -196,8 +207,7 @@ TEST_F(SoundPlayerTest, NewPlayReplacesTheSoundPlaying) {
   ASSERT_TRUE(player_.Play(first.data(), first.size(), true));
   ASSERT_TRUE(WaitForStarted(2 * 400));
   ASSERT_TRUE(player_.Play(secondImage.data(), secondImage.size(), false));
-  const size_t afterSecond = Started();
-  ASSERT_TRUE(WaitForStarted(afterSecond + 2 * second.size()));
+  ASSERT_TRUE(WaitForBlockStartingWith(second.front()));
   EXPECT_TRUE(NothingStartsWithin(300ms));
   player_.Stop();
   EXPECT_EQ(Recorded(), second) << "the second play's device recorded only its sound";
