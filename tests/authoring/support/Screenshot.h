@@ -1,0 +1,29 @@
+// Screenshots written by the GUI tests into the build folder, for a person to
+// look at.
+#ifndef MELVANE_TESTS_SCREENSHOT_H
+#define MELVANE_TESTS_SCREENSHOT_H
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/window.h>
+
+// Copies what the screen shows of `window` (it must be shown and painted)
+// into MELVANE_SCREENSHOT_DIR/<name>.png; returns the file's path, or an empty
+// text on failure.
+inline wxString SaveScreenshot(wxWindow* window, const wxString& name) {
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  window->Update();
+  const wxRect rect = window->GetScreenRect();
+  wxBitmap bitmap(rect.width, rect.height, 24);
+  wxMemoryDC memory(bitmap);
+  wxScreenDC screen;
+  memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  memory.SelectObject(wxNullBitmap);
+  wxFileName::Mkdir(MELVANE_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  const wxString path = wxString(MELVANE_SCREENSHOT_DIR) + "/" + name + ".png";
+  return bitmap.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : wxString();
+}
+
+#endif  // MELVANE_TESTS_SCREENSHOT_H
