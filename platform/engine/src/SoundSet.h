@@ -60,11 +60,11 @@ struct Region {
 // The bank and program fields are the instrument header's: a player selects
 // instruments by them; the engine itself addresses instruments by position.
 struct Instrument {
+  std::vector<Region> regions;
   uint8_t bankMsb = 0;
   uint8_t bankLsb = 0;
   uint8_t program = 0;
   bool drums = false;
-  std::vector<Region> regions;
 };
 
 struct SoundSet {
