@@ -4,23 +4,26 @@
 #ifndef MELVANE_CORE_XMF_BYTEIMAGE_H
 #define MELVANE_CORE_XMF_BYTEIMAGE_H
 
-#include <vector>
+#include <memory>
 
 #include "xmf/LibraryDelete.h"
 
 class ByteImage {
  public:
   ByteImage() = default;
-  explicit ByteImage(std::vector<u8> bytes);
+  // `size` bytes of the program's heap, left uninitialised for the caller to
+  // fill.
+  explicit ByteImage(u32 size);
   // Takes over a block of `size` bytes that the library allocated.
   ByteImage(u8* libraryBlock, u32 size);
 
   const u8* Data() const;
+  u8* Data();
   u32 Size() const { return m_size; }
   bool IsEmpty() const { return m_size == 0; }
 
  private:
-  std::vector<u8> m_bytes;
+  std::unique_ptr<u8[]> m_programBlock;
   LibraryPtr<u8> m_libraryBlock;
   u32 m_size = 0;
 };

@@ -13,7 +13,7 @@ namespace {
 // The readable files of one conversion, in list order.
 struct NrvInputs {
   std::vector<uint32> positions;  // in the caller's list
-  std::vector<std::vector<u8>> images;
+  std::vector<ByteImage> images;
   std::vector<kxString> names;
 };
 
@@ -30,8 +30,8 @@ DlsResult Convert(const NrvInputs& inputs, uint32 first, uint32 count) {
   std::vector<u32> sizes;
   for (uint32 i = first; i < first + count; ++i) {
     names.push_back(inputs.names[i].c_str());
-    files.push_back(inputs.images[i].data());
-    sizes.push_back(static_cast<u32>(inputs.images[i].size()));
+    files.push_back(inputs.images[i].Data());
+    sizes.push_back(inputs.images[i].Size());
   }
   cNrv2DlsRequest request = {names.data(), files.data(), sizes.data(), count};
   DlsResult result;
@@ -46,7 +46,7 @@ NrvInputs ReadInputs(const kxArray& nrvPaths, std::vector<NrvFileOutcome>& outco
   NrvInputs inputs;
   for (uint32 i = 0; i < nrvPaths.CountItems(); ++i) {
     const auto* path = static_cast<const kxString*>(nrvPaths.ItemAt(static_cast<int32>(i)));
-    std::vector<u8> image;
+    ByteImage image;
     if (path == nullptr || !ReadWholeFile(*path, image)) {
       outcomes[i] = NrvFileOutcome::Unreadable;
       continue;

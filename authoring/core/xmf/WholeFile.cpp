@@ -4,26 +4,24 @@
 
 #include <memory>
 
-bool ReadWholeFile(const kxString& path, std::vector<u8>& bytes) {
-  bytes.clear();
+bool ReadWholeFile(const kxString& path, ByteImage& image) {
+  image = ByteImage();
   kxFile file;
   if (!file.Open(path.c_str(), kxFile::read)) return false;
   const int32 length = file.Length();
   if (length < 0) return false;
-  bytes.resize(static_cast<size_t>(length));
+  ByteImage bytes(static_cast<u32>(length));
   int32 done = 0;
   while (done < length) {
-    const int32 got = file.Read(bytes.data() + done, length - done);
+    const int32 got = file.Read(bytes.Data() + done, length - done);
     if (got <= 0) break;
     done += got;
   }
   // A file that ends early, grew meanwhile or is longer than its length
   // field can say is not taken in part.
   u8 beyond = 0;
-  if (done != length || file.Read(&beyond, 1) != 0) {
-    bytes.clear();
-    return false;
-  }
+  if (done != length || file.Read(&beyond, 1) != 0) return false;
+  image = std::move(bytes);
   return true;
 }
 

@@ -10,9 +10,11 @@
 
 #include <vector>
 
-// False, with `bytes` empty, when the file cannot be opened or read whole
+#include "xmf/ByteImage.h"
+
+// False, with `image` empty, when the file cannot be opened or read whole
 // (files of 2 GB and more are refused).
-bool ReadWholeFile(const kxString& path, std::vector<u8>& bytes);
+bool ReadWholeFile(const kxString& path, ByteImage& image);
 
 struct FileContent {
   kxString path;

@@ -11,8 +11,6 @@
 #include <sonakit/cXmfBld.h>
 #include <wx/translation.h>
 
-#include <vector>
-
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
 #include "xmf/ByteImage.h"
@@ -71,8 +69,8 @@ void CheckInputs(const XmfConversionRequest& request) {
 
 // A song that cannot be read is left empty: the builder refuses it with its
 // own message.
-std::vector<u8> ReadSong(const XmfConversionRequest& request) {
-  std::vector<u8> smf;
+ByteImage ReadSong(const XmfConversionRequest& request) {
+  ByteImage smf;
   ReadWholeFile(request.smfPath, smf);
   return smf;
 }
@@ -81,11 +79,11 @@ std::vector<u8> ReadSong(const XmfConversionRequest& request) {
 // the builder would silently leave it out.
 ByteImage ReadCollection(const XmfConversionRequest& request) {
   if (request.dlsPath.IsEmpty()) return ByteImage();
-  std::vector<u8> bytes;
-  if (!ReadWholeFile(request.dlsPath, bytes) || bytes.empty()) {
+  ByteImage dls;
+  if (!ReadWholeFile(request.dlsPath, dls) || dls.IsEmpty()) {
     throw Failure(KX_FILE_ERROR, "Wrong DLS File");
   }
-  return ByteImage(std::move(bytes));
+  return dls;
 }
 
 LibraryPtr<cDlsRoot> DecodeCollection(const ByteImage& dls) {
@@ -104,8 +102,8 @@ ByteImage Serialise(cDlsRoot* collection) {
 
 // The collection without what the song never plays (without the song's
 // help when it cannot be read); empty when the song plays none of it.
-ByteImage OptimisedForSong(ByteImage dls, const std::vector<u8>& smf) {
-  LibraryPtr<cMidiSong> song(cMidiDec(smf.data(), static_cast<u32>(smf.size()), "test"));
+ByteImage OptimisedForSong(ByteImage dls, const ByteImage& smf) {
+  LibraryPtr<cMidiSong> song(cMidiDec(smf.Data(), smf.Size(), "test"));
   LibraryPtr<cDlsRoot> collection = DecodeCollection(dls);
   dls = ByteImage();
   if (collection == nullptr || !cDlsOpt_Optimize(collection.get(), song.get())) {
@@ -166,14 +164,14 @@ const u8* TextBytes(const kxString& text) { return reinterpret_cast<const u8*>(t
 template <typename Params>
 LibraryPtr<cXmfFile> BuildModel(const XmfBuilder<Params>& builder,
                                 const XmfConversionRequest& request, const ByteImage& dls,
-                                const std::vector<u8>& smf) {
+                                const ByteImage& smf) {
   Params params;
   builder.copyDefaults(&params);
   builder.setTitle(&params, TextBytes(request.title), request.title.Length());
   builder.setCopyright(&params, TextBytes(request.copyright), request.copyright.Length());
   builder.setComment(&params, TextBytes(request.comment), request.comment.Length());
   LibraryPtr<cXmfFile> model(
-      builder.build(dls.Data(), dls.Size(), smf.data(), static_cast<u32>(smf.size()), &params));
+      builder.build(dls.Data(), dls.Size(), smf.Data(), smf.Size(), &params));
   if (model == nullptr) throw XmfBuildFailure(cError_GetLastError());
   return model;
 }
@@ -181,7 +179,7 @@ LibraryPtr<cXmfFile> BuildModel(const XmfBuilder<Params>& builder,
 // Builds the model from the inputs; null when the user stopped at a Tesk
 // 4.4 question. The input images are released on return.
 LibraryPtr<cXmfFile> BuildFromInputs(const XmfConversionRequest& request) {
-  const std::vector<u8> smf = ReadSong(request);
+  const ByteImage smf = ReadSong(request);
   ByteImage dls = ReadCollection(request);
   if (request.optimizeDls && !dls.IsEmpty()) dls = OptimisedForSong(std::move(dls), smf);
   if (request.optimizeTesk && !dls.IsEmpty() && !ConvertForTesk(dls)) return nullptr;

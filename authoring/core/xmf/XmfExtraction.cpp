@@ -21,15 +21,15 @@ struct Part {
 
 // A part the extractor found, when it lies wholly inside the image and holds
 // at least one byte; none otherwise.
-Part PartInside(const std::vector<u8>& image, cBool (*get)(const eXmfState*, const u8**, u32*),
+Part PartInside(const ByteImage& image, cBool (*get)(const eXmfState*, const u8**, u32*),
                 const eXmfState& state) {
   Part part;
   if (!get(&state, &part.data, &part.length) || part.data == nullptr || part.length == 0) {
     return {};
   }
-  const uintptr_t begin = reinterpret_cast<uintptr_t>(image.data());
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(image.Data());
   const uintptr_t at = reinterpret_cast<uintptr_t>(part.data);
-  if (at < begin || at - begin > image.size() || part.length > image.size() - (at - begin)) {
+  if (at < begin || at - begin > image.Size() || part.length > image.Size() - (at - begin)) {
     return {};
   }
   return part;
@@ -58,12 +58,12 @@ kxString TextOf(cBool (*get)(const cXmfFile*, u8*, u32*), const cXmfFile* file) 
 bool ExtractXmf(const kxString& xmfPath, const kxString& smfPath, kxString& dlsPath,
                 XmfExtractFailure* failure) {
   if (failure != nullptr) *failure = XmfExtractFailure::None;
-  std::vector<u8> image;
+  ByteImage image;
   if (!kxFile::Exists(xmfPath) || !ReadWholeFile(xmfPath, image)) {
     return Fail(XmfExtractFailure::BadXmf, failure);
   }
   eXmfState state{};
-  if (!eXmf_Start(&state, image.data(), static_cast<u32>(image.size()), 1)) {
+  if (!eXmf_Start(&state, image.Data(), image.Size(), 1)) {
     return Fail(XmfExtractFailure::BadXmf, failure);
   }
   while (eXmf_Process(&state)) {
@@ -85,12 +85,11 @@ bool ExtractXmf(const kxString& xmfPath, const kxString& smfPath, kxString& dlsP
 bool ReadXmfInfo(const kxString& path, int32& size, kxString& version, kxString& title,
                  kxString& copyright) {
   version.MakeEmpty();
-  std::vector<u8> image;
+  ByteImage image;
   if (!ReadWholeFile(path, image)) return false;
-  const LibraryPtr<cXmfFile> file(
-      cXmfDec(image.data(), static_cast<u32>(image.size()), 0, nullptr));
+  const LibraryPtr<cXmfFile> file(cXmfDec(image.Data(), image.Size(), 0, nullptr));
   if (file == nullptr) return false;
-  size = static_cast<int32>(image.size());
+  size = static_cast<int32>(image.Size());
   version = VersionText(file->header.version);
   title = TextOf(cXmf_GetTitle, file.get());
   copyright = TextOf(cXmf_GetCopyright, file.get());
