@@ -33,6 +33,7 @@ class ConvertorBench : public testing::Test {
   }
   void TearDown() override {
     m_panel->Destroy();
+    m_frame->Hide();
     m_frame->Destroy();
     wxGetApp().SetFrameServices(nullptr);
     wxGetApp().DestroyCore();
