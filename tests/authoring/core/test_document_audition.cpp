@@ -100,7 +100,7 @@ TEST_F(Audition, EachSelectionHandsOverItsImage) {
   EXPECT_EQ(TakeCalls(), Calls{});
 }
 
-TEST_F(Audition, WithoutASynthesizerNothingIsBuilt) {
+TEST_F(Audition, WithoutASynthesizerNothingIsHandedOver) {
   Open(ToneCollection(100, 1000));
   document_.LoadIntoSynth(0, -1, 0, 127);
   EXPECT_TRUE(document_.PlayWave(0, false, true, 0, 0));
