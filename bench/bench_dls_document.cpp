@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,24 +108,51 @@ BENCHMARK(BM_OpenWarm)->Unit(benchmark::kMillisecond);
 
 constexpr const char* kColdChildVariable = "BENCH_DLS_DOCUMENT_COLD_FILE";
 
-long PeakResidentKilobytes() {
+rusage Usage() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  return usage;
 }
 
-// Run in a fresh process: one open, timed, and how far it made the peak
-// resident size grow.
+double Milliseconds(std::chrono::steady_clock::duration elapsed) {
+  return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+double CpuMilliseconds(const timeval& from, const timeval& to) {
+  return static_cast<double>(to.tv_sec - from.tv_sec) * 1e3 +
+         static_cast<double>(to.tv_usec - from.tv_usec) / 1e3;
+}
+
+// What one page fault on fresh memory costs on this machine, in
+// microseconds: opening touches at least twice the file in new memory, and
+// on some virtual machines those faults outweigh all the work.
+double PageFaultMicroseconds() {
+  constexpr size_t kBytes = 8 << 20;
+  const long before = Usage().ru_minflt;
+  const auto start = std::chrono::steady_clock::now();
+  std::unique_ptr<char[]> block(new char[kBytes]);
+  for (size_t i = 0; i < kBytes; i += 4096) block[i] = static_cast<char>(i);
+  benchmark::DoNotOptimize(block.get());
+  const double elapsed = Milliseconds(std::chrono::steady_clock::now() - start);
+  const long faults = Usage().ru_minflt - before;
+  return faults > 0 ? elapsed * 1000.0 / static_cast<double>(faults) : 0.0;
+}
+
+// Run in a fresh process: one open, timed (also its time in user mode, which
+// leaves out the kernel's page faults), with the page faults it took and how
+// far it made the peak resident size grow.
 int MeasureColdOpen(const char* path) {
   ListenerHub hub;
   DlsDocument document(hub, nullptr);
   const wxString name = ToWx(path);
-  const long before = PeakResidentKilobytes();
+  const double faultCost = PageFaultMicroseconds();
+  const rusage before = Usage();
   const auto start = std::chrono::steady_clock::now();
   document.Open(name);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  std::printf("%.3f %ld\n", std::chrono::duration<double, std::milli>(elapsed).count(),
-              PeakResidentKilobytes() - before);
+  const double elapsed = Milliseconds(std::chrono::steady_clock::now() - start);
+  const rusage after = Usage();
+  std::printf("%.3f %.3f %ld %ld %.3f\n", elapsed, CpuMilliseconds(before.ru_utime, after.ru_utime),
+              after.ru_maxrss - before.ru_maxrss, after.ru_minflt - before.ru_minflt, faultCost);
   return document.GetTree() != nullptr ? 0 : 1;
 }
 
@@ -133,11 +161,13 @@ void BM_OpenColdProcess(benchmark::State& state) {
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) state.SkipWithError("no own path");
   const std::string command = std::string(kColdChildVariable) + "=" + path + " " + self;
-  double milliseconds = 0;
-  long growth = 0;
+  double milliseconds = 0, userMilliseconds = 0, faultCost = 0;
+  long growth = 0, faults = 0;
   for (auto _ : state) {
     FILE* child = popen(command.c_str(), "r");
-    if (child == nullptr || std::fscanf(child, "%lf %ld", &milliseconds, &growth) != 2 ||
+    if (child == nullptr ||
+        std::fscanf(child, "%lf %lf %ld %ld %lf", &milliseconds, &userMilliseconds, &growth,
+                    &faults, &faultCost) != 5 ||
         pclose(child) != 0) {
       state.SkipWithError("measuring process failed");
     }
@@ -145,6 +175,9 @@ void BM_OpenColdProcess(benchmark::State& state) {
   state.counters["cold_open_ms"] = milliseconds;
   state.counters["peak_x_file"] =
       static_cast<double>(growth) * 1024.0 / static_cast<double>(FileBytes(path));
+  state.counters["page_faults"] = static_cast<double>(faults);
+  state.counters["fault_us"] = faultCost;
+  state.counters["cold_open_user_ms"] = userMilliseconds;
 }
 BENCHMARK(BM_OpenColdProcess)->Iterations(3)->Unit(benchmark::kMillisecond);
 
