@@ -176,6 +176,8 @@ DlsDocument::Collection DlsDocument::ReadCollection(const wxString& path) {
     if (read <= 0) break;
     filled += read;
   }
+  u8 beyond = 0;
+  if (filled != size || file.Read(&beyond, 1) > 0) return nullptr;  // changed, or past 2 GB
   Collection collection(cDlsDec(image.get(), static_cast<u32>(filled), 1, nullptr));
   // The lenient reader takes any RIFF form; a WAV file is no collection.
   if (!collection || collection->type != kDlsForm) return nullptr;
