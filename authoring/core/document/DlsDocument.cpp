@@ -176,6 +176,8 @@ DlsDocument::Collection DlsDocument::ReadCollection(const wxString& path) {
     if (read <= 0) break;
     filled += read;
   }
+  u8 beyond = 0;
+  if (filled != size || file.Read(&beyond, 1) > 0) return nullptr;  // changed, or past 2 GB
   return DecodeCollection(image.get(), static_cast<uint32>(filled));
 }
 
