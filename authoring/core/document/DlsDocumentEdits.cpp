@@ -8,7 +8,6 @@
 #include <sonakit/cDls.h>
 #include <sonakit/cDlsArt.h>
 #include <sonakit/cDlsCheck.h>
-#include <sonakit/cDlsDec.h>
 #include <sonakit/cDlsIns.h>
 #include <sonakit/cDlsRgn.h>
 #include <sonakit/cDlsTesk.h>
