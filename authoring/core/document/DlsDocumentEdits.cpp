@@ -12,7 +12,6 @@
 #include <sonakit/cDlsRgn.h>
 #include <sonakit/cDlsTesk.h>
 #include <sonakit/cDlsWav.h>
-#include <sonakit/cMem.h>
 #include <sonakit/cWav.h>
 #include <sonakit/cWavDec.h>
 #include <wx/intl.h>
