@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -326,7 +325,7 @@ TEST_F(RegKeyTest, AFailedWriteReportsItsOwnError) {
     EXPECT_FALSE(key.SetValue("large", kxString(std::string(200, 'x').c_str())));
   }
   EXPECT_EQ(key.GetLastError(), EFBIG) << "not an input/output error";
-  EXPECT_NE(log.Take().find(strerror(EFBIG)), std::string::npos);
+  EXPECT_NE(log.Take().find("file too large"), std::string::npos);
   int32 value = 0;
   EXPECT_TRUE(key.QueryValue("small", &value));
   EXPECT_EQ(value, 1);
