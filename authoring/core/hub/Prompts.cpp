@@ -1,0 +1,24 @@
+#include "hub/Prompts.h"
+
+namespace {
+
+class CancellingPrompts final : public Prompts {
+ public:
+  int MessageBox(const wxString&, const wxString&, long style) override {
+    if (style & wxCANCEL) return wxCANCEL;
+    if (style & wxYES_NO) return wxNO;
+    return wxOK;
+  }
+  wxArrayString ChooseFiles(const FileChoice&) override { return {}; }
+};
+
+CancellingPrompts g_cancelling;
+Prompts* g_current = &g_cancelling;
+
+}  // namespace
+
+Prompts& CurrentPrompts() { return *g_current; }
+
+void SetCurrentPrompts(Prompts* prompts) {
+  g_current = prompts != nullptr ? prompts : &g_cancelling;
+}

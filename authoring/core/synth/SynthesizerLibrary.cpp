@@ -1,0 +1,5 @@
+#include "synth/SynthesizerLibrary.h"
+
+SynthesizerLibrary::SynthesizerLibrary() = default;
+
+SynthesizerLibrary::~SynthesizerLibrary() = default;

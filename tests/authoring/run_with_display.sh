@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# run_with_display.sh PROGRAM [ARGS...]: runs a GUI test program on a private
+# X server, with the X11 backend, a pinned GTK theme, the C.UTF-8 locale and a
+# configuration folder of its own that is removed afterwards.
+set -euo pipefail
+work=$(mktemp -d)
+server=
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# -displayfd lets the server choose a free display itself: no race between
+# test processes started together.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+server=$!
+for _ in $(seq 200); do
+  [ -s "$work/display" ] && break
+  kill -0 "$server" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
+  sleep 0.025
+done
+[ -s "$work/display" ] || { echo "no X server started" >&2; exit 1; }
+
+export DISPLAY=":$(head -1 "$work/display")"
+export GDK_BACKEND=x11 GTK_THEME=Adwaita LC_ALL=C.UTF-8 NO_AT_BRIDGE=1
+export XDG_CONFIG_HOME="$work/config" MELVANE_REGISTRY_ROOT="$work/registry"
+export MELVANE_WAVE_OUTPUT="${MELVANE_WAVE_OUTPUT:-silent}"
+mkdir -p "$XDG_CONFIG_HOME"
+status=0
+"$@" || status=$?
+exit "$status"

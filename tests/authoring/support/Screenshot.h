@@ -1,0 +1,36 @@
+// Screenshots written by the GUI tests into the build folder, for a person to
+// look at.
+#ifndef MELVANE_TESTS_SCREENSHOT_H
+#define MELVANE_TESTS_SCREENSHOT_H
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+// Copies what the screen shows of `window` (shown by the caller)
+// into MELVANE_SCREENSHOT_DIR/<name>.png; returns the file's path, or an empty
+// text on failure.
+inline wxString SaveScreenshot(wxWindow* window, const wxString& name) {
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  // Let the X server map the window and the toolkit paint it first.
+  for (int i = 0; i < 20; ++i) {
+    wxTheApp->Yield(true);
+    window->Update();
+    wxMilliSleep(10);
+  }
+  const wxRect rect = window->GetScreenRect();
+  wxBitmap bitmap(rect.width, rect.height, 24);
+  wxMemoryDC memory(bitmap);
+  wxScreenDC screen;
+  memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  memory.SelectObject(wxNullBitmap);
+  wxFileName::Mkdir(MELVANE_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  const wxString path = wxString(MELVANE_SCREENSHOT_DIR) + "/" + name + ".png";
+  return bitmap.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : wxString();
+}
+
+#endif  // MELVANE_TESTS_SCREENSHOT_H

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "frame/AuthoringApp.h"
+#include "hub/FrameServices.h"
+#include "hub/ViewMessages.h"
+
+namespace {
+
+struct Recorder {
+  std::vector<kxMessage> messages;
+  static void OnMessage(void* object, kxMessage* message) {
+    static_cast<Recorder*>(object)->messages.push_back(*message);
+  }
+};
+
+TEST(AuthoringApp, SelectSynthesizerUnloadsLoadsThenAnnouncesTheSelection) {
+  Recorder recorder;
+  wxGetApp().AddListener(&recorder, Recorder::OnMessage);
+  wxGetApp().SelectSynthesizer(3);
+  wxGetApp().RemoveListener(&recorder);
+
+  ASSERT_EQ(recorder.messages.size(), 3u);
+  EXPECT_EQ(recorder.messages[0].what, static_cast<uint32>(VM_SYNTH_UNLOAD));
+  EXPECT_EQ(recorder.messages[1].what, static_cast<uint32>(VM_SYNTH_LOAD));
+  EXPECT_EQ(ViewMessageIndexCount(recorder.messages[1]), 1u);
+  EXPECT_EQ(ViewMessageIndex(recorder.messages[1], 0), 3);
+  EXPECT_EQ(recorder.messages[2].what, static_cast<uint32>(VM_SYNTH_SELECTED));
+}
+
+TEST(AuthoringApp, WithoutAFrameTheTeskDisplayIsOn) {
+  EXPECT_TRUE(wxGetApp().GetFrameServices().IsTeskDisplayOn());
+}
+
+TEST(AuthoringApp, CreatesAndDestroysTheCore) {
+  wxGetApp().CreateCore();
+  EXPECT_NE(wxGetApp().GetDocument(), nullptr);
+  EXPECT_NE(wxGetApp().GetSynthesizer(), nullptr);
+  wxGetApp().DestroyCore();
+  EXPECT_EQ(wxGetApp().GetDocument(), nullptr);
+}
+
+}  // namespace
