@@ -3,7 +3,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
-#include <wx/filefn.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -18,14 +17,13 @@
 #include "convertor/XmfPlayerControl.h"
 #include "document/DlsDocument.h"
 #include "frame/AuthoringApp.h"
+#include "frame/ProgramFiles.h"
 #include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
 
 namespace {
 
 constexpr const char* kCopyrightKey = "/Project/Copyright";
-// Where the sample collection lies, under the current folder.
-constexpr const char* kSampleCollection = "/DLS Samples/DLS Bellhaven 1.0.dls";
 
 // Spacing between the groups and around the panel's edge, in pixels.
 constexpr int kMargin = 8;
@@ -100,7 +98,7 @@ XmfConvertorPanel::XmfConvertorPanel(wxWindow* parent, wxWindowID id, const wxPo
   ApplyTitleChoice();
   ClearFiles();
   if (IsShown()) CreatePlayer();
-  AddDlsFile(wxFileName(wxGetCwd() + kSampleCollection));
+  AddDlsFile(wxFileName(SampleCollectionPath()));
 }
 
 XmfConvertorPanel::~XmfConvertorPanel() {

@@ -40,11 +40,13 @@ class ConvertorBench : public testing::Test {
     wxSetWorkingDirectory(m_previousFolder);
   }
 
-  // A new panel in place of the old one (it reads the current folder).
-  void MakePanel() {
+  // A new panel in place of the old one. The sample collection it offers
+  // (from the current folder or the program's) is cleared away unless kept.
+  void MakePanel(bool keepSample = false) {
     if (m_panel != nullptr) m_panel->Destroy();
     m_panel = new XmfConvertorPanel(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize);
     m_frame->SendSizeEvent();
+    if (!keepSample) Click(m_panel->FindWindow(XmfConvertorPanel::ID_CLEAR_DLS));
   }
 
   // Writes `bytes` to `name` in the folder; its full path.

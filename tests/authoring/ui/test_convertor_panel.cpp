@@ -16,6 +16,7 @@
 #include "convertor/ConvertorLog.h"
 #include "convertor/ConvertorRules.h"
 #include "document/DlsDocument.h"
+#include "frame/ProgramFiles.h"
 #include "hub/ViewMessages.h"
 #include "xmf/XmfExtraction.h"
 
@@ -47,12 +48,14 @@ class ConvertorPanel : public ConvertorBench {
 };
 
 TEST_F(ConvertorPanel, StartsWithTheSampleCollectionOnlyWhenItExists) {
-  EXPECT_EQ(Dls()->GetItemCount(), 0);
+  // Without a copy in the current folder, the one installed with the program.
+  MakePanel(true);
+  EXPECT_EQ(Dls()->GetItemCount(), wxFileExists(SampleCollectionPath()) ? 1 : 0);
   EXPECT_TRUE(m_prompts.Questions().empty());
 
   std::filesystem::create_directory(m_folder / "DLS Samples");
   Write("DLS Samples/DLS Bellhaven 1.0.dls", Bank());
-  MakePanel();
+  MakePanel(true);
   ASSERT_EQ(Dls()->GetItemCount(), 1);
   EXPECT_EQ(Dls()->GetItemText(0), Path("DLS Samples/DLS Bellhaven 1.0.dls"));
 }
