@@ -103,7 +103,7 @@ XmfConvertorPanel::XmfConvertorPanel(wxWindow* parent, wxWindowID id, const wxPo
 
 XmfConvertorPanel::~XmfConvertorPanel() {
   wxGetApp().RemoveListener(this);
-  if (m_player) ResetPlayer();
+  ResetPlayer();
   m_player.reset();
 }
 
@@ -115,11 +115,6 @@ bool XmfConvertorPanel::Show(bool show) {
     m_player.reset();
   }
   return wxPanel::Show(show);
-}
-
-void XmfConvertorPanel::CreatePlayer() {
-  XmfPlayerOwner& owner = *this;
-  m_player = std::make_unique<XmfPlayerControl>(owner);
 }
 
 void XmfConvertorPanel::ViewCallback(void* object, kxMessage* message) {
@@ -383,8 +378,7 @@ void XmfConvertorPanel::UpdateForSelection() {
     m_playerBox->SetLabel(_("Player"));
   }
   UpdateButtons();
-  if (m_player) ResetPlayer();
-  ResetPosition();
+  ResetPlayer();
 }
 
 wxString XmfConvertorPanel::SongTitle(const ConvertorFileItem& entry) const {

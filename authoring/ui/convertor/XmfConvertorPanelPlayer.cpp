@@ -31,6 +31,11 @@ wxString PlayFailureText(melplayer::Result result) {
 
 }  // namespace
 
+void XmfConvertorPanel::CreatePlayer() {
+  XmfPlayerOwner& owner = *this;
+  m_player = std::make_unique<XmfPlayerControl>(owner);
+}
+
 bool XmfConvertorPanel::LoadPlayer() {
   if (!m_player || !m_playerFile.FileExists()) return false;
   melplayer::Result result = m_player->SetFileName(m_playerFile.GetFullPath());
