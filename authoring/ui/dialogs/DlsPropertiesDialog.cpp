@@ -24,8 +24,8 @@ struct FieldRow {
 };
 
 const FieldRow kFieldRows[DlsPropertiesDialog::FIELD_COUNT] = {
-    {wxTRANSLATE("Name"), 17, 15, 8},        {wxTRANSLATE("Subject"), 47, 45, 10},
-    {wxTRANSLATE("Author"), 77, 70, 0},      {wxTRANSLATE("Copyright"), 107, 105, 3},
+    {wxTRANSLATE("Name"), 17, 15, 8},          {wxTRANSLATE("Subject"), 47, 45, 10},
+    {wxTRANSLATE("Author"), 77, 70, 0},        {wxTRANSLATE("Copyright"), 107, 105, 3},
     {wxTRANSLATE("Information"), 137, 135, 2},
 };
 
@@ -34,6 +34,7 @@ constexpr int kFieldX = 80;
 constexpr int kFieldWidth = 220;
 constexpr int kFieldHeight = 20;
 constexpr int kCommentHeight = 50;
+constexpr int kNone = VM_SELECT_NONE;
 
 }  // namespace
 
@@ -63,15 +64,15 @@ void DlsPropertiesDialog::CreateControls() {
     m_labels[id] =
         new wxStaticText(this, wxID_ANY, wxGetTranslation(row.label), wxPoint(kLabelX, row.labelY));
     const bool comment = id == ID_COMMENT;
-    m_fields[id] = new wxTextCtrl(
-        this, id, wxString(), wxPoint(kFieldX, row.fieldY),
-        wxSize(kFieldWidth, comment ? kCommentHeight : kFieldHeight), comment ? wxTE_MULTILINE : 0);
+    m_fields[id] = new wxTextCtrl(this, id, wxString(), wxPoint(kFieldX, row.fieldY),
+                                  wxSize(kFieldWidth, comment ? kCommentHeight : kFieldHeight),
+                                  comment ? wxTE_MULTILINE : 0);
   }
   m_waveFormat =
       new wxStaticText(this, wxID_ANY, wxString(), wxPoint(kLabelX, 167), wxSize(280, 80));
   m_typeLabel = new wxStaticText(this, wxID_ANY, _("DLS Type:"), wxPoint(kLabelX, 197));
-  m_basic = new wxRadioButton(this, ID_BASIC, _("Basic"), wxPoint(80, 197), wxDefaultSize,
-                              wxRB_GROUP);
+  m_basic =
+      new wxRadioButton(this, ID_BASIC, _("Basic"), wxPoint(80, 197), wxDefaultSize, wxRB_GROUP);
   m_optional = new wxRadioButton(this, ID_OPTIONAL, _("Optional"), wxPoint(160, 197));
   m_size = new wxStaticText(this, wxID_ANY, wxString(), wxPoint(kLabelX, 220));
 }
@@ -79,15 +80,15 @@ void DlsPropertiesDialog::CreateControls() {
 int DlsPropertiesDialog::ShownCode() const {
   switch (m_code) {
     case VM_SELECT_COLLECTION:
-      return m_collection == -1 ? VM_SELECT_NONE : m_code;
+      return m_collection == -1 ? kNone : m_code;
     case VM_SELECT_INSTRUMENT:
-      return m_instrument == -1 ? VM_SELECT_NONE : m_code;
+      return m_instrument == -1 ? kNone : m_code;
     case VM_SELECT_REGION:
-      return m_region == -1 ? VM_SELECT_NONE : m_code;
+      return m_region == -1 ? kNone : m_code;
     case VM_SELECT_WAVE:
-      return m_wave == -1 ? VM_SELECT_NONE : m_code;
+      return m_wave == -1 ? kNone : m_code;
     default:
-      return VM_SELECT_NONE;
+      return kNone;
   }
 }
 
@@ -101,9 +102,9 @@ void DlsPropertiesDialog::ShowFields(bool show) {
 void DlsPropertiesDialog::FillFields(int kind) {
   ShowFields(true);
   for (int id = 0; id < FIELD_COUNT; ++id) {
-    const kxString text = m_document->GetInfo(static_cast<DlsItemKind>(kind),
-                                              kFieldRows[id].infoIndex, m_collection,
-                                              m_instrument, m_region, m_wave);
+    const kxString text =
+        m_document->GetInfo(static_cast<DlsItemKind>(kind), kFieldRows[id].infoIndex, m_collection,
+                            m_instrument, m_region, m_wave);
     m_fields[id]->ChangeValue(ToWx(text));
   }
   const bool wave = kind == DLS_WAVE;
@@ -128,8 +129,8 @@ void DlsPropertiesDialog::UpdateProperties() {
       m_basic->SetValue(type == DLS_BASIC);
       m_optional->SetValue(type == DLS_OPTIONAL);
       const int bytes = m_document->GetFileSize();
-      m_size->SetLabel(wxString::Format(_("Dls size :         %.2f kb (%d bytes) "),
-                                        bytes / 1024.0, bytes));
+      m_size->SetLabel(
+          wxString::Format(_("Dls size :         %.2f kb (%d bytes) "), bytes / 1024.0, bytes));
       m_size->Show();
       break;
     }

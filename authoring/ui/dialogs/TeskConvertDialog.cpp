@@ -29,10 +29,10 @@ const OptionRow kOptionRows[TeskConvertDialog::OPT_COUNT] = {
                  "range to the closest Tesk 4.4-compatible value and remove all Tesk "
                  "4.4-unsupported articulation parameters."),
      15, wxPoint(30, 15), 60, false},
-    {wxTRANSLATE("Remove all layering. (Regions whose note ranges overlap are not supported.)"),
-     80, wxPoint(35, 80), 40, false},
-    {wxTRANSLATE("Remove all Key Groups and SelfNoExclusive settings."), 115, wxPoint(35, 115),
-     30, false},
+    {wxTRANSLATE("Remove all layering. (Regions whose note ranges overlap are not supported.)"), 80,
+     wxPoint(35, 80), 40, false},
+    {wxTRANSLATE("Remove all Key Groups and SelfNoExclusive settings."), 115, wxPoint(35, 115), 30,
+     false},
     {wxTRANSLATE("Change all Loop and Release loop types to Forward type."), 150, wxPoint(35, 150),
      30, true},
 };
@@ -58,8 +58,7 @@ TeskConvertDialog::TeskConvertDialog(wxWindow* parent, wxWindowID id, const wxPo
   }
   m_convert = new wxButton(this, wxID_OK, _("Convert"));
   auto* cancel = new wxButton(this, wxID_CANCEL, _("Cancel"));
-  const int pairWidth =
-      m_convert->GetSize().GetWidth() + kButtonGap + cancel->GetSize().GetWidth();
+  const int pairWidth = m_convert->GetSize().GetWidth() + kButtonGap + cancel->GetSize().GetWidth();
   const int left = (size.GetWidth() - pairWidth) / 2;
   m_convert->Move(left, kButtonsY);
   cancel->Move(left + m_convert->GetSize().GetWidth() + kButtonGap, kButtonsY);
@@ -94,10 +93,9 @@ bool TeskConvertDialog::Convert() {
   if (answer == wxCANCEL) return false;
   if (answer == wxYES) SaveCopy();
   wxBusyCursor wait;
-  m_document->ConvertForTesk(0, m_options[OPT_ARTICULATIONS]->GetValue(),
-                             m_options[OPT_LAYERS]->GetValue(),
-                             m_options[OPT_REGION_OPTIONS]->GetValue(),
-                             m_options[OPT_RELEASE_LOOPS]->GetValue());
+  m_document->ConvertForTesk(
+      0, m_options[OPT_ARTICULATIONS]->GetValue(), m_options[OPT_LAYERS]->GetValue(),
+      m_options[OPT_REGION_OPTIONS]->GetValue(), m_options[OPT_RELEASE_LOOPS]->GetValue());
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "editor/DlsTreeLabels.h"
 
+#include <wx/gdicmn.h>
 #include <wx/intl.h>
 
 #include "document/DlsTree.h"

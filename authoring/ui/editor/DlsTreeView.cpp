@@ -132,6 +132,9 @@ void DlsTreeView::BuildTree() {
   if (mirror == nullptr) return;
   const wxTreeItemId root = AppendNode(wxTreeItemId(), CollectionLabel(), IMG_FOLDER,
                                        new DlsTreeItemData(DLS_COLLECTION, 0, -1, -1, -1, -1));
+  // The control marks a new root selected without telling anyone; nothing is
+  // selected until the user (or the control, when idle) selects a node.
+  Unselect();
   m_instrumentsFolder = AppendNode(root, InstrumentsFolderLabel(), IMG_FOLDER,
                                    new DlsTreeItemData(DLS_INSTRUMENT, 0, -1, -1, -1, -1));
   for (size_t i = 0; i < mirror->instruments.size(); ++i) {
@@ -163,8 +166,9 @@ wxTreeItemId DlsTreeView::AddInstrumentNode(const wxTreeItemId& parent, const In
   for (size_t a = 0; a < node.articulations.size(); ++a) {
     AddArticulationNode(item, instrument, -1);
   }
-  const wxTreeItemId folder = AppendNode(item, RegionFolderLabel(), IMG_FOLDER,
-                                         new DlsTreeItemData(DLS_REGION, 0, instrument, -1, -1, -1));
+  const wxTreeItemId folder =
+      AppendNode(item, RegionFolderLabel(), IMG_FOLDER,
+                 new DlsTreeItemData(DLS_REGION, 0, instrument, -1, -1, -1));
   for (size_t r = 0; r < node.regions.size(); ++r) {
     AddRegionNode(folder, node.regions[r], instrument, static_cast<int>(r));
   }
@@ -214,8 +218,8 @@ wxTreeItemId DlsTreeView::AddWaveNode(const wxTreeItemId& parent, int wave) {
 // ---- Labels ----
 
 wxString DlsTreeView::CollectionLabel() const {
-  const wxString name = ToWx(m_document->GetInfo(DLS_COLLECTION, DlsDocument::kInfoName, 0, -1,
-                                                 -1, -1));
+  const wxString name =
+      ToWx(m_document->GetInfo(DLS_COLLECTION, DlsDocument::kInfoName, 0, -1, -1, -1));
   return CollectionNodeLabel(name, m_document->GetCollectionType());
 }
 
@@ -271,7 +275,8 @@ void DlsTreeView::UpdateRegionNode(const DlsTreeItemData& record) {
 
 void DlsTreeView::ShowWaveNode(const DlsTreeItemData& record) {
   SetItemText(record.GetId(), WaveLabel(record.wave));
-  SetItemTextColour(record.GetId(), TeskNodeColour(IsTeskDisplayOn() && IsWaveTooLong(record.wave)));
+  SetItemTextColour(record.GetId(),
+                    TeskNodeColour(IsTeskDisplayOn() && IsWaveTooLong(record.wave)));
 }
 
 void DlsTreeView::UpdateWaveNode(const DlsTreeItemData& record) {
@@ -395,8 +400,7 @@ void DlsTreeView::ForgetRegion(int instrument, int region) {
   if (record == nullptr || region < 0) return;
   const wxTreeItemId item = record->GetId();
   DropRecords(DLS_REGION, DLS_ARTICULATION, instrument, &DlsTreeItemData::region, region);
-  ShiftIndexes(DLS_REGION, DLS_ARTICULATION, instrument, &DlsTreeItemData::region, region + 1,
-               -1);
+  ShiftIndexes(DLS_REGION, DLS_ARTICULATION, instrument, &DlsTreeItemData::region, region + 1, -1);
   UpdateRegionListLabel(instrument);
   DeleteNode(item);
 }

@@ -178,8 +178,8 @@ class DlsTreeView : public wxTreeCtrl {
   void ShiftIndexes(DlsItemKind first, DlsItemKind last, int instrument,
                     int DlsTreeItemData::*field, int from, int delta);
   // Forgets the records of an item that is about to be deleted.
-  void DropRecords(DlsItemKind first, DlsItemKind last, int instrument,
-                   int DlsTreeItemData::*field, int index);
+  void DropRecords(DlsItemKind first, DlsItemKind last, int instrument, int DlsTreeItemData::*field,
+                   int index);
   // Deletes a node with its children. When the selection is inside it, a
   // neighbour is selected (and announced) first: the next sibling, else the
   // previous one, else the parent.

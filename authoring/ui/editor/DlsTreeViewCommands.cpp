@@ -5,8 +5,8 @@
 #include <kxcore/kxException.h>
 #include <sonakit/cMem.h>
 #include <sonakit/cWav.h>
-#include <wx/filename.h>
 #include <wx/file.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 
@@ -118,9 +118,11 @@ void DlsTreeView::BindContextCommands() {
   };
   for (const auto& command : kCommands) {
     const Command run = command.run;
-    Bind(wxEVT_MENU, [this, run](wxCommandEvent&) { (this->*run)(); }, command.id);
+    Bind(
+        wxEVT_MENU, [this, run](wxCommandEvent&) { (this->*run)(); }, command.id);
   }
-  Bind(wxEVT_MENU, [this](wxCommandEvent&) { CloseDls(); }, CMD_CLOSE_DLS);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { CloseDls(); }, CMD_CLOSE_DLS);
 }
 
 std::unique_ptr<wxMenu> DlsTreeView::BuildContextMenu() const {
@@ -141,10 +143,10 @@ std::unique_ptr<wxMenu> DlsTreeView::BuildContextMenu() const {
     add(CMD_CLOSE_DLS, _("Close DLS"), !empty);
     menu->AppendSeparator();
     const int type = m_document->GetCollectionType();
-    const wxString save = !open                 ? _("Save mDLS")
+    const wxString save = !open                  ? _("Save mDLS")
                           : type == DLS_OPTIONAL ? _("Save Optional mDLS")
                                                  : _("Save Basic mDLS");
-    const wxString saveAs = !open                 ? _("Save mDLS as")
+    const wxString saveAs = !open                  ? _("Save mDLS as")
                             : type == DLS_OPTIONAL ? _("Save as Optional mDLS as...")
                                                    : _("Save as Basic mDLS as...");
     add(CMD_SAVE, save, !empty);
@@ -292,8 +294,8 @@ wxString SaveQuestion(const DlsDocument& document) {
 
 bool DlsTreeView::QuerySave() {
   if (!m_document->IsModified()) return true;
-  const int answer = Ask(SaveQuestion(*m_document), _("Melvane Warning"),
-                         wxYES_NO | wxICON_INFORMATION);
+  const int answer =
+      Ask(SaveQuestion(*m_document), _("Melvane Warning"), wxYES_NO | wxICON_INFORMATION);
   return answer != wxYES || SaveDocument();
 }
 
@@ -409,8 +411,8 @@ void DlsTreeView::RemoveInstrument() {
   const int instrument = record->instrument;
   const wxTreeItemId item = record->GetId();
   DropRecords(DLS_INSTRUMENT, DLS_ARTICULATION, -1, &DlsTreeItemData::instrument, instrument);
-  ShiftIndexes(DLS_INSTRUMENT, DLS_ARTICULATION, -1, &DlsTreeItemData::instrument,
-               instrument + 1, -1);
+  ShiftIndexes(DLS_INSTRUMENT, DLS_ARTICULATION, -1, &DlsTreeItemData::instrument, instrument + 1,
+               -1);
   m_document->RemoveItem(DLS_INSTRUMENT, 0, instrument, -1, -1, -1);
   DeleteNode(item);
   UpdateInstrumentListLabel();
@@ -542,8 +544,7 @@ void DlsTreeView::InsertWaveSetting() {
   const DlsTreeItemData* record = SelectedRecord();
   if (!IsNode(record, DLS_REGION) || HasWaveSetting(*record)) return;
   const DlsTreeItemData region = *record;
-  m_document->InsertItem(DLS_WAVE_SETTING, kxString(), 0, region.instrument, region.region, 0,
-                         -1);
+  m_document->InsertItem(DLS_WAVE_SETTING, kxString(), 0, region.instrument, region.region, 0, -1);
   if (!HasWaveSetting(region)) return;
   AddWaveSettingNode(region.GetId(), region.instrument, region.region);
   Expand(region.GetId());
@@ -587,8 +588,8 @@ void DlsTreeView::RemoveWave() {
   const wxString users = WaveUsersText(wave);
   if (!users.empty() && m_document->GetTree()->waves.size() > 1) {
     const wxString question =
-        wxString::Format(_("The \"%s\" wave sample is used by :"), WaveNodeLabel(WaveName(wave))) +
-        users + _("\n\nAre you sure you want to remove this wave ?");
+        wxString::Format(_("The \"%s\" wave sample is used by :"), WaveLabel(wave)) + users +
+        _("\n\nAre you sure you want to remove this wave ?");
     if (Ask(question, _("Remove wave warning"), wxYES_NO | wxICON_WARNING) != wxYES) return;
   }
   try {
@@ -638,7 +639,7 @@ wxString DlsTreeView::WaveUsersText(int wave) const {
 void DlsTreeView::ShowWaveUsers() {
   const DlsTreeItemData* record = SelectedRecord();
   if (!IsNode(record, DLS_WAVE)) return;
-  const wxString name = WaveNodeLabel(WaveName(record->wave));
+  const wxString name = WaveLabel(record->wave);
   const wxString users = WaveUsersText(record->wave);
   const wxString text =
       users.empty() ? wxString::Format(_("The \"%s\" wave is not used."), name)
@@ -770,9 +771,7 @@ void DlsTreeView::PasteArticulation(const DlsTreeItemData& source, const DlsTree
   // The owner: the target itself, or the instrument or region that owns the
   // target articulation.
   const DlsTreeItemData* owner =
-      target.kind == DLS_ARTICULATION
-          ? Record(GetItemParent(target.GetId()))
-          : &target;
+      target.kind == DLS_ARTICULATION ? Record(GetItemParent(target.GetId())) : &target;
   const bool had = HasArticulation(target);
   m_document->PasteItem(DLS_ARTICULATION, source.collection, source.instrument, source.region,
                         target.collection, target.instrument, target.region);
