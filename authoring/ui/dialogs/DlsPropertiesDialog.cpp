@@ -5,6 +5,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 #include "document/DlsDocument.h"
 #include "editor/DlsTreeView.h"
 #include "frame/AuthoringApp.h"
@@ -35,6 +37,10 @@ constexpr int kFieldWidth = 220;
 constexpr int kFieldHeight = 20;
 constexpr int kCommentHeight = 50;
 constexpr int kNone = VM_SELECT_NONE;
+constexpr int kLabelGap = 8;
+constexpr int kClientWidth = 310;
+constexpr int kClientHeight = 250;
+constexpr int kMargin = 5;
 
 }  // namespace
 
@@ -44,7 +50,6 @@ DlsPropertiesDialog::DlsPropertiesDialog(DlsTreeView* tree)
       m_synthesizer(wxGetApp().GetSynthesizer()),
       m_document(wxGetApp().GetDocument()),
       m_code(VM_SELECT_NONE) {
-  SetClientSize(310, 250);
   CreateControls();
   Bind(wxEVT_TEXT, &DlsPropertiesDialog::OnText, this, ID_NAME, ID_COMMENT);
   Bind(wxEVT_RADIOBUTTON, &DlsPropertiesDialog::OnDlsType, this, ID_BASIC, ID_OPTIONAL);
@@ -57,24 +62,42 @@ DlsPropertiesDialog::DlsPropertiesDialog(DlsTreeView* tree)
 DlsPropertiesDialog::~DlsPropertiesDialog() { wxGetApp().RemoveListener(this); }
 
 void DlsPropertiesDialog::CreateControls() {
-  new wxStaticBox(this, wxID_ANY, wxString(), wxPoint(2, 0), wxSize(306, 245), 0, "groupBox");
+  m_box =
+      new wxStaticBox(this, wxID_ANY, wxString(), wxPoint(2, 0), wxSize(306, 245), 0, "groupBox");
   m_nothing = new wxStaticText(this, wxID_ANY, _("No properties available"), wxPoint(105, 60));
+  // The fields start at x 80, or further right when a label needs the room
+  // (the toolkit's fonts are wider on some systems).
+  int labelsRight = 0;
   for (int id = 0; id < FIELD_COUNT; ++id) {
     const FieldRow& row = kFieldRows[id];
     m_labels[id] =
         new wxStaticText(this, wxID_ANY, wxGetTranslation(row.label), wxPoint(kLabelX, row.labelY));
+    labelsRight = std::max(labelsRight, m_labels[id]->GetRect().GetRight());
+  }
+  m_shift = std::max(0, labelsRight + kLabelGap - kFieldX);
+  for (int id = 0; id < FIELD_COUNT; ++id) {
     const bool comment = id == ID_COMMENT;
-    m_fields[id] = new wxTextCtrl(this, id, wxString(), wxPoint(kFieldX, row.fieldY),
-                                  wxSize(kFieldWidth, comment ? kCommentHeight : kFieldHeight),
-                                  comment ? wxTE_MULTILINE : 0);
+    m_fields[id] = new wxTextCtrl(
+        this, id, wxString(), wxPoint(kFieldX + m_shift, kFieldRows[id].fieldY),
+        wxSize(kFieldWidth, comment ? kCommentHeight : kFieldHeight), comment ? wxTE_MULTILINE : 0);
   }
   m_waveFormat =
       new wxStaticText(this, wxID_ANY, wxString(), wxPoint(kLabelX, 167), wxSize(280, 80));
   m_typeLabel = new wxStaticText(this, wxID_ANY, _("DLS Type:"), wxPoint(kLabelX, 197));
-  m_basic =
-      new wxRadioButton(this, ID_BASIC, _("Basic"), wxPoint(80, 197), wxDefaultSize, wxRB_GROUP);
-  m_optional = new wxRadioButton(this, ID_OPTIONAL, _("Optional"), wxPoint(160, 197));
+  m_basic = new wxRadioButton(this, ID_BASIC, _("Basic"), wxPoint(80 + m_shift, 197), wxDefaultSize,
+                              wxRB_GROUP);
+  m_optional = new wxRadioButton(this, ID_OPTIONAL, _("Optional"), wxPoint(160 + m_shift, 197));
   m_size = new wxStaticText(this, wxID_ANY, wxString(), wxPoint(kLabelX, 220));
+}
+
+void DlsPropertiesDialog::FitToShownControls() {
+  int bottom = 0;
+  for (wxWindow* child : GetChildren()) {
+    if (child != m_box && child->IsShown()) bottom = std::max(bottom, child->GetRect().GetBottom());
+  }
+  const wxSize client(kClientWidth + m_shift, std::max(kClientHeight, bottom + kMargin));
+  SetClientSize(client);
+  m_box->SetSize(client.GetWidth() - 4, client.GetHeight() - kMargin);
 }
 
 int DlsPropertiesDialog::ShownCode() const {
@@ -153,7 +176,7 @@ void DlsPropertiesDialog::UpdateProperties() {
             _("Properties :\n\t\t- Size : %d Bytes (%.1f Kb)\n\t\t- Frequency : %d \n\t\t- "
               "Channel nb : %d \n\t\t- Bits per sample : %d"),
             bytes, bytes / 1024.0, wave.sampleRate, wave.channels, wave.bitsPerSample));
-        m_waveFormat->SetSize(wxSize(280, 80));
+        m_waveFormat->SetSize(wxSize(280, std::max(80, m_waveFormat->GetBestSize().GetHeight())));
         m_waveFormat->Show();
       }
       break;
@@ -164,6 +187,7 @@ void DlsPropertiesDialog::UpdateProperties() {
       ShowFields(false);
       break;
   }
+  FitToShownControls();
   m_editsLive = true;
 }
 

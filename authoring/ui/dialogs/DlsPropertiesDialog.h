@@ -15,6 +15,7 @@ class DlsTreeView;
 class SynthesizerLibrary;
 class kxMessage;
 class wxRadioButton;
+class wxStaticBox;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -51,6 +52,9 @@ class DlsPropertiesDialog : public wxDialog {
 
  private:
   void CreateControls();
+  // Grows the window to the controls shown (the client area is 310 by 250
+  // at least).
+  void FitToShownControls();
   void ShowFields(bool show);
   void FillFields(int kind);
   void OnText(wxCommandEvent& event);
@@ -72,6 +76,8 @@ class DlsPropertiesDialog : public wxDialog {
   int m_articulation = -1;
   int m_wave = -1;
 
+  int m_shift = 0;  // how far the field column moved right for its labels
+  wxStaticBox* m_box = nullptr;
   wxStaticText* m_nothing = nullptr;
   wxStaticText* m_labels[FIELD_COUNT] = {};
   wxTextCtrl* m_fields[FIELD_COUNT] = {};

@@ -704,8 +704,10 @@ bool DlsTreeView::CanPaste() const {
 }
 
 void DlsTreeView::CopySelected() {
-  if (!CanCopy()) return;
-  m_copySource = SelectedRecord();
+  // Folders, the collection and waves have nothing to paste.
+  DlsTreeItemData* record = SelectedRecord();
+  if (!CanCopy() && !IsNode(record, DLS_WAVE_SETTING)) return;
+  m_copySource = record;
   BroadcastToOthers(VM_EDIT_STATE_CHANGED);
 }
 

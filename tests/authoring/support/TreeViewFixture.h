@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sonakit/cDlsIns.h>
 #include <sonakit/cDlsRgn.h>
+#include <sonakit/cMem.h>
+#include <sonakit/cWav.h>
 #include <wx/frame.h>
 
 #include <string>
@@ -104,6 +106,24 @@ inline dlstest::Bytes StandardCollection() {
   builder.AddRegion(strings, 0, 0, 127);
   cDls_SetInsCount(builder.Root(), 2);
   return builder.Image();
+}
+
+// A WAV file of `frames` frames of a ramp.
+inline void WriteWaveFile(const std::string& path, u32 frames, u16 channels = 1, u16 bits = 16) {
+  cDlsRoot* wav = cWav_New();
+  cWavFormat format{
+      1,   channels, 22050, 22050u * channels * bits / 8, static_cast<u16>(channels * bits / 8),
+      bits};
+  dlstest::Bytes samples(static_cast<size_t>(frames) * format.blockAlign);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<u8>(i * 3);
+  u8* image = nullptr;
+  u32 size = 0;
+  EXPECT_TRUE(cWav_SetInfo(wav, &format) &&
+              cWav_SetData(wav, samples.data(), static_cast<u32>(samples.size())) &&
+              cWav_GetFile(wav, &image, &size, nullptr));
+  dlstest::WriteBytes(path, dlstest::Bytes(image, image + size));
+  cMem_Free(image);
+  cWav_Delete(wav);
 }
 
 class TreeViewTest : public testing::Test {
