@@ -194,6 +194,7 @@ class DlsTreeView : public wxTreeCtrl {
   void SelectAnnounced(const DlsTreeItemData* record);
   static void ViewMessageThunk(void* object, kxMessage* message);
   void OnViewMessage(const kxMessage& message);
+  // Relabels the regions on `wave`, or every region for -1.
   void RelabelRegionsOfWave(int wave);
   void BroadcastToOthers(uint32 what, std::initializer_list<int32> indexes = {});
   void BroadcastToAll(uint32 what, std::initializer_list<int32> indexes = {});

@@ -602,6 +602,9 @@ void DlsTreeView::RemoveWave() {
   ShiftIndexes(DLS_WAVE, DLS_WAVE, -1, &DlsTreeItemData::wave, wave + 1, -1);
   DeleteNode(item);
   UpdateWaveListLabel();
+  // The regions on the removed wave moved to wave 0, those after it one down.
+  RelabelRegionsOfWave(-1);
+  ColourRegionNodes();
   BroadcastToOthers(VM_ITEM_REMOVED, {0, wave});
 }
 

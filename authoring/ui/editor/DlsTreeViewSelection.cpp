@@ -178,6 +178,6 @@ void DlsTreeView::RelabelRegionsOfWave(int wave) {
     int used = -1;
     m_document->GetRegionParam(record->collection, record->instrument, record->region,
                                DlsDocument::REGION_WAVE, &used);
-    if (used == wave) UpdateRegionNode(*record);
+    if (wave == -1 || used == wave) UpdateRegionNode(*record);
   }
 }

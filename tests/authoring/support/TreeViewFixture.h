@@ -126,9 +126,16 @@ inline void WriteWaveFile(const std::string& path, u32 frames, u16 channels = 1,
   cWav_Delete(wav);
 }
 
+// A failed check of the toolkit fails the test instead of asking on screen.
+inline void FailOnToolkitAssert(const wxString& file, int line, const wxString& function,
+                                const wxString& condition, const wxString& message) {
+  ADD_FAILURE_AT(file.utf8_str(), line) << function << ": " << condition << " " << message;
+}
+
 class TreeViewTest : public testing::Test {
  protected:
   void SetUp() override {
+    m_previousAssertHandler = wxSetAssertHandler(FailOnToolkitAssert);
     wxGetApp().CreateCore();
     m_document = wxGetApp().GetDocument();
     wxGetApp().SetFrameServices(&m_services);
@@ -140,6 +147,7 @@ class TreeViewTest : public testing::Test {
     wxGetApp().RemoveListener(&m_recorder);
     delete m_frame;
     wxGetApp().SetFrameServices(nullptr);
+    wxSetAssertHandler(m_previousAssertHandler);
   }
 
   // Writes the collection into the test's folder and opens it.
@@ -174,6 +182,7 @@ class TreeViewTest : public testing::Test {
     wxGetApp().Broadcast(&message, &m_recorder);
   }
 
+  wxAssertHandler_t m_previousAssertHandler = nullptr;
   dlstest::TempFolder m_folder;
   std::string m_path;
   ScriptedPrompts m_prompts;

@@ -58,8 +58,12 @@ class TreeCommandTest : public treetest::TreeViewTest {
     const std::set<const DlsTreeItemData*> listed(m_tree->Nodes().begin(), m_tree->Nodes().end());
     EXPECT_EQ(listed, inTree);
     EXPECT_EQ(m_tree->Nodes().size(), inTree.size());
-    if (m_tree->Current() != nullptr) EXPECT_EQ(inTree.count(m_tree->Current()), 1u);
-    if (m_tree->CopySource() != nullptr) EXPECT_EQ(inTree.count(m_tree->CopySource()), 1u);
+    if (m_tree->Current() != nullptr) {
+      EXPECT_EQ(inTree.count(m_tree->Current()), 1u);
+    }
+    if (m_tree->CopySource() != nullptr) {
+      EXPECT_EQ(inTree.count(m_tree->CopySource()), 1u);
+    }
 
     const auto instruments = ChildRecords(m_tree->InstrumentsFolder(), DLS_INSTRUMENT);
     ASSERT_EQ(instruments.size(), mirror->instruments.size());

@@ -100,9 +100,10 @@ TEST_P(TeskChoiceTest, TheChosenConversionsReachTheDocument) {
   EXPECT_EQ(RegionCount(*m_document), GetParam().regionsAfter);
   EXPECT_TRUE(m_document->IsModified());
   EXPECT_EQ(m_document->GetFileName().GetFullPath(), wxString(m_path));
+  // The tree selects the collection it is told of and announces it again.
   EXPECT_EQ(m_recorder.TakeCodes(),
             (std::vector<uint32>{VM_SELECT_NONE, VM_DOC_CLOSED, VM_DOC_OPENED, VM_DOC_RELOADED,
-                                 VM_SELECT_COLLECTION}));
+                                 VM_SELECT_COLLECTION, VM_SELECT_COLLECTION}));
   EXPECT_FALSE(m_dialog->IsShown());
   EXPECT_TRUE(m_dialog->Failure().empty());
   // The tree was rebuilt from the converted collection.
