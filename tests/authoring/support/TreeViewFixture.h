@@ -16,6 +16,7 @@
 
 #include "DlsTestCollections.h"
 #include "ScriptedPrompts.h"
+#include "TempFolder.h"
 #include "document/DlsDocument.h"
 #include "editor/DlsTreeItemData.h"
 #include "editor/DlsTreeView.h"
@@ -183,7 +184,7 @@ class TreeViewTest : public testing::Test {
   }
 
   wxAssertHandler_t m_previousAssertHandler = nullptr;
-  dlstest::TempFolder m_folder;
+  TempFolder m_folder;
   std::string m_path;
   ScriptedPrompts m_prompts;
   SwitchableFrameServices m_services;
