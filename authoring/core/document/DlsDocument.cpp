@@ -176,7 +176,13 @@ DlsDocument::Collection DlsDocument::ReadCollection(const wxString& path) {
     if (read <= 0) break;
     filled += read;
   }
-  Collection collection(cDlsDec(image.get(), static_cast<u32>(filled), 1, nullptr));
+  u8 beyond = 0;
+  if (filled != size || file.Read(&beyond, 1) > 0) return nullptr;  // changed, or past 2 GB
+  return DecodeCollection(image.get(), static_cast<uint32>(filled));
+}
+
+DlsDocument::Collection DlsDocument::DecodeCollection(const uint8* image, uint32 size) {
+  Collection collection(cDlsDec(image, size, 1, nullptr));
   // The lenient reader takes any RIFF form; a WAV file is no collection.
   if (!collection || collection->type != kDlsForm) return nullptr;
   cDlsTesk_ConvertBipolarFlag(collection.get());
@@ -193,8 +199,9 @@ bool DlsDocument::WriteFile(const wxString& path, const uint8* image, uint32 siz
   return file.Commit();
 }
 
-bool DlsDocument::Open(const wxString& path) {
-  Collection collection = ReadCollection(path);
+bool DlsDocument::Open(const wxString& path) { return OpenCollection(ReadCollection(path), path); }
+
+bool DlsDocument::OpenCollection(Collection collection, const wxString& path) {
   if (!collection) ThrowFileError(_("the %s can not be loaded (File format error)"), path);
   cDlsRoot* root = collection.get();
   cDlsFilter_Filter(root);
@@ -214,6 +221,12 @@ bool DlsDocument::Open(const wxString& path) {
   m_modified = false;
   Broadcast(VM_DOC_OPENED);
   return true;
+}
+
+bool DlsDocument::NewCollection() {
+  m_fileName.Clear();
+  m_modified = false;
+  return InsertItem(DLS_COLLECTION, "New Collection", 0, -1, -1, -1, -1);
 }
 
 bool DlsDocument::Close() {
@@ -259,6 +272,31 @@ int DlsDocument::GetFileSize() const {
   u32 size = 0;
   if (!m_collection || !cDls_GetFileSize(m_collection.get(), &size)) return 0;
   return static_cast<int>(size);
+}
+
+bool DlsDocument::Import(const wxString& path, wxString& warning) {
+  warning.clear();
+  if (!m_collection) return false;
+  Collection imported = ReadCollection(path);
+  if (!imported || !cDlsFilter_Filter(imported.get())) {
+    ThrowFileError(_("the %s is not correct (Format error)"), path);
+  }
+  if (GetCollectionType() == DLS_OPTIONAL) {
+    if (cDls_IsBasic(imported.get())) {
+      warning = _("The type of the imported DLS file has been changed from Basic to Optional.");
+    }
+    cDls_ConvertBasicToOptional(imported.get());
+    cDlsTesk_ConvertBipolarFlag(imported.get());
+  } else if (cDls_IsOptionnal(imported.get())) {
+    FollowProfile(imported.get(), DLS_OPTIONAL);
+    warning = _("The type of the current DLS has been changed from Basic to Optional.");
+    SetType(0, DLS_OPTIONAL);
+  }
+  const bool copied = cDlsEdit_CopyAllInstrument(m_collection.get(), imported.get());
+  imported.reset();
+  BuildTree();
+  m_modified = true;
+  return copied;
 }
 
 bool DlsDocument::ExportItem(const wxString& path, int, int ins, int rgn) {
