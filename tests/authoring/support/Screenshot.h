@@ -3,18 +3,25 @@
 #ifndef MELVANE_TESTS_SCREENSHOT_H
 #define MELVANE_TESTS_SCREENSHOT_H
 
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
-// Copies what the screen shows of `window` (it must be shown and painted)
+// Copies what the screen shows of `window` (shown by the caller)
 // into MELVANE_SCREENSHOT_DIR/<name>.png; returns the file's path, or an empty
 // text on failure.
 inline wxString SaveScreenshot(wxWindow* window, const wxString& name) {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-  window->Update();
+  // Let the X server map the window and the toolkit paint it first.
+  for (int i = 0; i < 20; ++i) {
+    wxTheApp->Yield(true);
+    window->Update();
+    wxMilliSleep(10);
+  }
   const wxRect rect = window->GetScreenRect();
   wxBitmap bitmap(rect.width, rect.height, 24);
   wxMemoryDC memory(bitmap);
