@@ -58,7 +58,7 @@ class PlayerControl : public testing::Test {
   static bool Pump(const std::function<bool()>& done, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done() && std::chrono::steady_clock::now() < end) {
-      wxTheApp->ProcessPendingEvents();
+      wxAppConsole::GetInstance()->ProcessPendingEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return done();
