@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and installs it under ./install;
-# then starts the program when it has been built.
+# Sets up the machine, builds everything, installs it under ./install and
+# starts the program from there (where it finds its sample collection, help
+# book and synthesizer host). Arguments are handed to the program.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DMELVANE_TESTS=OFF
 cmake --install "$root/build/release" --prefix "$root/install" >/dev/null
 echo "installed under $root/install"
-if [ -x "$root/install/bin/Melvane" ]; then
-  exec "$root/install/bin/Melvane" "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Melvane needs a graphical display, and none is set (DISPLAY, WAYLAND_DISPLAY): start $root/install/bin/Melvane from a desktop session."
+  exit 1
 fi
+exec "$root/install/bin/Melvane" "$@"
