@@ -253,46 +253,120 @@ PlayingPatches PatchesPlaying(const PatchList& list, u8 program, u8 bankLsb, u8 
   return playing;
 }
 
-bool RegionPlayed(const cMidiSong* song, const PlayingPatches& playing, cDlsList* region) {
+constexpr u8 kDrumChannel = 9;  // channel 10 as players count
+constexpr s32 kLowestKey = 0;
+constexpr s32 kHighestKey = 127;
+
+// True when a note-on of the drum channel has a key from lowest to highest.
+// A General MIDI player plays those notes with the collection's drum kit,
+// whatever program and bank the channel selects.
+bool DrumChannelPlays(const cMidiSong* song, s32 lowest, s32 highest) {
+  for (u16 t = 0; t < song->header->trackCount; ++t) {
+    for (u16 i = 0; i < song->counts[t]; ++i) {
+      const cMidiEvent& event = song->tracks[t][i];
+      if (!cMidi_IsNoteOnEvent(event.bytes, event.byteCount)) continue;
+      const s32 key = event.bytes[1];
+      if ((event.bytes[0] & 0x0F) == kDrumChannel && key >= lowest && key <= highest) return true;
+    }
+  }
+  return false;
+}
+
+// The song as the optimiser reads it: one track per channel, its patches and
+// whether its drum channel plays.
+struct SongUse {
+  const cMidiSong* song;
+  const PatchList& list;
+  bool drumChannelPlays;
+};
+
+// What makes a player use an instrument: the song's patches that select it
+// and, for a drum kit, the notes of the drum channel.
+struct InstrumentPlayers {
+  PlayingPatches patches;
+  bool drumChannel = false;
+
+  bool Any() const { return patches.count > 0 || drumChannel; }
+};
+
+// False when the instrument's bank and program cannot be read.
+bool ReadPlayers(cDlsList* instrument, const SongUse& use, InstrumentPlayers* players) {
+  u8 bankMsb = 0;
+  u8 bankLsb = 0;
+  u8 program = 0;
+  u8 drum = 0;
+  if (!cDlsIns_GetMidiLocale(instrument, &bankMsb, &bankLsb, &program, &drum)) return false;
+  players->patches = PatchesPlaying(use.list, program, bankLsb, bankMsb);
+  players->drumChannel = drum != 0 && use.drumChannelPlays;
+  return true;
+}
+
+bool PlaysKeys(const SongUse& use, const InstrumentPlayers& players, s32 lowest, s32 highest) {
+  const PlayingPatches& playing = players.patches;
+  return std::any_of(playing.patches, playing.patches + playing.count,
+                     [&](const cMidiPatch& p) {
+                       return cMidiAnalyse_IsRangeUsed(use.song, p, lowest, highest) != 0;
+                     }) ||
+         (players.drumChannel && DrumChannelPlays(use.song, lowest, highest));
+}
+
+bool RegionPlayed(const SongUse& use, const InstrumentPlayers& players, cDlsList* region) {
   u32 low = 0;
   u32 high = 0;
   cDlsRgn_GetRangeKey(region, &low, &high);
-  return std::any_of(playing.patches, playing.patches + playing.count, [&](const cMidiPatch& p) {
-    return cMidiAnalyse_IsRangeUsed(song, p, (s32)low, (s32)high) != 0;
-  });
+  return PlaysKeys(use, players, (s32)low, (s32)high);
 }
 
-void RemoveUnplayedRegions(cDlsList* instrument, const cMidiSong* song,
-                           const PlayingPatches& playing) {
+void RemoveUnplayedRegions(cDlsList* instrument, const SongUse& use,
+                           const InstrumentPlayers& players) {
   cDlsList* regions = cDls_GetDlsList(instrument, cID_LRGN);
   if (regions == nullptr) return;
   for (u32 r = 0; r < regions->listCount;) {
     const u32 before = regions->listCount;
     cDlsList* region = regions->lists[r];
-    if (cDlsModel_IsRegion(region) && !RegionPlayed(song, playing, region)) {
+    if (cDlsModel_IsRegion(region) && !RegionPlayed(use, players, region)) {
       cDlsIns_RemoveRgnList(instrument, r);
     }
     if (regions->listCount == before) ++r;
   }
 }
 
-// Removes the instruments and regions that no patch of the song plays; an
+// True when the song plays notes with some instrument of the collection and
+// yet no instrument would stay: no region of any of them lies where the song
+// plays. An instrument whose bank and program cannot be read stays.
+bool WouldLoseEverythingPlayed(cDlsRoot* root, const SongUse& use) {
+  cDlsList* instruments = Instruments(root);
+  bool played = false;
+  for (u32 i = 0; i < instruments->listCount; ++i) {
+    cDlsList* instrument = instruments->lists[i];
+    InstrumentPlayers players;
+    if (!ReadPlayers(instrument, use, &players)) return false;
+    if (!players.Any() || !PlaysKeys(use, players, kLowestKey, kHighestKey)) continue;
+    played = true;
+    bool keepsRegion = false;
+    EachRegion(instrument, [&](cDlsList* region) {
+      keepsRegion = RegionPlayed(use, players, region);
+      return !keepsRegion;
+    });
+    if (keepsRegion) return false;
+  }
+  return played;
+}
+
+// Removes the instruments and regions that the song never plays; an
 // instrument whose bank and program cannot be read stays.
-void RemoveUnplayed(cDlsRoot* root, const cMidiSong* song, const PatchList& list) {
+void RemoveUnplayed(cDlsRoot* root, const SongUse& use) {
   cDlsList* instruments = Instruments(root);
   for (u32 i = 0; i < instruments->listCount;) {
     cDlsList* instrument = instruments->lists[i];
-    u8 bankMsb = 0;
-    u8 bankLsb = 0;
-    u8 program = 0;
-    if (!cDlsIns_GetMidiLocale(instrument, &bankMsb, &bankLsb, &program, nullptr)) {
+    InstrumentPlayers players;
+    if (!ReadPlayers(instrument, use, &players)) {
       ++i;
       continue;
     }
-    const PlayingPatches playing = PatchesPlaying(list, program, bankLsb, bankMsb);
-    if (playing.count > 0) RemoveUnplayedRegions(instrument, song, playing);
+    if (players.Any()) RemoveUnplayedRegions(instrument, use, players);
     const u32 before = instruments->listCount;
-    if (playing.count == 0 || RegionCount(instrument) == 0) cDls_RemoveIns(root, (s32)i);
+    if (!players.Any() || RegionCount(instrument) == 0) cDls_RemoveIns(root, (s32)i);
     if (instruments->listCount == before) ++i;
   }
 }
@@ -385,11 +459,16 @@ SONAKIT_API cBool cDlsOpt_RemoveUselessInstrument(cDlsRoot* root, const cMidiSon
   if (split != nullptr) cMidiAnalyse_GetPatch(split, &list.patches, &list.count);
   // An empty list from a song that plays notes means the list failed.
   const bool listed = split != nullptr && (list.count > 0 || !PlaysAnything(split));
-  if (listed) RemoveUnplayed(root, split, list);
+  bool removed = false;
+  if (listed) {
+    const SongUse use = {split, list, DrumChannelPlays(split, kLowestKey, kHighestKey)};
+    removed = !WouldLoseEverythingPlayed(root, use);
+    if (removed) RemoveUnplayed(root, use);
+  }
   cMem_Free(list.patches);
   cMidi_Delete(split);
   cError_SetError(errorWord);
-  return listed && cDlsOpt_DeleteUnlinkedWave(root);
+  return removed && cDlsOpt_DeleteUnlinkedWave(root);
 }
 
 SONAKIT_API cBool cDlsOpt_DeleteDefaultArt(cDlsRoot* root) {

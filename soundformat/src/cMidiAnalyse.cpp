@@ -8,18 +8,21 @@
 
 namespace {
 
-// The patch in force while a track is walked.
+// The patch in force while a track is walked. Bank selects wait for the
+// next program change, which takes them together with its program.
 struct PatchState {
   cMidiPatch patch = {0, cMIDIANALYSE_DEFAULT_BANK_LSB, cMIDIANALYSE_DEFAULT_BANK_MSB};
+  cMidiPatch selected = patch;  // the bank the next program change takes
   bool programChanged = false;
 
   // Follows the event; true when it is a program change.
   bool Follow(const cMidiEvent& event) {
     if (cMidi_IsBankSelectLSB(event.bytes, event.byteCount)) {
-      patch.bankLsb = event.bytes[2];
+      selected.bankLsb = event.bytes[2];
     } else if (cMidi_IsBankSelectMSB(event.bytes, event.byteCount)) {
-      patch.bankMsb = event.bytes[2];
+      selected.bankMsb = event.bytes[2];
     } else if (cMidi_IsProgramChange(event.bytes, event.byteCount)) {
+      patch = selected;
       patch.program = cMidi_GetProgramChange(event.bytes, event.byteCount);
       programChanged = true;
       return true;

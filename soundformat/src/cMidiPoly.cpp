@@ -76,16 +76,24 @@ u32 EventCount(const cMidiSong* song) {
 }
 
 // The counted notes in play order and their number; counts the note-ons of
-// each channel and marks the channels that have one.
+// each channel and marks the channels that have one. Each track starts at its
+// first note-on: a note-off before it ends nothing the track started.
 bool CollectNotes(const cMidiSong* song, bool gm1, Note* notes, u32* count, cMidiPolyInfo* info,
                   bool marked[kChannels]) {
   cMidiMerge merge;
-  if (!merge.Start(song, false)) return false;
+  auto* started = static_cast<bool*>(cMem_Calloc(song->header->trackCount, sizeof(bool)));
+  if (started == nullptr || !merge.Start(song, false)) {
+    cMem_Free(started);
+    return false;
+  }
   u32 n = 0;
   cMidiMergeItem item;
   while (merge.Next(&item)) {
+    const cMidiEvent& event = *item.event;
+    started[item.track] =
+        started[item.track] || cMidi_IsNoteOnEvent(event.bytes, event.byteCount) != 0;
     Note note;
-    if (!IsCountedNote(*item.event, gm1, &note)) continue;
+    if (!started[item.track] || !IsCountedNote(event, gm1, &note)) continue;
     note.track = item.track;
     note.index = item.index;
     notes[n++] = note;
@@ -93,6 +101,7 @@ bool CollectNotes(const cMidiSong* song, bool gm1, Note* notes, u32* count, cMid
     ++info->noteOnCounts[note.channel];
     marked[note.channel] = true;
   }
+  cMem_Free(started);
   *count = n;
   return true;
 }

@@ -155,11 +155,13 @@ inline Bytes Region(const RegionSpec& spec) {
   return List("rgn2", items);
 }
 
-inline Bytes Instrument(const std::vector<Bytes>& regions, const std::vector<Bytes>& extra = {}) {
+// bank: the instrument header's bank word (MSB << 8 | LSB, bit 31 the drum flag).
+inline Bytes Instrument(const std::vector<Bytes>& regions, const std::vector<Bytes>& extra = {},
+                        uint32_t bank = 0, uint32_t program = 0) {
   Bytes header;
   Put32(header, static_cast<uint32_t>(regions.size()));
-  Put32(header, 0);
-  Put32(header, 0);
+  Put32(header, bank);
+  Put32(header, program);
   std::vector<Bytes> items = {Chunk("insh", header), List("lrgn", regions)};
   items.insert(items.end(), extra.begin(), extra.end());
   return List("ins ", items);

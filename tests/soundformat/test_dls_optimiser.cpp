@@ -414,6 +414,7 @@ struct InstrumentShape {
   const char* name;
   u8 bankMsb, bankLsb, program;
   std::vector<std::pair<std::pair<u16, u16>, const char*>> regions;  // keys, wave
+  u8 drum = 0;
 };
 
 // Waves w0 to w5 and four instruments: program 0 and 5 and 6 at bank 0/0,
@@ -426,7 +427,8 @@ const std::vector<InstrumentShape> kInstruments = {
     {"FiveBank1", 1, 0, 5, {{{0, 127}, "w1"}}},
 };
 
-void BuildSongCollection(cDlsRoot* root) {
+void BuildSongCollection(cDlsRoot* root,
+                         const std::vector<InstrumentShape>& instruments = kInstruments) {
   for (size_t w = 0; w < kWaveNames.size(); ++w) {
     cDlsList* wave = cDls_AddWave(root);
     ASSERT_NE(wave, nullptr);
@@ -438,11 +440,12 @@ void BuildSongCollection(cDlsRoot* root) {
     ASSERT_TRUE(cDlsWav_SetData(wave, samples.data(), (u32)samples.size()));
     ASSERT_TRUE(cDlsWav_SetInfo(wave, kInam, kWaveNames[w]));
   }
-  for (const InstrumentShape& shape : kInstruments) {
+  for (const InstrumentShape& shape : instruments) {
     cDlsList* instrument = cDls_AddIns(root);
     ASSERT_NE(instrument, nullptr);
     ASSERT_TRUE(cDlsIns_SetInfo(instrument, kInam, shape.name));
-    ASSERT_TRUE(cDlsIns_SetMidiLocale(instrument, shape.bankMsb, shape.bankLsb, shape.program, 0));
+    ASSERT_TRUE(
+        cDlsIns_SetMidiLocale(instrument, shape.bankMsb, shape.bankLsb, shape.program, shape.drum));
     for (const auto& [keys, waveName] : shape.regions) {
       cDlsList* region = cDlsIns_AddRgnList(instrument);
       ASSERT_NE(region, nullptr);
@@ -540,8 +543,75 @@ INSTANTIATE_TEST_SUITE_P(
                       {{Program(2, 6), Note(2, 0), kEndOfTrack},
                        {BankMsb(4, 0), BankLsb(4, 0), Program(4, 5), Note(4, 80), kEndOfTrack}}},
                  "Five keys=70-80 -> w2\nFive keys=73-127 -> w3\nSix keys=0-127 -> w4\n", 3},
+        // Bank selects take effect at the channel's next program change.
+        SongCase{"program change before the bank selects",
+                 OneTrack({Program(0, 0), BankMsb(0, 0), BankLsb(0, 0), Note(0, 60)}),
+                 "Zero keys=0-127 -> w5\n", 1},
+        SongCase{"bank select between program change and note",
+                 OneTrack({Program(0, 5), BankMsb(0, 1), Note(0, 10)}), "Five keys=0-59 -> w0\n",
+                 1},
+        SongCase{"bank select before the next program change",
+                 OneTrack({Program(0, 0), BankMsb(0, 1), Note(0, 10), Program(0, 5), Note(0, 20)}),
+                 "Zero keys=0-127 -> w5\nFiveBank1 keys=0-127 -> w1\n", 2},
         SongCase{"program change but no note", OneTrack({Program(0, 6)}), "", 0},
         SongCase{"nothing played", OneTrack({}), "", 0}));
+
+// A melodic instrument and a drum kit at program 0, bank 0/0; a kit at
+// program 16, bank MSB 120.
+const std::vector<InstrumentShape> kKits = {
+    {"Piano", 0, 0, 0, {{{0, 127}, "w0"}}},
+    {"Kit", 0, 0, 0, {{{35, 37}, "w1"}, {{38, 40}, "w2"}, {{41, 60}, "w3"}}, 1},
+    {"Kit16", 120, 0, 16, {{{35, 81}, "w4"}}, 1},
+};
+
+class DrumKits : public ::testing::TestWithParam<SongCase> {};
+
+TEST_P(DrumKits, StayForTheNotesOfChannel10) {
+  const SongCase& c = GetParam();
+  Tree tree;
+  BuildSongCollection(tree.root, kKits);
+  midi_test::SongPtr song = midi_test::makeSong(c.song);
+  ASSERT_TRUE(cDlsOpt_Optimize(tree.root, song.get()));
+  EXPECT_EQ(RegionLinks(tree.root), c.links);
+  EXPECT_EQ(Pool(tree.root)->listCount, c.waves);
+  EXPECT_TRUE(dlscoll::CountsAgree(tree.root));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Songs, DrumKits,
+    ::testing::Values(
+        // A General MIDI player plays channel 10 with the collection's kits,
+        // whatever program and bank the channel selects.
+        SongCase{"channel 10 selects program 74", OneTrack({Program(9, 74), Note(9, 36)}),
+                 "Kit keys=35-37 -> w1\nKit16 keys=35-81 -> w4\n", 2},
+        SongCase{"channel 10 selects bank MSB 120",
+                 OneTrack({BankMsb(9, 120), Program(9, 16), Note(9, 39), Note(9, 70)}),
+                 "Kit keys=38-40 -> w2\nKit16 keys=35-81 -> w4\n", 2},
+        SongCase{"channel 10 without program change", OneTrack({Note(9, 36)}),
+                 "Piano keys=0-127 -> w0\nKit keys=35-37 -> w1\nKit16 keys=35-81 -> w4\n", 3},
+        SongCase{"channel 10 silent", OneTrack({Program(9, 16), Program(0, 74), Note(0, 36)}), "",
+                 0},
+        SongCase{"another channel plays drum keys", OneTrack({Program(3, 16), Note(3, 36)}), "",
+                 0}));
+
+// The song plays its notes with an instrument of the collection, outside
+// every region: the optimisation would leave nothing and is refused.
+TEST(SongOptimisation, RefusesToLeaveNothingOfWhatTheSongPlays) {
+  Tree tree;
+  BuildSongCollection(tree.root);
+  const std::string before = Dump(tree.root);
+  midi_test::SongPtr song =
+      midi_test::makeSong(OneTrack({BankMsb(0, 0), BankLsb(0, 0), Program(0, 5), Note(0, 67)}));
+  EXPECT_FALSE(cDlsOpt_RemoveUselessInstrument(tree.root, song.get()));
+  EXPECT_EQ(Dump(tree.root), before);
+
+  Tree kits;
+  BuildSongCollection(kits.root, kKits);
+  const std::string kitsBefore = Dump(kits.root);
+  midi_test::SongPtr drums = midi_test::makeSong(OneTrack({Program(9, 74), Note(9, 90)}));
+  EXPECT_FALSE(cDlsOpt_RemoveUselessInstrument(kits.root, drums.get()));
+  EXPECT_EQ(Dump(kits.root), kitsBefore);
+}
 
 TEST(SongOptimisation, RefusesWhatItCannotRead) {
   Tree tree;

@@ -80,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"NotesWithoutProgramChangePlayProgram0",
                   {0, 96, {{on(0, 4, 60), on(0, 4, 61), on(0, 9, 36), program(5, 9, 16)}}},
                   {{0, 121, 0}, {0, 121, 0}, {16, 121, 0}}},  // channel 9 plays before its change
+        PatchCase{"BankSelectsWaitForAProgramChange",
+                  {0, 96, {{bankMsb(4, 1), on(0, 4, 60), bankLsb(4, 2), program(0, 4, 3)}}},
+                  {{0, 121, 0}, {3, 2, 1}}},
         PatchCase{"ChannelsInChannelOrder",
                   {0, 96, {{program(0, 3, 30), program(0, 1, 10)}}},
                   {{10, 121, 0}, {30, 121, 0}}},
@@ -102,11 +105,19 @@ bool rangeUsed(const Song& plain, Patch patch, s32 lowest, s32 highest) {
 
 TEST(KeyRange, TrueForANoteOnOfThePatchInTheRange) {
   const Song withBanks{
-      1, 96, {{{0, kEot}}, {program(0, 0, 5), bankMsb(0, 0), bankLsb(0, 0), on(0, 0, 0x3C)}}};
+      1, 96, {{{0, kEot}}, {bankMsb(0, 0), bankLsb(0, 0), program(0, 0, 5), on(0, 0, 0x3C)}}};
   const Song velocityZero{
       1,
       96,
-      {{{0, kEot}}, {program(0, 0, 5), bankMsb(0, 0), bankLsb(0, 0), {0, {0x90, 0x3C, 0x00}}}}};
+      {{{0, kEot}}, {bankMsb(0, 0), bankLsb(0, 0), program(0, 0, 5), {0, {0x90, 0x3C, 0x00}}}}};
+  // Bank selects wait for the next program change.
+  const Song banksAfterProgram{
+      1, 96, {{{0, kEot}}, {program(0, 0, 5), bankMsb(0, 1), bankLsb(0, 2), on(0, 0, 0x3C)}}};
+  const Song banksThenProgram{1,
+                              96,
+                              {{{0, kEot}},
+                               {program(0, 0, 5), bankMsb(0, 1), bankLsb(0, 2), on(0, 0, 0x3C),
+                                program(0, 0, 6), on(0, 0, 0x3D)}}};
   const struct {
     const char* what;
     const Song& song;
@@ -120,6 +131,10 @@ TEST(KeyRange, TrueForANoteOnOfThePatchInTheRange) {
       {"another bank", withBanks, {5, 121, 0}, 0, 127, false},
       {"another program", withBanks, {6, 0, 0}, 0, 127, false},
       {"velocity 0 is no note-on", velocityZero, {5, 0, 0}, 60, 60, false},
+      {"bank selects after the program change", banksAfterProgram, {5, 121, 0}, 60, 60, true},
+      {"their bank before the next program change", banksAfterProgram, {5, 2, 1}, 0, 127, false},
+      {"the next program change takes them", banksThenProgram, {6, 2, 1}, 61, 61, true},
+      {"the earlier note keeps its bank", banksThenProgram, {5, 121, 0}, 60, 60, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rangeUsed(c.song, c.patch, c.lowest, c.highest), c.expected) << c.what;

@@ -134,6 +134,15 @@ INSTANTIATE_TEST_SUITE_P(
                      on(0, 5, 42), off(10, 5, 42), off(0, 2, 60)}}},
                   {0x0201, 0x0502},
                   {0x0501, 0x0202}},
+        // Each track starts at its first note-on: the second track's leading
+        // note-off ends none of the first track's notes.
+        TableCase{"TrackStartingWithANoteOff",
+                  {1,
+                   96,
+                   {{on(0, 0, 60), on(0, 0, 64), off(100, 0, 60), off(0, 0, 64)},
+                    {off(0, 0, 50), on(10, 0, 67), off(100, 0, 67)}}},
+                  {0x0003},
+                  {0x0003}},
         TableCase{"VelocityZeroEndsANote",
                   {0, 96, {{on(0, 3, 60), {5, {0x93, 60, 0}}, on(5, 3, 61), off(5, 3, 61)}}},
                   {0x0301},
@@ -185,11 +194,19 @@ TEST(Polyphony, Gm1IgnoresDrumKeysOutsideTheDrumMap) {
   }
 }
 
+// A note-off before the track's first note-on is not counted; one after it
+// without a sounding note gets level 128.
 TEST(Polyphony, NoteOffWithoutSoundingNoteHasNoLevel) {
-  SongPtr song = makeSong({0, 96, {{off(0, 4, 60), on(1, 4, 61), off(1, 4, 61)}}});
+  SongPtr song = makeSong({0, 96, {{off(0, 4, 60), on(1, 4, 61), off(1, 4, 62), off(1, 4, 61)}}});
   InfoPtr info(cMidiPoly_GetPolyGM2(song.get()));
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(std::vector<u8>(info->levels[0], info->levels[0] + 3), (std::vector<u8>{128, 1, 1}));
+  EXPECT_EQ(std::vector<u8>(info->levels[0], info->levels[0] + 4), (std::vector<u8>{0, 1, 128, 1}));
+
+  SongPtr offsOnly = makeSong({0, 96, {{off(0, 4, 60), {5, {0x94, 61, 0}}, {0, kEot}}}});
+  InfoPtr none(cMidiPoly_GetPolyGM2(offsOnly.get()));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(std::vector<u8>(none->levels[0], none->levels[0] + 3), (std::vector<u8>{0, 0, 0}));
+  EXPECT_EQ(none->priority[0], 0) << "no counted note: untouched record";
 }
 
 TEST(Polyphony, FullSoundingTableAndCountsBeyond255) {

@@ -13,7 +13,9 @@ wxString Normalised(const wxString& path) {
 
 }  // namespace
 
-wxString ProgramFolder() { return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath(); }
+wxString ProgramFolder() {
+  return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+}
 
 wxString ProgramDataFile(const wxString& relative) {
   const wxString here = wxFileName::GetCwd() + "/" + relative;

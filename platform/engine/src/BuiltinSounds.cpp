@@ -15,6 +15,11 @@ constexpr uint32_t kCycleRate = 440 * kCycleFrames;  // one cycle sounds A 440 a
 constexpr int kCycleUnityNote = 69;
 constexpr uint32_t kDrumRate = 44100;
 constexpr float kPeak = 0.8f;
+// The gain of every built-in sound after the levels below have made their
+// loudest moments equal: a little below a recorded instrument wave normalised
+// to full scale (12 dB of RMS below it), as DLS collections hold them, so that
+// a dense General MIDI song stays below full scale.
+constexpr double kBuiltinLevelDb = -4.5;
 
 enum class Shape { kSine, kSaw, kSquare, kOrgan, kNoise };
 
@@ -101,6 +106,9 @@ struct Sound {
   double attack, decay, sustain, release;  // seconds, and sustain 0..1
   double cutoffHz;                         // 0: no filter
   double vibratoCents;
+  // The sound's gain, so that its loudest moment matches the others': a
+  // full-scale square is far louder than a filtered saw of the same peak.
+  double levelDb;
 };
 
 std::vector<Connection> Blocks(const Sound& sound, bool tracksKey) {
@@ -129,6 +137,7 @@ Region MakeRegion(int low, int high, std::shared_ptr<const Wave> wave, int unity
   region.keyHigh = static_cast<uint8_t>(high);
   region.keyGroup = keyGroup;
   region.waveSample.unityNote = unityNote;
+  region.waveSample.gainDb = sound.levelDb + kBuiltinLevelDb;
   if (looped) region.waveSample.loop = Loop{true, false, 0, wave->frames};
   region.wave = std::move(wave);
   region.articulation = std::make_shared<Articulation>(MergeWithDefaults(Blocks(sound, tracksKey)));
@@ -142,22 +151,22 @@ struct Family {
 
 // One row per family of eight programs.
 constexpr std::array<Family, 16> kFamilies = {{
-    {Shape::kSaw, {0.002, 3.0, 0.0, 0.4, 3000, 0}},     // piano
-    {Shape::kSine, {0.001, 1.5, 0.0, 0.3, 0, 0}},       // chromatic percussion
-    {Shape::kOrgan, {0.01, 0.0, 1.0, 0.08, 0, 0}},      // organ
-    {Shape::kSaw, {0.002, 2.0, 0.0, 0.2, 2500, 0}},     // guitar
-    {Shape::kSaw, {0.003, 1.0, 0.85, 0.1, 800, 0}},     // bass
-    {Shape::kSaw, {0.15, 0.0, 1.0, 0.4, 4000, 10}},     // strings
-    {Shape::kSaw, {0.2, 0.0, 1.0, 0.5, 3000, 6}},       // ensemble
-    {Shape::kSquare, {0.04, 0.3, 0.9, 0.15, 2500, 0}},  // brass
-    {Shape::kSquare, {0.03, 0.0, 1.0, 0.1, 2000, 5}},   // reed
-    {Shape::kSine, {0.05, 0.0, 1.0, 0.15, 0, 8}},       // pipe
-    {Shape::kSquare, {0.005, 0.0, 1.0, 0.1, 0, 0}},     // synth lead
-    {Shape::kSaw, {0.4, 0.0, 1.0, 0.8, 1500, 4}},       // synth pad
-    {Shape::kOrgan, {0.3, 2.0, 0.8, 1.0, 0, 0}},        // synth effects
-    {Shape::kSaw, {0.005, 1.2, 0.0, 0.3, 3500, 0}},     // ethnic
-    {Shape::kSine, {0.001, 0.6, 0.0, 0.2, 0, 0}},       // percussive
-    {Shape::kNoise, {0.01, 0.0, 1.0, 0.3, 0, 0}},       // sound effects
+    {Shape::kSaw, {0.002, 3.0, 0.0, 0.4, 3000, 0, -3.4}},     // piano
+    {Shape::kSine, {0.001, 1.5, 0.0, 0.3, 0, 0, -5.4}},       // chromatic percussion
+    {Shape::kOrgan, {0.01, 0.0, 1.0, 0.08, 0, 0, -4.7}},      // organ
+    {Shape::kSaw, {0.002, 2.0, 0.0, 0.2, 2500, 0, -3.0}},     // guitar
+    {Shape::kSaw, {0.003, 1.0, 0.85, 0.1, 800, 0, -1.9}},     // bass
+    {Shape::kSaw, {0.15, 0.0, 1.0, 0.4, 4000, 10, -4.3}},     // strings
+    {Shape::kSaw, {0.2, 0.0, 1.0, 0.5, 3000, 6, -4.3}},       // ensemble
+    {Shape::kSquare, {0.04, 0.3, 0.9, 0.15, 2500, 0, -5.1}},  // brass
+    {Shape::kSquare, {0.03, 0.0, 1.0, 0.1, 2000, 5, -8.6}},   // reed
+    {Shape::kSine, {0.05, 0.0, 1.0, 0.15, 0, 8, -7.0}},       // pipe
+    {Shape::kSquare, {0.005, 0.0, 1.0, 0.1, 0, 0, -8.5}},     // synth lead
+    {Shape::kSaw, {0.4, 0.0, 1.0, 0.8, 1500, 4, -4.2}},       // synth pad
+    {Shape::kOrgan, {0.3, 2.0, 0.8, 1.0, 0, 0, -4.2}},        // synth effects
+    {Shape::kSaw, {0.005, 1.2, 0.0, 0.3, 3500, 0, -2.4}},     // ethnic
+    {Shape::kSine, {0.001, 0.6, 0.0, 0.2, 0, 0, -3.6}},       // percussive
+    {Shape::kNoise, {0.01, 0.0, 1.0, 0.3, 0, 0, -5.4}},       // sound effects
 }};
 
 enum class Drum { kKick, kSnare, kClosedHat, kOpenHat, kCymbal, kTom };
@@ -224,31 +233,31 @@ SoundSet MakeBuiltinDrums() {
   const std::shared_ptr<const Wave> openHat = NoiseWave(0.5, 0.15, true);
   const std::shared_ptr<const Wave> cymbal = NoiseWave(1.5, 0.5, true);
 
-  constexpr Sound kHit = {0.0, 0.0, 1.0, 0.2, 0, 0};
-  constexpr Sound kRing = {0.0, 0.0, 1.0, 1.5, 0, 0};
+  // Each drum's wave, envelope (a hit or a ring), level and key group.
+  struct DrumSound {
+    std::shared_ptr<const Wave> wave;
+    Sound sound;
+    uint16_t keyGroup;
+  };
   constexpr uint16_t kHatGroup = 1;
+  auto hit = [](double levelDb) { return Sound{0.0, 0.0, 1.0, 0.2, 0, 0, levelDb}; };
+  auto ring = [](double levelDb) { return Sound{0.0, 0.0, 1.0, 1.5, 0, 0, levelDb}; };
+  const std::array<DrumSound, 6> drums = {{
+      {kick, hit(-5.4), 0},              // Drum::kKick
+      {snare, hit(-0.1), 0},             // Drum::kSnare
+      {closedHat, hit(3.5), kHatGroup},  // Drum::kClosedHat
+      {openHat, ring(-1.6), kHatGroup},  // Drum::kOpenHat
+      {cymbal, ring(-2.3), 0},           // Drum::kCymbal
+      {tom, hit(-5.4), 0},               // Drum::kTom
+  }};
   Instrument kit;
   for (int key = 27; key <= 87; ++key) {
-    switch (DrumForKey(key)) {
-      case Drum::kKick:
-        kit.regions.push_back(MakeRegion(key, key, kick, key, false, kHit, false));
-        break;
-      case Drum::kSnare:
-        kit.regions.push_back(MakeRegion(key, key, snare, key, false, kHit, false));
-        break;
-      case Drum::kClosedHat:
-        kit.regions.push_back(MakeRegion(key, key, closedHat, key, false, kHit, false, kHatGroup));
-        break;
-      case Drum::kOpenHat:
-        kit.regions.push_back(MakeRegion(key, key, openHat, key, false, kRing, false, kHatGroup));
-        break;
-      case Drum::kCymbal:
-        kit.regions.push_back(MakeRegion(key, key, cymbal, key, false, kRing, false));
-        break;
-      case Drum::kTom:
-        kit.regions.push_back(MakeRegion(key, key, tom, 45, false, kHit, true));
-        break;
-    }
+    const Drum drum = DrumForKey(key);
+    const DrumSound& sound = drums[static_cast<size_t>(drum)];
+    // Toms are one wave played at the pitch of their key.
+    const bool tom = drum == Drum::kTom;
+    kit.regions.push_back(
+        MakeRegion(key, key, sound.wave, tom ? 45 : key, false, sound.sound, tom, sound.keyGroup));
   }
   SoundSet set;
   set.instruments.push_back(std::move(kit));

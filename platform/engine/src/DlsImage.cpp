@@ -18,7 +18,8 @@ constexpr uint32_t FourCc(const char (&text)[5]) {
 
 constexpr uint32_t kRiff = FourCc("RIFF"), kDls = FourCc("DLS "), kList = FourCc("LIST");
 constexpr uint32_t kLins = FourCc("lins"), kIns = FourCc("ins "), kLrgn = FourCc("lrgn");
-constexpr uint32_t kRgn = FourCc("rgn "), kRgn2 = FourCc("rgn2"), kRgnh = FourCc("rgnh");
+constexpr uint32_t kInsh = FourCc("insh"), kRgn = FourCc("rgn "), kRgn2 = FourCc("rgn2"),
+                   kRgnh = FourCc("rgnh");
 constexpr uint32_t kWlnk = FourCc("wlnk"), kWsmp = FourCc("wsmp"), kLart = FourCc("lart");
 constexpr uint32_t kLar2 = FourCc("lar2"), kArt1 = FourCc("art1"), kArt2 = FourCc("art2");
 constexpr uint32_t kWvpl = FourCc("wvpl"), kWave = FourCc("wave"), kFmt = FourCc("fmt ");
@@ -27,8 +28,9 @@ constexpr uint32_t kData = FourCc("data");
 constexpr uint16_t kPcm = 1;
 constexpr uint16_t kSelfNonExclusive = 0x0001;
 constexpr uint32_t kReleaseLoopType = 1;
+constexpr uint32_t kDrumBank = 0x80000000;
 constexpr double kGainUnitsPerDb = 655360.0;
-constexpr size_t kRgnhSize = 12, kWlnkSize = 12, kFmtSize = 16, kWsmpSize = 20;
+constexpr size_t kInshSize = 12, kRgnhSize = 12, kWlnkSize = 12, kFmtSize = 16, kWsmpSize = 20;
 constexpr size_t kLoopSize = 16, kArtHeaderSize = 8, kBlockSize = 12;
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -214,10 +216,22 @@ bool ReadRegion(const Item& regionList, const std::vector<WaveEntry>& pool,
   return true;
 }
 
+// Bank select MSB in bits 8-14 of the bank word, LSB in bits 0-6, the drum
+// flag in bit 31; the program in bits 0-6 of the instrument word.
+void ReadInstrumentHeader(const Item* header, Instrument& instrument) {
+  if (header == nullptr || header->size < kInshSize) return;
+  const uint32_t bank = U32(header->data + 4);
+  instrument.bankMsb = static_cast<uint8_t>((bank >> 8) & 0x7F);
+  instrument.bankLsb = static_cast<uint8_t>(bank & 0x7F);
+  instrument.drums = (bank & kDrumBank) != 0;
+  instrument.program = static_cast<uint8_t>(U32(header->data + 8) & 0x7F);
+}
+
 bool ReadInstrument(const Item& instrumentList, const std::vector<WaveEntry>& pool,
                     Instrument& instrument) {
   std::vector<Item> items;
   if (!ReadItems(instrumentList.data, instrumentList.size, items)) return false;
+  ReadInstrumentHeader(Find(items, kInsh, false), instrument);
   std::vector<Connection> blocks;
   if (ReadArticulation(items, blocks) == Lists::kBroken) return false;
   const auto articulation = std::make_shared<const Articulation>(MergeWithDefaults(blocks));

@@ -57,8 +57,14 @@ struct Region {
   std::shared_ptr<const Articulation> articulation;
 };
 
+// The bank and program fields are the instrument header's: a player selects
+// instruments by them; the engine itself addresses instruments by position.
 struct Instrument {
   std::vector<Region> regions;
+  uint8_t bankMsb = 0;
+  uint8_t bankLsb = 0;
+  uint8_t program = 0;
+  bool drums = false;
 };
 
 struct SoundSet {

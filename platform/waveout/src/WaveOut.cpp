@@ -60,7 +60,8 @@ bool ValidFormat(const Format& format) {
   return format.formatTag == kFormatPcm && (format.channels == 1 || format.channels == 2) &&
          (format.bitsPerSample == 8 || format.bitsPerSample == 16) &&
          format.blockAlign == format.channels * format.bitsPerSample / 8 &&
-         format.samplesPerSecond >= 1000 && format.samplesPerSecond <= 192000 &&
+         format.samplesPerSecond >= kMinSamplesPerSecond &&
+         format.samplesPerSecond <= kMaxSamplesPerSecond &&
          format.averageBytesPerSecond == format.samplesPerSecond * format.blockAlign;
 }
 

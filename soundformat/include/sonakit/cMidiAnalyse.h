@@ -1,7 +1,8 @@
 /* Read-only questions about a song: the programs it plays with their bank
    selects, whether a patch plays a note in a key range, and where its cue
    points are. Every track starts from bank LSB 121 and MSB 0, and notes
-   played before a track's first program change play program 0. */
+   played before a track's first program change play program 0. Bank selects
+   take effect at the next program change of their track, as in MIDI. */
 #ifndef SONAKIT_CMIDIANALYSE_H
 #define SONAKIT_CMIDIANALYSE_H
 

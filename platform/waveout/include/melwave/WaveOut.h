@@ -22,6 +22,10 @@ inline constexpr const char* kDeviceVariable = "MELVANE_WAVE_OUTPUT";
 
 inline constexpr uint16_t kFormatPcm = 1;
 
+// The sample rates a device opens with.
+inline constexpr uint32_t kMinSamplesPerSecond = 1000;
+inline constexpr uint32_t kMaxSamplesPerSecond = 192000;
+
 struct Format {
   uint16_t formatTag;  // kFormatPcm
   uint16_t channels;   // 1 or 2

@@ -1,0 +1,40 @@
+#include "xmf/WholeFile.h"
+
+#include <kxcore/kxFile.h>
+
+#include <memory>
+
+bool ReadWholeFile(const kxString& path, ByteImage& image) {
+  image = ByteImage();
+  kxFile file;
+  if (!file.Open(path.c_str(), kxFile::read)) return false;
+  const int32 length = file.Length();
+  if (length < 0) return false;
+  ByteImage bytes(static_cast<u32>(length));
+  int32 done = 0;
+  while (done < length) {
+    const int32 got = file.Read(bytes.Data() + done, length - done);
+    if (got <= 0) break;
+    done += got;
+  }
+  // A file that ends early, grew meanwhile or is longer than its length
+  // field can say is not taken in part.
+  u8 beyond = 0;
+  if (done != length || file.Read(&beyond, 1) != 0) return false;
+  image = std::move(bytes);
+  return true;
+}
+
+bool WriteWholeFiles(const std::vector<FileContent>& files) {
+  std::vector<std::unique_ptr<kxTempFile>> written;
+  for (const FileContent& file : files) {
+    auto temporary = std::make_unique<kxTempFile>();
+    if (!temporary->Open(file.path)) return false;
+    if (file.size != 0 && temporary->Write(file.data, file.size) != file.size) return false;
+    written.push_back(std::move(temporary));
+  }
+  for (const auto& temporary : written) {
+    if (!temporary->Commit()) return false;
+  }
+  return true;
+}

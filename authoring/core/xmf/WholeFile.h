@@ -1,0 +1,31 @@
+// Whole files in and out of memory for the XMF tools. Paths are UTF-8 bytes.
+// Every write goes to a temporary file beside its target, which replaces the
+// target only once all of it is on disk, so a failed write leaves the old
+// file as it was.
+#ifndef MELVANE_CORE_XMF_WHOLEFILE_H
+#define MELVANE_CORE_XMF_WHOLEFILE_H
+
+#include <kxcore/kxString.h>
+#include <sonakit/cTypes.h>
+
+#include <vector>
+
+#include "xmf/ByteImage.h"
+
+// False, with `image` empty, when the file cannot be opened or read whole
+// (files of 2 GB and more are refused).
+bool ReadWholeFile(const kxString& path, ByteImage& image);
+
+struct FileContent {
+  kxString path;
+  const u8* data;
+  u32 size;
+};
+
+// Writes every file; the targets are replaced only when every temporary file
+// has been written in full. False when any of them could not be created or
+// written; then no target changes unless a replacement itself failed after
+// an earlier one was made.
+bool WriteWholeFiles(const std::vector<FileContent>& files);
+
+#endif  // MELVANE_CORE_XMF_WHOLEFILE_H

@@ -1,0 +1,215 @@
+#include "xmf/XmfBuild.h"
+
+#include <kxcore/kxFile.h>
+#include <kxcore/kxStatus.h>
+#include <sonakit/cDls.h>
+#include <sonakit/cDlsDec.h>
+#include <sonakit/cDlsOpt.h>
+#include <sonakit/cDlsTesk.h>
+#include <sonakit/cError.h>
+#include <sonakit/cMidiDec.h>
+#include <sonakit/cXmfBld.h>
+#include <wx/translation.h>
+
+#include "hub/Prompts.h"
+#include "hub/TextCrossing.h"
+#include "xmf/ByteImage.h"
+#include "xmf/WholeFile.h"
+#include "xmf/XmfConversionRequest.h"
+
+namespace {
+
+struct BuildErrorText {
+  u32 errorWord;
+  const char* message;
+};
+
+constexpr BuildErrorText kBuildErrorTexts[] = {
+    {C_ERROR(cMODULE_XMFBLD, cKIND_NO_MEMORY), "Not enough memory."},
+    {C_ERROR(cMODULE_XMFBLD, cXMFBLD_KIND_ALIGNMENT), "Can not align XMF file."},
+    {C_ERROR(cMODULE_XMFBLD, cXMFBLD_KIND_BAD_MIDI), "Wrong MIDI file."},
+    {C_ERROR(cMODULE_XMFBLD, cXMFBLD_KIND_BAD_DLS), "Wrong DLS File."},
+    {C_ERROR(cMODULE_XMFBLD, cXMFBLD_KIND_CONTENT_DESCRIPTION),
+     "Can not build content description."},
+    {C_ERROR(cMODULE_XMFBLD, cXMFBLD_KIND_NO_INSTRUMENT),
+     "There is no instrument in the DLS file."},
+};
+
+// One Tesk 4.4 check and the question asked when the collection fails it.
+struct TeskCheck {
+  cBool (*fits)(cDlsRoot*);
+  const char* question;
+};
+
+constexpr TeskCheck kTeskChecks[] = {
+    {cDlsTesk_IsTeskWaves,
+     "The DLS file contains waves which are longer than the maximum length supported by Tesk 4.4 "
+     "(16374 Samples).\n Do you want to continue?"},
+    {cDlsTesk_IsTeskLayer,
+     "The DLS file contains layering, which is not supported by Tesk 4.4.\n Do you want to "
+     "continue? "},
+    {cDlsTesk_IsTeskReleaseWave,
+     "The DLS file contains loop and release looping, which is not supported by Tesk 4.4.\n Do "
+     "you want to continue?"},
+};
+
+kxException Failure(int32 status, const char* message) {
+  return kxException(status, "%s", ToUtf8(wxGetTranslation(message)).c_str());
+}
+
+void CheckInputs(const XmfConversionRequest& request) {
+  if (!kxFile::Exists(request.smfPath)) throw Failure(KX_LOAD_FAILED, "SMF File not found");
+  if (!request.dlsPath.IsEmpty() && !kxFile::Exists(request.dlsPath)) {
+    throw Failure(KX_LOAD_FAILED, "DLS File not found");
+  }
+  if (kxFile::Exists(request.outputPath) && !kxFile::Access(request.outputPath, kxFile::write)) {
+    throw Failure(KX_FILE_ERROR, "XMF File is write protected");
+  }
+}
+
+// A song that cannot be read is left empty: the builder refuses it with its
+// own message.
+ByteImage ReadSong(const XmfConversionRequest& request) {
+  ByteImage smf;
+  ReadWholeFile(request.smfPath, smf);
+  return smf;
+}
+
+// A DLS file that is named but cannot be read, or is empty, is refused here:
+// the builder would silently leave it out.
+ByteImage ReadCollection(const XmfConversionRequest& request) {
+  if (request.dlsPath.IsEmpty()) return ByteImage();
+  ByteImage dls;
+  if (!ReadWholeFile(request.dlsPath, dls) || dls.IsEmpty()) {
+    throw Failure(KX_FILE_ERROR, "Wrong DLS File");
+  }
+  return dls;
+}
+
+LibraryPtr<cDlsRoot> DecodeCollection(const ByteImage& dls) {
+  return LibraryPtr<cDlsRoot>(cDlsDec(dls.Data(), dls.Size(), 0, nullptr));
+}
+
+ByteImage Serialise(cDlsRoot* collection) {
+  u8* block = nullptr;
+  u32 size = 0;
+  if (!cDls_GetFile(collection, &block, &size, nullptr) || block == nullptr) {
+    cMem_Free(block);
+    throw Failure(KX_FILE_ERROR, "DLS optimization error");
+  }
+  return ByteImage(block, size);
+}
+
+// The collection without what the song never plays (without the song's
+// help when it cannot be read); empty when the song plays none of it.
+ByteImage OptimisedForSong(ByteImage dls, const ByteImage& smf) {
+  LibraryPtr<cMidiSong> song(cMidiDec(smf.Data(), smf.Size(), "test"));
+  LibraryPtr<cDlsRoot> collection = DecodeCollection(dls);
+  dls = ByteImage();
+  if (collection == nullptr || !cDlsOpt_Optimize(collection.get(), song.get())) {
+    throw Failure(KX_FILE_ERROR, "Wrong DLS File");
+  }
+  song.reset();
+  u32 instruments = 0;
+  if (cDls_GetInsCount(collection.get(), &instruments) && instruments == 0) return ByteImage();
+  return Serialise(collection.get());
+}
+
+// Each failed check asks once whether to go on; the checks only warn.
+bool UserAcceptsTeskFindings(cDlsRoot* collection) {
+  for (const TeskCheck& check : kTeskChecks) {
+    if (check.fits(collection)) continue;
+    const int answer = CurrentPrompts().MessageBox(
+        wxGetTranslation(check.question), wxGetTranslation("Tesk 4.4 optimization warning"),
+        wxYES_NO | wxCENTRE | wxICON_QUESTION);
+    if (answer != wxYES) return false;
+  }
+  return true;
+}
+
+// Replaces the image by one whose articulations the Tesk 4.4 player takes;
+// false when the user stops at a question.
+bool ConvertForTesk(ByteImage& dls) {
+  LibraryPtr<cDlsRoot> collection = DecodeCollection(dls);
+  dls = ByteImage();
+  if (collection == nullptr) throw Failure(KX_FILE_ERROR, "Wrong DLS File");
+  if (!UserAcceptsTeskFindings(collection.get())) return false;
+  cDlsTesk_ConvertArticulation(collection.get());
+  dls = Serialise(collection.get());
+  return true;
+}
+
+// The XMF 1.00 and Mobile XMF 2.00 builders differ only by their functions
+// and parameter block.
+template <typename Params>
+struct XmfBuilder {
+  cBool (*copyDefaults)(Params*);
+  cBool (*setTitle)(Params*, const u8*, u32);
+  cBool (*setCopyright)(Params*, const u8*, u32);
+  cBool (*setComment)(Params*, const u8*, u32);
+  cXmfFile* (*build)(const u8*, u32, const u8*, u32, const Params*);
+};
+
+constexpr XmfBuilder<cXmfBldParamXmf1> kXmf1Builder = {
+    cXmfBld_CopyDefaultParamXmf1, cXmfBld_SetTitleXmf1, cXmfBld_SetCopyrightXmf1,
+    cXmfBld_SetCommentXmf1, cXmfBld_Build_Xmf1};
+constexpr XmfBuilder<cXmfBldParamXmf2> kXmf2Builder = {
+    cXmfBld_CopyDefaultParamXmf2, cXmfBld_SetTitleXmf2, cXmfBld_SetCopyrightXmf2,
+    cXmfBld_SetCommentXmf2, cXmfBld_Build_Xmf2};
+
+const u8* TextBytes(const kxString& text) { return reinterpret_cast<const u8*>(text.c_str()); }
+
+// A text the library does not take (empty, or longer than 255 bytes) leaves
+// its item out, so the library's default texts never reach the file.
+template <typename Params>
+LibraryPtr<cXmfFile> BuildModel(const XmfBuilder<Params>& builder,
+                                const XmfConversionRequest& request, const ByteImage& dls,
+                                const ByteImage& smf) {
+  Params params;
+  builder.copyDefaults(&params);
+  builder.setTitle(&params, TextBytes(request.title), request.title.Length());
+  builder.setCopyright(&params, TextBytes(request.copyright), request.copyright.Length());
+  builder.setComment(&params, TextBytes(request.comment), request.comment.Length());
+  LibraryPtr<cXmfFile> model(
+      builder.build(dls.Data(), dls.Size(), smf.Data(), smf.Size(), &params));
+  if (model == nullptr) throw XmfBuildFailure(cError_GetLastError());
+  return model;
+}
+
+// Builds the model from the inputs; null when the user stopped at a Tesk
+// 4.4 question. The input images are released on return.
+LibraryPtr<cXmfFile> BuildFromInputs(const XmfConversionRequest& request) {
+  const ByteImage smf = ReadSong(request);
+  ByteImage dls = ReadCollection(request);
+  if (request.optimizeDls && !dls.IsEmpty()) dls = OptimisedForSong(std::move(dls), smf);
+  if (request.optimizeTesk && !dls.IsEmpty() && !ConvertForTesk(dls)) return nullptr;
+  return request.mobileXmf ? BuildModel(kXmf2Builder, request, dls, smf)
+                           : BuildModel(kXmf1Builder, request, dls, smf);
+}
+
+}  // namespace
+
+kxException XmfBuildFailure(u32 errorWord) {
+  for (const BuildErrorText& row : kBuildErrorTexts) {
+    if (row.errorWord == errorWord) return Failure(KX_ERROR, row.message);
+  }
+  return kxException(KX_ERROR, "%s", "");
+}
+
+bool BuildXmf(const XmfConversionRequest& request) {
+  CheckInputs(request);
+  LibraryPtr<cXmfFile> model = BuildFromInputs(request);
+  if (model == nullptr) return false;
+  u8* block = nullptr;
+  u32 size = 0;
+  if (!cXmf_GetFile(model.get(), &block, &size)) {
+    cMem_Free(block);
+    return false;
+  }
+  const LibraryPtr<u8> image(block);
+  model.reset();
+  if (!WriteWholeFiles({{request.outputPath, image.get(), size}})) {
+    throw Failure(KX_FILE_ERROR, "XMF File could not be written");
+  }
+  return true;
+}

@@ -1,0 +1,25 @@
+// Turns one Standard MIDI File and, optionally, one DLS file into an XMF 1.00
+// or Mobile XMF 2.00 file on disk: the job the XMF convertor runs for every
+// MIDI file it converts. GUI thread only; the Tesk 4.4 questions go through
+// CurrentPrompts().
+#ifndef MELVANE_CORE_XMF_XMFBUILD_H
+#define MELVANE_CORE_XMF_XMFBUILD_H
+
+#include <kxcore/kxException.h>
+#include <sonakit/cTypes.h>
+
+struct XmfConversionRequest;
+
+// True when the XMF file was written. False, with nothing written, when the
+// user answered No to a Tesk 4.4 question or the built XMF could not be
+// serialised. Every other failure throws kxException with a message for the
+// user (missing inputs, a write-protected or unwritable output, a DLS that
+// cannot be read, optimised or re-serialised, a failed build); the output
+// file then stays as it was.
+bool BuildXmf(const XmfConversionRequest& request);
+
+// The exception for a failed build: status -1 and the text for the XMF
+// builder's last-error word, empty for a word the builder does not give.
+kxException XmfBuildFailure(u32 errorWord);
+
+#endif  // MELVANE_CORE_XMF_XMFBUILD_H

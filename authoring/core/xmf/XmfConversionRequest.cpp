@@ -1,0 +1,5 @@
+#include "xmf/XmfConversionRequest.h"
+
+XmfConversionRequest::XmfConversionRequest() = default;
+
+XmfConversionRequest::~XmfConversionRequest() = default;

@@ -1,0 +1,83 @@
+#include "Playback.h"
+
+#include <algorithm>
+
+namespace melsound {
+namespace {
+
+// Blocks of a twentieth of a second: short enough to stop at once, long
+// enough to keep the device's thread idle most of the time.
+constexpr uint32_t kBlocksPerSecond = 20;
+
+uint32_t BlockBytes(const melwave::Format& format) {
+  return std::max<uint32_t>(1, format.samplesPerSecond / kBlocksPerSecond) * format.blockAlign;
+}
+
+// A looping part at least a block long, so that a tiny loop does not keep the
+// device's thread busy with tiny blocks.
+std::vector<uint8_t> Repeated(std::vector<uint8_t> samples, uint32_t atLeast) {
+  if (samples.empty() || samples.size() >= atLeast) return samples;
+  std::vector<uint8_t> repeated;
+  while (repeated.size() < atLeast) repeated.insert(repeated.end(), samples.begin(), samples.end());
+  return repeated;
+}
+
+}  // namespace
+
+std::unique_ptr<Playback> Playback::Start(const melwave::Format& format,
+                                          std::vector<uint8_t> leadIn, std::vector<uint8_t> main,
+                                          bool loop) {
+  const uint32_t blockBytes = BlockBytes(format);
+  if (loop) main = Repeated(std::move(main), blockBytes);
+  std::unique_ptr<Playback> playback(new Playback(std::move(leadIn), std::move(main)));
+  playback->CutIntoBlocks(playback->leadIn_, blockBytes, false);
+  playback->CutIntoBlocks(playback->main_, blockBytes, loop);
+  if (melwave::WaveOut_Open(&playback->device_, &format, OnDone, playback.get()) != melwave::kOk) {
+    return nullptr;
+  }
+  if (!playback->QueueAll()) return nullptr;
+  return playback;
+}
+
+Playback::Playback(std::vector<uint8_t> leadIn, std::vector<uint8_t> main)
+    : leadIn_(std::move(leadIn)), main_(std::move(main)) {}
+
+Playback::~Playback() {
+  if (device_ == nullptr) return;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    ending_ = true;
+  }
+  melwave::WaveOut_Reset(device_);
+  melwave::WaveOut_Close(device_);
+}
+
+void Playback::CutIntoBlocks(const std::vector<uint8_t>& samples, uint32_t blockBytes,
+                             bool repeats) {
+  for (size_t at = 0; at < samples.size(); at += blockBytes) {
+    const auto length = static_cast<uint32_t>(std::min<size_t>(blockBytes, samples.size() - at));
+    blocks_.push_back({{samples.data() + at, length, 0}, repeats});
+  }
+}
+
+bool Playback::QueueAll() {
+  for (Block& block : blocks_) {
+    if (melwave::WaveOut_Prepare(device_, &block.header) != melwave::kOk ||
+        melwave::WaveOut_Write(device_, &block.header) != melwave::kOk) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void Playback::Requeue(Block& block) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!ending_) melwave::WaveOut_Write(device_, &block.header);
+}
+
+void Playback::OnDone(void* instance, melwave::Header* header) {
+  auto* block = reinterpret_cast<Block*>(header);
+  if (block->repeats) static_cast<Playback*>(instance)->Requeue(*block);
+}
+
+}  // namespace melsound

@@ -1,0 +1,499 @@
+// The document's collection, mirror and files: open, close, save and export,
+// with the view messages they broadcast and their failures.
+#include <gtest/gtest.h>
+#include <kxcore/kxException.h>
+#include <sonakit/cDlsDec.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "DlsTestCollections.h"
+#include "ScriptedPrompts.h"
+#include "document/DlsDocument.h"
+#include "hub/TextCrossing.h"
+#include "hub/ViewMessages.h"
+
+namespace {
+
+using dlstest::Bytes;
+using dlstest::CollectionBuilder;
+using Whats = std::vector<uint32>;
+
+constexpr u32 kLart = C_FOURCC('l', 'a', 'r', 't');
+constexpr u32 kLar2 = C_FOURCC('l', 'a', 'r', '2');
+
+class DlsDocumentFiles : public testing::Test {
+ protected:
+  std::string Write(const std::string& name, CollectionBuilder& builder) {
+    const std::string path = m_folder / name;
+    dlstest::WriteBytes(path, builder.Image());
+    return path;
+  }
+  std::string Name() { return ToUtf8(ToWx(m_document.GetInfo(DLS_COLLECTION, 8, 0, -1, -1, -1))); }
+
+  dlstest::TempFolder m_folder;
+  ListenerHub m_hub;
+  dlstest::MessageLog m_log{m_hub};
+  DlsDocument m_document{m_hub, nullptr};
+};
+
+// Three instruments (2, 0 and 3 regions) over four waves; articulations and
+// region wave settings spread so that every count differs.
+void BuildMixed(CollectionBuilder& builder, bool level2) {
+  for (u32 frames : {100u, 200u, 300u, 400u}) builder.AddWave(frames);
+  cDlsList* first = builder.AddInstrument(0, 1);
+  CollectionBuilder::AddArticulation(first, level2, 9, 655360 * 40, false);
+  cDlsList* region = builder.AddRegion(first, 0, 0, 59, level2);
+  cDlsRgn_AddWsmpChunk(region);
+  CollectionBuilder::AddArticulation(region, level2, 16, 0, true);
+  builder.AddRegion(first, 1, 60, 127, level2);
+  builder.AddInstrument(0, 2);
+  cDlsList* third = builder.AddInstrument(0, 3);
+  for (u32 r = 0; r < 3; ++r) {
+    cDlsList* each = builder.AddRegion(third, r + 1, static_cast<u16>(r * 40),
+                                       static_cast<u16>(r * 40 + 39), level2);
+    cDlsRgn_AddWsmpChunk(each);
+  }
+}
+
+// The mirror holds as many items as the collection, counted through sonakit.
+void ExpectMirrorMatches(DlsDocument& document) {
+  const DlsTree* tree = document.GetTree();
+  ASSERT_NE(tree, nullptr);
+  cDlsRoot* root = document.GetCollection();
+  u32 instruments = 0;
+  ASSERT_TRUE(cDls_GetInsCount(root, &instruments));
+  ASSERT_EQ(tree->instruments.size(), instruments);
+  const bool level2 = tree->type == DLS_OPTIONAL;
+  auto blocks = [&](cDlsList* list) -> size_t { return list != nullptr ? 1 : 0; };
+  for (u32 i = 0; i < instruments; ++i) {
+    SCOPED_TRACE("instrument " + std::to_string(i));
+    const InstrumentNode& node = tree->instruments[i];
+    u32 regions = 0;
+    ASSERT_TRUE(
+        cDlsIns_GetRegionCount(cDls_GetInstrumentList(root, static_cast<s32>(i)), &regions));
+    ASSERT_EQ(node.regions.size(), regions);
+    auto listOf = level2 ? cDls_GetArt2List : cDls_GetArtList;
+    EXPECT_EQ(node.articulations.size(), blocks(listOf(root, static_cast<s32>(i), -1)));
+    for (u32 r = 0; r < regions; ++r) {
+      cDlsList* region = cDls_GetRegionList(root, static_cast<s32>(i), static_cast<s32>(r));
+      EXPECT_EQ(node.regions[r].articulations.size(),
+                blocks(listOf(root, static_cast<s32>(i), static_cast<s32>(r))));
+      EXPECT_EQ(node.regions[r].waveSettings.size(),
+                cDls_GetChunk(region, C_FOURCC('w', 's', 'm', 'p')) != nullptr ? 1u : 0u);
+      for (uint8 flag : node.regions[r].articulations) {
+        EXPECT_EQ(flag, level2 ? DLS_ART_LEVEL2 : DLS_ART_LEVEL1);
+      }
+    }
+  }
+  u32 waves = 0;
+  while (cDls_GetWaveList(root, static_cast<s32>(waves)) != nullptr) ++waves;
+  ASSERT_EQ(tree->waves.size(), waves);
+  for (u32 w = 0; w < waves; ++w) {
+    cDlsList* wave = cDls_GetWaveList(root, static_cast<s32>(w));
+    u8* data = nullptr;
+    u32 size = 0;
+    cDlsWav_GetData(wave, &data, &size);
+    EXPECT_EQ(tree->waves[w].data, data);
+    EXPECT_EQ(tree->waves[w].sampleCount, static_cast<int32>(size / 2));
+    EXPECT_EQ(tree->waves[w].channels, 1);
+    EXPECT_EQ(tree->waves[w].bitsPerSample, 16);
+    EXPECT_EQ(tree->waves[w].sampleRate, 22050);
+    EXPECT_EQ(tree->waves[w].blockAlign, 2);
+  }
+}
+
+TEST_F(DlsDocumentFiles, OpenMirrorsABasicCollection) {
+  CollectionBuilder builder;
+  BuildMixed(builder, false);
+  const std::string path = Write("mixed.dls", builder);
+
+  EXPECT_TRUE(m_document.Open(ToWx(path.c_str())));
+
+  EXPECT_EQ(m_log.Take(), Whats{VM_DOC_OPENED});
+  EXPECT_EQ(m_document.GetCollectionType(), DLS_BASIC);
+  ExpectMirrorMatches(m_document);
+  const DlsTree* tree = m_document.GetTree();
+  EXPECT_EQ(tree->instruments[0].articulations.size(), 1u);
+  EXPECT_EQ(tree->instruments[0].regions[0].articulations.size(), 1u);
+  EXPECT_EQ(tree->instruments[2].regions.size(), 3u);
+  EXPECT_EQ(tree->waves[3].sampleCount, 400);
+  EXPECT_EQ(ToUtf8(m_document.GetFileName().GetFullPath()), path);
+  EXPECT_FALSE(m_document.IsModified());
+}
+
+TEST_F(DlsDocumentFiles, AnyLevelTwoListMakesTheWholeCollectionOptional) {
+  CollectionBuilder builder;
+  BuildMixed(builder, false);
+  // One region of the last instrument carries a level 2 list.
+  cDlsList* region = cDls_GetRegionList(builder.Root(), 2, 1);
+  CollectionBuilder::AddArticulation(region, true, 27, 60 << 16, true);
+  const std::string path = Write("optional.dls", builder);
+
+  m_document.Open(ToWx(path.c_str()));
+
+  EXPECT_EQ(m_document.GetCollectionType(), DLS_OPTIONAL);
+  ExpectMirrorMatches(m_document);
+  cDlsRoot* root = m_document.GetCollection();
+  EXPECT_EQ(cDls_GetArtList(root, 0, -1), nullptr);
+  EXPECT_EQ(cDls_GetArtList(root, 0, 0), nullptr);
+  EXPECT_NE(cDls_GetArt2List(root, 0, 0), nullptr);
+  EXPECT_EQ(m_document.GetTree()->instruments[0].articulations, std::vector<uint8>{DLS_ART_LEVEL2});
+}
+
+// How an unnamed collection is named after its file.
+struct NamingCase {
+  const char* name;
+  const char* fileName;
+  const char* storedName;  // null: the collection has no name of its own
+  const char* expected;
+};
+
+void PrintTo(const NamingCase& c, std::ostream* os) { *os << c.name; }
+
+class DlsDocumentNaming : public DlsDocumentFiles,
+                          public testing::WithParamInterface<NamingCase> {};
+
+TEST_P(DlsDocumentNaming, UnnamedCollectionIsNamedAfterItsFile) {
+  const NamingCase& c = GetParam();
+  CollectionBuilder builder;
+  builder.AddWave(10);
+  if (c.storedName != nullptr) {
+    cDls_SetDlsInfo(builder.Root(), C_FOURCC('I', 'N', 'A', 'M'), c.storedName);
+  }
+  m_document.Open(ToWx(Write(c.fileName, builder).c_str()));
+  EXPECT_EQ(Name(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DlsDocumentNaming,
+    testing::Values(NamingCase{"LastDotEndsTheName", "Drums.v2.dls", nullptr, "Drums.v2"},
+                    NamingCase{"WindowsFolderIsCut", "C:\\x\\Drums.v2.dls", nullptr, "Drums.v2"},
+                    NamingCase{"NoDotGivesAnEmptyName", "Drums", nullptr, ""},
+                    NamingCase{"EmptyNameIsReplaced", "Bells.dls", "", "Bells"},
+                    NamingCase{"OwnNameIsKept", "Bells.dls", "Chimes", "Chimes"}),
+    [](const testing::TestParamInfo<NamingCase>& info) { return info.param.name; });
+
+TEST_F(DlsDocumentFiles, NonAsciiFileNameAndTextsSurviveOpenSaveAndReopen) {
+  CollectionBuilder builder;
+  builder.AddWave(10);
+  const wxString fileName = wxString::FromUTF8("Cloch\xC3\xA9s \xE2\x99\xAA.dls");
+  const std::string path = Write(ToUtf8(fileName), builder);
+  const wxString comment = wxString::FromUTF8("\xC3\x89t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC");
+
+  ASSERT_TRUE(m_document.Open(ToWx(path.c_str())));
+  EXPECT_EQ(ToWx(m_document.GetInfo(DLS_COLLECTION, 8, 0, -1, -1, -1)),
+            wxString::FromUTF8("Cloch\xC3\xA9s \xE2\x99\xAA"));
+  EXPECT_EQ(m_document.GetFileName().GetFullName(), fileName);
+  EXPECT_TRUE(m_document.SetInfo(DLS_WAVE, 2, ToKx(comment), 0, -1, -1, 0));
+  ASSERT_TRUE(m_document.Save(m_document.GetFileName().GetFullPath(), false));
+  m_document.Close();
+
+  ASSERT_TRUE(m_document.Open(ToWx(path.c_str())));
+  EXPECT_EQ(ToWx(m_document.GetInfo(DLS_WAVE, 2, 0, -1, -1, 0)), comment);
+}
+
+TEST_F(DlsDocumentFiles, CloseAnnouncesNoSelectionThenClosedAndForgetsEverything) {
+  CollectionBuilder builder;
+  builder.AddWave(10);
+  m_document.Open(ToWx(Write("a.dls", builder).c_str()));
+  m_document.SetInfo(DLS_COLLECTION, 2, "changed", 0, -1, -1, -1);
+  m_log.Take();
+
+  EXPECT_TRUE(m_document.Close());
+  EXPECT_EQ(m_log.Take(), (Whats{VM_SELECT_NONE, VM_DOC_CLOSED}));
+  EXPECT_EQ(m_document.GetCollection(), nullptr);
+  EXPECT_EQ(m_document.GetTree(), nullptr);
+  EXPECT_FALSE(m_document.IsModified());
+  EXPECT_TRUE(m_document.GetFileName().GetFullPath().empty());
+
+  EXPECT_FALSE(m_document.Close());
+  EXPECT_EQ(m_log.Take(), Whats{});
+}
+
+TEST_F(DlsDocumentFiles, MissingFileFailsWithTheFileStreamsMessageAndCreatesNothing) {
+  const std::string path = m_folder / "missing.dls";
+  try {
+    m_document.Open(ToWx(path.c_str()));
+    FAIL() << "no exception";
+  } catch (const kxException& error) {
+    EXPECT_STREQ(error.what(), "kxFileIO:kxFileIO: fopen failed");
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(m_document.GetCollection(), nullptr);
+  EXPECT_EQ(m_log.Take(), Whats{});
+}
+
+// Files that are no usable collection, and the message each one gives.
+struct BadFileCase {
+  const char* name;
+  Bytes (*image)();
+  const char* message;  // %s: the path
+};
+
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
+Bytes EmptyFile() { return {}; }
+Bytes NotRiff() { return Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}; }
+Bytes WaveForm() { return Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}; }
+Bytes CompressedWave() {
+  CollectionBuilder builder;
+  builder.AddWave(10);
+  builder.AddWave(10, 1, 4, 2);  // ADPCM
+  return builder.Image();
+}
+
+class DlsDocumentBadFiles : public DlsDocumentFiles,
+                            public testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(DlsDocumentBadFiles, OpenFailsWithItsMessageAndKeepsThePreviousCollection) {
+  const BadFileCase& c = GetParam();
+  CollectionBuilder good;
+  good.AddWave(10);
+  const std::string goodPath = Write("good.dls", good);
+  m_document.Open(ToWx(goodPath.c_str()));
+  m_document.SetInfo(DLS_COLLECTION, 2, "edited", 0, -1, -1, -1);
+  cDlsRoot* before = m_document.GetCollection();
+  const DlsTree* tree = m_document.GetTree();
+  m_log.Take();
+  const std::string badPath = m_folder / "bad.dls";
+  dlstest::WriteBytes(badPath, c.image());
+
+  char expected[512];
+  std::snprintf(expected, sizeof expected, c.message, badPath.c_str());
+  try {
+    m_document.Open(ToWx(badPath.c_str()));
+    FAIL() << "no exception";
+  } catch (const kxException& error) {
+    EXPECT_EQ(error.ErrorCode(), static_cast<int32>(0x80004000u));
+    EXPECT_STREQ(error.what(), expected);
+  }
+  EXPECT_EQ(m_document.GetCollection(), before);
+  EXPECT_EQ(m_document.GetTree(), tree);
+  EXPECT_EQ(ToUtf8(m_document.GetFileName().GetFullPath()), goodPath);
+  EXPECT_TRUE(m_document.IsModified());
+  EXPECT_EQ(m_log.Take(), Whats{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DlsDocumentBadFiles,
+    testing::Values(
+        BadFileCase{"EmptyFile", EmptyFile, "the %s can not be loaded (File format error)"},
+        BadFileCase{"NotRiff", NotRiff, "the %s can not be loaded (File format error)"},
+        BadFileCase{"WaveFile", WaveForm, "the %s can not be loaded (File format error)"},
+        BadFileCase{"CompressedWave", CompressedWave,
+                    "The %s contains some compressed waves. These waves are not supported."}),
+    [](const testing::TestParamInfo<BadFileCase>& info) { return info.param.name; });
+
+// Two instruments on bank 0, program 5.
+void BuildDuplicatePatches(CollectionBuilder& builder) {
+  builder.AddWave(10);
+  builder.AddRegion(builder.AddInstrument(0, 5), 0);
+  builder.AddRegion(builder.AddInstrument(0, 5), 0);
+}
+
+TEST_F(DlsDocumentFiles, SaveWritesTheCollectionAndClearsTheModifiedFlag) {
+  CollectionBuilder builder;
+  BuildMixed(builder, true);
+  m_document.Open(ToWx(Write("source.dls", builder).c_str()));
+  m_document.SetInfo(DLS_INSTRUMENT, 8, "Renamed", 0, 1, -1, -1);
+  m_log.Take();
+  const std::string copy = m_folder / "copy.dls";
+
+  EXPECT_TRUE(m_document.Save(ToWx(copy.c_str()), true));
+
+  EXPECT_FALSE(m_document.IsModified());
+  EXPECT_EQ(ToUtf8(m_document.GetFileName().GetFullPath()), copy);
+  EXPECT_EQ(m_log.Take(), Whats{});
+  const Bytes written = dlstest::ReadBytes(copy);
+  EXPECT_EQ(static_cast<int>(written.size()), m_document.GetFileSize());
+  m_document.Close();
+  m_document.Open(ToWx(copy.c_str()));
+  EXPECT_EQ(m_document.GetCollectionType(), DLS_OPTIONAL);
+  ExpectMirrorMatches(m_document);
+  EXPECT_STREQ(m_document.GetInfo(DLS_INSTRUMENT, 8, 0, 1, -1, -1).c_str(), "Renamed");
+}
+
+TEST_F(DlsDocumentFiles, SaveWithoutAnyFileNameFails) {
+  CollectionBuilder builder;
+  builder.AddWave(10);
+  m_document.Open(ToWx(Write("a.dls", builder).c_str()));
+  m_document.SetFileName(wxString());
+  EXPECT_FALSE(m_document.Save(wxString(), false));
+}
+
+// Answers to the duplicate bank and program question and what they lead to.
+struct PatchQuestionCase {
+  const char* name;
+  bool checkPatches;
+  int answer;  // 0: no question expected
+  bool saved;
+};
+
+void PrintTo(const PatchQuestionCase& c, std::ostream* os) { *os << c.name; }
+
+class DlsDocumentPatchQuestion : public DlsDocumentFiles,
+                                 public testing::WithParamInterface<PatchQuestionCase> {};
+
+TEST_P(DlsDocumentPatchQuestion, DuplicatePatchesAskBeforeSaving) {
+  const PatchQuestionCase& c = GetParam();
+  ScriptedPrompts prompts;
+  if (c.answer != 0) prompts.Answer(c.answer);
+  CollectionBuilder builder;
+  BuildDuplicatePatches(builder);
+  const std::string path = Write("dup.dls", builder);
+  m_document.Open(ToWx(path.c_str()));
+  m_document.SetInfo(DLS_COLLECTION, 2, "edited", 0, -1, -1, -1);
+  const Bytes before = dlstest::ReadBytes(path);
+
+  EXPECT_EQ(m_document.Save(ToWx(path.c_str()), c.checkPatches), c.saved);
+
+  if (c.answer == 0) {
+    EXPECT_TRUE(prompts.Questions().empty());
+  } else {
+    ASSERT_EQ(prompts.Questions().size(), 1u);
+    const ScriptedPrompts::Question& question = prompts.Questions()[0];
+    EXPECT_EQ(question.message,
+              "Caution : There are instruments which have the same MSB, LSB and Patch "
+              "parameters\n Do you want to save anyway ?");
+    EXPECT_EQ(question.caption, "Information");
+    EXPECT_EQ(question.style, wxYES_NO | wxCANCEL | wxCENTRE);
+  }
+  EXPECT_EQ(m_document.IsModified(), !c.saved);
+  EXPECT_EQ(dlstest::ReadBytes(path) == before, !c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DlsDocumentPatchQuestion,
+    testing::Values(PatchQuestionCase{"YesSaves", true, wxYES, true},
+                    PatchQuestionCase{"NoWritesNothing", true, wxNO, false},
+                    PatchQuestionCase{"CancelWritesNothing", true, wxCANCEL, false},
+                    PatchQuestionCase{"UncheckedNeverAsks", false, 0, true}),
+    [](const testing::TestParamInfo<PatchQuestionCase>& info) { return info.param.name; });
+
+// The save that the refused-write test runs in a process without root
+// rights: into a folder it may read but not write.
+constexpr const char* kRefusedFolderVariable = "MELVANE_REFUSED_SAVE_FOLDER";
+
+void SaveIntoReadOnlyFolder(const std::string& folder, const Bytes& original) {
+  ListenerHub hub;
+  DlsDocument document(hub, nullptr);
+  const std::string path = folder + "/old.dls";
+  ASSERT_TRUE(document.Open(ToWx(path.c_str())));
+  document.SetInfo(DLS_COLLECTION, 2, "a change that cannot be saved", 0, -1, -1, -1);
+
+  EXPECT_FALSE(document.Save(ToWx(path.c_str()), false));
+  EXPECT_TRUE(document.IsModified());
+  EXPECT_EQ(dlstest::ReadBytes(path), original);
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+}
+
+std::string OwnPath() {
+  char path[4096] = {};
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+TEST(DlsDocumentRefusedSave, SaveIntoAFolderItCannotWriteFailsAndLeavesTheOldFile) {
+  CollectionBuilder builder;
+  builder.AddWave(10);
+  const Bytes original = builder.Image();
+  if (const char* folder = std::getenv(kRefusedFolderVariable)) {
+    SaveIntoReadOnlyFolder(folder, original);
+    return;
+  }
+  dlstest::TempFolder temp;
+  const std::filesystem::path folder = temp.Path() / "readonly";
+  std::filesystem::create_directory(folder);
+  dlstest::WriteBytes((folder / "old.dls").string(), original);
+  chmod(temp.Path().c_str(), 0755);
+  chmod(folder.c_str(), 0555);
+  chmod((folder / "old.dls").c_str(), 0644);
+  if (geteuid() != 0) {
+    SaveIntoReadOnlyFolder(folder.string(), original);
+    return;
+  }
+  // Root writes everywhere: the save runs again in this binary as nobody.
+  const std::string command = std::string(kRefusedFolderVariable) + "='" + folder.string() +
+                              "' setpriv --reuid=65534 --regid=65534 --clear-groups '" + OwnPath() +
+                              "' --gtest_filter=DlsDocumentRefusedSave.* 2>&1";
+  FILE* child = popen(command.c_str(), "r");
+  ASSERT_NE(child, nullptr);
+  std::string output;
+  char line[512];
+  while (std::fgets(line, sizeof line, child) != nullptr) output += line;
+  const int status = pclose(child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+  EXPECT_EQ(dlstest::ReadBytes((folder / "old.dls").string()), original);
+}
+
+TEST_F(DlsDocumentFiles, ExportWritesAnInstrumentOrOneRegionWithItsWaves) {
+  CollectionBuilder builder;
+  BuildMixed(builder, false);
+  m_document.Open(ToWx(Write("source.dls", builder).c_str()));
+  const std::string instrumentPath = m_folder / "instrument.dls";
+  const std::string regionPath = m_folder / "region.dls";
+  dlstest::WriteBytes(regionPath, Bytes{'o', 'l', 'd'});
+
+  EXPECT_TRUE(m_document.ExportItem(ToWx(instrumentPath.c_str()), 0, 2, -1));
+  EXPECT_TRUE(m_document.ExportItem(ToWx(regionPath.c_str()), 0, 2, 1));
+
+  auto decode = [](const std::string& path) {
+    const Bytes image = dlstest::ReadBytes(path);
+    return cDlsDec(image.data(), static_cast<u32>(image.size()), 0, nullptr);
+  };
+  cDlsRoot* instrument = decode(instrumentPath);
+  ASSERT_NE(instrument, nullptr);
+  u32 regions = 0;
+  cDlsIns_GetRegionCount(cDls_GetInstrumentList(instrument, 0), &regions);
+  EXPECT_EQ(regions, 3u);
+  EXPECT_NE(cDls_GetWaveList(instrument, 2), nullptr);
+  EXPECT_EQ(cDls_GetWaveList(instrument, 3), nullptr);
+  cDls_Delete(instrument);
+  cDlsRoot* region = decode(regionPath);
+  ASSERT_NE(region, nullptr);
+  cDlsIns_GetRegionCount(cDls_GetInstrumentList(region, 0), &regions);
+  EXPECT_EQ(regions, 1u);
+  EXPECT_NE(cDls_GetWaveList(region, 0), nullptr);
+  EXPECT_EQ(cDls_GetWaveList(region, 1), nullptr);
+  cDls_Delete(region);
+  EXPECT_FALSE(m_document.IsModified());
+}
+
+TEST_F(DlsDocumentFiles, ExportOfAMissingItemWritesNothing) {
+  CollectionBuilder builder;
+  BuildMixed(builder, false);
+  m_document.Open(ToWx(Write("source.dls", builder).c_str()));
+  const std::string path = m_folder / "kept.dls";
+  dlstest::WriteBytes(path, Bytes{'o', 'l', 'd'});
+
+  EXPECT_FALSE(m_document.ExportItem(ToWx(path.c_str()), 0, 3, -1));
+  EXPECT_FALSE(m_document.ExportItem(ToWx(path.c_str()), 0, 1, 0));  // no regions
+  EXPECT_FALSE(m_document.ExportItem(ToWx(path.c_str()), 0, 0, 2));
+  EXPECT_FALSE(m_document.ExportItem(ToWx(path.c_str()), 0, -1, -1));
+
+  EXPECT_EQ(dlstest::ReadBytes(path), (Bytes{'o', 'l', 'd'}));
+}
+
+TEST_F(DlsDocumentFiles, ExportIntoAMissingFolderThrowsAndCreatesNothing) {
+  CollectionBuilder builder;
+  BuildMixed(builder, false);
+  m_document.Open(ToWx(Write("source.dls", builder).c_str()));
+  const std::string path = m_folder / "nowhere/instrument.dls";
+
+  EXPECT_THROW(m_document.ExportItem(ToWx(path.c_str()), 0, 0, -1), kxException);
+  EXPECT_FALSE(std::filesystem::exists(m_folder / "nowhere"));
+}
+
+}  // namespace
