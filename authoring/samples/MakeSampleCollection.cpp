@@ -77,14 +77,6 @@ std::vector<WaveSpec> Waves() {
   const int stringLoop = WholePeriods(60, 4000), bassLoop = WholePeriods(45, 3000);
   return {
       {"Piano C4", 16000, 60, pianoLoop,
-<<<<<<< HEAD
-       [=](double t) { return Harmonics(t, c4, {1, 0.5, 0.25, 0.12, 0.06}) * (0.25 + 0.75 * std::exp(-t * 4)); }},
-      {"Organ C4", 8000, 60, organLoop, [=](double t) { return Harmonics(t, c4, {1, 0.8, 0.1, 0.5, 0, 0.3}); }},
-      {"Strings C4", 12000, 60, stringLoop,
-       [=](double t) { return Harmonics(t, c4, {1, 0.5, 0.33, 0.25, 0.2, 0.16, 0.14}) * std::min(1.0, t * 6); }},
-      {"Bass A2", 12000, 45, bassLoop,
-       [=](double t) { return Harmonics(t, a2, {1, 0.6, 0.2}) * (0.4 + 0.6 * std::exp(-t * 6)); }},
-=======
        [=](double t) {
          return Harmonics(t, c4, {1, 0.5, 0.25, 0.12, 0.06}) * (0.25 + 0.75 * std::exp(-t * 4));
        }},
@@ -100,7 +92,6 @@ std::vector<WaveSpec> Waves() {
        [=](double t) {
          return Harmonics(t, a2, {1, 0.6, 0.2}) * (0.4 + 0.6 * std::exp(-t * 6));
        }},
->>>>>>> main
       {"Bell C5", 16000, 72, 0,
        [=](double t) {
          return (std::sin(2 * kPi * c5 * t) + 0.6 * std::sin(2 * kPi * c5 * 2.76 * t) +
@@ -108,15 +99,6 @@ std::vector<WaveSpec> Waves() {
                 std::exp(-t * 3);
        }},
       {"Kick", 6000, 36, 0,
-<<<<<<< HEAD
-       [](double t) { return std::sin(2 * kPi * (50 * t + 60 * (1 - std::exp(-t * 30)))) * std::exp(-t * 12); }},
-      {"Snare", 6000, 38, 0,
-       [=](double t) { return (0.7 * white() + 0.5 * std::sin(2 * kPi * 185 * t)) * std::exp(-t * 18); }},
-      {"Closed Hat", 2500, 42, 0, [=](double t) { return white() * std::exp(-t * 60); }},
-      {"Open Hat", 9000, 46, 0, [=](double t) { return white() * std::exp(-t * 9); }},
-      {"Clap", 5000, 39, 0,
-       [=](double t) { return white() * (std::exp(-t * 25) + 0.6 * std::exp(-std::fabs(t - 0.012) * 400)); }},
-=======
        [](double t) {
          return std::sin(2 * kPi * (50 * t + 60 * (1 - std::exp(-t * 30)))) * std::exp(-t * 12);
        }},
@@ -130,7 +112,6 @@ std::vector<WaveSpec> Waves() {
        [=](double t) {
          return white() * (std::exp(-t * 25) + 0.6 * std::exp(-std::fabs(t - 0.012) * 400));
        }},
->>>>>>> main
   };
 }
 
@@ -138,15 +119,9 @@ bool AddWaves(cDlsRoot* root) {
   for (const WaveSpec& spec : Waves()) {
     const std::vector<uint8_t> data = Render(spec);
     cDlsList* wave = cDls_AddWave(root);
-<<<<<<< HEAD
-    if (wave == nullptr || !cDlsWav_SetChannels(wave, 1) || !cDlsWav_SetSamplesPerSec(wave, kRate) ||
-        !cDlsWav_SetAvgBytesPerSec(wave, kRate * 2) || !cDlsWav_SetBlockAlign(wave, 2) ||
-        !cDlsWav_SetBitsPerSample(wave, 16) ||
-=======
     if (wave == nullptr || !cDlsWav_SetChannels(wave, 1) ||
         !cDlsWav_SetSamplesPerSec(wave, kRate) || !cDlsWav_SetAvgBytesPerSec(wave, kRate * 2) ||
         !cDlsWav_SetBlockAlign(wave, 2) || !cDlsWav_SetBitsPerSample(wave, 16) ||
->>>>>>> main
         !cDlsWav_SetData(wave, data.data(), static_cast<u32>(data.size())) ||
         !cDlsWav_SetInfo(wave, kInam, spec.name) || cDlsWav_AddWsmpChunk(wave) == nullptr ||
         !cDlsWav_SetOrigin(wave, static_cast<s16>(spec.unityNote))) {
@@ -182,14 +157,10 @@ const std::vector<InstrumentSpec>& Instruments() {
       {"Bellhaven Organ", 16, false, 0.1, {{0, 127, 1}}},
       {"Bellhaven Bass", 33, false, 0.15, {{0, 127, 3}}},
       {"Bellhaven Strings", 48, false, 0.6, {{0, 127, 2}}},
-<<<<<<< HEAD
-      {"Bellhaven Drums", 0, true, 0.3,
-=======
       {"Bellhaven Drums",
        0,
        true,
        0.3,
->>>>>>> main
        {{35, 36, 5}, {37, 38, 6}, {39, 39, 9}, {40, 40, 6}, {42, 42, 7}, {44, 44, 7}, {46, 46, 8}}},
   };
   return instruments;
@@ -199,12 +170,8 @@ bool AddInstruments(cDlsRoot* root) {
   for (const InstrumentSpec& spec : Instruments()) {
     cDlsList* instrument = cDls_AddIns(root);
     if (instrument == nullptr ||
-<<<<<<< HEAD
-        !cDlsIns_SetMidiLocale(instrument, 0, 0, static_cast<u8>(spec.program), spec.drum ? 1 : 0) ||
-=======
         !cDlsIns_SetMidiLocale(instrument, 0, 0, static_cast<u8>(spec.program),
                                spec.drum ? 1 : 0) ||
->>>>>>> main
         !cDlsIns_SetInfo(instrument, kInam, spec.name)) {
       return false;
     }
@@ -217,12 +184,8 @@ bool AddInstruments(cDlsRoot* root) {
     for (const RegionSpec& regionSpec : spec.regions) {
       cDlsList* region = cDlsIns_AddRgnList(instrument);
       if (region == nullptr ||
-<<<<<<< HEAD
-          !cDlsRgn_SetRangeKey(region, static_cast<u16>(regionSpec.keyLow), static_cast<u16>(regionSpec.keyHigh)) ||
-=======
           !cDlsRgn_SetRangeKey(region, static_cast<u16>(regionSpec.keyLow),
                                static_cast<u16>(regionSpec.keyHigh)) ||
->>>>>>> main
           !cDlsRgn_SetRangeVelocity(region, 0, 127) ||
           !cDlsRgn_SetWaveIndex(region, static_cast<u32>(regionSpec.wave))) {
         return false;
@@ -258,20 +221,12 @@ int main(int argc, char** argv) {
   cDlsRoot* root = cDls_New();
   const bool built = root != nullptr && AddWaves(root) && AddInstruments(root) &&
                      cDls_SetDlsInfo(root, kInam, "DLS Bellhaven 1.0") &&
-<<<<<<< HEAD
-                     cDls_SetDlsInfo(root, kIcop, "Copyright 2026 Quenbrook") && cDls_IsBasic(root) &&
-                     cDlsTesk_IsTesk(root);
-  u8* image = nullptr;
-  u32 size = 0;
-  const bool ok = built && cDls_GetFile(root, &image, &size, nullptr) && WriteImage(argv[1], image, size);
-=======
                      cDls_SetDlsInfo(root, kIcop, "Copyright 2026 Quenbrook") &&
                      cDls_IsBasic(root) && cDlsTesk_IsTesk(root);
   u8* image = nullptr;
   u32 size = 0;
   const bool ok =
       built && cDls_GetFile(root, &image, &size, nullptr) && WriteImage(argv[1], image, size);
->>>>>>> main
   cMem_Free(image);
   cDls_Delete(root);
   if (!ok) {
