@@ -54,7 +54,7 @@ constexpr TeskCheck kTeskChecks[] = {
 };
 
 kxException Failure(int32 status, const char* message) {
-  return kxException(status, "%s", ToUtf8(wxGetTranslation(message)).c_str());
+  return kxException(status, "%s", ToUtf8(wxGetTranslation(ToWx(message))).c_str());
 }
 
 void CheckInputs(const XmfConversionRequest& request) {
@@ -119,9 +119,10 @@ ByteImage OptimisedForSong(ByteImage dls, const ByteImage& smf) {
 bool UserAcceptsTeskFindings(cDlsRoot* collection) {
   for (const TeskCheck& check : kTeskChecks) {
     if (check.fits(collection)) continue;
-    const int answer = CurrentPrompts().MessageBox(
-        wxGetTranslation(check.question), wxGetTranslation("Tesk 4.4 optimization warning"),
-        wxYES_NO | wxCENTRE | wxICON_QUESTION);
+    const int answer =
+        CurrentPrompts().MessageBox(wxGetTranslation(ToWx(check.question)),
+                                    wxGetTranslation(ToWx("Tesk 4.4 optimization warning")),
+                                    wxYES_NO | wxCENTRE | wxICON_QUESTION);
     if (answer != wxYES) return false;
   }
   return true;

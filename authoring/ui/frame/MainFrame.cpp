@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kProgramName = "Melvane";
 constexpr int kSashPosition = 220;
+constexpr const char* kRecentFilesGroup = "/RecentFiles";
 
 wxMenu* BuildMenu(const MenuItemRow* rows, size_t count) {
   auto* menu = new wxMenu;
@@ -79,7 +80,9 @@ MainFrame::~MainFrame() {
     delete m_fileMenu;
   }
   wxConfigBase* config = wxConfigBase::Get();
+  config->SetPath(kRecentFilesGroup);
   m_recentFiles->Save(*config);
+  config->SetPath("/");
   delete m_recentFiles;
   config->Write("/General/TeskArt", m_teskBox->GetValue());
   config->Flush();
@@ -92,7 +95,10 @@ void MainFrame::ViewCallback(void* object, kxMessage* message) {
 
 void MainFrame::LoadRecentFiles() {
   m_recentFiles = new wxFileHistory(kRecentFileCount, ID_RECENT_FIRST);
-  m_recentFiles->Load(*wxConfigBase::Get());
+  wxConfigBase* config = wxConfigBase::Get();
+  config->SetPath(kRecentFilesGroup);
+  m_recentFiles->Load(*config);
+  config->SetPath("/");
   for (int i = static_cast<int>(m_recentFiles->GetCount()) - 1; i >= 0; --i) {
     if (!wxFileName::FileExists(m_recentFiles->GetHistoryFile(i))) m_recentFiles->RemoveFileFromHistory(i);
   }

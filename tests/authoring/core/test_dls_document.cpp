@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 #include <kxcore/kxException.h>
 #include <sonakit/cDlsDec.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <filesystem>
 #include <string>
 
 #include "DlsTestCollections.h"
 #include "ScriptedPrompts.h"
+#include "TempFolder.h"
+#include "WithoutRoot.h"
 #include "document/DlsDocument.h"
 #include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
@@ -36,7 +34,7 @@ class DlsDocumentFiles : public testing::Test {
   }
   std::string Name() { return ToUtf8(ToWx(m_document.GetInfo(DLS_COLLECTION, 8, 0, -1, -1, -1))); }
 
-  dlstest::TempFolder m_folder;
+  TempFolder m_folder;
   ListenerHub m_hub;
   dlstest::MessageLog m_log{m_hub};
   DlsDocument m_document{m_hub, nullptr};
@@ -376,18 +374,25 @@ INSTANTIATE_TEST_SUITE_P(
                     PatchQuestionCase{"UncheckedNeverAsks", false, 0, true}),
     [](const testing::TestParamInfo<PatchQuestionCase>& info) { return info.param.name; });
 
-// The save that the refused-write test runs in a process without root
-// rights: into a folder it may read but not write.
-constexpr const char* kRefusedFolderVariable = "MELVANE_REFUSED_SAVE_FOLDER";
-
-void SaveIntoReadOnlyFolder(const std::string& folder, const Bytes& original) {
+TEST(DlsDocumentRefusedSave, SaveIntoAFolderItCannotWriteFailsAndLeavesTheOldFile) {
+  if (RanAsNobody()) return;
+  TempFolder temp;
+  CollectionBuilder builder;
+  builder.AddWave(10);
+  const Bytes original = builder.Image();
+  const std::filesystem::path folder = temp.Path() / "readonly";
+  std::filesystem::create_directory(folder);
+  const std::string path = (folder / "old.dls").string();
+  dlstest::WriteBytes(path, original);
+  std::filesystem::permissions(
+      folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   ListenerHub hub;
   DlsDocument document(hub, nullptr);
-  const std::string path = folder + "/old.dls";
   ASSERT_TRUE(document.Open(ToWx(path.c_str())));
   document.SetInfo(DLS_COLLECTION, 2, "a change that cannot be saved", 0, -1, -1, -1);
 
   EXPECT_FALSE(document.Save(ToWx(path.c_str()), false));
+
   EXPECT_TRUE(document.IsModified());
   EXPECT_EQ(dlstest::ReadBytes(path), original);
   size_t entries = 0;
@@ -396,46 +401,6 @@ void SaveIntoReadOnlyFolder(const std::string& folder, const Bytes& original) {
     ++entries;
   }
   EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
-}
-
-std::string OwnPath() {
-  char path[4096] = {};
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
-}
-
-TEST(DlsDocumentRefusedSave, SaveIntoAFolderItCannotWriteFailsAndLeavesTheOldFile) {
-  CollectionBuilder builder;
-  builder.AddWave(10);
-  const Bytes original = builder.Image();
-  if (const char* folder = std::getenv(kRefusedFolderVariable)) {
-    SaveIntoReadOnlyFolder(folder, original);
-    return;
-  }
-  dlstest::TempFolder temp;
-  const std::filesystem::path folder = temp.Path() / "readonly";
-  std::filesystem::create_directory(folder);
-  dlstest::WriteBytes((folder / "old.dls").string(), original);
-  chmod(temp.Path().c_str(), 0755);
-  chmod(folder.c_str(), 0555);
-  chmod((folder / "old.dls").c_str(), 0644);
-  if (geteuid() != 0) {
-    SaveIntoReadOnlyFolder(folder.string(), original);
-    return;
-  }
-  // Root writes everywhere: the save runs again in this binary as nobody.
-  const std::string command = std::string(kRefusedFolderVariable) + "='" + folder.string() +
-                              "' setpriv --reuid=65534 --regid=65534 --clear-groups '" + OwnPath() +
-                              "' --gtest_filter=DlsDocumentRefusedSave.* 2>&1";
-  FILE* child = popen(command.c_str(), "r");
-  ASSERT_NE(child, nullptr);
-  std::string output;
-  char line[512];
-  while (std::fgets(line, sizeof line, child) != nullptr) output += line;
-  const int status = pclose(child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-  EXPECT_EQ(dlstest::ReadBytes((folder / "old.dls").string()), original);
 }
 
 TEST_F(DlsDocumentFiles, ExportWritesAnInstrumentOrOneRegionWithItsWaves) {

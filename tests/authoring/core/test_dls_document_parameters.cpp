@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DlsTestCollections.h"
+#include "TempFolder.h"
 #include "document/DlsDocument.h"
 #include "hub/TextCrossing.h"
 
@@ -46,7 +47,7 @@ class DlsDocumentParameters : public testing::Test {
   cDlsRoot* Root() { return m_document.GetCollection(); }
   cDlsList* Region(int rgn) { return cDls_GetRegionList(Root(), 0, rgn); }
 
-  dlstest::TempFolder m_folder;
+  TempFolder m_folder;
   ListenerHub m_hub;
   DlsDocument m_document{m_hub, nullptr};
 };

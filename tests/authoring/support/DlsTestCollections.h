@@ -1,6 +1,5 @@
-// Collections built by the tests through sonakit, written to files in a
-// temporary folder of their own, and a listener that records the view
-// messages a document broadcasts.
+// Collections built by the tests through sonakit and written to files, and
+// a listener that records the view messages a document broadcasts.
 #ifndef MELVANE_TESTS_DLSTESTCOLLECTIONS_H
 #define MELVANE_TESTS_DLSTESTCOLLECTIONS_H
 
@@ -12,7 +11,6 @@
 #include <sonakit/cDlsWav.h>
 #include <sonakit/cMem.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -92,29 +90,6 @@ class CollectionBuilder {
 
  private:
   cDlsRoot* m_root = cDls_New();
-};
-
-// A temporary folder removed at the end of the test.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "melvane-doc-XXXXXX").string();
-    m_path = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return m_path; }
-  std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
- private:
-  std::filesystem::path m_path;
 };
 
 inline void WriteBytes(const std::string& path, const Bytes& bytes) {
