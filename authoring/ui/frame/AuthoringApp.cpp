@@ -72,7 +72,6 @@ bool AuthoringApp::Init() {
   wxConfigBase* config = wxConfigBase::Get();
   if (config->ReadBool("/Display/Splash", true)) ShowSplash();
 
-<<<<<<< HEAD
   m_help = std::make_unique<wxHtmlHelpController>();
   m_help->AddBook(wxFileName(ProgramDataFile("MelvaneHelp.htb")));
 
@@ -131,10 +130,6 @@ void AuthoringApp::ShowHelp() {
 
 void AuthoringApp::CreateCore(const wxString& hostPath) {
   m_synthesizer = std::make_unique<SynthesizerLibrary>(hostPath);
-=======
-void AuthoringApp::CreateCore() {
-  m_synthesizer = std::make_unique<SynthesizerLibrary>(SynthesizerLibrary::DefaultPath());
->>>>>>> main
   m_document = std::make_unique<DlsDocument>(m_hub, m_synthesizer.get());
 }
 
