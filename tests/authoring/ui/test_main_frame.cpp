@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/filehistory.h>
@@ -42,9 +43,9 @@ class MainFrameTest : public testing::Test {
  protected:
   void SetUp() override {
     m_previous = wxConfigBase::Set(new wxFileConfig(wxEmptyString, wxEmptyString,
-                                                    m_folder.File("melvane.conf"), wxEmptyString,
+                                                    wxString::FromUTF8(m_folder.File("melvane.conf")), wxEmptyString,
                                                     wxCONFIG_USE_LOCAL_FILE));
-    wxGetApp().CreateCore(m_folder.File("no-host.so"));
+    wxGetApp().CreateCore(wxString::FromUTF8(m_folder.File("no-host.so")));
   }
   void TearDown() override {
     if (m_frame != nullptr) DestroyFrame();
@@ -233,7 +234,7 @@ TEST_F(MainFrameTest, ClosingWithUnsavedEditsCanBeCancelled) {
 TEST_F(MainFrameTest, RecentFilesThatNoLongerExistAreDropped) {
   const wxString kept = WriteSampleCollection("Kept.dls");
   wxConfigBase::Get()->Write("/RecentFiles/file1", kept);
-  wxConfigBase::Get()->Write("/RecentFiles/file2", m_folder.File("Gone.dls"));
+  wxConfigBase::Get()->Write("/RecentFiles/file2", wxString::FromUTF8(m_folder.File("Gone.dls")));
   CreateFrame();
   ASSERT_EQ(m_frame->RecentFiles()->GetCount(), 1u);
   EXPECT_EQ(m_frame->RecentFiles()->GetHistoryFile(0), kept);
