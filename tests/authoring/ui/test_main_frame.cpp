@@ -70,7 +70,7 @@ class MainFrameTest : public testing::Test {
   wxString WriteSampleCollection(const char* name) {
     auto collection = dls_fixtures::NewCollection();
     dls_fixtures::AddWave(collection.get(), dls_fixtures::Bytes16(dls_fixtures::Sine(50, 400)));
-    dls_fixtures::AddWave(collection.get(), dls_fixtures::Bytes16(dls_fixtures::Sine(50, 400)), 8 * 2);
+    dls_fixtures::AddWave(collection.get(), std::vector<uint8_t>(400, 0x80), 8);
     dls_fixtures::AddInstrument(collection.get(), {{0, 59, 0}, {60, 127, 1}}, 3);
     const std::string path = m_folder.File(name);
     dls_fixtures::WriteFile(path, dls_fixtures::ImageOf(collection.get()));
