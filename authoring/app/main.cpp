@@ -1,5 +1,10 @@
-// Melvane: the toolkit's entry starts the application object, whose OnInit
-// runs the program's start-up.
+// Melvane: the toolkit's entry runs the program's application object, whose
+// OnInit is the program's start-up.
 #include <wx/init.h>
 
-int main(int argc, char** argv) { return wxEntry(argc, argv); }
+#include "frame/AuthoringApp.h"
+
+int main(int argc, char** argv) {
+  wxApp::SetInstance(new AuthoringApp);
+  return wxEntry(argc, argv);
+}
