@@ -89,7 +89,8 @@ bool AuthoringApp::Init() {
 
   frame->Show();
   frame->SendSizeEvent();
-  frame->RequestUserAttention(wxUSER_ATTENTION_INFO);
+  // Asked once the frame's window exists on the display.
+  CallAfter([frame] { frame->RequestUserAttention(wxUSER_ATTENTION_INFO); });
   OpenCommandLineFiles();
   return true;
 }
