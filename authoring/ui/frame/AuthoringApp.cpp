@@ -1,6 +1,8 @@
 #include "frame/AuthoringApp.h"
 
 #include <wx/config.h>
+#include <wx/display.h>
+#include <wx/gdicmn.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
@@ -81,6 +83,8 @@ bool AuthoringApp::Init() {
   auto* frame = new MainFrame("Melvane", wxPoint(50, 50), wxDefaultSize, wxDEFAULT_FRAME_STYLE);
   frame->Hide();
   SetTopWindow(frame);
+  // The whole work area, also where no window manager maximises.
+  frame->SetSize(wxGetClientDisplayRect());
   frame->Maximize();
 
   SelectSynthesizer(static_cast<int>(config->ReadLong("/General/Dll", 0)));
