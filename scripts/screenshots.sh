@@ -71,8 +71,14 @@ close_dialog() {
 wait_window "DLS Editor"
 xdotool mousemove 0 1000
 shoot editor
-menu e
-xdotool key Escape
+# The collection's context menu ends with Properties.
+xdotool mousemove 130 82 click 3
+sleep 1
+xdotool key --delay 150 Up Return
+sleep 2
+shoot properties
+close_dialog
+xdotool mousemove 0 1000
 menu t p
 wait_window "Melvane Preference"
 shoot preferences
@@ -80,10 +86,6 @@ close_dialog
 menu t e
 sleep 2
 shoot extractor
-close_dialog
-menu h a
-sleep 2
-shoot about
 close_dialog
 menu f
 for _ in 1 2 3 4 5 6; do xdotool key --delay 100 Down; done
@@ -94,4 +96,8 @@ close_dialog
 xdotool key F1
 sleep 2
 shoot convertor
+# The About box stays until it is closed: last.
+menu h a
+sleep 2
+shoot about
 echo "screenshots in $out"
