@@ -71,14 +71,6 @@ close_dialog() {
 wait_window "DLS Editor"
 xdotool mousemove 0 1000
 shoot editor
-# The collection's context menu ends with Properties.
-xdotool mousemove 130 82 click 3
-sleep 1
-xdotool key --delay 150 Up Return
-sleep 2
-shoot properties
-close_dialog
-xdotool mousemove 0 1000
 menu t p
 wait_window "Melvane Preference"
 shoot preferences
@@ -96,8 +88,18 @@ close_dialog
 xdotool key F1
 sleep 2
 shoot convertor
-# The About box stays until it is closed: last.
-menu h a
+xdotool key F2
+sleep 2
+# Properties and About stay open until closed, so they come last, reached
+# with the mouse: the collection's context menu ends with Properties.
+xdotool mousemove 130 82 click 3
+sleep 1
+xdotool key --delay 150 Up Return
+sleep 2
+shoot properties
+xdotool mousemove 192 12 click 1
+sleep 1
+xdotool key --delay 150 Down Return
 sleep 2
 shoot about
 echo "screenshots in $out"
