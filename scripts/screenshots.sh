@@ -57,12 +57,18 @@ shoot() {
   xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out/$1.png"
   echo "$out/$1.png"
 }
-# Runs a menu item by its mnemonics, e.g. menu t p for Tool > Preference.
+# Opens the menu whose title is at x on the menu bar and runs its n-th item
+# (separators and disabled items are skipped).
 menu() {
-  xdotool key --delay 150 "alt+$1"
-  shift
-  for key in "$@"; do xdotool key --delay 150 "$key"; done
+  xdotool mousemove "$1" 12 click 1
+  sleep 0.8
+  for _ in $(seq "$2"); do xdotool key --delay 120 Down; done
+  xdotool key Return
 }
+# Menu titles on the bar while the DLS editor is shown.
+file_menu=19
+tool_menu=148
+help_menu=192
 close_dialog() {
   xdotool key Escape
   sleep 0.8
@@ -71,17 +77,15 @@ close_dialog() {
 wait_window "DLS Editor"
 xdotool mousemove 0 1000
 shoot editor
-menu t p
+menu $tool_menu 2
 wait_window "Melvane Preference"
 shoot preferences
 close_dialog
-menu t e
+menu $tool_menu 1
 sleep 2
 shoot extractor
 close_dialog
-menu f
-for _ in 1 2 3 4 5 6; do xdotool key --delay 100 Down; done
-xdotool key Return
+menu $file_menu 7
 sleep 2
 shoot tesk_conversion
 close_dialog
@@ -97,9 +101,7 @@ sleep 1
 xdotool key --delay 150 Up Return
 sleep 2
 shoot properties
-xdotool mousemove 192 12 click 1
-sleep 1
-xdotool key --delay 150 Down Return
+menu $help_menu 1
 sleep 2
 shoot about
 echo "screenshots in $out"
