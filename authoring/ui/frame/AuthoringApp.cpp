@@ -14,6 +14,7 @@
 #include "frame/MainFrame.h"
 #include "frame/ProgramFiles.h"
 #include "frame/SplashBitmap.h"
+#include "frame/WindowPrompts.h"
 #include "hub/FrameServices.h"
 #include "hub/ViewMessages.h"
 #include "synth/SynthesizerLibrary.h"
@@ -60,6 +61,7 @@ void ForwardMidiIn(uint32_t word) {
 AuthoringApp::AuthoringApp() = default;
 
 AuthoringApp::~AuthoringApp() {
+  SetCurrentPrompts(nullptr);
   DestroyCore();
   if (m_midiIn) {
     for (auto& device : *m_midiIn) CloseMidiIn(device.get());
@@ -71,6 +73,7 @@ bool AuthoringApp::Init() {
   SetVendorName(wxGetTranslation("Quenbrook"));
   SetAppName(wxGetTranslation("Melvane"));
   UseConfigurationFile();
+  SetCurrentPrompts(&m_prompts);
   wxConfigBase* config = wxConfigBase::Get();
   if (config->ReadBool("/Display/Splash", true)) ShowSplash();
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/MidiInDevice.h"
+#include "frame/WindowPrompts.h"
 #include "hub/ListenerHub.h"
 
 class DlsDocument;
@@ -63,6 +64,7 @@ class AuthoringApp : public wxApp {
   std::unique_ptr<MidiInDeviceList> m_midiIn;
   std::unique_ptr<wxHtmlHelpController> m_help;
   FrameServices* m_frameServices = nullptr;
+  WindowPrompts m_prompts;
 };
 
 wxDECLARE_APP(AuthoringApp);

@@ -1,0 +1,44 @@
+#include "frame/WindowPrompts.h"
+
+#include <wx/app.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+namespace {
+
+long FileDialogStyle(const FileChoice& choice) {
+  switch (choice.mode) {
+    case FileChoice::OpenMany:
+      return wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE;
+    case FileChoice::Save:
+      return wxFD_SAVE | (choice.confirmOverwrite ? wxFD_OVERWRITE_PROMPT : 0);
+    default:
+      return wxFD_OPEN | wxFD_FILE_MUST_EXIST;
+  }
+}
+
+}  // namespace
+
+int WindowPrompts::MessageBox(const wxString& message, const wxString& caption, long style) {
+  return wxMessageBox(message, caption, style, wxTheApp->GetTopWindow());
+}
+
+wxArrayString WindowPrompts::ChooseFiles(const FileChoice& choice) {
+  wxWindow* parent = wxTheApp->GetTopWindow();
+  wxArrayString paths;
+  if (choice.mode == FileChoice::Folder) {
+    wxDirDialog dialog(parent, choice.message, choice.folder);
+    if (dialog.ShowModal() == wxID_OK) paths.Add(dialog.GetPath());
+    return paths;
+  }
+  wxFileDialog dialog(parent, choice.message, choice.folder, choice.fileName, choice.wildcard,
+                      FileDialogStyle(choice));
+  if (dialog.ShowModal() != wxID_OK) return paths;
+  if (choice.mode == FileChoice::OpenMany) {
+    dialog.GetPaths(paths);
+  } else {
+    paths.Add(dialog.GetPath());
+  }
+  return paths;
+}
