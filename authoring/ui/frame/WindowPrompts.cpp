@@ -4,6 +4,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/arrstr.h>
 
 namespace {
 
@@ -16,6 +17,18 @@ long FileDialogStyle(const FileChoice& choice) {
     default:
       return wxFD_OPEN | wxFD_FILE_MUST_EXIST;
   }
+}
+
+// GTK matches a pattern only as written, so " *.dls; *.dlp" becomes
+// "*.dls;*.dlp" (descriptions are kept as they are).
+wxString TrimmedWildcard(const wxString& wildcard) {
+  wxArrayString parts = wxSplit(wildcard, '|', '\0');
+  for (size_t i = 1; i < parts.size(); i += 2) {
+    wxArrayString patterns = wxSplit(parts[i], ';', '\0');
+    for (wxString& pattern : patterns) pattern.Trim(true).Trim(false);
+    parts[i] = wxJoin(patterns, ';', '\0');
+  }
+  return wxJoin(parts, '|', '\0');
 }
 
 }  // namespace
@@ -32,7 +45,7 @@ wxArrayString WindowPrompts::ChooseFiles(const FileChoice& choice) {
     if (dialog.ShowModal() == wxID_OK) paths.Add(dialog.GetPath());
     return paths;
   }
-  wxFileDialog dialog(parent, choice.message, choice.folder, choice.fileName, choice.wildcard,
+  wxFileDialog dialog(parent, choice.message, choice.folder, choice.fileName, TrimmedWildcard(choice.wildcard),
                       FileDialogStyle(choice));
   if (dialog.ShowModal() != wxID_OK) return paths;
   if (choice.mode == FileChoice::OpenMany) {
