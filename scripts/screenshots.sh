@@ -67,8 +67,11 @@ menu() {
 }
 # Menu titles on the bar while the DLS editor is shown.
 file_menu=19
+view_menu=103
 tool_menu=148
 help_menu=192
+# and while the convertor is shown.
+convertor_view_menu=23
 close_dialog() {
   xdotool key Escape
   sleep 0.8
@@ -81,21 +84,18 @@ menu $tool_menu 2
 wait_window "Melvane Preference"
 shoot preferences
 close_dialog
-menu $tool_menu 1
-sleep 2
-shoot extractor
-close_dialog
 menu $file_menu 7
 sleep 2
 shoot tesk_conversion
 close_dialog
-xdotool key F1
+menu $view_menu 1
 sleep 2
 shoot convertor
-xdotool key F2
+menu $convertor_view_menu 1
 sleep 2
-# Properties and About stay open until closed, so they come last, reached
-# with the mouse: the collection's context menu ends with Properties.
+# The dialogs that stay open come last: Properties (from the collection's
+# context menu, whose last entry it is) and About are modeless; the
+# extractor closes only with its window's close box.
 xdotool mousemove 130 82 click 3
 sleep 1
 xdotool key --delay 150 Up Return
@@ -104,4 +104,7 @@ shoot properties
 menu $help_menu 1
 sleep 2
 shoot about
+menu $tool_menu 1
+sleep 2
+shoot extractor
 echo "screenshots in $out"
