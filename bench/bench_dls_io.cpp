@@ -111,13 +111,13 @@ const std::string& collectionFile() {
 double fileBytes() { return static_cast<double>(collectionImage().size()); }
 
 // Reads a collection file and writes it back to another file; the file's
-// image is released once it is read, as the program does.
+// image is released once it is read.
 bool roundTripJob(const std::vector<std::string>& args) {
   if (args.size() != 2) return false;
   bench::FileImage file;
-  if (!bench::ReadFile(args[0], &file)) return false;
-  cDlsRoot* root = cDlsDec(file.bytes.get(), file.size, 0, nullptr);
-  file.bytes.reset();
+  if (!file.Map(args[0])) return false;
+  cDlsRoot* root = cDlsDec(file.bytes(), file.size(), 0, nullptr);
+  file.Release();
   u8* image = nullptr;
   u32 size = 0;
   const bool written = root != nullptr && cDls_GetFile(root, &image, &size, nullptr) &&
@@ -197,8 +197,14 @@ void BM_RoundTripVsInstpatch(benchmark::State& state) {
   const std::string& in = collectionFile();
   const std::string ours = in + ".ours.dls", theirs = in + ".theirs.dls";
   bench::ComparePair(
-      state, [&] { return bench::RunJob("dls-roundtrip", {in, ours}); },
-      [&] { return bench::RunProcess({MELVANE_DLS_INSTPATCH_COPY, in, theirs}); }, "instpatch");
+      state,
+      [&] {
+        return bench::RunJob("dls-roundtrip", {in, ours});
+      },
+      [&] {
+        return bench::RunProcess({MELVANE_DLS_INSTPATCH_COPY, in, theirs});
+      },
+      "instpatch");
   state.SetBytesProcessed(static_cast<int64_t>(fileBytes() * state.iterations()));
 }
 BENCHMARK(BM_RoundTripVsInstpatch)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);

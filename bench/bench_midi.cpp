@@ -138,9 +138,9 @@ BENCHMARK(BM_RoundTripWarm)->Unit(benchmark::kMillisecond);
 bool roundTripJob(const std::vector<std::string>& args) {
   if (args.size() != 2) return false;
   bench::FileImage file;
-  if (!bench::ReadFile(args[0], &file)) return false;
-  cMidiSong* song = cMidiDec(file.bytes.get(), file.size, "dense");
-  file.bytes.reset();
+  if (!file.Map(args[0])) return false;
+  cMidiSong* song = cMidiDec(file.bytes(), file.size(), "dense");
+  file.Release();
   u8* image = nullptr;
   u32 size = 0;
   const bool written = song != nullptr && cMidi_GetFile(song, &image, &size) &&

@@ -81,9 +81,9 @@ bool operationJob(const std::vector<std::string>& args) {
     if (args[0] == o.name) operation = &o;
   }
   bench::FileImage file;
-  if (operation == nullptr || !bench::ReadFile(args[1], &file)) return false;
-  cDlsRoot* root = cWavDec(file.bytes.get(), file.size, 0, nullptr);
-  file.bytes.reset();
+  if (operation == nullptr || !file.Map(args[1])) return false;
+  cDlsRoot* root = cWavDec(file.bytes(), file.size(), 0, nullptr);
+  file.Release();
   u8* image = nullptr;
   u32 size = 0;
   const bool written = root != nullptr && operation->apply(root) &&

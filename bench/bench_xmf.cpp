@@ -184,11 +184,11 @@ BENCHMARK(BM_BuildAndWriteMobileXmf)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::
 bool buildJob(const std::vector<std::string>& args) {
   if (args.size() != 3) return false;
   bench::FileImage midi, dls;
-  if (!bench::ReadFile(args[0], &midi) || !bench::ReadFile(args[1], &dls)) return false;
+  if (!midi.Map(args[0]) || !dls.Map(args[1])) return false;
   u8* image = nullptr;
   u32 length = 0;
   const bool built =
-      buildAndSerialise(dls.bytes.get(), dls.size, midi.bytes.get(), midi.size, &image, &length);
+      buildAndSerialise(dls.bytes(), dls.size(), midi.bytes(), midi.size(), &image, &length);
   const bool written = built && bench::WriteFile(args[2], image, length);
   cXmf_FreeFile(image);
   return written;
@@ -229,8 +229,8 @@ void BM_BuildProcess(benchmark::State& state) {
   const bench::ScratchFolder out;
   bench::ProcessFigures figures(state, files.bytes, files.bytes);
   for (auto _ : state) {
-    if (!figures.Add(bench::RunJob("xmf-build", {files.song, files.collection,
-                                                 out.File("song.mxmf")})))
+    if (!figures.Add(
+            bench::RunJob("xmf-build", {files.song, files.collection, out.File("song.mxmf")})))
       break;
   }
   state.counters["dls_MB"] = double(state.range(0));
@@ -252,8 +252,12 @@ void BM_BuildVsCat(benchmark::State& state) {
   const bench::ScratchFolder out;
   bench::ComparePair(
       state,
-      [&] { return bench::RunJob("xmf-build", {files.song, files.collection, out.File("a")}); },
-      [&] { return bench::RunProcess({"/bin/cat", files.song, files.collection}, out.File("b")); },
+      [&] {
+        return bench::RunJob("xmf-build", {files.song, files.collection, out.File("a")});
+      },
+      [&] {
+        return bench::RunProcess({"/bin/cat", files.song, files.collection}, out.File("b"));
+      },
       "cat");
   state.SetBytesProcessed(int64_t(files.bytes * state.iterations()));
 }

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,25 +30,45 @@ namespace bench {
 
 using Bytes = std::vector<uint8_t>;
 
-// A whole file in one block, read the way a program reads it: one buffer
-// of the file's size, filled by the system.
-struct FileImage {
-  std::unique_ptr<uint8_t[]> bytes;
-  uint32_t size = 0;
-};
+// A whole file's bytes, mapped from the system's file cache rather than
+// copied into fresh memory: how a program that cares hands a large file to
+// the library, which reads from memory.
+class FileImage {
+ public:
+  FileImage() = default;
+  ~FileImage() { Release(); }
+  FileImage(const FileImage&) = delete;
+  FileImage& operator=(const FileImage&) = delete;
 
-inline bool ReadFile(const std::string& path, FileImage* image) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  std::fseek(file, 0, SEEK_END);
-  const long size = std::ftell(file);
-  std::fseek(file, 0, SEEK_SET);
-  image->bytes.reset(new uint8_t[size > 0 ? size : 1]);
-  image->size = static_cast<uint32_t>(size);
-  const bool read = size >= 0 && std::fread(image->bytes.get(), 1, size, file) == size_t(size);
-  std::fclose(file);
-  return read;
-}
+  bool Map(const std::string& path) {
+    Release();
+    const int file = open(path.c_str(), O_RDONLY);
+    if (file < 0) return false;
+    struct stat status {};
+    if (fstat(file, &status) == 0 && status.st_size > 0 && status.st_size <= UINT32_MAX) {
+      void* bytes = mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, file, 0);
+      if (bytes != MAP_FAILED) {
+        bytes_ = static_cast<const uint8_t*>(bytes);
+        size_ = uint32_t(status.st_size);
+      }
+    }
+    close(file);
+    return bytes_ != nullptr;
+  }
+
+  void Release() {
+    if (bytes_ != nullptr) munmap(const_cast<uint8_t*>(bytes_), size_);
+    bytes_ = nullptr;
+    size_ = 0;
+  }
+
+  const uint8_t* bytes() const { return bytes_; }
+  uint32_t size() const { return size_; }
+
+ private:
+  const uint8_t* bytes_ = nullptr;
+  uint32_t size_ = 0;
+};
 
 // Writes through a temporary file and a rename, as the program does.
 inline bool WriteFile(const std::string& path, const uint8_t* bytes, size_t size) {
@@ -240,14 +262,14 @@ inline void ComparePair(benchmark::State& state, const std::function<ProcessRun(
 }  // namespace bench
 
 // The main of a benchmark program with jobs.
-#define BENCH_MAIN_WITH_JOBS(jobs)                                     \
-  int main(int argc, char** argv) {                                    \
-    int status = 0;                                                    \
+#define BENCH_MAIN_WITH_JOBS(jobs)                                      \
+  int main(int argc, char** argv) {                                     \
+    int status = 0;                                                     \
     if (bench::RunJobIfAsked(argc, argv, jobs, &status)) return status; \
-    benchmark::Initialize(&argc, argv);                                \
-    benchmark::RunSpecifiedBenchmarks();                               \
-    benchmark::Shutdown();                                             \
-    return 0;                                                          \
+    benchmark::Initialize(&argc, argv);                                 \
+    benchmark::RunSpecifiedBenchmarks();                                \
+    benchmark::Shutdown();                                              \
+    return 0;                                                           \
   }
 
 #endif
