@@ -9,7 +9,7 @@ dir=${BUILD_DIR:-$root/build/release}
 programs=(bench_dls_io bench_midi bench_xmf bench_wav)
 
 if [ "${MELVANE_BENCH_NO_BUILD:-0}" != 1 ]; then
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMELVANE_BENCH=ON >/dev/null
   cmake --build "$dir" -j "${MELVANE_JOBS:-$(nproc)}" --target "${programs[@]}"
 fi
 
