@@ -20,6 +20,8 @@ SONAKIT_API void cMem_Free(void* block) { std::free(block); }
 #else
 #include <mimalloc.h>
 
+#include <cstdint>
+
 #include "cMemPages.h"
 
 namespace {
@@ -29,23 +31,31 @@ namespace {
 // instead of mapping fresh pages each time.
 constexpr long kReturnDelayMilliseconds = 1000;
 
-// Address space set aside for the library's blocks. Only what is touched
-// takes memory; a block that does not fit comes from the process's heap.
+// Address space set aside for the library's smaller blocks. Only what is
+// touched takes memory; a block that does not fit comes from the process's
+// heap.
 constexpr size_t kArenaBytes = size_t{64} << 30;
 
+// Blocks of this size and more the allocator takes from the system one by
+// one, and gives back when they are freed.
+constexpr size_t kSystemBlockBytes = size_t{16} << 20;
+
 // What a process pays for a collection or an image is the first touch of
-// fresh memory: a fault per 4 KiB page. The library's blocks therefore come
-// from an area of its own, advised for large (2 MiB) pages, so that the
-// system faults and clears memory in large pages: for the heap's segments of
-// small blocks and for blocks of 16 MiB and more, which the heap takes fresh
-// from the system for each allocation. The process's own heap cannot serve:
-// its first segment exists before the library is loaded.
+// fresh memory: a fault per 4 KiB page. The library's memory therefore comes
+// in large (2 MiB) pages where the system has them:
+// - blocks of 16 MiB and more from the process's heap, whose allocator asks
+//   for large pages for the memory it takes from the system from now on;
+//   they stay within the process's limits on memory, block by block;
+// - smaller blocks from an area of the library's own, advised for large
+//   pages as a whole: the allocator's segments of small blocks that exist
+//   before the library is loaded cannot be advised any more.
 struct Arena {
   bool ready = false;
   mi_arena_id_t id{};
 
   Arena() {
     mi_option_set(mi_option_decommit_delay, kReturnDelayMilliseconds);
+    mi_option_enable(mi_option_large_os_pages);
     if (mi_reserve_os_memory_ex(kArenaBytes, false, false, true, &id) != 0) return;
     size_t size = 0;
     void* start = mi_arena_area(id, &size);
@@ -60,7 +70,7 @@ const Arena& arena() {
 }
 
 // A heap of the allocator serves one thread; each thread that uses the
-// library gets its own heap in the arena. When the thread ends, its blocks
+// library gets its own heap in the area. When the thread ends, its blocks
 // move to the process's heap and stay valid.
 struct ThreadHeap {
   mi_heap_t* heap = arena().ready ? mi_heap_new_in_arena(arena().id) : nullptr;
@@ -70,26 +80,29 @@ struct ThreadHeap {
   }
 };
 
-mi_heap_t* threadHeap() {
+// The heap of the area for a block of `size` bytes, or NULL for the
+// process's heap.
+mi_heap_t* areaHeapFor(size_t size) {
+  if (size >= kSystemBlockBytes) return nullptr;
   thread_local ThreadHeap own;
   return own.heap;
 }
 
-// Each allocation tries the library's heap first, then the process's.
+// Each allocation tries its heap, then the process's.
 void* heapAlloc(size_t size) {
-  mi_heap_t* heap = threadHeap();
+  mi_heap_t* heap = areaHeapFor(size);
   void* block = heap != nullptr ? mi_heap_malloc(heap, size) : nullptr;
   return block != nullptr ? block : mi_malloc(size);
 }
 
 void* heapCalloc(size_t count, size_t size) {
-  mi_heap_t* heap = threadHeap();
+  mi_heap_t* heap = count <= SIZE_MAX / size ? areaHeapFor(count * size) : nullptr;
   void* block = heap != nullptr ? mi_heap_calloc(heap, count, size) : nullptr;
   return block != nullptr ? block : mi_calloc(count, size);
 }
 
 void* heapRealloc(void* block, size_t size) {
-  mi_heap_t* heap = threadHeap();
+  mi_heap_t* heap = areaHeapFor(size);
   void* moved = heap != nullptr ? mi_heap_realloc(heap, block, size) : nullptr;
   return moved != nullptr ? moved : mi_realloc(block, size);
 }
