@@ -178,7 +178,11 @@ DlsDocument::Collection DlsDocument::ReadCollection(const wxString& path) {
   }
   u8 beyond = 0;
   if (filled != size || file.Read(&beyond, 1) > 0) return nullptr;  // changed, or past 2 GB
-  Collection collection(cDlsDec(image.get(), static_cast<u32>(filled), 1, nullptr));
+  return DecodeCollection(image.get(), static_cast<uint32>(filled));
+}
+
+DlsDocument::Collection DlsDocument::DecodeCollection(const uint8* image, uint32 size) {
+  Collection collection(cDlsDec(image, size, 1, nullptr));
   // The lenient reader takes any RIFF form; a WAV file is no collection.
   if (!collection || collection->type != kDlsForm) return nullptr;
   cDlsTesk_ConvertBipolarFlag(collection.get());
@@ -195,8 +199,9 @@ bool DlsDocument::WriteFile(const wxString& path, const uint8* image, uint32 siz
   return file.Commit();
 }
 
-bool DlsDocument::Open(const wxString& path) {
-  Collection collection = ReadCollection(path);
+bool DlsDocument::Open(const wxString& path) { return OpenCollection(ReadCollection(path), path); }
+
+bool DlsDocument::OpenCollection(Collection collection, const wxString& path) {
   if (!collection) ThrowFileError(_("the %s can not be loaded (File format error)"), path);
   cDlsRoot* root = collection.get();
   cDlsFilter_Filter(root);

@@ -22,6 +22,11 @@
 
 class ListenerHub;
 class SynthesizerLibrary;
+class WorkingFile;
+struct SampleRange;
+namespace melsound {
+class SoundPlayer;
+}
 
 class DlsDocument {
  public:
@@ -137,8 +142,73 @@ class DlsDocument {
                int wave);
 
   // ---- Structural edits and conversions (DlsDocumentEdits.cpp) ----
+  // After every edit the mirror is the one a fresh build from the collection
+  // gives. Refusals the user must see are thrown as kxException; a refused
+  // edit leaves the collection and the mirror unchanged.
 
-  // ---- Audition images and wave edits (DlsDocumentAudition.cpp) ----
+  // Kind 0: a new empty Basic collection named `text`. Kind 1: an
+  // instrument at position `ins` with one region over every key on wave 0.
+  // Kind 2: a region at position `rgn` of `ins` on `wave` (0 for -1). Kind 3:
+  // a wave setting of its own for region `rgn`, copied from its wave (true,
+  // unchanged, when it has one or `rgn` is -1). Kind 4: an articulation list
+  // for instrument `ins` (rgn -1) or its region, holding one default block.
+  // Kind 5: the WAV file `text` appended to the wave pool (mono 8- or 16-bit
+  // PCM only; others throw KX_FILE_ERROR without a text, for the caller to
+  // word). Throws the refusals of instruments without waves and of regions
+  // past 16 (melodic) or 128 (drum) an instrument. `art` is not used.
+  bool InsertItem(DlsItemKind kind, const kxString& text, int coll, int ins, int rgn, int art,
+                  int wave);
+  // Kind 0 forgets the collection without any message (Close is the full
+  // close); kind 1 always answers false. Removing a wave moves the regions on
+  // it to wave 0 without a loop of their own and those on later waves one
+  // down; the last wave cannot be removed (thrown).
+  bool RemoveItem(DlsItemKind kind, int coll, int ins, int rgn, int art, int wave);
+  // Kinds 1 to 4: a copy of the source item at the destination position, or
+  // in place of the destination's wave setting or articulation list. The
+  // source may be the destination itself. Throws past the region limit.
+  bool PasteItem(DlsItemKind kind, int srcColl, int srcIns, int srcRgn, int dstColl, int dstIns,
+                 int dstRgn);
+  // Converts the collection to the other type (`type` names it) and
+  // broadcasts VM_DOC_TYPE_CHANGED; going to Basic drops the level-2-only
+  // articulation blocks.
+  bool SetType(int coll, int type);
+  // Applies the chosen Tesk 4.4 conversions, then reads the collection back
+  // (in memory) and reopens it under its file name, broadcasting
+  // VM_SELECT_NONE, VM_DOC_CLOSED, VM_DOC_OPENED, VM_DOC_RELOADED and
+  // VM_SELECT_COLLECTION; the document stays modified. False without an
+  // option. When the collection cannot be read back the converted one stays
+  // open and kxException is thrown.
+  bool ConvertForTesk(int coll, bool articulations, bool layers, bool regionOptions,
+                      bool releaseLoops);
+
+  // ---- Audition images and wave edits (DlsDocumentAudition.cpp,
+  //      DlsDocumentWaveEdits.cpp) ----
+  // Sample ranges: `first`..`last` inclusive, a negative end meaning the
+  // whole wave and a `last` past the end the wave's end; a sample is bits
+  // per sample / 8 bytes, as the mirror counts them.
+
+  // Hands the synthesizer the image of instrument `ins` cut to the regions
+  // that meet keyLow..keyHigh, of the whole collection (ins -1), or nothing
+  // (coll -1, no collection, no wave). Each image stays allocated until the
+  // one after next replaces it. Builds nothing while no synthesizer is
+  // loaded.
+  void LoadIntoSynth(int coll, int ins, int keyLow, int keyHigh);
+  // Plays `count` samples of `wave` from `start` (0: to the end; a count past
+  // the end is shortened), after the samples before `start` when
+  // `fromStart`, repeated when `loop`. Waves of up to 16374 samples go to the
+  // synthesizer as a one-region instrument (played by a note-on at unity
+  // note 60), longer ones to the sound player. `wave` -1 stops the sound
+  // player. A negative `start`, or one past the end, plays nothing. True.
+  bool PlayWave(int wave, bool loop, bool fromStart, int start, int count);
+  // A WAV handle (free it with cWav_Delete) holding a copy of the range in
+  // the wave's format; null for a missing wave or a range outside it.
+  cDlsRoot* ExtractWave(int coll, int wave, int first, int last);
+
+  // The work of the wave-edit functions below. `effect` is one of sonakit's
+  // cWavEffect functions, applied to the range.
+  bool EditWaveRange(int coll, int wave, int first, int last, cBool (*effect)(cDlsRoot*));
+  bool CutSamples(int coll, int wave, int first, int last);
+  bool SwitchWaveBits(int coll, int wave);
 
  private:
   struct CollectionDelete {
@@ -154,6 +224,10 @@ class DlsDocument {
   // A file read whole and decoded leniently, or null when it is no RIFF
   // "DLS " form; throws kxFileIO's exception when it cannot be read.
   static Collection ReadCollection(const wxString& path);
+  // An image decoded leniently, or null when it is no DLS collection.
+  static Collection DecodeCollection(const uint8* image, uint32 size);
+  // Open's work on a collection read from `path` (null: not a collection).
+  bool OpenCollection(Collection collection, const wxString& path);
   // Replaces `path` by the image through a temporary file beside it; false,
   // with the file as it was, when that fails.
   static bool WriteFile(const wxString& path, const uint8* image, uint32 size);
@@ -182,6 +256,66 @@ class DlsDocument {
   wxFileName m_fileName;    // empty while the collection has no file
   bool m_modified = false;
   LibraryBlock m_playbackImage;  // the WAV image the sound player plays from memory
+
+  // ---- Edits, audition and wave edits ----
+  struct SizedImage {
+    LibraryBlock bytes;
+    uint32 size = 0;
+  };
+  struct SoundPlayerDelete {
+    void operator()(melsound::SoundPlayer* player) const;
+  };
+  struct WorkingFileDelete {
+    void operator()(WorkingFile* file) const;
+  };
+
+  // The mirror built afresh from the collection; Edited also marks the
+  // document modified.
+  void RebuildTree();
+  void Edited();
+  // Instrument `ins` (rgn -1) or its region `rgn`.
+  cDlsList* ArticulationOwner(int ins, int rgn) const;
+  // Throws `refusal` when instrument `ins` holds as many regions as it may.
+  void CheckRegionRoom(int ins, const wxString& refusal);
+  bool InsertCollection(const kxString& name);
+  bool InsertInstrument(int ins);
+  bool InsertRegion(int ins, int rgn, int wave);
+  bool InsertWaveSetting(int ins, int rgn);
+  bool InsertArticulation(int ins, int rgn);
+  bool InsertWave(const wxString& path);
+  bool RemoveWave(int wave);
+  bool PasteRegion(int srcIns, int srcRgn, int dstIns, int dstRgn);
+  bool PasteWaveSetting(int srcIns, int srcRgn, int dstIns, int dstRgn);
+  bool PasteArticulation(int srcIns, int srcRgn, int dstIns, int dstRgn);
+
+  SizedImage AuditionImage(int coll, int ins, int keyLow, int keyHigh);
+  // Hands the image (or none) to the synthesizer and keeps it in the slot
+  // the next-slot flag names.
+  void HandOver(SizedImage image);
+  // A WAV image of the range of `wave`.
+  SizedImage WavImage(int wave, const SampleRange& range);
+  void PlayFromMemory(int wave, const SampleRange& range, bool loop, bool fromStart);
+  void AuditionWave(int wave, const SampleRange& range, bool loop, bool fromStart);
+  // The wave an edit addresses: null for a negative collection index or a
+  // wave the mirror does not have.
+  cDlsList* EditedWaveList(int coll, int wave) const;
+
+  std::unique_ptr<melsound::SoundPlayer, SoundPlayerDelete> m_soundPlayer;  // made on first use
+  std::unique_ptr<WorkingFile, WorkingFileDelete> m_auditionFile;  // the last short wave's image
 };
+
+// Wave edits over the range first..last of `wave` (see above): cut it out,
+// fixing up the loops of the wave and of the regions with a loop of their
+// own over it (a wave keeps one sample at least); scale it to full scale;
+// reverse it; fade it in or out linearly; silence it. ConvertWaveBits turns
+// a 16-bit wave into 8 bits and any other into 16. Each marks the document
+// modified; false, with nothing changed, for a missing wave or range.
+bool CutWave(DlsDocument* document, int coll, int wave, int first, int last);
+bool NormalizeWave(DlsDocument* document, int coll, int wave, int first, int last);
+bool ReverseWave(DlsDocument* document, int coll, int wave, int first, int last);
+bool FadeInWave(DlsDocument* document, int coll, int wave, int first, int last);
+bool FadeOutWave(DlsDocument* document, int coll, int wave, int first, int last);
+bool MuteWave(DlsDocument* document, int coll, int wave, int first, int last);
+bool ConvertWaveBits(DlsDocument* document, int coll, int wave);
 
 #endif  // MELVANE_CORE_DOCUMENT_DLSDOCUMENT_H

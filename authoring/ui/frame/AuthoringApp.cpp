@@ -28,7 +28,7 @@ AuthoringApp::~AuthoringApp() { DestroyCore(); }
 bool AuthoringApp::Init() { return true; }
 
 void AuthoringApp::CreateCore() {
-  m_synthesizer = std::make_unique<SynthesizerLibrary>();
+  m_synthesizer = std::make_unique<SynthesizerLibrary>(SynthesizerLibrary::DefaultPath());
   m_document = std::make_unique<DlsDocument>(m_hub, m_synthesizer.get());
 }
 

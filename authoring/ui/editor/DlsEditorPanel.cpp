@@ -1,0 +1,286 @@
+#include "editor/DlsEditorPanel.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
+
+#include "controls/EnvelopeEvent.h"
+#include "controls/RegionButton.h"
+#include "controls/SpinStepCtrl.h"
+#include "controls/WaveButton.h"
+#include "document/DlsDocument.h"
+#include "frame/AuthoringApp.h"
+#include "hub/ViewMessages.h"
+#include "synth/SynthesizerLibrary.h"
+
+namespace {
+
+wxArrayString Numbers(int first, int last) {
+  wxArrayString numbers;
+  for (int i = first; i <= last; ++i) numbers.Add(wxString::Format("%d", i));
+  return numbers;
+}
+
+}  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(DlsEditorPanel, wxWindow)
+  EVT_CHECKBOX(kEnableFilterId, DlsEditorPanel::OnEnableFilter)
+  wx__DECLARE_EVT1(EVT_ENVELOPE, kVolumeEnvelopeId, wxEVENT_HANDLER_CAST(void (wxEvtHandler::*)(EnvelopeEvent&), DlsEditorPanel::OnEnvelopeEvent))
+  wx__DECLARE_EVT1(EVT_ENVELOPE, kPitchEnvelopeId, wxEVENT_HANDLER_CAST(void (wxEvtHandler::*)(EnvelopeEvent&), DlsEditorPanel::OnModEnvelopeEvent))
+  EVT_SCROLL(DlsEditorPanel::OnSliderScroll)
+  EVT_COMMAND_RANGE(kArticulationIdOffset + 1, kArticulationIdOffset + kArticulationRowCount, wxEVT_TEXT_ENTER, DlsEditorPanel::OnValueEntered)
+  EVT_SIZE(DlsEditorPanel::DoLayout)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    DlsEditorPanel::DlsEditorPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                   const wxSize& size)
+    : wxWindow(parent, id, pos, size,
+               wxBORDER_DOUBLE | wxCLIP_CHILDREN | wxTAB_TRAVERSAL | wxWANTS_CHARS |
+                   wxFULL_REPAINT_ON_RESIZE,
+               "panel"),
+      m_synthesizer(wxGetApp().GetSynthesizer()),
+      m_document(wxGetApp().GetDocument()),
+      m_selectionCode(VM_SELECT_NONE) {
+  wxGetApp().AddListener(this, ViewCallback);
+  CreateControls();
+  // The layout the parameter-mode flag names: the wave layout until the
+  // first selection.
+  for (const PaneSlot slot : {kArticulationTitle, kNotebook, kRegionGroup, kInstrumentGroup}) {
+    m_controls[slot]->Hide();
+  }
+}
+
+DlsEditorPanel::~DlsEditorPanel() { wxGetApp().RemoveListener(this); }
+
+bool DlsEditorPanel::Show(bool show) {
+  const bool changed = wxWindow::Show(show);
+  if (show && m_synthesizer != nullptr && !m_synthesizer->IsLoaded()) m_synthesizer->Load();
+  (void)changed;
+  return true;
+}
+
+bool DlsEditorPanel::HasWaveSelection() const {
+  return ControlAs<WaveButton>(kWaveView)->HasSelection();
+}
+
+void DlsEditorPanel::ViewCallback(void* object, kxMessage* message) {
+  static_cast<DlsEditorPanel*>(object)->OnViewMessage(message);
+}
+
+bool DlsEditorPanel::HasCollection() const {
+  return m_document != nullptr && m_document->GetTree() != nullptr;
+}
+
+void DlsEditorPanel::SelectPosition(wxChoice* choice, int position) {
+  const bool exists = position >= 0 && position < static_cast<int>(choice->GetCount());
+  choice->SetSelection(exists ? position : wxNOT_FOUND);
+}
+
+void DlsEditorPanel::Select(int coll, int ins, int rgn, int art, int wave) {
+  m_region = rgn;
+  m_articulation = art;
+  m_wave = wave;
+  FillInstrumentPage(coll, ins);
+  m_collection = coll;
+  m_instrument = ins;
+  FillRegionPage();
+  FillArticulationPage();
+  EnableWaveSettingGroup((m_selectionCode == VM_SELECT_WAVE && wave >= 0) ||
+                         m_selectionCode == VM_SELECT_WAVE_SETTING);
+  EnableInstrumentGroup(ins >= 0);
+  EnableRegionGroup(rgn >= 0);
+  EnableKeyboardGroup(ins >= 0);
+  UpdateArticulationTitle();
+}
+
+void DlsEditorPanel::Reset() {
+  FillBankChoices();
+  FillRegionChoices();
+  FillVelocityChoice();
+  for (SpinStepCtrl* slider : m_rowSliders) slider->SetStep(1);
+  FillRootChoice();
+  EnableInstrumentGroup(false);
+  EnableRegionGroup(false);
+  EnableKeyboardGroup(false);
+  UpdateArticulationTitle();
+  OnTeskDisplayChanged();
+}
+
+void DlsEditorPanel::FillBankChoices() {
+  for (const PaneSlot slot : {kMsbChoice, kLsbChoice, kPatchChoice}) {
+    auto* choice = ControlAs<wxChoice>(slot);
+    choice->Clear();
+    choice->Append(Numbers(0, 127));
+  }
+}
+
+void DlsEditorPanel::FillVelocityChoice() {
+  auto* velocity = ControlAs<wxChoice>(kVelocityChoice);
+  if (!velocity->IsEmpty()) return;
+  velocity->Append(Numbers(0, 127));
+  velocity->SetSelection(127);
+}
+
+void DlsEditorPanel::FillRootChoice() {
+  auto* root = ControlAs<wxChoice>(kRootChoice);
+  root->Clear();
+  root->Append(Numbers(0, 127));
+  auto* fine = ControlAs<wxSlider>(kFineSlider);
+  fine->SetRange(0, 2400);
+  fine->SetLineSize(1);
+  fine->SetValue(1200);
+}
+
+void DlsEditorPanel::EnableSlots(std::initializer_list<PaneSlot> slots, bool on) {
+  for (const PaneSlot slot : slots) m_controls[slot]->Enable(on);
+}
+
+void DlsEditorPanel::EnableInstrumentGroup(bool on) {
+  EnableSlots(
+      {kInstrumentBox, kMsbLabel, kLsbLabel, kPatchLabel, kMsbChoice, kLsbChoice, kPatchChoice},
+      on);
+  m_controls[kDrumCheck]->Enable(on && HasCollection());
+}
+
+void DlsEditorPanel::EnableRegionGroup(bool on) {
+  EnableSlots({kRegionBox, kWaveLabel, kMinKeyLabel, kMaxKeyLabel, kMinVelLabel, kMaxVelLabel,
+               kRegionWaveChoice, kKeyLowChoice, kKeyHighChoice, kVelocityLowChoice,
+               kVelocityHighChoice, kKeyGroupChoice, kSelfNoExclusiveCheck},
+              on);
+}
+
+void DlsEditorPanel::EnableKeyboardGroup(bool on) {
+  EnableSlots(
+      {kKeyboardBox, kRegionMap, kKeyboard, kVelocityLabel, kVelocityChoice, kKeyLabel, kKeyText},
+      on);
+}
+
+void DlsEditorPanel::EnableWaveSettingGroup(bool on) {
+  EnableSlots(
+      {kRootChoice, kAttenuationSlider, kAttenuationField, kAttenuationUnit, kFineSlider,
+       kFineField, kFineUnit, kLoopEnableCheck, kLoopStartField, kLoopEndField, kLoopLengthField,
+       kStartLabel, kEndLabel, kLengthLabel, kForwardRadio, kReleaseRadio, kReleaseLabel},
+      on);
+  const bool region = m_instrument >= 0 && m_region >= 0;
+  EnableSlots({kParamModeButton, kWaveModeButton}, region);
+  EnableSlots({kPlayButton, kStopButton, kLoopModeCheck}, m_wave != -1 || region);
+  auto* waveView = ControlAs<WaveButton>(kWaveView);
+  if (m_wave == -1) {
+    m_controls[kForwardModeCheck]->Disable();
+    waveView->EnableMarkerMenu(region);
+  } else {
+    waveView->EnableMarkerMenu(true);
+  }
+}
+
+void DlsEditorPanel::ReloadAudition() {
+  if (m_playing && ControlAs<wxCheckBox>(kLoopModeCheck)->GetValue()) return;
+  if (m_collection == -1 || m_instrument == -1 || m_region == -1) return;
+  int keyLow = 0;
+  int keyHigh = 0;
+  m_document->GetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_KEY_LOW,
+                             &keyLow);
+  m_document->GetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_KEY_HIGH,
+                             &keyHigh);
+  m_document->LoadIntoSynth(m_collection, m_instrument, keyLow, keyHigh);
+}
+
+void DlsEditorPanel::OnViewMessage(kxMessage* message) {
+  const kxMessage& m = *message;
+  switch (m.what) {
+    case VM_SYNTH_LOAD:
+      Reset();
+      if (m_synthesizer != nullptr) m_synthesizer->Load();
+      break;
+    case VM_SYNTH_UNLOAD:
+      if (m_synthesizer != nullptr) m_synthesizer->Unload();
+      break;
+    case VM_DOC_OPENED:
+      FillRegionWaveChoice();
+      break;
+    case VM_DOC_TYPE_CHANGED:
+      Select(m_collection, m_instrument, m_region, m_articulation, m_wave);
+      FillArticulationPage();
+      MarkTeskUnsupported();
+      break;
+    case VM_SELECT_NONE:
+    case VM_SELECT_COLLECTION:
+    case VM_SELECT_INSTRUMENT:
+    case VM_SELECT_REGION:
+    case VM_SELECT_ARTICULATION:
+    case VM_SELECT_WAVE_SETTING:
+    case VM_SELECT_WAVE:
+      OnSelectionMessage(m);
+      break;
+    case VM_REGION_INSERTED:
+    case VM_REGION_REMOVED:
+    case VM_ARTICULATION_INSERTED:
+    case VM_ARTICULATION_REMOVED:
+    case VM_WAVE_SETTING_INSERTED:
+    case VM_WAVE_SETTING_REMOVED:
+      OnStructureChanged();
+      break;
+    case VM_LISTS_CHANGED:
+    case VM_ITEM_REMOVED:
+      FillRegionWaveChoice();
+      ReselectRegionWave();
+      break;
+    case VM_REGION_CHANGED:
+    case VM_REGION_WAVE_CHANGED:
+      RelabelRegion(ViewMessageIndex(m, 0), ViewMessageIndex(m, 1), ViewMessageIndex(m, 2));
+      break;
+    case VM_ARTICULATION_RESET:
+      FillArticulationPage();
+      ControlAs<RegionButton>(kRegionMap)->SetTeskDisplay(IsTeskDisplayOn());
+      MarkTeskUnsupported();
+      break;
+    case VM_WAVE_CHANGED:
+      FillRegionWaveChoice();
+      break;
+    case VM_TESK_DISPLAY_CHANGED: {
+      OnTeskDisplayChanged();
+      auto* waves = ControlAs<wxChoice>(kRegionWaveChoice);
+      const int selected = waves->GetSelection();
+      FillRegionWaveChoice();
+      SelectPosition(waves, selected);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void DlsEditorPanel::OnSelectionMessage(const kxMessage& m) {
+  auto index = [&m](uint32 position) { return ViewMessageIndex(m, position); };
+  m_selectionCode = static_cast<int>(m.what);
+  switch (m.what) {
+    case VM_SELECT_NONE:
+      Select(-1, -1, -1, -1, -1);
+      SetParamMode(true);
+      return;
+    case VM_SELECT_WAVE_SETTING:
+      Select(index(0), index(1), index(2), -1, -1);
+      SetParamMode(false);
+      return;
+    case VM_SELECT_WAVE:
+      // The tree sends collection and wave; the Wave Mode button adds the
+      // instrument and region it came from.
+      Select(index(0), index(2), index(3), -1, index(1));
+      SetParamMode(false);
+      return;
+    default:
+      Select(index(0), index(1), index(2), index(3), index(4));
+      OnTeskDisplayChanged();
+      SetParamMode(true);
+      return;
+  }
+}
+
+void DlsEditorPanel::OnStructureChanged() {
+  const int instrument = m_instrument;
+  m_instrument = -1;  // makes the instrument fill rebuild the region map
+  Select(m_collection, instrument, m_region, m_articulation, m_wave);
+}

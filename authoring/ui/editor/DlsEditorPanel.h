@@ -1,0 +1,187 @@
+// The right-hand pane of the DLS editor: it edits what the collection tree
+// selects. Two layouts: the parameter layout (articulation notebook,
+// instrument and region groups, keyboard group) and the wave layout
+// (wave-setting group above the wave view, keyboard group). The pane learns
+// the selection only from view messages, changes the collection only
+// through the document, announces its own changes, and hands the edited
+// instrument to the synthesizer after every committed change. GUI thread
+// only.
+//
+// The controls and their window ids are EditorPaneTable's and
+// ArticulationRows'; the design coordinates there are scaled once, at
+// construction, to the toolkit's metrics (PaneScale).
+#ifndef MELVANE_UI_EDITOR_DLSEDITORPANEL_H
+#define MELVANE_UI_EDITOR_DLSEDITORPANEL_H
+
+#include <kxcore/kxMessage.h>
+#include <wx/window.h>
+
+#include <array>
+
+#include "editor/model/ArticulationRows.h"
+#include "editor/model/EditorPaneTable.h"
+
+class DlsDocument;
+class EnvelopeEvent;
+class NumberTextCtrl;
+class SpinStepCtrl;
+class SynthesizerLibrary;
+class wxMenu;
+class wxScrollEvent;
+class wxChoice;
+class wxStaticText;
+
+// Design pixels to toolkit pixels: one factor across, one down, for the
+// whole pane.
+struct PaneScale {
+  double x = 1;
+  double y = 1;
+  int X(int design) const;
+  int Y(int design) const;
+};
+
+class DlsEditorPanel : public wxWindow {
+ public:
+  DlsEditorPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                 const wxSize& size = wxDefaultSize);
+  ~DlsEditorPanel() override;
+
+  // Loads the synthesizer when the pane is shown without one.
+  bool Show(bool show = true) override;
+  bool HasWaveSelection() const;
+  // The layout on resizing; the main frame also sends a size event after
+  // switching views.
+  void DoLayout(wxSizeEvent& event);
+  // MIDI input from the main frame; the pane plays nothing from it.
+  void OnMidiIn(int word) { (void)word; }
+
+  // Wave commands of the wave view's pop-up menu and the Effect menu.
+  void OnSetLoop(wxCommandEvent& event);
+  void OnCut(wxCommandEvent& event);
+  void OnNormalize(wxCommandEvent& event);
+  void OnReverse(wxCommandEvent& event);
+  void OnFadeIn(wxCommandEvent& event);
+  void OnFadeOut(wxCommandEvent& event);
+  void OnMute(wxCommandEvent& event);
+  void On16To8Bits(wxCommandEvent& event);
+
+  // Shows a selection: collection, instrument, region, articulation, wave.
+  void Select(int coll, int ins, int rgn, int art, int wave);
+  // Empties and refills every list and control.
+  void Reset();
+  // true: the parameter layout; false: the wave layout.
+  void SetParamMode(bool on);
+  void OnViewMessage(kxMessage* message);
+
+  // For tests and the frame: state and controls.
+  bool IsParamMode() const { return m_paramMode; }
+  int SelectionCode() const { return m_selectionCode; }
+  const PaneScale& Scale() const { return m_scale; }
+  wxWindow* Control(PaneSlot slot) const { return m_controls[slot]; }
+  template <class T>
+  T* ControlAs(PaneSlot slot) const {
+    return dynamic_cast<T*>(m_controls[slot]);
+  }
+  wxStaticText* RowLabel(int artId) const { return m_rowLabels[artId - 1]; }
+  SpinStepCtrl* RowSlider(int artId) const { return m_rowSliders[artId - 1]; }
+  NumberTextCtrl* RowField(int artId) const { return m_rowFields[artId - 1]; }
+  wxStaticText* RowUnit(int artId) const { return m_rowUnits[artId - 1]; }
+
+ private:
+  static void ViewCallback(void* object, kxMessage* message);
+
+  // ---- Creation and layout (DlsEditorPanelLayout.cpp) ----
+  void CreateControls();
+  wxWindow* CreateControl(const PaneControl& control, wxWindow* parent);
+  void CreateArticulationRows();
+  void CreateWaveViewMenu();
+  PaneScale MeasureScale() const;
+  void PlaceControls();
+  void PlaceControl(const PaneControl& control, wxWindow* previous);
+  void PlaceArticulationRows();
+  // The wave view's height for a client height.
+  int WaveViewHeight(int clientHeight) const;
+
+  // ---- Selection and groups (DlsEditorPanel.cpp) ----
+  bool HasCollection() const;
+  // Selects a position of a choice; none when the choice has no such entry.
+  static void SelectPosition(wxChoice* choice, int position);
+  void EnableInstrumentGroup(bool on);
+  void EnableRegionGroup(bool on);
+  void EnableKeyboardGroup(bool on);
+  void EnableWaveSettingGroup(bool on);
+  void EnableSlots(std::initializer_list<PaneSlot> slots, bool on);
+  void FillBankChoices();
+  void FillVelocityChoice();
+  void FillRootChoice();
+  // Hands the synthesizer the edited instrument cut to the current region's
+  // key range.
+  void ReloadAudition();
+  void OnSelectionMessage(const kxMessage& message);
+  void OnStructureChanged();
+
+  // ---- Instrument and region fills (DlsEditorPanelRegion.cpp) ----
+  void FillRegionChoices();
+  void FillRegionWaveChoice();
+  void FillInstrumentPage(int coll, int ins);
+  void FillRegionPage();
+  // The wave's name as the Wave choice and the region map show it.
+  wxString WaveLabel(int wave) const;
+  void RelabelRegion(int coll, int ins, int rgn);
+  void ReselectRegionWave();
+
+  // ---- Articulation rows (DlsEditorPanelArticulation.cpp) ----
+  // The region whose articulation the rows edit: the current region when it
+  // has one of its own, else -1 (the instrument's).
+  int ArticulationRegion() const;
+  void FillArticulationPage();
+  void ShowRowValue(const ArticulationRow& row, double value);
+  double StoredArticulation(int artId, int region);
+  void UpdateEnvelopeFromSlider(int artId, int position);
+  void LoadEnvelope(int firstArtId, PaneSlot envelope);
+  void OnSliderScroll(wxScrollEvent& event);
+  void OnArticulationScroll(int artId);
+  void OnValueEntered(wxCommandEvent& event);
+  void OnArticulationEntered(int artId);
+  void OnEnvelopeEvent(EnvelopeEvent& event);
+  void OnModEnvelopeEvent(EnvelopeEvent& event);
+  void OnEnvelopeSegment(int firstArtId, int segment, double value);
+  void OnEnableFilter(wxCommandEvent& event);
+  void EnableArticulationRows(bool enable);
+  void EnableFilterRows(bool on);
+  void EnableRow(int artId, bool enable);
+  void UpdateArticulationTitle();
+  void SetArticulationTitle(const wxString& title, bool notebookEnabled, bool rowsEnabled);
+
+  // ---- Tesk 4.4 display (DlsEditorPanelTesk.cpp) ----
+  bool IsTeskDisplayOn() const;
+  void MarkTeskUnsupported();
+  void MarkReleaseLabel();
+  void MarkKeyGroupLabel();
+  void MarkSelfNoExclusive();
+  void OnTeskDisplayChanged();
+
+  SynthesizerLibrary* m_synthesizer;  // not owned
+  DlsDocument* m_document;            // not owned
+  bool m_paramMode = false;
+  int m_selectionCode;
+  int m_collection = -1;
+  int m_instrument = -1;
+  int m_region = -1;
+  int m_articulation = -1;
+  int m_wave = -1;
+  unsigned m_midiChannel = 0;  // 9 for a drum instrument
+  bool m_playing = false;      // a wave audition started by Play runs
+
+  PaneScale m_scale;
+  std::array<wxWindow*, kPaneSlotCount> m_controls{};
+  std::array<wxStaticText*, kArticulationRowCount> m_rowLabels{};
+  std::array<SpinStepCtrl*, kArticulationRowCount> m_rowSliders{};
+  std::array<NumberTextCtrl*, kArticulationRowCount> m_rowFields{};
+  std::array<wxStaticText*, kArticulationRowCount> m_rowUnits{};
+  wxMenu* m_waveMenu = nullptr;  // owned by the wave view
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+#endif  // MELVANE_UI_EDITOR_DLSEDITORPANEL_H

@@ -1,0 +1,334 @@
+// The pane's controls: created from the pane's tables in their order, then
+// placed at the tables' design coordinates scaled to the toolkit's metrics.
+// The design was drawn for a theme whose text fields, choices and sliders
+// are 20 pixels high; the scale comes from the best sizes of the controls
+// themselves, so that no control is cut and no two overlap.
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/EnvelopeButton.h"
+#include "controls/KeyboardButton.h"
+#include "controls/NumberTextCtrl.h"
+#include "controls/RegionButton.h"
+#include "controls/SpinStepCtrl.h"
+#include "controls/WaveButton.h"
+#include "editor/DlsEditorPanel.h"
+#include "resources/ResourceImages.h"
+
+namespace {
+
+using Kind = PaneControlKind;
+
+const wxColour kEnvelopeBackground(231, 227, 173);
+
+// The envelope graphs start from these values until the first fill.
+constexpr double kEnvelopeStart[6] = {0.5, 0.5, 0.5, 0, 0.5, 0};
+
+// The design height of an articulation row, which the sliders and value
+// fields fill.
+constexpr int kDesignRowHeight = 20;
+
+bool HasNaturalWidth(Kind kind) {
+  return kind == Kind::Label || kind == Kind::Check || kind == Kind::Radio;
+}
+
+// Centres a control of `height` in a design box of `boxHeight` (scaled);
+// boxes of no height put the control at the box's top.
+int CentredTop(int top, int boxHeight, int height) {
+  return boxHeight > height ? top + (boxHeight - height) / 2 : top;
+}
+
+// The width a number field needs to show `text` whole.
+int FieldWidthFor(wxTextCtrl* field, const wxString& text) {
+  return field->GetSizeFromTextSize(field->GetTextExtent(text).x).x;
+}
+
+void SetTip(wxWindow* window, const char* tip) { window->SetToolTip(wxGetTranslation(tip)); }
+
+}  // namespace
+
+int PaneScale::X(int design) const { return static_cast<int>(std::lround(design * x)); }
+int PaneScale::Y(int design) const { return static_cast<int>(std::lround(design * y)); }
+
+void DlsEditorPanel::CreateControls() {
+  for (const PaneControl& control : EditorPaneControls()) {
+    wxWindow* parent = control.parent == kPaneItself ? this : m_controls[control.parent];
+    m_controls[control.slot] = CreateControl(control, parent);
+    if (control.slot == kWaveView) CreateWaveViewMenu();
+    if (control.slot == kEnableFilterCheck) CreateArticulationRows();
+  }
+  auto* notebook = ControlAs<wxNotebook>(kNotebook);
+  notebook->ChangeSelection(0);
+  m_scale = MeasureScale();
+  PlaceControls();
+}
+
+wxWindow* DlsEditorPanel::CreateControl(const PaneControl& control, wxWindow* parent) {
+  const wxString label = control.kind == Kind::NumberField || control.kind == Kind::PictureButton
+                             ? wxString()
+                             : wxGetTranslation(control.label);
+  const wxPoint at(control.x, control.y);
+  const wxSize size = control.width > 0 ? wxSize(control.width, control.height) : wxDefaultSize;
+  const int id = control.id;
+  switch (control.kind) {
+    case Kind::Group:
+      return new wxPanel(parent, id, at, size, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
+    case Kind::GroupBox:
+      return new wxStaticBox(parent, id, label, at, size, 0, "groupBox");
+    case Kind::Label:
+      return new wxStaticText(parent, id, label, at, size, 0, "staticText");
+    case Kind::Button:
+      return new wxButton(parent, id, label, at, wxDefaultSize, 0, wxDefaultValidator, "button");
+    case Kind::PictureButton: {
+      auto* button = new wxBitmapButton(parent, id, LoadResourceImage(control.label), at,
+                                        wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, "button");
+      const wxString disabled = wxString(control.label) + "_DESABLED";
+      button->SetBitmapDisabled(LoadResourceImage(disabled.utf8_str()));
+      return button;
+    }
+    case Kind::Check:
+      return new wxCheckBox(parent, id, label, at, size, 0, wxDefaultValidator, "check");
+    case Kind::Radio:
+      return new wxRadioButton(parent, id, label, at, size,
+                               (control.flags & kFirstOfGroup) ? wxRB_GROUP : 0, wxDefaultValidator,
+                               "radioButton");
+    case Kind::Choice:
+      return new wxChoice(parent, id, at, size, 0, nullptr, 0, wxDefaultValidator, "choice");
+    case Kind::Slider:
+      return new wxSlider(parent, id, 0, 0, control.maximum, at, size,
+                          wxSL_HORIZONTAL | wxSL_AUTOTICKS, wxDefaultValidator, "slider");
+    case Kind::NumberField:
+      return new NumberTextCtrl(
+          parent, id, wxEmptyString, at, size,
+          wxTE_PROCESS_ENTER | ((control.flags & kCentredText) ? wxTE_CENTRE : 0),
+          wxDefaultValidator, "text");
+    case Kind::WaveView: {
+      auto* view = new WaveButton(parent, id, at);
+      view->LinkLoopStart(true);
+      view->LinkLoopEnd(true);
+      return view;
+    }
+    case Kind::Notebook:
+      return new wxNotebook(parent, id, at, size, 0, "notebook");
+    case Kind::Page: {
+      auto* page =
+          new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+      static_cast<wxNotebook*>(parent)->AddPage(page, label, (control.flags & kSelectedPage) != 0);
+      return page;
+    }
+    case Kind::Envelope: {
+      auto* envelope = new EnvelopeButton(parent, id, at, size, 0, kEnvelopeStart[0],
+                                          kEnvelopeStart[1], kEnvelopeStart[2], kEnvelopeStart[3],
+                                          kEnvelopeStart[4], kEnvelopeStart[5]);
+      envelope->SetBackgroundColour(kEnvelopeBackground);
+      return envelope;
+    }
+    case Kind::RegionMap:
+      return new RegionButton(parent, id, at, size);
+    case Kind::Keyboard:
+      return new KeyboardButton(parent, id, at, size);
+  }
+  return nullptr;
+}
+
+void DlsEditorPanel::CreateWaveViewMenu() {
+  m_waveMenu = new wxMenu;
+  for (const WaveMenuEntry& entry : WaveViewMenuEntries()) {
+    if (entry.id < 0) {
+      m_waveMenu->AppendSeparator();
+    } else {
+      m_waveMenu->Append(entry.id, wxGetTranslation(entry.label));
+    }
+  }
+  ControlAs<WaveButton>(kWaveView)->SetPopupMenu(m_waveMenu);
+}
+
+void DlsEditorPanel::CreateArticulationRows() {
+  static constexpr PaneSlot kPages[kArticulationPageCount] = {
+      kVolumeEgPageSlot, kPitchEgPageSlot,  kModulationLfoPageSlot, kVibratoLfoPageSlot,
+      kFilterPageSlot,   kAdvancedPageSlot, kOutputPageSlot};
+  for (const ArticulationRow& row : ArticulationRows()) {
+    wxWindow* page = m_controls[kPages[row.page]];
+    const int id = row.artId + kArticulationIdOffset;
+    const int index = row.artId - 1;
+    m_rowLabels[index] =
+        new wxStaticText(page, wxID_ANY, wxGetTranslation(row.label), wxDefaultPosition,
+                         wxDefaultSize, wxALIGN_RIGHT | wxST_NO_AUTORESIZE, "staticText");
+    m_rowSliders[index] = new SpinStepCtrl(page, id, 0, 0, row.sliderMax, wxDefaultPosition,
+                                           wxSize(200, kDesignRowHeight), wxSL_HORIZONTAL,
+                                           wxDefaultValidator, "slider");
+    m_rowFields[index] =
+        new NumberTextCtrl(page, id, wxEmptyString, wxDefaultPosition, wxSize(45, 20),
+                           wxTE_PROCESS_ENTER | wxTE_CENTRE, wxDefaultValidator, "text");
+    if (const auto range = ArticulationFieldRange(row)) {
+      m_rowFields[index]->SetRange(range->step, range->minimum, range->maximum, range->format);
+    }
+    m_rowUnits[index] = new wxStaticText(page, wxID_ANY, wxGetTranslation(row.unit),
+                                         wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    if (row.hidden) {
+      for (wxWindow* control : std::initializer_list<wxWindow*>{
+               m_rowLabels[index], m_rowSliders[index], m_rowFields[index], m_rowUnits[index]}) {
+        control->Hide();
+      }
+    }
+  }
+  SetTip(RowSlider(12), "Attack Time = Attack Time + (Velocity/128)*Velocity to Attack");
+  SetTip(RowSlider(13), "Decay Time = Decay Time + (Pitch/128)*Key to Decay");
+  SetTip(RowLabel(14), "Hold Time = Hold Time + (Pitch/128)*Key to Hold");
+}
+
+PaneScale DlsEditorPanel::MeasureScale() const {
+  PaneScale scale;
+  auto widen = [&scale](int needed, int design) {
+    if (design > 0) scale.x = std::max(scale.x, static_cast<double>(needed) / design);
+  };
+  auto heighten = [&scale](int needed, int design) {
+    if (design > 0) scale.y = std::max(scale.y, static_cast<double>(needed) / design);
+  };
+  for (const PaneControl& control : EditorPaneControls()) {
+    wxWindow* window = m_controls[control.slot];
+    const wxSize best = window->GetBestSize();
+    const bool labelled = control.label[0] != '\0';
+    if (HasNaturalWidth(control.kind) && labelled) {
+      widen(best.x, control.width);
+      heighten(best.y, control.height);
+    } else if (control.kind == Kind::Slider) {
+      heighten(best.y, control.height);
+    }
+  }
+  for (const ArticulationRow& row : ArticulationRows()) {
+    if (row.hidden) continue;
+    const RowGeometry design = ArticulationRowGeometry(row);
+    NumberTextCtrl* field = RowField(row.artId);
+    widen(RowLabel(row.artId)->GetBestSize().x, design.label.width);
+    widen(RowUnit(row.artId)->GetBestSize().x, design.unit.width);
+    for (const int position : {0, row.sliderMax}) {
+      const wxString text = ValueText(row.kind, ValueFromPosition(row.kind, position));
+      widen(FieldWidthFor(field, text), design.field.width);
+    }
+    heighten(RowSlider(row.artId)->GetBestSize().y, design.slider.height);
+    heighten(field->GetBestSize().y, design.field.height);
+  }
+  return scale;
+}
+
+void DlsEditorPanel::PlaceControls() {
+  wxWindow* previous = nullptr;
+  for (const PaneControl& control : EditorPaneControls()) {
+    PlaceControl(control, previous);
+    previous = m_controls[control.slot];
+  }
+  PlaceArticulationRows();
+  SetMinSize(wxSize(m_scale.X(695), m_scale.Y(500)));
+}
+
+void DlsEditorPanel::PlaceControl(const PaneControl& control, wxWindow* previous) {
+  wxWindow* window = m_controls[control.slot];
+  const wxSize best = window->GetBestSize();
+  int x = m_scale.X(control.x);
+  const int y = m_scale.Y(control.y);
+  const int width = m_scale.X(control.width);
+  const int height = m_scale.Y(control.height);
+  if ((control.flags & kFollowsPrevious) && previous != nullptr) {
+    x = std::max(x, previous->GetRect().GetRight() + 1);
+  }
+  switch (control.kind) {
+    case Kind::Page:
+      return;
+    case Kind::WaveView:
+      window->Move(x, y);
+      return;
+    case Kind::Group:
+    case Kind::GroupBox:
+    case Kind::Notebook:
+    case Kind::Envelope:
+    case Kind::RegionMap:
+    case Kind::Keyboard:
+      window->SetSize(x, y, width, height);
+      return;
+    case Kind::Button:
+    case Kind::PictureButton:
+      window->SetSize(x, CentredTop(y, height, best.y), best.x, best.y);
+      return;
+    case Kind::Slider:
+      window->SetSize(x, y, width, std::max(height, best.y));
+      return;
+    case Kind::Choice:
+    case Kind::NumberField:
+      window->SetSize(x, CentredTop(y, height, best.y), width, best.y);
+      return;
+    case Kind::Label:
+    case Kind::Check:
+    case Kind::Radio:
+      window->SetSize(x, CentredTop(y, height, best.y), std::max(width, best.x), best.y);
+      return;
+  }
+}
+
+void DlsEditorPanel::PlaceArticulationRows() {
+  for (const ArticulationRow& row : ArticulationRows()) {
+    if (row.hidden) continue;
+    const RowGeometry design = ArticulationRowGeometry(row);
+    auto place = [this](wxWindow* window, const RowRect& rect) {
+      const int height = std::max(m_scale.Y(rect.height), window->GetBestSize().y);
+      const int rowHeight = m_scale.Y(kDesignRowHeight);
+      const int top = m_scale.Y(rect.y);
+      window->SetSize(m_scale.X(rect.x), CentredTop(top, rowHeight, height), m_scale.X(rect.width),
+                      height);
+    };
+    auto placeText = [this](wxWindow* window, const RowRect& rect) {
+      const int height = window->GetBestSize().y;
+      window->SetSize(m_scale.X(rect.x),
+                      CentredTop(m_scale.Y(rect.y), m_scale.Y(rect.height), height),
+                      m_scale.X(rect.width), height);
+    };
+    placeText(RowLabel(row.artId), design.label);
+    place(RowSlider(row.artId), design.slider);
+    placeText(RowField(row.artId), design.field);
+    placeText(RowUnit(row.artId), design.unit);
+  }
+}
+
+int DlsEditorPanel::WaveViewHeight(int clientHeight) const {
+  if (clientHeight > m_scale.Y(580)) return clientHeight - m_scale.Y(280);
+  return m_scale.Y(300);
+}
+
+void DlsEditorPanel::DoLayout(wxSizeEvent& event) {
+  (void)event;
+  const int width = GetSize().x - 16;
+  const int waveHeight = WaveViewHeight(GetClientSize().y);
+  wxWindow* waveView = m_controls[kWaveView];
+  wxWindow* waveSetting = m_controls[kWaveSettingGroup];
+  waveView->SetSize(width, waveHeight);
+  waveSetting->SetSize(width, waveSetting->GetSize().y);
+  if (!m_paramMode) {
+    wxWindow* keyboard = m_controls[kKeyboardGroup];
+    keyboard->Move(m_scale.X(5), waveView->GetPosition().y + waveHeight + m_scale.Y(5));
+    keyboard->Show();
+  }
+}
+
+void DlsEditorPanel::SetParamMode(bool on) {
+  if (on == m_paramMode) return;
+  m_paramMode = on;
+  Freeze();
+  for (const PaneSlot slot : {kWaveSettingGroup, kWaveView}) m_controls[slot]->Show(!on);
+  for (const PaneSlot slot : {kArticulationTitle, kNotebook, kRegionGroup, kInstrumentGroup}) {
+    m_controls[slot]->Show(on);
+  }
+  const wxRect above = m_controls[on ? kRegionGroup : kWaveView]->GetRect();
+  m_controls[kKeyboardGroup]->Move(m_scale.X(5), above.GetBottom() + 1 + m_scale.Y(5));
+  Thaw();
+}

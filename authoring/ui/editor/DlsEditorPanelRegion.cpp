@@ -1,0 +1,152 @@
+// What the instrument and region groups and the region map show of the
+// document: the fills. The handlers of their controls live beside them.
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/statbox.h>
+
+#include "controls/KeyboardButton.h"
+#include "controls/RegionButton.h"
+#include "document/DlsDocument.h"
+#include "editor/DlsEditorPanel.h"
+#include "editor/model/TeskLimits.h"
+#include "hub/TextCrossing.h"
+
+namespace {
+
+void FillNumbers(wxChoice* choice, int first, int last) {
+  choice->Clear();
+  for (int i = first; i <= last; ++i) choice->Append(wxString::Format("%d", i));
+}
+
+int FrameCount(const WaveRecord& wave) {
+  return wave.channels > 0 ? wave.sampleCount / wave.channels : wave.sampleCount;
+}
+
+}  // namespace
+
+void DlsEditorPanel::FillRegionChoices() {
+  ControlAs<wxChoice>(kRegionWaveChoice)->Clear();
+  for (const PaneSlot slot :
+       {kKeyLowChoice, kKeyHighChoice, kVelocityLowChoice, kVelocityHighChoice}) {
+    FillNumbers(ControlAs<wxChoice>(slot), 0, 127);
+  }
+  auto* keyGroup = ControlAs<wxChoice>(kKeyGroupChoice);
+  FillNumbers(keyGroup, 1, 15);
+  keyGroup->Insert(_("none"), 0);
+}
+
+wxString DlsEditorPanel::WaveLabel(int wave) const {
+  wxString label = ToWx(m_document->GetInfo(DLS_WAVE, DlsDocument::kInfoName, 0, -1, -1, wave));
+  const std::vector<WaveRecord>& waves = m_document->GetTree()->waves;
+  if (wave >= 0 && wave < static_cast<int>(waves.size()) &&
+      FrameCount(waves[wave]) > TeskWaveFrameLimit && IsTeskDisplayOn()) {
+    label += " (>!)";
+  }
+  return label;
+}
+
+void DlsEditorPanel::FillRegionWaveChoice() {
+  auto* waves = ControlAs<wxChoice>(kRegionWaveChoice);
+  waves->Clear();
+  if (!HasCollection()) return;
+  const int count = static_cast<int>(m_document->GetTree()->waves.size());
+  for (int wave = 0; wave < count; ++wave) waves->Append(WaveLabel(wave));
+}
+
+void DlsEditorPanel::FillInstrumentPage(int coll, int ins) {
+  int msb = 0;
+  int lsb = 0;
+  int program = 0;
+  bool drum = false;
+  if (HasCollection()) m_document->GetMidiLocale(coll, ins, &msb, &lsb, &program, &drum);
+  SelectPosition(ControlAs<wxChoice>(kMsbChoice), msb);
+  SelectPosition(ControlAs<wxChoice>(kLsbChoice), lsb);
+  SelectPosition(ControlAs<wxChoice>(kPatchChoice), program);
+  ControlAs<wxCheckBox>(kDrumCheck)->SetValue(drum);
+  m_midiChannel = drum ? 9 : 0;
+
+  auto* frame = ControlAs<wxStaticBox>(kKeyboardBox);
+  if (ins == -1) {
+    frame->SetLabel(_("Keyboard"));
+    return;
+  }
+  if (coll == -1 || ins == m_instrument || !HasCollection()) return;
+  auto* map = ControlAs<RegionButton>(kRegionMap);
+  map->RemoveAllRegions();
+  const std::vector<InstrumentNode>& instruments = m_document->GetTree()->instruments;
+  if (ins < static_cast<int>(instruments.size())) {
+    const std::vector<RegionNode>& regions = instruments[ins].regions;
+    for (int rgn = 0; rgn < static_cast<int>(regions.size()); ++rgn) {
+      int low = 0;
+      int high = 0;
+      int wave = -1;
+      m_document->GetRegionParam(coll, ins, rgn, DlsDocument::REGION_KEY_LOW, &low);
+      m_document->GetRegionParam(coll, ins, rgn, DlsDocument::REGION_KEY_HIGH, &high);
+      m_document->GetRegionParam(coll, ins, rgn, DlsDocument::REGION_WAVE, &wave);
+      map->AddRegion(low, high, WaveLabel(wave), const_cast<RegionNode*>(&regions[rgn]), false);
+    }
+  }
+  map->Refresh();
+  frame->SetLabel(
+      _("Instrument : ") +
+      ToWx(m_document->GetInfo(DLS_INSTRUMENT, DlsDocument::kInfoName, coll, ins, -1, -1)));
+}
+
+void DlsEditorPanel::FillRegionPage() {
+  auto* keyboard = ControlAs<KeyboardButton>(kKeyboard);
+  auto* map = ControlAs<RegionButton>(kRegionMap);
+  if (!HasCollection() || m_instrument == -1 || m_region == -1) {
+    keyboard->SetRange(-1, -1, -1);
+    map->SelectRegion(-1);
+    if (m_instrument == -1) map->RemoveAllRegions();
+    return;
+  }
+  if (ControlAs<wxChoice>(kRegionWaveChoice)->IsEmpty()) FillRegionWaveChoice();
+  static constexpr struct {
+    PaneSlot slot;
+    int selector;
+  } kChoices[] = {{kRegionWaveChoice, DlsDocument::REGION_WAVE},
+                  {kKeyLowChoice, DlsDocument::REGION_KEY_LOW},
+                  {kKeyHighChoice, DlsDocument::REGION_KEY_HIGH},
+                  {kVelocityLowChoice, DlsDocument::REGION_VELOCITY_LOW},
+                  {kVelocityHighChoice, DlsDocument::REGION_VELOCITY_HIGH},
+                  {kKeyGroupChoice, DlsDocument::REGION_KEY_GROUP}};
+  for (const auto& choice : kChoices) {
+    int value = -1;
+    m_document->GetRegionParam(m_collection, m_instrument, m_region, choice.selector, &value);
+    SelectPosition(ControlAs<wxChoice>(choice.slot), value);
+  }
+  int options = 0;
+  m_document->GetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_OPTIONS,
+                             &options);
+  ControlAs<wxCheckBox>(kSelfNoExclusiveCheck)->SetValue(options != 0);
+
+  const std::vector<InstrumentNode>& instruments = m_document->GetTree()->instruments;
+  if (m_instrument < static_cast<int>(instruments.size()) &&
+      m_region < static_cast<int>(instruments[m_instrument].regions.size())) {
+    map->SelectRegionByData(const_cast<RegionNode*>(&instruments[m_instrument].regions[m_region]));
+  }
+  keyboard->SetKeyRange(ControlAs<wxChoice>(kKeyLowChoice)->GetSelection(),
+                        ControlAs<wxChoice>(kKeyHighChoice)->GetSelection());
+}
+
+void DlsEditorPanel::RelabelRegion(int coll, int ins, int rgn) {
+  if (!HasCollection()) return;
+  const std::vector<InstrumentNode>& instruments = m_document->GetTree()->instruments;
+  if (ins < 0 || ins >= static_cast<int>(instruments.size()) || rgn < 0 ||
+      rgn >= static_cast<int>(instruments[ins].regions.size())) {
+    return;
+  }
+  int wave = -1;
+  m_document->GetRegionParam(coll, ins, rgn, DlsDocument::REGION_WAVE, &wave);
+  auto* map = ControlAs<RegionButton>(kRegionMap);
+  map->SetRegionLabel(map->GetRegionId(const_cast<RegionNode*>(&instruments[ins].regions[rgn])),
+                      WaveLabel(wave));
+}
+
+void DlsEditorPanel::ReselectRegionWave() {
+  if (!HasCollection() || m_instrument == -1 || m_region == -1) return;
+  int wave = -1;
+  m_document->GetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_WAVE, &wave);
+  SelectPosition(ControlAs<wxChoice>(kRegionWaveChoice), wave);
+}

@@ -1,0 +1,67 @@
+// The Tesk 4.4 display: while the main frame's switch is on, every value the
+// handset player cannot play unchanged is shown in red. The display changes
+// nothing in the collection.
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+
+#include "controls/NumberTextCtrl.h"
+#include "controls/RegionButton.h"
+#include "document/DlsDocument.h"
+#include "editor/DlsEditorPanel.h"
+#include "editor/model/TeskLimits.h"
+#include "frame/AuthoringApp.h"
+#include "hub/FrameServices.h"
+
+namespace {
+
+const wxColour& TeskColour(bool outside) { return outside ? *wxRED : *wxBLACK; }
+
+void Paint(wxWindow* window, const wxColour& colour) {
+  window->SetForegroundColour(colour);
+  window->Refresh();
+}
+
+}  // namespace
+
+bool DlsEditorPanel::IsTeskDisplayOn() const {
+  return wxGetApp().GetFrameServices().IsTeskDisplayOn();
+}
+
+void DlsEditorPanel::MarkTeskUnsupported() {
+  if (m_instrument < 0 || !HasCollection()) return;
+  const bool on = IsTeskDisplayOn();
+  for (const int artId : TeskLimitedArticulations()) {
+    double value = 0;
+    m_document->GetArticulationParam(m_collection, m_instrument, m_region, artId, &value);
+    const wxColour& colour = TeskColour(on && !IsWithinTeskLimits(artId, value));
+    if (RowLabel(artId)->GetForegroundColour() == colour) continue;
+    Paint(RowLabel(artId), colour);
+    Paint(RowField(artId), colour);
+    Paint(RowUnit(artId), colour);
+  }
+}
+
+void DlsEditorPanel::MarkReleaseLabel() {
+  const bool release = ControlAs<wxRadioButton>(kReleaseRadio)->GetValue();
+  Paint(m_controls[kReleaseLabel], TeskColour(IsTeskDisplayOn() && release));
+}
+
+void DlsEditorPanel::MarkKeyGroupLabel() {
+  const bool keyGroup = ControlAs<wxChoice>(kKeyGroupChoice)->GetSelection() > 0;
+  Paint(m_controls[kKeyGroupLabel], TeskColour(IsTeskDisplayOn() && keyGroup));
+}
+
+void DlsEditorPanel::MarkSelfNoExclusive() {
+  const bool ticked = ControlAs<wxCheckBox>(kSelfNoExclusiveCheck)->GetValue();
+  Paint(m_controls[kSelfNoExclusiveCheck], TeskColour(IsTeskDisplayOn() && ticked));
+}
+
+void DlsEditorPanel::OnTeskDisplayChanged() {
+  ControlAs<RegionButton>(kRegionMap)->SetTeskDisplay(IsTeskDisplayOn());
+  MarkTeskUnsupported();
+  MarkReleaseLabel();
+  MarkKeyGroupLabel();
+  MarkSelfNoExclusive();
+}
