@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a Standard MIDI File. Whatever decodes must be a
-// sound song: it writes, and the written file decodes to the same events.
+// sound song: it writes, the written file decodes to the same events, and
+// the decoded file writes again into the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +33,11 @@ void checkRewrite(const cMidiSong& song) {
   if (!cMidi_GetFile(&song, &image, &size)) __builtin_trap();
   cMidiSong* again = cMidiDec(image, size, nullptr);
   if (again == nullptr || !sameEvents(song, *again)) __builtin_trap();
+  u8* second = nullptr;
+  u32 secondSize = 0;
+  if (!cMidi_GetFile(again, &second, &secondSize)) __builtin_trap();
+  if (secondSize != size || std::memcmp(second, image, size) != 0) __builtin_trap();
+  cMem_Free(second);
   cMidi_Delete(again);
   cMem_Free(image);
 }

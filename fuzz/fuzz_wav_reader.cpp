@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a WAV image in both modes; whatever tree comes out
-// is written again, must read back strictly into the same image, and is put
-// through the format, timing, cut, conversion and effect operations.
+// is written again, must read back strictly with the same sample bytes and
+// write again into the same image, and is put through the format, timing,
+// cut, conversion and effect operations.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,10 @@ void checkRewrite(cDlsRoot* root) {
   if (!cWav_GetFile(root, &image, &size, nullptr)) return;
   cDlsRoot* again = cWavDec(image, size, 0, nullptr);
   if (again == nullptr) __builtin_trap();
+  const u32 samples = cWav_GetDataSize(root);
+  if (cWav_GetDataSize(again) != samples ||
+      (samples != 0 && std::memcmp(cWav_GetData(again), cWav_GetData(root), samples) != 0))
+    __builtin_trap();
   u8* second = nullptr;
   u32 secondSize = 0;
   if (!cWav_GetFile(again, &second, &secondSize, nullptr)) __builtin_trap();

@@ -1,5 +1,8 @@
-// Reads arbitrary bytes as an XMF image in both modes; whatever model comes
-// out is written again and read back, and its title and copyright are taken.
+// Reads arbitrary bytes as an XMF image in both modes and takes the title and
+// copyright of whatever model comes out. Every model is written. A strictly
+// read model must give back the very bytes it came from; a leniently read one
+// keeps the lengths it was read with, so its image need not read strictly,
+// but when it does, it must write again into the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,22 +12,25 @@
 
 namespace {
 
-// The writer keeps every length of the model, so only canonical images come
-// back unchanged; a model read from its own serialisation must serialise again.
-void checkRewrite(const cXmfFile* file, const uint8_t* input, size_t size) {
+bool sameBytes(const u8* a, u32 aLength, const u8* b, size_t bLength) {
+  return aLength == bLength && std::memcmp(a, b, aLength) == 0;
+}
+
+void checkRewrite(const cXmfFile* file, u8 lenient, const uint8_t* input, size_t size) {
   u8* image = nullptr;
   u32 length = 0;
-  if (!cXmf_GetFile(file, &image, &length)) return;
-  cXmfFile* again = cXmfDec(image, length, 1, nullptr);
-  if (length == size && std::memcmp(image, input, size) == 0) {
-    if (again == nullptr) __builtin_trap();
+  if (!cXmf_GetFile(file, &image, &length)) __builtin_trap();
+  if (!lenient && !sameBytes(image, length, input, size)) __builtin_trap();
+  cXmfFile* again = cXmfDec(image, length, 0, nullptr);
+  if (again == nullptr && !lenient) __builtin_trap();
+  if (again != nullptr) {
     u8* second = nullptr;
     u32 secondLength = 0;
     if (!cXmf_GetFile(again, &second, &secondLength)) __builtin_trap();
-    if (secondLength != length || std::memcmp(image, second, length) != 0) __builtin_trap();
+    if (!sameBytes(second, secondLength, image, length)) __builtin_trap();
     cXmf_FreeFile(second);
+    cXmf_Delete(again);
   }
-  cXmf_Delete(again);
   cXmf_FreeFile(image);
 }
 
@@ -39,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     u32 length = 0;
     cXmf_GetTitle(file, text, &length);
     cXmf_GetCopyright(file, text, &length);
-    checkRewrite(file, data, size);
+    checkRewrite(file, lenient, data, size);
     cXmf_Delete(file);
   }
   return 0;

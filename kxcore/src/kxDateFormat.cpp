@@ -37,14 +37,6 @@ std::string FormatTimeOfDay(const char* format, const kxDateTime::Tm& tm) {
   return out;
 }
 
-void ReplaceAll(std::string* text, const std::string& from, const std::string& to) {
-  if (from.empty()) return;
-  for (size_t at = text->find(from); at != std::string::npos; at = text->find(from, at)) {
-    text->replace(at, from.size(), to);
-    at += to.size();
-  }
-}
-
 std::string NumberText(const char* format, long n) {
   // Widths are honoured up to the size of the C library path's buffer.
   char buffer[4096];
@@ -53,9 +45,43 @@ std::string NumberText(const char* format, long n) {
   return std::string(buffer, std::min(static_cast<size_t>(length), sizeof buffer - 1));
 }
 
+// Years this far apart share their calendar between 1901 and 2099.
+constexpr int kSameCalendarYears = 28;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Replaces the year's own fields in `text`, the C library's output for the
+// substitute year: the runs of digits that differ in `other`, the same output
+// for a year 28 later (same calendar), so that other fields holding the same
+// digits stay. A run of the year's width takes the real year, a shorter one
+// its last two digits.
+std::string ReplaceYearFields(const std::string& text, const std::string& other, int substitute,
+                              int realYear) {
+  if (other.size() != text.size()) return text;
+  const size_t yearWidth = NumberText("%ld", substitute).size();
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = at;
+    while (end < text.size() && IsDigit(text[end])) ++end;
+    if (end == at) {
+      out += text[at++];
+      continue;
+    }
+    const std::string run = text.substr(at, end - at);
+    if (run == other.substr(at, end - at)) {
+      out += run;
+    } else {
+      out += run.size() >= yearWidth ? NumberText("%04ld", realYear)
+                                     : NumberText("%02ld", realYear % 100);
+    }
+    at = end;
+  }
+  return out;
+}
+
 // %c and %x outside the C library's range: the C library formats a year with
-// the same calendar (same week days, same leap state), whose digits are then
-// replaced by the real year's.
+// the same calendar (same week days, same leap state), whose fields then
+// take the real year.
 std::string FormatLocaleDate(char letter, kxDateTime::Tm tm) {
   if (!IsValidMonth(tm.mon)) {
     AssertFailed("invalid month");
@@ -79,11 +105,13 @@ std::string FormatLocaleDate(char letter, kxDateTime::Tm tm) {
   ctm.tm_sec = tm.sec;
   ctm.tm_wday = tm.GetWeekDay();
   ctm.tm_yday = DayOfYear(tm) - 1;
+  const char* format = letter == 'c' ? "%c" : "%x";
   std::string text;
-  FormatCTm(letter == 'c' ? "%c" : "%x", ctm, &text);
-  ReplaceAll(&text, NumberText("%ld", substitute), NumberText("%04ld", realYear));
-  ReplaceAll(&text, NumberText("%02ld", substitute % 100), NumberText("%02ld", realYear % 100));
-  return text;
+  FormatCTm(format, ctm, &text);
+  ctm.tm_year += kSameCalendarYears;
+  std::string other;
+  FormatCTm(format, ctm, &other);
+  return ReplaceYearFields(text, other, substitute, realYear);
 }
 
 bool IsWidthCharacter(char c) { return c == '-' || c == '+' || c == ' ' || (c >= '0' && c <= '9'); }

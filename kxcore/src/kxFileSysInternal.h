@@ -14,8 +14,8 @@ int32 kxReplacementFileMode(const kxString& target);
 // temporary file in the target's folder through the one descriptor that
 // created it; the target's permissions are carried over, and only when every
 // byte was written and the file closed does a rename put it in place. On any
-// failure the temporary file is removed, the target is untouched and the
-// result is false.
+// failure the temporary file is removed, the target is untouched, the
+// result is false and errno tells why.
 bool kxReplaceFileInternal(const kxString& target, const char* data, size_t size);
 
 #endif  // KXCORE_SRC_KXFILESYSINTERNAL_H

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kxLogInternal.h"
+#include "kxNumberParse.h"
 #include "kxcore/kxStatus.h"
 
 constinit const kxString kxEmptyString;
@@ -537,7 +538,8 @@ template <typename Value>
 kxString& kxString::AppendFormatted(const char* format, Value value) {
   // Wide enough for "%f" of the largest double.
   char text[512];
-  int length = snprintf(text, sizeof text, format, value);
+  // Written with '.' whatever the locale, as ToDouble reads.
+  int length = kxSnprintfC(text, sizeof text, format, value);
   if (length > 0) AppendText(text, static_cast<uint32>(std::min<size_t>(length, sizeof text - 1)));
   return *this;
 }
@@ -768,7 +770,8 @@ bool kxString::ToULong(unsigned long* out, int base) const {
 
 bool kxString::ToDouble(double* out) const {
   if (out == nullptr) return KX_DCHECK_FAILED("NULL pointer in kxString::ToDouble");
-  return ParseWhole(c_str(), out, [](const char* text, char** end) { return strtod(text, end); });
+  // Read with '.' whatever the locale, as numbers are written.
+  return ParseWhole(c_str(), out, kxStrToDoubleC);
 }
 
 // ---------------------------------------------------------------------------

@@ -332,9 +332,24 @@ SONAKIT_API cBool cDls_SetListInfo(cDlsList* list, u32 id, const char* text) {
   return cDls_SetDlsInfo(list, id, text);
 }
 
+bool cDlsTree_HasEveryChunkData(const cDlsList* list) {
+  if (list == nullptr) return true;
+  for (u32 i = 0; i < list->chunkCount; ++i) {
+    if (list->chunks[i]->size != 0 && list->chunks[i]->data == nullptr) return false;
+  }
+  for (u32 i = 0; i < list->listCount; ++i) {
+    if (!cDlsTree_HasEveryChunkData(list->lists[i])) return false;
+  }
+  return true;
+}
+
 SONAKIT_API cBool cDls_GetFile(cDlsRoot* root, u8** buffer, u32* size, cProgressCallback callback) {
   if (root == nullptr || buffer == nullptr || size == nullptr) {
     cError_SetError(C_ERROR(cMODULE_DLS, cKIND_BAD_ARGUMENT));
+    return 0;
+  }
+  if (!cDlsTree_HasEveryChunkData(root)) {
+    cError_SetError(C_ERROR(cMODULE_DLS, cKIND_BAD_DATA));
     return 0;
   }
   cDlsPtbl_UpdatePtbl(root);

@@ -237,13 +237,13 @@ bool IsAtDefault(const u8* block) {
 }
 
 // Deletes the level's blocks that stand at their defaults and drops the list
-// once it holds no block.
-bool RemoveDefaults(cDlsList* owner, const ArtLevel& level) {
+// once it holds no block, unless it is to be kept even when empty.
+bool RemoveDefaults(cDlsList* owner, const ArtLevel& level, bool keepEmpty) {
   cDlsList* list = cDls_GetDlsList(owner, level.listType);
   if (list == nullptr) return true;
   cDlsChunk* chunk = cDls_GetChunk(list, level.chunkId);
   if (chunk == nullptr || !DeleteBlocksWhere(chunk, IsAtDefault)) return false;
-  return BlockCount(chunk) != 0 || cDls_RemoveListByType(owner, level.listType);
+  return keepEmpty || BlockCount(chunk) != 0 || cDls_RemoveListByType(owner, level.listType);
 }
 
 void SetLevelBipolar(u8 flag) {
@@ -386,8 +386,18 @@ SONAKIT_API cBool cDlsArt_DeleteConnection(cDlsChunk* chunk, const u8* block) {
   return DeleteBlock(chunk, (u32)((at - first) / kBlockSize));
 }
 
+bool cDlsArt_RemoveDefaults(cDlsList* owner, cDlsList* instrument) {
+  // A region without lists of its own plays its instrument's articulation,
+  // not the defaults, so it keeps them while the instrument has one.
+  const bool keepEmpty =
+      instrument != nullptr && (cDls_GetDlsList(instrument, cID_LART) != nullptr ||
+                                cDls_GetDlsList(instrument, cID_LAR2) != nullptr);
+  return owner != nullptr && RemoveDefaults(owner, kLevel1, keepEmpty) &&
+         RemoveDefaults(owner, kLevel2, keepEmpty);
+}
+
 SONAKIT_API cBool cDlsArt_RemoveDefaultArt(cDlsList* owner) {
-  return owner != nullptr && RemoveDefaults(owner, kLevel1) && RemoveDefaults(owner, kLevel2);
+  return cDlsArt_RemoveDefaults(owner, nullptr);
 }
 
 SONAKIT_API cBool cDlsArt_RemoveOptionalBLock(cDlsChunk* chunk) {

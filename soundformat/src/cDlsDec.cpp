@@ -123,6 +123,9 @@ bool readList(Slots<cDlsList>& lists, Cursor& cursor, u32 depth) {
     // Lenient reading passes over the header and goes on at the list type.
     return cursor.strict ? fail(kBeyondEnd) : true;
   }
+  // A list too small to hold its type is malformed; lenient reading keeps it
+  // as an empty list and goes on after its type.
+  if (declared < 4 && cursor.strict) return fail(kBeyondEnd);
   if (!cBuffer_CanReadBuffer(cursor.remaining, 4)) return fail(kBeyondEnd);
   const u32 type = cBuffer_GetIntBE(cursor.at);
 

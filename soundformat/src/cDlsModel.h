@@ -147,4 +147,10 @@ cDlsWsmpTuning cDlsWsmp_Tuning(const cDlsChunk* wsmp);
 cBool cDlsWsmp_LoopFieldOrZero(const cDlsChunk* wsmp, cBool (*get)(const cDlsChunk*, u32*),
                                u32* out);
 
+// Removes the articulation blocks at their defaults from an instrument
+// (instrument NULL) or from a region of the given instrument, as
+// cDlsArt_RemoveDefaultArt does; a region's list left without blocks stays
+// while its instrument has an articulation list of its own.
+bool cDlsArt_RemoveDefaults(cDlsList* owner, cDlsList* instrument);
+
 #endif

@@ -474,8 +474,9 @@ SONAKIT_API cBool cDlsOpt_RemoveUselessInstrument(cDlsRoot* root, const cMidiSon
 SONAKIT_API cBool cDlsOpt_DeleteDefaultArt(cDlsRoot* root) {
   if (Instruments(root) == nullptr) return false;
   return EachInstrument(root, [](cDlsList* instrument) {
-    return cDlsArt_RemoveDefaultArt(instrument) && EachRegion(instrument, [](cDlsList* region) {
-             return cDlsArt_RemoveDefaultArt(region) != 0;
+    return cDlsArt_RemoveDefaultArt(instrument) &&
+           EachRegion(instrument, [instrument](cDlsList* region) {
+             return cDlsArt_RemoveDefaults(region, instrument);
            });
   });
 }

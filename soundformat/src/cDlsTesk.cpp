@@ -63,16 +63,17 @@ bool AllRegions(cDlsList* instrument, Visit visit) {
 }
 
 // Every instrument, then every region of every instrument: the owners of
-// articulation lists.
+// articulation lists, each visited with its instrument (NULL for an
+// instrument).
 template <typename Visit>
 void EachArticulationOwner(cDlsRoot* root, Visit visit) {
   AllInstruments(root, [&](cDlsList* instrument) {
-    visit(instrument);
+    visit(instrument, nullptr);
     return true;
   });
   AllInstruments(root, [&](cDlsList* instrument) {
     return AllRegions(instrument, [&](cDlsList* region) {
-      visit(region);
+      visit(region, instrument);
       return true;
     });
   });
@@ -175,7 +176,7 @@ void LimitValues(cDlsList* list, const ArtLevel& level) {
   }
 }
 
-void ConvertOwnerArticulation(cDlsList* owner) {
+void ConvertOwnerArticulation(cDlsList* owner, cDlsList* instrument) {
   for (const ArtLevel& level : kLevels) {
     cDlsList* list = cDls_GetDlsList(owner, level.listType);
     if (list == nullptr) continue;
@@ -184,7 +185,7 @@ void ConvertOwnerArticulation(cDlsList* owner) {
     }
     LimitValues(list, level);
   }
-  cDlsArt_RemoveDefaultArt(owner);
+  cDlsArt_RemoveDefaults(owner, instrument);
 }
 
 void RemoveLayers(cDlsList* instrument) {
@@ -342,7 +343,7 @@ SONAKIT_API cBool cDlsTesk_ConvertWave(cDlsRoot* root) {
 }
 
 SONAKIT_API cBool cDlsTesk_ConvertBipolarFlag(cDlsRoot* root) {
-  EachArticulationOwner(root, [](cDlsList* owner) {
+  EachArticulationOwner(root, [](cDlsList* owner, cDlsList*) {
     if (cDlsList* lart = cDls_GetDlsList(owner, cID_LART)) {
       RewriteBipolarBlocks(lart, kLevel1);
     } else if (cDlsList* lar2 = cDls_GetDlsList(owner, cID_LAR2)) {

@@ -14,6 +14,11 @@ void* cMem_Calloc(size_t count, size_t size);
 // A size of 0 yields a valid (minimal) block, never NULL for success.
 void* cMem_Realloc(void* block, size_t size);
 
+// True when every chunk of the list and of its sublists that counts data
+// bytes has them, so that the DLS and WAV writers can copy them.
+struct cDlsList;
+bool cDlsTree_HasEveryChunkData(const cDlsList* list);
+
 // CRC-32 (reflected 0xEDB88320, start 0xFFFFFFFF, result complemented).
 u32 cCrc_Compute(const u8* bytes, u32 length);
 

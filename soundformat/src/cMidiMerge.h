@@ -77,11 +77,30 @@ inline u32 cMidiMerge_AddDeltas(u32 first, u32 second) {
   return second > UINT32_MAX - first ? UINT32_MAX : first + second;
 }
 
-// Appends a copy of the event's message with the given delta; false when
-// memory runs out.
-bool cMidiMerge_Append(cMidiSong* song, u16 track, u32 delta, const cMidiEvent& event);
+// Appends events to the tracks of a song that cMidiMerge_NewSongLike made,
+// growing each track's array geometrically, so that a song of many events is
+// built in few reallocations. While it lives, nothing else may grow the
+// song's tracks.
+class cMidiMergeOutput {
+ public:
+  explicit cMidiMergeOutput(cMidiSong* song) : song_(song) {}
+  cMidiMergeOutput(const cMidiMergeOutput&) = delete;
+  cMidiMergeOutput& operator=(const cMidiMergeOutput&) = delete;
+  ~cMidiMergeOutput();
 
-// Appends FF 2F 00 with delta 0; false when memory runs out.
-bool cMidiMerge_AppendEndOfTrack(cMidiSong* song, u16 track);
+  // Appends a copy of the event's message with the given delta; false when
+  // memory runs out or the track is full.
+  bool Append(u16 track, u32 delta, const cMidiEvent& event);
+  // Appends FF 2F 00 with the given delta; false as Append.
+  bool AppendEndOfTrack(u16 track, u32 delta);
+
+ private:
+  bool Append(u16 track, u32 delta, u16 byteCount, const u8* bytes);
+  // Room for one more event in the track.
+  bool Reserve(u16 track);
+
+  cMidiSong* song_;
+  u32* capacities_ = nullptr;  // per track: events its array holds room for
+};
 
 #endif

@@ -31,7 +31,7 @@ bool IsLeftOut(const cMidiEvent& event) {
 // Copies a track without prefixes and polyphony tables (their deltas go to
 // the next event kept), with note-offs written as 8n, closed by an
 // end-of-track event.
-bool CopyCleanTrack(const cMidiSong* source, cMidiSong* song, u16 track) {
+bool CopyCleanTrack(const cMidiSong* source, cMidiSong* song, cMidiMergeOutput& output, u16 track) {
   u32 carried = 0;
   for (u16 i = 0; i < source->counts[track]; ++i) {
     const cMidiEvent& event = source->tracks[track][i];
@@ -39,8 +39,7 @@ bool CopyCleanTrack(const cMidiSong* source, cMidiSong* song, u16 track) {
       carried = cMidiMerge_AddDeltas(carried, event.delta);
       continue;
     }
-    if (!cMidiMerge_Append(song, track, cMidiMerge_AddDeltas(carried, event.delta), event))
-      return false;
+    if (!output.Append(track, cMidiMerge_AddDeltas(carried, event.delta), event)) return false;
     carried = 0;
     cMidiEvent& copy = song->tracks[track][song->counts[track] - 1];
     if (cMidi_IsNoteOffEvent(copy.bytes, copy.byteCount)) copy.bytes[0] &= 0x8F;
@@ -48,7 +47,7 @@ bool CopyCleanTrack(const cMidiSong* source, cMidiSong* song, u16 track) {
   const u16 count = song->counts[track];
   const cMidiEvent* last = count == 0 ? nullptr : &song->tracks[track][count - 1];
   if (last != nullptr && cMidi_IsEndOfTrackEvent(last->bytes, last->byteCount)) return true;
-  return cMidiMerge_AppendEndOfTrack(song, track);
+  return output.AppendEndOfTrack(track, 0);
 }
 
 // The first program, bank LSB and bank MSB of the track, whatever their
@@ -97,8 +96,11 @@ SONAKIT_API cMidiSong* cMidiToBtnk_Convert(const cMidiSong* song, cDlsRoot* coll
   const u16 trackCount = song->header->trackCount;
   cMidiSong* prepared = cMidiMerge_NewSongLike(song, song->header->format, trackCount);
   if (prepared == nullptr) return Fail(cKIND_NO_MEMORY, nullptr);
-  for (u16 t = 0; t < trackCount; ++t) {
-    if (!CopyCleanTrack(song, prepared, t)) return Fail(cKIND_NO_MEMORY, prepared);
+  {
+    cMidiMergeOutput output(prepared);
+    for (u16 t = 0; t < trackCount; ++t) {
+      if (!CopyCleanTrack(song, prepared, output, t)) return Fail(cKIND_NO_MEMORY, prepared);
+    }
   }
   cDlsInventory* inventory = nullptr;
   if (collection != nullptr) {

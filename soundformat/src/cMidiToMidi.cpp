@@ -1,5 +1,8 @@
 #include "sonakit/cMidiToMidi.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "cInternal.h"
 #include "cMidiMerge.h"
 #include "sonakit/cError.h"
@@ -10,6 +13,8 @@
 namespace {
 
 constexpr u8 kEndOfTrack[] = {0xFF, 0x2F, 0x00};
+constexpr u32 kMaxTrackEvents = 0xFFFF;
+constexpr u32 kFirstTrackCapacity = 16;
 constexpr u8 kMaxTargetTracks = 16;
 constexpr int kChannels = 16;
 
@@ -122,14 +127,43 @@ cMidiSong* cMidiMerge_NewSongLike(const cMidiSong* source, u16 format, u16 track
   return song;
 }
 
-bool cMidiMerge_Append(cMidiSong* song, u16 track, u32 delta, const cMidiEvent& event) {
-  return cMidi_AppendEvent(&song->tracks[track], &song->counts[track], delta, event.byteCount,
-                           event.bytes);
+cMidiMergeOutput::~cMidiMergeOutput() { cMem_Free(capacities_); }
+
+bool cMidiMergeOutput::Append(u16 track, u32 delta, const cMidiEvent& event) {
+  return Append(track, delta, event.byteCount, event.bytes);
 }
 
-bool cMidiMerge_AppendEndOfTrack(cMidiSong* song, u16 track) {
-  return cMidi_AppendEvent(&song->tracks[track], &song->counts[track], 0, sizeof kEndOfTrack,
-                           kEndOfTrack);
+bool cMidiMergeOutput::AppendEndOfTrack(u16 track, u32 delta) {
+  return Append(track, delta, sizeof kEndOfTrack, kEndOfTrack);
+}
+
+bool cMidiMergeOutput::Append(u16 track, u32 delta, u16 byteCount, const u8* bytes) {
+  auto* copy = static_cast<u8*>(cMem_Alloc(byteCount));
+  if (copy == nullptr) return false;
+  if (byteCount != 0) std::memcpy(copy, bytes, byteCount);
+  if (!Reserve(track)) {
+    cMem_Free(copy);
+    return false;
+  }
+  song_->tracks[track][song_->counts[track]++] = {delta, byteCount, copy};
+  return true;
+}
+
+bool cMidiMergeOutput::Reserve(u16 track) {
+  if (capacities_ == nullptr) {
+    capacities_ = static_cast<u32*>(cMem_Calloc(song_->header->trackCount, sizeof(u32)));
+    if (capacities_ == nullptr) return false;
+  }
+  const u32 count = song_->counts[track];
+  if (count < capacities_[track]) return true;
+  if (count >= kMaxTrackEvents) return false;
+  const u32 grown = std::min(std::max(2 * count, kFirstTrackCapacity), kMaxTrackEvents);
+  auto* events = static_cast<cMidiEvent*>(
+      cMem_Realloc(song_->tracks[track], static_cast<size_t>(grown) * sizeof(cMidiEvent)));
+  if (events == nullptr) return false;
+  song_->tracks[track] = events;
+  capacities_[track] = grown;
+  return true;
 }
 
 // Format and division conversions.
@@ -154,9 +188,19 @@ bool DeltaSince(uint64_t time, uint64_t* previous, u32* delta) {
   return true;
 }
 
-bool EndEveryTrack(cMidiSong* song) {
-  for (u16 t = 0; t < song->header->trackCount; ++t) {
-    if (!cMidiMerge_AppendEndOfTrack(song, t)) return false;
+// Ends every track with FF 2F 00; the one that ends last (the lowest of
+// equals) keeps the time from its last event to the source's end, so that the
+// song lasts as long as its source, its closing rest included.
+bool EndEveryTrack(cMidiMergeOutput& output, cMidiSong* song, const uint64_t* lastTimes,
+                   uint64_t end) {
+  const u16 trackCount = song->header->trackCount;
+  const u16 lastEnding =
+      static_cast<u16>(std::max_element(lastTimes, lastTimes + trackCount) - lastTimes);
+  for (u16 t = 0; t < trackCount; ++t) {
+    uint64_t previous = lastTimes[t];
+    u32 delta = 0;
+    if (t == lastEnding && !DeltaSince(end, &previous, &delta)) return false;
+    if (!output.AppendEndOfTrack(t, delta)) return false;
   }
   return true;
 }
@@ -166,35 +210,43 @@ cMidiSong* MergeIntoOneTrack(const cMidiSong* source) {
   cMidiSong* song = cMidiMerge_NewSongLike(source, 0, 1);
   cMidiMerge merge;
   if (song == nullptr || !merge.Start(source, true)) return FailSong(cKIND_NO_MEMORY, song);
+  cMidiMergeOutput output(song);
   uint64_t previous = 0;
+  uint64_t end = 0;
   cMidiMergeItem item;
   while (merge.Next(&item)) {
+    end = item.time;
     if (IsEndOfTrack(*item.event)) continue;
     u32 delta = 0;
     if (!DeltaSince(item.time, &previous, &delta)) {
       return FailSong(cMIDITOMIDI_KIND_NO_SONG, song);
     }
-    if (!cMidiMerge_Append(song, 0, delta, *item.event)) return FailSong(cKIND_NO_MEMORY, song);
+    if (!output.Append(0, delta, *item.event)) return FailSong(cKIND_NO_MEMORY, song);
   }
-  if (!EndEveryTrack(song)) return FailSong(cKIND_NO_MEMORY, song);
+  if (!EndEveryTrack(output, song, &previous, end)) return FailSong(cKIND_NO_MEMORY, song);
   return song;
 }
 
 // Format 0 from a format 2 song: the tracks one after the other, each one
-// starting right after the end of the one before.
+// starting right after the last event of the one before; the song ends as
+// the last of them does.
 cMidiSong* AppendTracks(const cMidiSong* source) {
   cMidiSong* song = cMidiMerge_NewSongLike(source, 0, 1);
   if (song == nullptr) return FailSong(cKIND_NO_MEMORY, song);
+  cMidiMergeOutput output(song);
+  u32 closingRest = 0;
   for (u16 t = 0; t < source->header->trackCount; ++t) {
     for (u16 i = 0; i < source->counts[t]; ++i) {
       const cMidiEvent& event = source->tracks[t][i];
+      closingRest = i == 0 ? 0 : event.delta;
       if (IsEndOfTrack(event)) break;
-      if (!cMidiMerge_Append(song, 0, i == 0 ? 0 : event.delta, event)) {
+      closingRest = 0;
+      if (!output.Append(0, i == 0 ? 0 : event.delta, event)) {
         return FailSong(cKIND_NO_MEMORY, song);
       }
     }
   }
-  if (!EndEveryTrack(song)) return FailSong(cKIND_NO_MEMORY, song);
+  if (!output.AppendEndOfTrack(0, closingRest)) return FailSong(cKIND_NO_MEMORY, song);
   return song;
 }
 
@@ -231,11 +283,14 @@ cMidiSong* SplitByChannel(const cMidiSong* source) {
   cMidiSong* song = cMidiMerge_NewSongLike(source, 1, static_cast<u16>(1 + usedChannels));
   cMidiMerge merge;
   if (song == nullptr || !merge.Start(source, true)) return FailSong(cKIND_NO_MEMORY, song);
+  cMidiMergeOutput output(song);
   uint64_t previous[1 + kChannels] = {};
+  uint64_t end = 0;
   u16 otherTrack = 0;
   cMidiMergeItem item;
   while (merge.Next(&item)) {
     const cMidiEvent& event = *item.event;
+    end = item.time;
     if (IsEndOfTrack(event)) continue;
     const int channel = cMidiMerge_ChannelOf(event);
     if (cMidi_IsMidiChannelPrefix(event.bytes, event.byteCount)) {
@@ -246,9 +301,9 @@ cMidiSong* SplitByChannel(const cMidiSong* source) {
     if (!DeltaSince(item.time, &previous[track], &delta)) {
       return FailSong(cMIDITOMIDI_KIND_NO_SONG, song);
     }
-    if (!cMidiMerge_Append(song, track, delta, event)) return FailSong(cKIND_NO_MEMORY, song);
+    if (!output.Append(track, delta, event)) return FailSong(cKIND_NO_MEMORY, song);
   }
-  if (!EndEveryTrack(song)) return FailSong(cKIND_NO_MEMORY, song);
+  if (!EndEveryTrack(output, song, previous, end)) return FailSong(cKIND_NO_MEMORY, song);
   return song;
 }
 
@@ -263,20 +318,26 @@ cMidiSong* ToFormat1(const cMidiSong* source) {
 
 // Format 2: the events of the format 0 track (its end-of-track counted)
 // shared out in order, the first tracks taking one more when they do not
-// divide evenly.
+// divide evenly. The track that takes the end-of-track keeps its delta, the
+// song's closing rest.
 cMidiSong* ShareOut(const cMidiSong* merged, u16 trackCount) {
   cMidiSong* song = cMidiMerge_NewSongLike(merged, 2, trackCount);
   if (song == nullptr) return FailSong(cKIND_NO_MEMORY, song);
+  cMidiMergeOutput output(song);
   const u16 n = merged->counts[0];
   u16 next = 0;
   for (u16 t = 0; t < trackCount; ++t) {
     const u16 share = static_cast<u16>(n / trackCount + (t < n % trackCount ? 1 : 0));
+    u32 closingRest = 0;
     for (u16 k = 0; k < share; ++k, ++next) {
       const cMidiEvent& event = merged->tracks[0][next];
-      if (IsEndOfTrack(event)) continue;
-      if (!cMidiMerge_Append(song, t, event.delta, event)) return FailSong(cKIND_NO_MEMORY, song);
+      if (IsEndOfTrack(event)) {
+        closingRest = event.delta;
+        continue;
+      }
+      if (!output.Append(t, event.delta, event)) return FailSong(cKIND_NO_MEMORY, song);
     }
-    if (!cMidiMerge_AppendEndOfTrack(song, t)) return FailSong(cKIND_NO_MEMORY, song);
+    if (!output.AppendEndOfTrack(t, closingRest)) return FailSong(cKIND_NO_MEMORY, song);
   }
   return song;
 }

@@ -320,6 +320,7 @@ SONAKIT_API cBool cWav_ReplaceAt(cDlsRoot* source, cDlsRoot* destination, u32 fr
 
 SONAKIT_API cBool cWav_GetFile(cDlsRoot* root, u8** image, u32* size, cProgressCallback progress) {
   if (root == nullptr || image == nullptr || size == nullptr) return fail(cKIND_BAD_ARGUMENT);
+  if (!cDlsTree_HasEveryChunkData(root)) return fail(cKIND_BAD_DATA);
   u64 total = 12;
   for (u32 i = 0; i < root->chunkCount; ++i) total += writtenChunkBytes(*root->chunks[i]);
   for (u32 i = 0; i < root->listCount; ++i) total += writtenListBytes(root->lists[i]);

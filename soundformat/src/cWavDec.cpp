@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cInternal.h"
+#include "cWavInternal.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
 
@@ -42,6 +43,9 @@ bool readChunk(Reader& r, cDlsList* parent) {
   const u32 id = cBuffer_GetIntBE(&r.cursor);
   u32 size = cBuffer_GetIntLE(&r.cursor);
   if (size > r.remaining) size = r.remaining;
+  // The file's format chunk too short for its fields is malformed in both
+  // modes.
+  if (parent == r.root && id == kWavFmtId && size < kWavFormatBytes) return fail(kNotAWave);
 
   u8* data = nullptr;
   if (size > 0) {

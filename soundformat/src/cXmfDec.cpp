@@ -1,5 +1,6 @@
 #include "sonakit/cXmfDec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cInternal.h"
@@ -15,10 +16,13 @@ constexpr u32 kBadData = 0x80;
 constexpr u32 kDeepestNode = 64;
 
 // A bounded view of the image: every read checks the remaining count first
-// and reports progress through the library's callback.
+// and reports progress through the library's callback. A strict cursor takes
+// only numbers in the form the writer gives them: no needless leading 0x80
+// bytes and nothing beyond 32 bits.
 struct Cursor {
   const u8* at;
   u32 remaining;
+  bool strict;
 
   bool Take(u32 n) { return n == 0 || cBuffer_CanReadBuffer(&remaining, n); }
   bool WordBE(u32* value) {
@@ -28,8 +32,11 @@ struct Cursor {
   }
   bool VarLen(u32* value, u32* width = nullptr) {
     if (remaining == 0 || !cBuffer_CanReadVarLen(&remaining, at)) return false;
-    *value = cBuffer_GetVarLen(&at, width);
-    return true;
+    const u8 first = *at;
+    u32 count = 0;
+    *value = cBuffer_GetVarLen(&at, &count);
+    if (width != nullptr) *width = count;
+    return !strict || count == 1 || (first != 0x80 && (count < 5 || (count == 5 && first <= 0x8F)));
   }
   bool Copy(u32 n, u8** block) {
     *block = nullptr;
@@ -41,8 +48,12 @@ struct Cursor {
     at += n;
     return Take(n);
   }
-  bool Skip(u32 n) {
+  // Passes over n bytes, which a strict cursor requires to be zero.
+  bool SkipZeros(u32 n) {
     if (!Take(n)) return false;
+    for (u32 i = 0; i < n; ++i) {
+      if (strict && at[i] != 0) return false;
+    }
     at += n;
     return true;
   }
@@ -91,15 +102,16 @@ struct NodeReader {
   Cursor& c;
   cXmfFile& file;
 
-  // Reads the next node (skipping one-byte fillers) into a new record at the
-  // end of the array.
+  // Reads the next node into a new record at the end of the array. Lenient
+  // reading skips one-byte fillers before it; the writer gives none back, so
+  // strict reading refuses them.
   bool Read(cXmfNode** nodes, u32* count, u32 depth) {
     if (depth >= kDeepestNode) return false;
     u32 nodeLength = 0;
     const u8* start = nullptr;
     do {
       start = c.at;
-      if (!c.VarLen(&nodeLength)) return false;
+      if (!c.VarLen(&nodeLength) || (nodeLength == 0 && c.strict)) return false;
     } while (nodeLength == 0);
     cXmfNode* node = cXmf_AddNode(nodes, count);
     if (node == nullptr) return false;
@@ -129,7 +141,7 @@ struct NodeReader {
     const u32 readSoFar = c.Offset(start);
     if (node.headerLength < readSoFar) return false;
     node.padding = node.headerLength - readSoFar;
-    return c.Skip(node.padding) && c.VarLen(&node.referenceType);
+    return c.SkipZeros(node.padding) && c.VarLen(&node.referenceType);
   }
 
   bool ReadContent(cXmfNode& node, const u8* start) {
@@ -161,25 +173,31 @@ bool readHeader(Cursor& c, cXmfHeader& header, u32 imageLength, bool lenient) {
          c.VarLen(&header.treeEnd);
 }
 
+// Lenient reading lets trailing fillers end the tree without a node.
+bool onlyFillersLeft(const Cursor& tree) {
+  if (tree.strict) return false;
+  const u8* end = tree.at + tree.remaining;
+  return std::find_if(tree.at, end, [](u8 byte) { return byte != 0; }) == end;
+}
+
+// Strict reading takes only files that the writer gives back byte for byte:
+// besides the numbers' form, the tree must start where the header ends.
 bool readFile(const u8* image, u32 length, bool lenient, cXmfFile& file) {
-  Cursor c{image, length};
+  Cursor c{image, length, !lenient};
   cXmfHeader& header = file.header;
   if (!readHeader(c, header, length, lenient)) return false;
   if (header.treeStart > header.treeEnd || header.treeEnd >= length) return false;
+  if (!lenient && header.treeStart != c.Offset(image)) return false;
   const u32 treeLength = header.treeEnd - header.treeStart + 1;
   if (treeLength > c.remaining) return false;
 
-  Cursor tree{image + header.treeStart, treeLength};
+  Cursor tree{image + header.treeStart, treeLength, !lenient};
   NodeReader reader{tree, file};
-  while (tree.remaining != 0) {
-    // Trailing fillers end the tree without a node.
-    const u8* p = tree.at;
-    while (p < tree.at + tree.remaining && *p == 0) ++p;
-    if (p == tree.at + tree.remaining) break;
+  while (tree.remaining != 0 && !onlyFillersLeft(tree)) {
     if (!reader.Read(&file.roots, &file.rootCount, 0)) return false;
   }
   const u32 tailLength = length - 1 - header.treeEnd;
-  Cursor tail{image + header.treeEnd + 1, tailLength};
+  Cursor tail{image + header.treeEnd + 1, tailLength, !lenient};
   if (!tail.Copy(tailLength, &file.tail)) return false;
   file.tailLength = tailLength;
   setParents(file.roots, file.rootCount, nullptr);

@@ -75,6 +75,10 @@ TEST_P(DateTextInZone, FormatsWithMillisecondsAndOutsideTheCLibraryRange) {
       {UtcMs(1900, 2, 28, 23), "%x", "02/28/00"},
       {UtcMs(2100, 12, 31, 23, 59, 58), "%c", "Fri Dec 31 23:59:58 2100"},
       {UtcMs(2050, 3, 1), "%x", "03/01/50"},
+      // Only the year's own field takes the real year's digits.
+      {UtcMs(2470, 2, 1), "%x", "02/01/70"},
+      {UtcMs(8323, 1, 1, 0, 12, 31), "%c", "Mon Jan  1 00:12:31 8323"},
+      {UtcMs(2223, 12, 23, 23, 12, 23), "%c", "Tue Dec 23 23:12:23 2223"},
       {UtcMs(1950, 6, 15, 8, 9, 10, 11), "%H:%M:%S.%l", "08:09:10.011"},
       {UtcMs(2005, 6, 15, 14, 30, 5, 7), "%Y-%m-%d %H:%M:%S.%l", "2005-06-15 14:30:05.007"},
       {UtcMs(2005, 6, 15, 14, 30, 5), "%c", "Wed Jun 15 14:30:05 2005"},

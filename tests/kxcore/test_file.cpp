@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "kxcore/kxFile.h"
 #include "kxcore/kxFileName.h"
 #include "log_capture.h"
@@ -189,28 +190,6 @@ TEST(TempFile, DiscardOrDestructionLeavesTheTargetWhole) {
   EXPECT_EQ(TempFolder::Read(target), "original");
   EXPECT_EQ(Entries(tmp), std::vector<std::string>{"keep.txt"});
 }
-
-// Makes writes beyond `bytes` bytes of any file fail (EFBIG) while alive.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    m_handler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = m_saved;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_saved);
-    signal(SIGXFSZ, m_handler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  struct rlimit m_saved;
-  sighandler_t m_handler;
-};
 
 TEST(TempFile, AFailedWriteIsNeverCommitted) {
   TempFolder tmp;

@@ -2,10 +2,12 @@
 // enumeration, copying, renaming and deleting.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "kxcore/kxEnv.h"
 #include "kxcore/kxRegKey.h"
 #include "log_capture.h"
@@ -311,6 +313,23 @@ TEST_F(RegKeyTest, ValueCopiesAndRenames) {
   kxString value;
   EXPECT_TRUE(key.QueryValue("renamed", value));
   EXPECT_STREQ(value.c_str(), "x");
+}
+
+TEST_F(RegKeyTest, AFailedWriteReportsItsOwnError) {
+  kxRegKey key(kxString("HKCU\\Software\\T\\full"));
+  ASSERT_TRUE(key.Create());
+  ASSERT_TRUE(key.SetValue("small", 1));
+  LogCapture log;
+  {
+    FileSizeLimit limit(64);
+    EXPECT_FALSE(key.SetValue("large", kxString(std::string(200, 'x').c_str())));
+  }
+  EXPECT_EQ(key.GetLastError(), EFBIG) << "not an input/output error";
+  EXPECT_NE(log.Take().find("file too large"), std::string::npos);
+  int32 value = 0;
+  EXPECT_TRUE(key.QueryValue("small", &value));
+  EXPECT_EQ(value, 1);
+  EXPECT_FALSE(key.HasValue("large"));
 }
 
 TEST_F(RegKeyTest, ChangesLeaveNoTemporaryFilesAndNamesNeedNoEscaping) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
 #include <cstdarg>
 #include <string>
 
@@ -239,6 +240,37 @@ TEST(StringConversion, ParsesWholeTexts) {
   EXPECT_EQ(d, 2500.0);
   EXPECT_FALSE(kxString("2.5 ").ToDouble(&d));
   EXPECT_FALSE(kxString().ToDouble(&d));
+}
+
+// The process in a locale whose decimal point is a comma, as the GUI toolkit
+// sets one at start-up, while alive.
+class CommaDecimalLocale {
+ public:
+  CommaDecimalLocale() : previous_(setlocale(LC_ALL, nullptr)) {
+    active_ = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  }
+  ~CommaDecimalLocale() { setlocale(LC_ALL, previous_.c_str()); }
+  CommaDecimalLocale(const CommaDecimalLocale&) = delete;
+  CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  const std::string previous_;
+  bool active_ = false;
+};
+
+TEST(StringConversion, NumbersKeepTheirPointWhateverTheLocale) {
+  CommaDecimalLocale locale;
+  ASSERT_TRUE(locale.active()) << "the locale de_DE.UTF-8 is missing (scripts/setup.sh makes it)";
+  ASSERT_STREQ(localeconv()->decimal_point, ",");
+  double d = 0;
+  EXPECT_TRUE(kxString("0.5").ToDouble(&d));
+  EXPECT_EQ(d, 0.5);
+  EXPECT_FALSE(kxString("0,5").ToDouble(&d));
+  EXPECT_EQ(kxString() << 0.25, "0.25");
+  EXPECT_EQ(kxString() << 1.5f, "1.500000");
+  EXPECT_TRUE((kxString() << -2.75e-3).ToDouble(&d));
+  EXPECT_EQ(d, -2.75e-3);
 }
 
 TEST(StringConversion, ReportsBadArguments) {

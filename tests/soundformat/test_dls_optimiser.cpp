@@ -4,9 +4,11 @@
 // read back by libinstpatch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,11 @@
 #include "instpatch_probe.h"
 #include "midi_support.h"
 #include "sonakit/cDls.h"
+#include "sonakit/cDlsArt.h"
 #include "sonakit/cDlsIns.h"
 #include "sonakit/cDlsOpt.h"
 #include "sonakit/cDlsRgn.h"
+#include "sonakit/cDlsTesk.h"
 #include "sonakit/cDlsWav.h"
 #include "sonakit/cMem.h"
 
@@ -27,6 +31,8 @@ using dlscoll::AddRegion;
 using dlscoll::AddWave;
 using dlscoll::ArtBytes;
 using dlscoll::Dump;
+using dlscoll::kModLfoFrequency;
+using dlscoll::kVolAttack;
 
 namespace {
 
@@ -346,6 +352,77 @@ TEST(DefaultArticulation, LeavesInstrumentsAndRegions) {
   Tree none;
   EXPECT_FALSE(cDlsOpt_DeleteDefaultArt(none.root));
 }
+
+// An articulation chunk whose blocks for the given templates hold their
+// defaults.
+Bytes DefaultBlocksOf(const std::vector<u32>& ids) {
+  Bytes bytes = BlocksOf(ids);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const Bytes scale = Le({{4, cDlsArt_GetDefaultScale(ids[i])}});
+    std::copy(scale.begin(), scale.end(), bytes.begin() + 8 + 12 * i + 8);
+  }
+  return bytes;
+}
+
+// What plays for the region: per template and level, the scale that its own
+// articulation gives when it has a list of its own, else its instrument's.
+std::vector<s32> EffectiveArticulation(cDlsList* instrument, cDlsList* region) {
+  const bool own =
+      cDls_GetDlsList(region, kLart) != nullptr || cDls_GetDlsList(region, kLar2) != nullptr;
+  cDlsList* owner = own ? region : instrument;
+  std::vector<s32> scales;
+  for (u32 id = 1; id <= cDLSART_TEMPLATES; ++id) {
+    s32 level1 = cDlsArt_GetDefaultScale(id);
+    s32 level2 = level1;
+    if (cDlsList* lart = cDls_GetDlsList(owner, kLart)) cDlsArt_GetArt(lart, &level1, id);
+    if (cDlsList* lar2 = cDls_GetDlsList(owner, kLar2)) cDlsArt_GetArt2(lar2, &level2, id);
+    scales.push_back(level1);
+    scales.push_back(level2);
+  }
+  return scales;
+}
+
+struct DefaultArtCase {
+  const char* name;
+  std::vector<u32> instrumentTuned1, instrumentTuned2, instrumentDefaults;
+  bool regionKeepsItsList;
+};
+
+void PrintTo(const DefaultArtCase& c, std::ostream* out) { *out << c.name; }
+
+class DefaultArtOfRegions : public ::testing::TestWithParam<DefaultArtCase> {};
+
+// A region whose articulation stands wholly at its defaults.
+TEST_P(DefaultArtOfRegions, KeepWhatTheRegionPlays) {
+  const DefaultArtCase& c = GetParam();
+  for (bool tesk : {false, true}) {
+    Tree tree;
+    BuildLinks(tree.root, {0});
+    cDlsList* instrument = Instruments(tree.root)->lists[0];
+    cDlsList* region = cDls_GetDlsList(cDls_GetDlsList(instrument, kLrgn), kRgn);
+    AddArt(instrument, kLart, kArt1, c.instrumentTuned1);
+    AddArt(instrument, kLar2, kArt2, c.instrumentTuned2);
+    if (!c.instrumentDefaults.empty()) {
+      AddChunk(AddList(instrument, kLart), kArt1, DefaultBlocksOf(c.instrumentDefaults));
+    }
+    AddChunk(AddList(region, kLart), kArt1, DefaultBlocksOf({kModLfoFrequency, kVolAttack}));
+    const std::vector<s32> before = EffectiveArticulation(instrument, region);
+    ASSERT_TRUE(tesk ? cDlsTesk_ConvertArticulation(tree.root)
+                     : cDlsOpt_DeleteDefaultArt(tree.root));
+    EXPECT_EQ(EffectiveArticulation(instrument, region), before) << (tesk ? "Tesk" : "optimiser");
+    EXPECT_EQ(cDls_GetDlsList(region, kLart) != nullptr, c.regionKeepsItsList)
+        << (tesk ? "Tesk" : "optimiser");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefaultArtOfRegions,
+    ::testing::Values(
+        DefaultArtCase{"InstrumentTunedAtLevel1", {kModLfoFrequency, kVolAttack}, {}, {}, true},
+        DefaultArtCase{"InstrumentTunedAtLevel2", {}, {kModLfoFrequency}, {}, true},
+        DefaultArtCase{"InstrumentWithoutArticulation", {}, {}, {}, false},
+        DefaultArtCase{"InstrumentAtItsDefaults", {}, {}, {kModLfoFrequency}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeleteAllItem, ReachesEveryDepth) {
   Tree tree;

@@ -131,6 +131,23 @@ TEST(DlsWriterErrors, MissingArgumentsFailAndHandNothingOut) {
   EXPECT_EQ(size, 12u);
 }
 
+TEST(DlsWriterErrors, AChunkWithASizeButNoDataIsRefused) {
+  RootPtr root(cDls_New());
+  cDlsList* wave = addList(addList(root.get(), "wvpl"), "wave");
+  cDlsChunk* data = cDls_AddChunk(&wave->chunks, &wave->chunkCount);
+  data->id = C_FOURCC('d', 'a', 't', 'a');
+  data->size = 16;
+  cError_SetError(0);
+  u8* buffer = nullptr;
+  u32 size = 7;
+  EXPECT_FALSE(cDls_GetFile(root.get(), &buffer, &size, nullptr));
+  EXPECT_EQ(cError_GetLastError(), 0x2100100u);
+  EXPECT_EQ(buffer, nullptr);
+  EXPECT_EQ(size, 7u);
+  data->size = 0;
+  EXPECT_EQ(write(root.get()).size(), 12u + 8 + 12 + 12 + 12 + 8u);
+}
+
 TEST(DlsWriterErrors, ImagesBeyondFourGigabytesAreRefusedWithoutWrapping) {
   // The chunk claims far more bytes than it holds; the writer must refuse
   // from the sizes alone, before touching the data.

@@ -84,12 +84,30 @@ INSTANTIATE_TEST_SUITE_P(
                       {20, {0x91, 5, 1}},
                       {0, kEot}}}}},
         FormatCase{
-            "EndOfTrackEndsItsTrackAndTrailingTimeIsDropped",
+            "EndOfTrackEndsItsTrackAndTheSongWithItsRest",
             {1,
              96,
              {{{5, {0x90, 1, 1}}, {50, kEot}, {1, {0x90, 9, 9}}}, {{7, {0x91, 2, 1}}, {0, kEot}}}},
             0,
-            {0, 96, {{{5, {0x90, 1, 1}}, {2, {0x91, 2, 1}}, {0, kEot}}}}},
+            {0, 96, {{{5, {0x90, 1, 1}}, {2, {0x91, 2, 1}}, {48, kEot}}}}},
+        FormatCase{
+            "ClosingRestOfATempoTrackEndsTheMergedTrack",
+            {1,
+             96,
+             {{{0, kTempo120}, {384, kEot}}, {{0, {0x90, 1, 1}}, {96, {0x80, 1, 0}}, {0, kEot}}}},
+            0,
+            {0, 96, {{{0, kTempo120}, {0, {0x90, 1, 1}}, {96, {0x80, 1, 0}}, {288, kEot}}}}},
+        FormatCase{
+            "ClosingRestGoesToTheLastEndingTrack",
+            {0, 96, {{{0, kTempo120}, {0, {0x90, 1, 1}}, {96, {0x80, 1, 0}}, {192, kEot}}}},
+            1,
+            {1,
+             96,
+             {{{0, kTempo120}, {0, kEot}}, {{0, {0x90, 1, 1}}, {96, {0x80, 1, 0}}, {192, kEot}}}}},
+        FormatCase{"Format2KeepsTheClosingRestOfItsLastTrack",
+                   {2, 96, {{{10, {0x90, 1, 1}}, {5, kEot}}, {{3, {0x91, 2, 1}}, {40, kEot}}}},
+                   0,
+                   {0, 96, {{{0, {0x90, 1, 1}}, {0, {0x91, 2, 1}}, {40, kEot}}}}},
         FormatCase{"OneTrackPerUsedChannelInChannelOrder",
                    kTwoChannels,
                    1,
@@ -178,6 +196,18 @@ TEST(Format2Distribution, SharesTheMergedTrackOutInOrder) {
     }
   }
   cMidiToMidi_SetNTracks(1);
+}
+
+TEST(Format2Distribution, TheTrackTakingTheEndKeepsTheClosingRest) {
+  Song source = tenEventTrack();
+  source.tracks[0].back().delta = 7;
+  cMidiToMidi_SetNTracks(3);
+  const Song result = convert(source, 2);
+  cMidiToMidi_SetNTracks(1);
+  ASSERT_EQ(result.tracks.size(), 3u);
+  EXPECT_EQ(result.tracks[0].back(), (Event{0, kEot}));
+  EXPECT_EQ(result.tracks[1].back(), (Event{0, kEot}));
+  EXPECT_EQ(result.tracks[2].back(), (Event{7, kEot}));
 }
 
 TEST(FormatConversion, Failures) {

@@ -64,6 +64,15 @@ std::vector<ReaderCase> readerCases() {
       {"ChunkInListReachingPastIt",
        Riff(Image().Code("LIST").U32(12).Code("INFO").Chunk("INAM", {1, 2, 3, 4, 5, 6}).bytes()),
        "LIST(INFO)[INAM:6]", "LIST(INFO)[INAM:6]"},
+      {"FmtChunkOfSizeZero", Riff(Image().Chunk("fmt ", {}).Chunk("data", {1, 2, 3, 4}).bytes()),
+       nullptr, ""},
+      {"FmtChunkShorterThanTheFormat",
+       Riff(Image().Chunk("data", {1, 2}).Chunk("fmt ", Bytes(14, 1)).bytes()), nullptr, "data:2"},
+      {"FmtChunkCutShortByTheImageEnd",
+       Riff(Image().Code("fmt ").U32(16).Raw(Bytes(10, 1)).bytes()), nullptr, ""},
+      {"ShortChunkNamedFmtInAList",
+       Riff(Image().Raw(fmt).List("INFO", Image().Chunk("fmt ", {1, 2}).bytes()).bytes()),
+       "fmt :16 LIST(INFO)[fmt :2]", "fmt :16 LIST(INFO)[fmt :2]"},
       {"TruncatedChunkHeader", Riff(Image().Raw(fmt).Code("data").U16(4).bytes()), nullptr,
        "fmt :16"},
       {"TruncatedListHeaderInList",
@@ -232,6 +241,19 @@ TEST(WavWriter, CountsEveryChunkWrittenAtAnyLevel) {
   ASSERT_TRUE(cWav_GetFile(root.get(), &written, &size, recordChunks));
   cMem_Free(written);
   EXPECT_EQ(chunksWritten, (std::vector<u32>{1, 2, 3, 4}));
+}
+
+TEST(WavWriter, RefusesAChunkWithASizeButNoData) {
+  Tree root(cWav_New());
+  cDlsList* list = cWav_AddList(&root->lists, &root->listCount);
+  cDlsChunk* data = cWav_AddChunk(&list->chunks, &list->chunkCount);
+  data->id = C_FOURCC('d', 'a', 't', 'a');
+  data->size = 4;
+  u8* image = nullptr;
+  u32 size = 0;
+  EXPECT_FALSE(cWav_GetFile(root.get(), &image, &size, nullptr));
+  EXPECT_EQ(cError_GetLastError(), 0x02300100u);
+  EXPECT_EQ(image, nullptr);
 }
 
 TEST(WavWriter, RefusesAMissingTree) {

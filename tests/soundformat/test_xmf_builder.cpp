@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -833,6 +834,51 @@ std::string save(const u8* data, u32 length, const std::string& name) {
 }
 
 }  // namespace interop
+
+// Ticks from the start of the song to the end of its longest track.
+uint64_t songLength(const u8* image, u32 length) {
+  const midi_test::SongPtr song = midi_test::decode(Bytes(image, image + length));
+  if (song == nullptr) return 0;
+  uint64_t longest = 0;
+  for (u16 t = 0; t < song->header->trackCount; ++t) {
+    uint64_t ticks = 0;
+    for (u16 i = 0; i < song->counts[t]; ++i) ticks += song->tracks[t][i].delta;
+    longest = std::max(longest, ticks);
+  }
+  return longest;
+}
+
+// A ringtone loops at its end, so a rest after its last note is part of it.
+TEST(XmfBuilder, AConvertedSongKeepsItsClosingRest) {
+  const Bytes kEot = {0xFF, 0x2F, 0x00};
+  const midi_test::Song withRest = {
+      1,
+      96,
+      {{{0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}}, {0, kEot}},
+       {{0, {0xC0, 0x00}}, {0, {0x90, 60, 100}}, {96, {0x80, 60, 0}}, {288, kEot}}}};
+  const Bytes midi = midi_test::writeFile(midi_test::makeSong(withRest).get());
+  ASSERT_EQ(songLength(midi.data(), u32(midi.size())), 384u);
+  const Bytes dls = collection();
+  for (u8 format : {u8{0}, u8{1}, u8{cXMFBLD_KEEP_FORMAT}}) {
+    for (u8 bankPrefix : {u8{0}, u8{1}}) {
+      cXmfBldParamXmf1 p = plain1();
+      p.smfFormat = format;
+      p.bankPrefix = bankPrefix;
+      XmfPtr file = build1(dls, midi, p);
+      ASSERT_NE(file, nullptr) << std::hex << cError_GetLastError();
+      const Bytes image = serialise(file.get());
+      eXmfState state;
+      ASSERT_TRUE(eXmf_Start(&state, image.data(), u32(image.size()), 1));
+      while (eXmf_Process(&state)) {
+      }
+      const u8* part = nullptr;
+      u32 length = 0;
+      ASSERT_TRUE(eXmf_GetMidi(&state, &part, &length));
+      EXPECT_EQ(songLength(part, length), 384u)
+          << "format " << int{format} << ", bank prefix " << int{bankPrefix};
+    }
+  }
+}
 
 TEST(XmfBuilderInterop, ExtractedPartsAreReadByMidicsvAndLibinstpatch) {
   ASSERT_EQ(std::system("command -v midicsv >/dev/null 2>&1"), 0) << "midicsv is not installed";

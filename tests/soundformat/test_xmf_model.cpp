@@ -117,6 +117,59 @@ struct ReadCase {
   bool lenient;  // read leniently
 };
 
+// A file of one file node laid out by hand, every number in one byte except
+// the one named, which is written with a needless leading 0x80 byte (and
+// every length counts that byte): the node holds a title item and a song.
+enum class LongNumber { kNone, kFileLength, kNodeLength, kItemLength };
+
+Bytes numberIn(u32 value, bool longForm) {
+  Bytes out;
+  if (longForm) out.push_back(0x80);
+  putVarLen(out, value);
+  return out;
+}
+
+Bytes handImage(LongNumber longNumber) {
+  const Bytes title = text("Song");
+  Bytes item = {0, 8, 0};  // numbered field 8 (title), no versions
+  append(item, numberIn(u32(title.size()) + 1, longNumber == LongNumber::kItemLength));
+  item.push_back(0);  // text format
+  append(item, title);
+  Bytes afterNodeLength = {0};  // item count: a file node
+  const u32 nodeLengthWidth = longNumber == LongNumber::kNodeLength ? 2 : 1;
+  const u32 headerLength = nodeLengthWidth + 1 + 1 + 1 + u32(item.size()) + 1;
+  afterNodeLength.push_back(u8(headerLength));
+  afterNodeLength.push_back(u8(item.size()));
+  append(afterNodeLength, item);
+  afterNodeLength.push_back(0);  // no unpackers
+  afterNodeLength.push_back(1);  // content in line
+  append(afterNodeLength, smallMidi());
+  Bytes node = numberIn(nodeLengthWidth + u32(afterNodeLength.size()),
+                        longNumber == LongNumber::kNodeLength);
+  append(node, afterNodeLength);
+
+  const u32 lengthWidth = longNumber == LongNumber::kFileLength ? 2 : 1;
+  const u32 treeStart = 8 + lengthWidth + 3;
+  const u32 length = treeStart + u32(node.size());
+  Bytes image = text("XMF_1.00");
+  append(image, numberIn(length, longNumber == LongNumber::kFileLength));
+  image.insert(image.end(), {0, u8(treeStart), u8(length - 1)});
+  append(image, node);
+  return image;
+}
+
+// An XMF 1.00 file whose tree (fewer than 100 bytes) starts `gap` bytes
+// after the header.
+Bytes imageAround(const Bytes& tree, u32 gap) {
+  Bytes image = text("XMF_1.00");
+  const u32 treeStart = 12 + gap;
+  const u32 length = treeStart + u32(tree.size());
+  image.insert(image.end(), {u8(length), 0, u8(treeStart), u8(length - 1)});
+  image.insert(image.end(), gap, 0);
+  append(image, tree);
+  return image;
+}
+
 std::vector<ReadCase> readCases() {
   const Bytes good = standardImage();
   File longer = standardFile({}, smallMidi(), {});
@@ -148,6 +201,11 @@ std::vector<ReadCase> readCases() {
   mobile.version = "2.00";
   Bytes truncatedMobile = text("XMF_2.00");
   truncatedMobile.insert(truncatedMobile.end(), {0, 0, 0});
+  const Bytes node = encodeNode(fileNode(smallMidi()));
+  Bytes withFiller = {0};
+  append(withFiller, node);
+  Bytes oddPadding = encodeNode(Node{{}, 1, 1, smallMidi(), {}, {}});
+  oddPadding[5] = 0x55;  // the padding byte after the unpacker length
   return {
       {"Standard", good, true, true},
       {"Mobile", encodeFile(mobile), true, true},
@@ -166,6 +224,14 @@ std::vector<ReadCase> readCases() {
       {"NestingAtLimit", deepImage(63), true, true},
       {"NestingTooDeep", deepImage(64), false, false},
       {"TruncatedTree", Bytes(good.begin(), good.end() - 1), false, false},
+      {"HandMade", handImage(LongNumber::kNone), true, true},
+      {"LongFileLength", handImage(LongNumber::kFileLength), false, true},
+      {"LongNodeLength", handImage(LongNumber::kNodeLength), false, true},
+      {"LongItemLength", handImage(LongNumber::kItemLength), false, true},
+      {"FillerBeforeNode", imageAround(withFiller, 0), false, true},
+      {"FillersOnly", imageAround({0, 0, 0}, 0), false, true},
+      {"GapBeforeTree", imageAround(node, 1), false, true},
+      {"PaddingNotZero", imageAround(oddPadding, 0), false, true},
   };
 }
 
@@ -241,8 +307,8 @@ TEST(XmfReader, KeepsPaddingFillersTailAndTypesTable) {
 }
 
 TEST(XmfReader, CountsALongNodeLengthFieldInTheNode) {
-  // The node-length field written in two bytes (0x80 prefix): the content is
-  // still the rest of the node, not one byte more.
+  // The node-length field written in two bytes (0x80 prefix), read leniently:
+  // the content is still the rest of the node, not one byte more.
   Node node = fileNode(smallMidi());
   Bytes tree = encodeNode(node);
   tree.insert(tree.begin(), 0x80);
@@ -255,22 +321,22 @@ TEST(XmfReader, CountsALongNodeLengthFieldInTheNode) {
   putVarLen(image, 12);
   putVarLen(image, length - 1);
   append(image, tree);
-  Model m(decode(image, false));
+  Model m(decode(image, true));
   ASSERT_NE(m.file, nullptr);
   const cXmfNode& root = m.file->roots[0];
   EXPECT_EQ(root.padding, 0u);
   EXPECT_EQ(Bytes(root.content, root.content + root.contentLength), smallMidi());
 }
 
-TEST(XmfReader, TreeOfFillersHasNoRoots) {
+TEST(XmfReader, LenientTreeOfFillersHasNoRoots) {
   Bytes zeroTree = text("XMF_1.00");
   zeroTree.insert(zeroTree.end(), {15, 0, 12, 14, 0, 0, 0});
-  Model empty(decode(zeroTree, false));
+  Model empty(decode(zeroTree, true));
   ASSERT_NE(empty.file, nullptr);
   EXPECT_EQ(empty.file->rootCount, 0u);
 }
 
-TEST(XmfReader, SkipsFillerBytesBetweenNodes) {
+TEST(XmfReader, LenientReadingSkipsFillerBytesBetweenNodes) {
   const Bytes node = encodeNode(fileNode(smallMidi()));
   Bytes tree = {0};
   append(tree, node);
@@ -285,7 +351,7 @@ TEST(XmfReader, SkipsFillerBytesBetweenNodes) {
   putVarLen(image, length - 1);
   append(image, tree);
   ASSERT_EQ(image.size(), length);
-  Model m(decode(image, false));
+  Model m(decode(image, true));
   ASSERT_NE(m.file, nullptr);
   EXPECT_EQ(m.file->rootCount, 2u);
   EXPECT_EQ(m.file->nodeCount, 2u);

@@ -199,3 +199,24 @@ TEST_F(WaveOut, RecordingHoldsEveryPlayedBlockAndAppearsAtClose) {
   }
   EXPECT_EQ(files, 1u);
 }
+
+TEST_F(WaveOut, ARecordingThatCannotBeKeptIsReportedAtClose) {
+  // The recording's name is taken by a folder, so it cannot be renamed into
+  // place.
+  const std::string path = folder_.File("taken.wav");
+  std::filesystem::create_directory(path);
+  { std::ofstream(path + "/inside") << "keeps the folder from being replaced"; }
+  Device* device = Open("record:" + path);
+  ASSERT_NE(device, nullptr);
+  Blocks blocks(2, 40);
+  Queue(device, blocks);
+  ASSERT_TRUE(WaitFor([&] { return log_.Count() == 2; }));
+  EXPECT_EQ(WaveOut_Close(device), kWriteFailed);
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+    ++files;
+  }
+  EXPECT_EQ(files, 1u) << "no temporary file is left";
+}

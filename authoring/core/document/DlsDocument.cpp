@@ -223,6 +223,12 @@ bool DlsDocument::OpenCollection(Collection collection, const wxString& path) {
   return true;
 }
 
+bool DlsDocument::NewCollection() {
+  m_fileName.Clear();
+  m_modified = false;
+  return InsertItem(DLS_COLLECTION, "New Collection", 0, -1, -1, -1, -1);
+}
+
 bool DlsDocument::Close() {
   if (!m_collection) return false;
   Broadcast(VM_SELECT_NONE);
@@ -266,6 +272,31 @@ int DlsDocument::GetFileSize() const {
   u32 size = 0;
   if (!m_collection || !cDls_GetFileSize(m_collection.get(), &size)) return 0;
   return static_cast<int>(size);
+}
+
+bool DlsDocument::Import(const wxString& path, wxString& warning) {
+  warning.clear();
+  if (!m_collection) return false;
+  Collection imported = ReadCollection(path);
+  if (!imported || !cDlsFilter_Filter(imported.get())) {
+    ThrowFileError(_("the %s is not correct (Format error)"), path);
+  }
+  if (GetCollectionType() == DLS_OPTIONAL) {
+    if (cDls_IsBasic(imported.get())) {
+      warning = _("The type of the imported DLS file has been changed from Basic to Optional.");
+    }
+    cDls_ConvertBasicToOptional(imported.get());
+    cDlsTesk_ConvertBipolarFlag(imported.get());
+  } else if (cDls_IsOptionnal(imported.get())) {
+    FollowProfile(imported.get(), DLS_OPTIONAL);
+    warning = _("The type of the current DLS has been changed from Basic to Optional.");
+    SetType(0, DLS_OPTIONAL);
+  }
+  const bool copied = cDlsEdit_CopyAllInstrument(m_collection.get(), imported.get());
+  imported.reset();
+  BuildTree();
+  m_modified = true;
+  return copied;
 }
 
 bool DlsDocument::ExportItem(const wxString& path, int, int ins, int rgn) {

@@ -9,7 +9,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(NumberTextCtrl, wxTextCtrl);
 NumberTextCtrl::NumberTextCtrl(wxWindow* parent, wxWindowID id, const wxString& text,
                                const wxPoint& pos, const wxSize& size, long style,
                                const wxValidator& validator, const wxString& name)
-    : wxTextCtrl(parent, id, text, pos, size, style, validator, name), m_lastWritten(text) {
+    : wxTextCtrl(parent, id, text, pos, size, style | wxTE_PROCESS_ENTER, validator, name),
+      m_lastWritten(text) {
   Bind(wxEVT_MOUSEWHEEL, &NumberTextCtrl::OnWheel, this);
   Bind(wxEVT_KILL_FOCUS, &NumberTextCtrl::OnKillFocus, this);
   Bind(wxEVT_TEXT_ENTER, &NumberTextCtrl::OnTextEnter, this);

@@ -12,6 +12,7 @@
 class NumberTextCtrl : public wxTextCtrl {
  public:
   NumberTextCtrl() = default;
+  // Enter always commits (the style gains wxTE_PROCESS_ENTER).
   NumberTextCtrl(wxWindow* parent, wxWindowID id, const wxString& text = wxEmptyString,
                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                  long style = 0, const wxValidator& validator = wxDefaultValidator,

@@ -17,6 +17,8 @@ namespace {
 constexpr int kEventReceiverDepth = 1;
 constexpr int kZoomInId = 4;
 constexpr int kZoomOutId = 5;
+// The buttons are 15 pixels square: no padding beyond the label.
+constexpr long kZoomStyle = wxBU_EXACTFIT | wxBORDER_NONE;
 const wxColour kWaveFill(221, 221, 162);
 const wxColour kCentreLine(100, 100, 100);
 const wxColour kEdgeLine(200, 200, 200);
@@ -48,9 +50,9 @@ bool WaveButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
   if (!wxWindow::Create(parent, id, pos, size, style, "WaveButton")) return false;
   m_scrollBar = new wxScrollBar(this, 0, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL,
                                 wxDefaultValidator, "scrollBar");
-  m_zoomIn = new wxButton(this, kZoomInId, "+", wxDefaultPosition, wxDefaultSize, 0,
+  m_zoomIn = new wxButton(this, kZoomInId, "+", wxDefaultPosition, wxDefaultSize, kZoomStyle,
                           wxDefaultValidator, "button");
-  m_zoomOut = new wxButton(this, kZoomOutId, "-", wxDefaultPosition, wxDefaultSize, 0,
+  m_zoomOut = new wxButton(this, kZoomOutId, "-", wxDefaultPosition, wxDefaultSize, kZoomStyle,
                            wxDefaultValidator, "button");
   for (const auto& type :
        {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,

@@ -230,7 +230,7 @@ void DlsEditorPanel::PlaceControls() {
     previous = m_controls[control.slot];
   }
   PlaceArticulationRows();
-  SetMinSize(wxSize(m_scale.X(695), m_scale.Y(500)));
+  SetMinSize(wxSize(m_scale.X(695), m_scale.Y(500)) + 2 * GetWindowBorderSize());
 }
 
 void DlsEditorPanel::PlaceControl(const PaneControl& control, wxWindow* previous) {

@@ -16,12 +16,14 @@
 
 namespace {
 
-const wxColour& TeskColour(bool outside) { return outside ? *wxRED : *wxBLACK; }
-
-void Paint(wxWindow* window, const wxColour& colour) {
-  window->SetForegroundColour(colour);
+// Red, or the theme's own text colour: a fixed black would hide the
+// disabled look of a control.
+void Paint(wxWindow* window, bool outside) {
+  window->SetForegroundColour(outside ? *wxRED : wxNullColour);
   window->Refresh();
 }
+
+bool IsRed(wxWindow* window) { return window->GetForegroundColour() == *wxRED; }
 
 }  // namespace
 
@@ -35,27 +37,27 @@ void DlsEditorPanel::MarkTeskUnsupported() {
   for (const int artId : TeskLimitedArticulations()) {
     double value = 0;
     m_document->GetArticulationParam(m_collection, m_instrument, m_region, artId, &value);
-    const wxColour& colour = TeskColour(on && !IsWithinTeskLimits(artId, value));
-    if (RowLabel(artId)->GetForegroundColour() == colour) continue;
-    Paint(RowLabel(artId), colour);
-    Paint(RowField(artId), colour);
-    Paint(RowUnit(artId), colour);
+    const bool outside = on && !IsWithinTeskLimits(artId, value);
+    if (IsRed(RowLabel(artId)) == outside) continue;
+    Paint(RowLabel(artId), outside);
+    Paint(RowField(artId), outside);
+    Paint(RowUnit(artId), outside);
   }
 }
 
 void DlsEditorPanel::MarkReleaseLabel() {
   const bool release = ControlAs<wxRadioButton>(kReleaseRadio)->GetValue();
-  Paint(m_controls[kReleaseLabel], TeskColour(IsTeskDisplayOn() && release));
+  Paint(m_controls[kReleaseLabel], IsTeskDisplayOn() && release);
 }
 
 void DlsEditorPanel::MarkKeyGroupLabel() {
   const bool keyGroup = ControlAs<wxChoice>(kKeyGroupChoice)->GetSelection() > 0;
-  Paint(m_controls[kKeyGroupLabel], TeskColour(IsTeskDisplayOn() && keyGroup));
+  Paint(m_controls[kKeyGroupLabel], IsTeskDisplayOn() && keyGroup);
 }
 
 void DlsEditorPanel::MarkSelfNoExclusive() {
   const bool ticked = ControlAs<wxCheckBox>(kSelfNoExclusiveCheck)->GetValue();
-  Paint(m_controls[kSelfNoExclusiveCheck], TeskColour(IsTeskDisplayOn() && ticked));
+  Paint(m_controls[kSelfNoExclusiveCheck], IsTeskDisplayOn() && ticked);
 }
 
 void DlsEditorPanel::OnTeskDisplayChanged() {

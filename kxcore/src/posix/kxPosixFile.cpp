@@ -205,23 +205,27 @@ bool kxTempFile::Open(const kxString& target) {
 
 bool kxTempFile::Commit() { return Commit(kxReplacementFileMode(m_target), false); }
 
+// On failure errno holds the error of the first step that failed (EIO for a
+// write that failed before).
 bool kxTempFile::Commit(int32 permissions, bool plainRename) {
   if (!IsOpened()) return false;
-  bool written = !m_file.Error();
-  if (written && fchmod(m_file.fd(), static_cast<mode_t>(permissions)) != 0) {
+  int error = m_file.Error() ? EIO : 0;
+  if (error == 0 && fchmod(m_file.fd(), static_cast<mode_t>(permissions)) != 0) {
+    error = errno;
     kxLogSysError("can't change the permissions of '%s'", m_temp.c_str());
-    written = false;
   }
-  written = written && m_file.Flush();
-  const bool closed = m_file.Close();
+  if (error == 0 && !m_file.Flush()) error = errno;
+  if (!m_file.Close() && error == 0) error = errno;
   // The target is replaced in one rename, so it is never missing or partly
   // written; after any failure above it stays as it was.
-  const bool renamed = written && closed &&
-                       (plainRename ? rename(m_temp.c_str(), m_target.c_str()) == 0
-                                    : kxRenameFile(m_temp, m_target));
-  if (!renamed) {
+  if (error == 0 && !(plainRename ? rename(m_temp.c_str(), m_target.c_str()) == 0
+                                  : kxRenameFile(m_temp, m_target))) {
+    error = errno;
+  }
+  if (error != 0) {
     kxLogError("can't commit changes to file '%s'", m_target.c_str());
     Discard();
+    errno = error;
     return false;
   }
   m_temp.MakeEmpty();

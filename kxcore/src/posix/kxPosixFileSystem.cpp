@@ -101,11 +101,17 @@ int32 kxReplacementFileMode(const kxString& target) {
 bool kxReplaceFileInternal(const kxString& target, const char* data, size_t size) {
   kxTempFile temp(target);
   if (!temp.IsOpened()) return false;
+  int error = 0;
   if (size > UINT32_MAX) {
+    error = EFBIG;
+  } else if (temp.Write(data, static_cast<uint32>(size)) != size) {
+    error = errno;
+  }
+  if (error != 0) {
     temp.Discard();
+    errno = error;
     return false;
   }
-  if (temp.Write(data, static_cast<uint32>(size)) != size) return false;
   return temp.Commit();
 }
 

@@ -280,7 +280,9 @@ int32 WriteValues(const kxRegHandle* key, const std::vector<Value>& values) {
     bytes += value.data;
   }
   const kxString path = (key->dir + "/" + kValuesFile).c_str();
-  return kxReplaceFileInternal(path, bytes.data(), bytes.size()) ? 0 : EIO;
+  // A full disk or a quota says so, rather than a plain input/output error.
+  if (kxReplaceFileInternal(path, bytes.data(), bytes.size())) return 0;
+  return errno != 0 ? errno : EIO;
 }
 
 std::vector<Value>::iterator FindValue(std::vector<Value>* values, const char* name) {

@@ -68,7 +68,9 @@ class RecordSink final : public Sink {
         fd_(fd) {
     failed_ = !WriteAll(fd_, WavHeader(format_, 0).data(), kHeaderBytes);
   }
-  ~RecordSink() override { Finish(); }
+  ~RecordSink() override {
+    if (!finished_) Finish();
+  }
   RecordSink(const RecordSink&) = delete;
   RecordSink& operator=(const RecordSink&) = delete;
 
@@ -85,17 +87,20 @@ class RecordSink final : public Sink {
 
   void Interrupt() override { pace_.Interrupt(); }
 
- private:
-  void Finish() {
+  // Completes the header and renames the file into place; a recording that
+  // failed anywhere is removed and the older file stays.
+  bool Finish() override {
+    finished_ = true;
     const std::vector<uint8_t> header = WavHeader(format_, static_cast<uint32_t>(dataBytes_));
     bool kept = !failed_ && lseek(fd_, 0, SEEK_SET) == 0 &&
                 WriteAll(fd_, header.data(), header.size()) && fsync(fd_) == 0;
     kept = close(fd_) == 0 && kept;
-    if (!kept || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-      unlink(temporary_.c_str());
-    }
+    kept = kept && std::rename(temporary_.c_str(), path_.c_str()) == 0;
+    if (!kept) unlink(temporary_.c_str());
+    return kept;
   }
 
+ private:
   PacedSink pace_;
   const Format format_;
   const std::string path_;
@@ -103,6 +108,7 @@ class RecordSink final : public Sink {
   const int fd_;
   uint64_t dataBytes_ = 0;
   bool failed_ = false;
+  bool finished_ = false;
 };
 
 }  // namespace

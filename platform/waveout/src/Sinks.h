@@ -22,6 +22,9 @@ class Sink {
   virtual void Play(const void* data, uint32_t length) = 0;
   // Called from another thread: a Play in progress returns soon.
   virtual void Interrupt() {}
+  // Called once when the device closes, after the last Play; false when what
+  // the sink was to keep (a recording) could not be kept.
+  virtual bool Finish() { return true; }
 };
 
 // Consumes blocks at the pace of the format's sample rate: a block is done

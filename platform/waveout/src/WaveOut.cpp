@@ -156,8 +156,9 @@ MELWAVE_API Result WaveOut_Close(Device* device) {
     device->wake.notify_all();
   }
   device->thread.join();
+  const bool kept = device->sink->Finish();
   delete device;
-  return kOk;
+  return kept ? kOk : kWriteFailed;
 }
 
 MELWAVE_API Result WaveOut_Prepare(Device* device, Header* header) {

@@ -196,6 +196,32 @@ TEST_F(DlsDocumentFiles, NonAsciiFileNameAndTextsSurviveOpenSaveAndReopen) {
   EXPECT_EQ(ToWx(m_document.GetInfo(DLS_WAVE, 2, 0, -1, -1, 0)), comment);
 }
 
+TEST_F(DlsDocumentFiles, NewCollectionIsAnEmptyBasicOneNamedNewCollectionAndModified) {
+  CollectionBuilder builder;
+  builder.AddWave(10);
+  m_document.Open(ToWx(Write("a.dls", builder).c_str()));
+  m_document.Close();
+  m_log.Take();
+
+  EXPECT_TRUE(m_document.NewCollection());
+
+  EXPECT_EQ(m_log.Take(), Whats{});
+  EXPECT_EQ(Name(), "New Collection");
+  EXPECT_EQ(m_document.GetCollectionType(), DLS_BASIC);
+  ASSERT_NE(m_document.GetTree(), nullptr);
+  EXPECT_TRUE(m_document.GetTree()->instruments.empty());
+  EXPECT_TRUE(m_document.GetTree()->waves.empty());
+  EXPECT_TRUE(m_document.IsModified());
+  EXPECT_TRUE(m_document.GetFileName().GetFullPath().empty());
+  EXPECT_FALSE(m_document.Save(wxString(), false));  // no file name yet
+
+  const std::string path = m_folder / "new.dls";
+  EXPECT_TRUE(m_document.Save(ToWx(path.c_str()), true));
+  m_document.Close();
+  EXPECT_TRUE(m_document.Open(ToWx(path.c_str())));
+  EXPECT_EQ(Name(), "New Collection");
+}
+
 TEST_F(DlsDocumentFiles, CloseAnnouncesNoSelectionThenClosedAndForgetsEverything) {
   CollectionBuilder builder;
   builder.AddWave(10);

@@ -373,4 +373,24 @@ TEST_F(DocumentEdit, TheTeskConversionReloadsTheConvertedCollectionUnderItsName)
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(current), {}), filesHere);
 }
 
+// A collection that cannot be read back (here: a wave that is no longer
+// PCM) stays open with its edits and the conversion; nothing is announced.
+TEST_F(DocumentEdit, ACollectionThatCannotBeReadBackStaysOpen) {
+  document_.SetRegionParam(0, 2, 1, DlsDocument::REGION_KEY_LOW, std::vector<int>{30}.data());
+  cDlsChunk* format = cDls_GetChunk(cDls_GetWaveList(document_.GetCollection(), 2),
+                                    C_FOURCC('f', 'm', 't', ' '));
+  ASSERT_NE(format, nullptr);
+  format->data[0] = 2;
+  messages_.clear();
+  EXPECT_THROW(document_.ConvertForTesk(0, false, true, false, false), kxException);
+  EXPECT_TRUE(messages_.empty());
+  ASSERT_NE(document_.GetCollection(), nullptr);
+  EXPECT_EQ(document_.GetFileName().GetFullPath().ToStdString(), path_);
+  EXPECT_TRUE(document_.IsModified());
+  EXPECT_EQ(document_.GetTree()->instruments[2].regions.size(), 2u) << "converted in place";
+  int low = 0;
+  document_.GetRegionParam(0, 2, 1, DlsDocument::REGION_KEY_LOW, &low);
+  EXPECT_EQ(low, 81) << "the region after the removed layer";
+}
+
 }  // namespace

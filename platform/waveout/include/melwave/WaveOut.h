@@ -56,6 +56,7 @@ enum Result : int {
   kNotPrepared = 4,
   kStillPlaying = 5,
   kNoMemory = 6,
+  kWriteFailed = 7,  // Close: the recording could not be written; the older file stays
 };
 
 struct Device;
@@ -69,7 +70,9 @@ using PlayObserver = void (*)(void* context, const void* data, uint32_t length);
 
 MELWAVE_API Result WaveOut_Open(Device** device, const Format* format, DoneCallback callback,
                                 void* instance);
-// Fails with kStillPlaying while blocks are queued (Reset first).
+// Fails with kStillPlaying while blocks are queued (Reset first). The device
+// is closed whatever else it returns; kWriteFailed tells that its recording
+// was lost.
 MELWAVE_API Result WaveOut_Close(Device* device);
 MELWAVE_API Result WaveOut_Prepare(Device* device, Header* header);
 // Fails with kStillPlaying while the block is queued; unprepared: nothing to do.

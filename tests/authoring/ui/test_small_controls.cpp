@@ -1,0 +1,146 @@
+// The step slider, the number field and the bitmap button on screen.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ControlHarness.h"
+#include "Screenshot.h"
+#include "controls/BitmapButton.h"
+#include "controls/NumberTextCtrl.h"
+#include "controls/SpinStepCtrl.h"
+
+namespace {
+
+class SliderOnScreen : public testing::Test {
+ protected:
+  void SetUp() override {
+    slider = new SpinStepCtrl(host.parent(), 35, 100, 0, 200, wxPoint(20, 20), wxSize(200, 30));
+    host.receiver()->Bind(wxEVT_SCROLL_LINEUP, [this](wxScrollEvent& e) {
+      scrolls.push_back({e.GetId(), e.GetPosition()});
+      kinds.push_back("lineup");
+    });
+    host.receiver()->Bind(wxEVT_SCROLL_LINEDOWN, [this](wxScrollEvent& e) {
+      scrolls.push_back({e.GetId(), e.GetPosition()});
+      kinds.push_back("linedown");
+    });
+    host.receiver()->Bind(wxEVT_SLIDER, [this](wxCommandEvent& e) {
+      scrolls.push_back({e.GetId(), e.GetInt()});
+      kinds.push_back("slider");
+    });
+    host.Show();
+    Mouse(slider).MoveTo(100, 15);
+    scrolls.clear();
+    kinds.clear();
+  }
+
+  ControlHost host{2};
+  SpinStepCtrl* slider = nullptr;
+  std::vector<std::pair<int, int>> scrolls;
+  std::vector<std::string> kinds;
+};
+
+TEST_F(SliderOnScreen, EachWheelNotchMovesExactlyOneStep) {
+  slider->SetStep(7);
+  ASSERT_TRUE(TurnWheel(true));
+  EXPECT_EQ(slider->GetValue(), 107);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"lineup", "slider"}));
+  EXPECT_EQ(scrolls, (std::vector<std::pair<int, int>>{{35, 107}, {35, 107}}));
+  ASSERT_TRUE(TurnWheel(false));
+  ASSERT_TRUE(TurnWheel(false));
+  EXPECT_EQ(slider->GetValue(), 93);
+  EXPECT_EQ(kinds.size(), 6u);
+  EXPECT_EQ(kinds[2], "linedown");
+}
+
+TEST_F(SliderOnScreen, AtTheMaximumANotchKeepsTheValueAndStillReports) {
+  slider->SetValue(200);
+  ASSERT_TRUE(TurnWheel(true));
+  EXPECT_EQ(slider->GetValue(), 200);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"lineup", "slider"}));
+  EXPECT_EQ(scrolls.back().second, 200);
+}
+
+class NumberFieldOnScreen : public testing::Test {
+ protected:
+  void SetUp() override {
+    field = new NumberTextCtrl(host.parent(), 24, "-0.05", wxPoint(20, 20), wxSize(80, 26));
+    field->SetRange(0.1, -96, 0, 0);
+    host.receiver()->Bind(
+        wxEVT_TEXT_ENTER, [this](wxCommandEvent& e) { commits.push_back(e.GetString()); }, 24);
+    host.Show();
+  }
+
+  void LoseFocus() {
+    wxFocusEvent lost(wxEVT_KILL_FOCUS, field->GetId());
+    lost.SetEventObject(field);
+    field->GetEventHandler()->ProcessEvent(lost);
+  }
+
+  ControlHost host{2};
+  NumberTextCtrl* field = nullptr;
+  std::vector<wxString> commits;
+};
+
+// The single-line GTK entry takes no wheel events of its own, so the notch
+// is handed to the field as the toolkit would hand it.
+void Wheel(wxWindow* window, int rotation) {
+  wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+  wheel.m_wheelRotation = rotation;
+  wheel.m_wheelDelta = 120;
+  wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+  wheel.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(wheel);
+}
+
+TEST_F(NumberFieldOnScreen, AWheelNotchStepsWithinTheRangeAndCommits) {
+  Wheel(field, -120);
+  EXPECT_EQ(field->GetValue(), "0.0");
+  EXPECT_EQ(commits, (std::vector<wxString>{"0.0"}));
+  Wheel(field, 120);
+  EXPECT_EQ(field->GetValue(), "-0.1");
+  EXPECT_EQ(commits.back(), "-0.1");
+  field->ChangeValue("loud");
+  Wheel(field, 120);
+  EXPECT_EQ(field->GetValue(), "loud");
+  EXPECT_EQ(commits.size(), 2u);
+}
+
+TEST_F(NumberFieldOnScreen, LeavingCommitsOnlyATextTheUserChanged) {
+  LoseFocus();
+  EXPECT_TRUE(commits.empty()) << "tabbing through changes nothing";
+  field->ChangeValue("-3.0");
+  LoseFocus();
+  EXPECT_TRUE(commits.empty()) << "the program's own text is no change";
+  // An edit that does not come through SetValue or ChangeValue, as typing.
+  field->SetSelection(-1, -1);
+  field->WriteText("-12.5");
+  ASSERT_EQ(field->GetValue(), "-12.5");
+  LoseFocus();
+  EXPECT_EQ(commits, (std::vector<wxString>{"-12.5"}));
+  LoseFocus();
+  EXPECT_EQ(commits.size(), 1u) << "committed once";
+}
+
+TEST(BitmapButton, MadeByNameItIsAnEmptyButtonThatShowsItsPress) {
+  ControlHost host(1);
+  std::unique_ptr<wxObject> object(wxCreateDynamicObject("BitmapButton"));
+  auto* button = dynamic_cast<BitmapButton*>(object.release());
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->Create(host.parent(), 3, wxPoint(20, 20), wxSize(40, 24)));
+  EXPECT_EQ(button->GetLabel(), "BitmapButton");
+  host.Show();
+  Mouse mouse(button);
+  mouse.Press(20, 12);
+  EXPECT_EQ(button->GetState(), BitmapButton::kPressed);
+  wxBitmap bitmap(40, 24, 24);
+  button->Render(bitmap);
+  EXPECT_EQ(PixelAt(bitmap.ConvertToImage(), 10, 0), wxColour(150, 150, 150)) << "sunken";
+  mouse.Release();
+  EXPECT_NE(button->GetState(), BitmapButton::kPressed);
+  button->Render(bitmap);
+  EXPECT_EQ(PixelAt(bitmap.ConvertToImage(), 10, 0), wxColour(200, 200, 200)) << "raised";
+  button->Disable();
+  EXPECT_EQ(button->GetState(), BitmapButton::kDisabled);
+}
+
+}  // namespace
