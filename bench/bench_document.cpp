@@ -68,6 +68,19 @@ void BM_HandOverAfterAnEdit(benchmark::State& state) {
   state.counters["image_bytes"] = (*document).GetFileSize();
 }
 
+// The document's share of the hand-over: the image of the instrument.
+void BM_InstrumentImage(benchmark::State& state) {
+  OpenDocument document(DrumKit(), nullptr);
+  for (auto _ : state) {
+    u8* image = nullptr;
+    u32 size = 0;
+    if (!cDls_GetFileKey((*document).GetCollection(), 0, 0, 127, &image, &size, nullptr)) {
+      state.SkipWithError("no image");
+    }
+    cMem_Free(image);
+  }
+}
+
 void BM_CutWave(benchmark::State& state) {
   OpenDocument document(LongWave(), nullptr);
   for (auto _ : state) {
@@ -85,6 +98,7 @@ void BM_NormalizeWave(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HandOverAfterAnEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstrumentImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CutWave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NormalizeWave)->Unit(benchmark::kMillisecond);
 

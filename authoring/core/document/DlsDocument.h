@@ -24,6 +24,7 @@ class ListenerHub;
 class SynthesizerLibrary;
 class WorkingFile;
 struct SampleRange;
+struct cWavFormat;
 namespace melsound {
 class SoundPlayer;
 }
@@ -299,6 +300,10 @@ class DlsDocument {
   // The wave an edit addresses: null for a negative collection index or a
   // wave the mirror does not have.
   cDlsList* EditedWaveList(int coll, int wave) const;
+  // The bytes of the range first..last of the wave inside the collection,
+  // and the wave's format; false for a missing wave or range.
+  bool RangeBytes(int coll, int wave, int first, int last, uint8** bytes, uint32* size,
+                  cWavFormat* format) const;
 
   std::unique_ptr<melsound::SoundPlayer, SoundPlayerDelete> m_soundPlayer;  // made on first use
   std::unique_ptr<WorkingFile, WorkingFileDelete> m_auditionFile;  // the last short wave's image

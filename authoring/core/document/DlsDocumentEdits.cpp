@@ -8,12 +8,10 @@
 #include <sonakit/cDls.h>
 #include <sonakit/cDlsArt.h>
 #include <sonakit/cDlsCheck.h>
-#include <sonakit/cDlsDec.h>
 #include <sonakit/cDlsIns.h>
 #include <sonakit/cDlsRgn.h>
 #include <sonakit/cDlsTesk.h>
 #include <sonakit/cDlsWav.h>
-#include <sonakit/cMem.h>
 #include <sonakit/cWav.h>
 #include <sonakit/cWavDec.h>
 #include <wx/intl.h>

@@ -43,6 +43,36 @@ void FixLoop(const SampleRange& cut, Get get, Set set) {
   set(Selector::WAVE_SETTING_LOOP_LENGTH, &length);
 }
 
+// A WAV handle whose sample data are the given bytes of a wave, not a copy,
+// for sonakit's effects, which work in place: a range is processed where it
+// lies. The bytes are taken out of the handle again before it goes.
+class BorrowedWav {
+ public:
+  BorrowedWav(const cWavFormat& format, u8* bytes, u32 size) : wav_(AdoptWav(cWav_New())) {
+    if (!wav_ || !cWav_SetInfo(wav_.get(), &format)) return;
+    data_ = cWav_AddChunk(&wav_->chunks, &wav_->chunkCount);
+    if (data_ == nullptr) return;
+    data_->id = kDataId;
+    data_->data = bytes;
+    data_->size = size;
+    data_->sizeWithHeader = size + 8;
+  }
+  ~BorrowedWav() {
+    if (data_ == nullptr) return;
+    data_->data = nullptr;
+    data_->size = 0;
+  }
+  BorrowedWav(const BorrowedWav&) = delete;
+  BorrowedWav& operator=(const BorrowedWav&) = delete;
+
+  // Null when the handle could not be made.
+  cDlsRoot* Get() const { return data_ != nullptr ? wav_.get() : nullptr; }
+
+ private:
+  WavHandle wav_;
+  cDlsChunk* data_ = nullptr;
+};
+
 }  // namespace
 
 cDlsList* DlsDocument::EditedWaveList(int coll, int wave) const {
@@ -50,29 +80,37 @@ cDlsList* DlsDocument::EditedWaveList(int coll, int wave) const {
                                                      : cDls_GetWaveList(m_collection.get(), wave);
 }
 
-cDlsRoot* DlsDocument::ExtractWave(int coll, int wave, int first, int last) {
+bool DlsDocument::RangeBytes(int coll, int wave, int first, int last, uint8** bytes, uint32* size,
+                             cWavFormat* format) const {
   cDlsList* list = EditedWaveList(coll, wave);
   const WaveRecord* record = FindWaveRecord(wave);
   u8* data = nullptr;
-  u32 size = 0;
+  u32 dataSize = 0;
   if (list == nullptr || record->channels <= 0 || record->bitsPerSample < 8 ||
-      !cDlsWav_GetData(list, &data, &size)) {
-    return nullptr;
+      !cDlsWav_GetData(list, &data, &dataSize)) {
+    return false;
   }
   const u32 bytesPerSample = static_cast<u32>(record->bitsPerSample) / 8;
-  const std::optional<SampleRange> range = ResolveEditRange(first, last, size / bytesPerSample);
-  if (!range) return nullptr;
-  const cWavFormat format{
-      1,
-      static_cast<u16>(record->channels),
-      static_cast<u32>(record->sampleRate),
-      static_cast<u32>(record->sampleRate) * static_cast<u32>(record->blockAlign),
-      static_cast<u16>(record->blockAlign),
-      static_cast<u16>(record->bitsPerSample)};
+  const std::optional<SampleRange> range = ResolveEditRange(first, last, dataSize / bytesPerSample);
+  if (!range) return false;
+  *bytes = data + range->first * bytesPerSample;
+  *size = range->count * bytesPerSample;
+  *format = {1,
+             static_cast<u16>(record->channels),
+             static_cast<u32>(record->sampleRate),
+             static_cast<u32>(record->sampleRate) * static_cast<u32>(record->blockAlign),
+             static_cast<u16>(record->blockAlign),
+             static_cast<u16>(record->bitsPerSample)};
+  return true;
+}
+
+cDlsRoot* DlsDocument::ExtractWave(int coll, int wave, int first, int last) {
+  u8* bytes = nullptr;
+  u32 size = 0;
+  cWavFormat format{};
+  if (!RangeBytes(coll, wave, first, last, &bytes, &size, &format)) return nullptr;
   WavHandle wav = AdoptWav(cWav_New());
-  if (!wav || !cWav_SetInfo(wav.get(), &format) ||
-      !cWav_SetData(wav.get(), data + range->first * bytesPerSample,
-                    range->count * bytesPerSample)) {
+  if (!wav || !cWav_SetInfo(wav.get(), &format) || !cWav_SetData(wav.get(), bytes, size)) {
     return nullptr;
   }
   return wav.release();
@@ -80,18 +118,12 @@ cDlsRoot* DlsDocument::ExtractWave(int coll, int wave, int first, int last) {
 
 bool DlsDocument::EditWaveRange(int coll, int wave, int first, int last,
                                 cBool (*effect)(cDlsRoot*)) {
-  WavHandle part = AdoptWav(ExtractWave(coll, wave, first, last));
-  if (!part || !effect(part.get())) return false;
-  // The processed range goes back in place of the samples it was made of.
-  const WaveRecord* record = FindWaveRecord(wave);
-  const u32 bytesPerSample = static_cast<u32>(record->bitsPerSample) / 8;
-  const std::optional<SampleRange> range =
-      ResolveEditRange(first, last, static_cast<uint32_t>(record->sampleCount));
-  u8* data = nullptr;
+  u8* bytes = nullptr;
   u32 size = 0;
-  cDlsWav_GetData(EditedWaveList(coll, wave), &data, &size);
-  std::memcpy(data + range->first * bytesPerSample, cWav_GetData(part.get()),
-              cWav_GetDataSize(part.get()));
+  cWavFormat format{};
+  if (!RangeBytes(coll, wave, first, last, &bytes, &size, &format)) return false;
+  const BorrowedWav range(format, bytes, size);
+  if (range.Get() == nullptr || !effect(range.Get())) return false;
   Edited();
   return true;
 }
