@@ -93,9 +93,8 @@ wxEND_EVENT_TABLE()
 DlsEditorPanel::~DlsEditorPanel() { wxGetApp().RemoveListener(this); }
 
 bool DlsEditorPanel::Show(bool show) {
-  const bool changed = wxWindow::Show(show);
+  wxWindow::Show(show);
   if (show && m_synthesizer != nullptr && !m_synthesizer->IsLoaded()) m_synthesizer->Load();
-  (void)changed;
   return true;
 }
 

@@ -59,7 +59,7 @@ class DlsEditorPanel : public wxWindow {
   // switching views.
   void DoLayout(wxSizeEvent& event);
   // MIDI input from the main frame; the pane plays nothing from it.
-  void OnMidiIn(int word) { (void)word; }
+  void OnMidiIn(int /*word*/) {}
 
   // Wave commands of the wave view's pop-up menu and the Effect menu.
   void OnSetLoop(wxCommandEvent& event);

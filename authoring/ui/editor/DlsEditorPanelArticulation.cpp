@@ -160,8 +160,7 @@ void DlsEditorPanel::OnEnvelopeSegment(int firstArtId, int segment, double value
   OnSliderScroll(scroll);
 }
 
-void DlsEditorPanel::OnEnableFilter(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnEnableFilter(wxCommandEvent& /*event*/) {
   const bool on = ControlAs<wxCheckBox>(kEnableFilterCheck)->GetValue();
   const double value = on ? 1 : 0;
   m_document->SetArticulationParam(m_collection, m_instrument, ArticulationRegion(),

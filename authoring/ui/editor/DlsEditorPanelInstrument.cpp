@@ -89,15 +89,13 @@ void DlsEditorPanel::OnMidiLocaleChanged(wxCommandEvent& event) {
 
 // ---- Region ----
 
-void DlsEditorPanel::OnKeyLowChanged(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnKeyLowChanged(wxCommandEvent& /*event*/) {
   const NoteRange shown{ChoiceNumber(ControlAs<wxChoice>(kKeyLowChoice)),
                         ChoiceNumber(ControlAs<wxChoice>(kKeyHighChoice))};
   SetKeyRange(RangeWithLow(shown, shown.low));
 }
 
-void DlsEditorPanel::OnKeyHighChanged(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnKeyHighChanged(wxCommandEvent& /*event*/) {
   const NoteRange shown{ChoiceNumber(ControlAs<wxChoice>(kKeyLowChoice)),
                         ChoiceNumber(ControlAs<wxChoice>(kKeyHighChoice))};
   SetKeyRange(RangeWithHigh(shown, shown.high));
@@ -119,15 +117,13 @@ void DlsEditorPanel::SetKeyRange(NoteRange keys) {
   ReloadAudition();
 }
 
-void DlsEditorPanel::OnVelocityLowChanged(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnVelocityLowChanged(wxCommandEvent& /*event*/) {
   const NoteRange shown{ChoiceNumber(ControlAs<wxChoice>(kVelocityLowChoice)),
                         ChoiceNumber(ControlAs<wxChoice>(kVelocityHighChoice))};
   SetVelocityRange(RangeWithLow(shown, shown.low));
 }
 
-void DlsEditorPanel::OnVelocityHighChanged(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnVelocityHighChanged(wxCommandEvent& /*event*/) {
   const NoteRange shown{ChoiceNumber(ControlAs<wxChoice>(kVelocityLowChoice)),
                         ChoiceNumber(ControlAs<wxChoice>(kVelocityHighChoice))};
   SetVelocityRange(RangeWithHigh(shown, shown.high));
@@ -144,8 +140,7 @@ void DlsEditorPanel::SetVelocityRange(NoteRange velocities) {
   ReloadAudition();
 }
 
-void DlsEditorPanel::OnKeyGroupChanged(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnKeyGroupChanged(wxCommandEvent& /*event*/) {
   if (CurrentRegionNode() == nullptr) return;
   const int group = ControlAs<wxChoice>(kKeyGroupChoice)->GetSelection();
   m_document->SetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_KEY_GROUP,
@@ -154,8 +149,7 @@ void DlsEditorPanel::OnKeyGroupChanged(wxCommandEvent& event) {
   ReloadAudition();
 }
 
-void DlsEditorPanel::OnSelfNoExclusive(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnSelfNoExclusive(wxCommandEvent& /*event*/) {
   SetFocus();
   if (CurrentRegionNode() == nullptr) return;
   const int options = ControlAs<wxCheckBox>(kSelfNoExclusiveCheck)->GetValue() ? 1 : 0;
@@ -165,8 +159,7 @@ void DlsEditorPanel::OnSelfNoExclusive(wxCommandEvent& event) {
   ReloadAudition();
 }
 
-void DlsEditorPanel::OnRegionWaveChanged(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnRegionWaveChanged(wxCommandEvent& /*event*/) {
   if (CurrentRegionNode() == nullptr) return;
   auto* waves = ControlAs<wxChoice>(kRegionWaveChoice);
   const int chosen = waves->GetSelection();
@@ -226,8 +219,7 @@ void DlsEditorPanel::SelectRegionByIndex(int region) {
   }
 }
 
-void DlsEditorPanel::OnModeButton(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnModeButton(wxCommandEvent& /*event*/) {
   const bool region = m_collection >= 0 && m_instrument >= 0 && m_region >= 0;
   if (m_paramMode && region) {
     m_wave = RegionParam(m_region, DlsDocument::REGION_WAVE);
@@ -282,8 +274,7 @@ void DlsEditorPanel::FillWaveSettingControls() {
   MarkReleaseLabel();
 }
 
-void DlsEditorPanel::OnRootKeyChanged(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnRootKeyChanged(wxCommandEvent& /*event*/) {
   const int root = ControlAs<wxChoice>(kRootChoice)->GetSelection();
   if (root < 0) return;
   WriteWaveSetting(DlsDocument::WAVE_SETTING_UNITY_NOTE, &root);
@@ -291,16 +282,14 @@ void DlsEditorPanel::OnRootKeyChanged(wxCommandEvent& event) {
   ReloadAudition();
 }
 
-void DlsEditorPanel::OnLoopTypeChanged(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnLoopTypeChanged(wxCommandEvent& /*event*/) {
   const int type = ControlAs<wxRadioButton>(kReleaseRadio)->GetValue() ? 1 : 0;
   WriteWaveSetting(DlsDocument::WAVE_SETTING_LOOP_TYPE, &type);
   MarkReleaseLabel();
   ReloadAudition();
 }
 
-void DlsEditorPanel::OnLoopEnable(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnLoopEnable(wxCommandEvent& /*event*/) {
   const bool looped = ControlAs<wxCheckBox>(kLoopEnableCheck)->GetValue();
   WriteWaveSetting(DlsDocument::WAVE_SETTING_LOOPED, &looped);
   FillWavePage(true, true, true);

@@ -305,8 +305,7 @@ int DlsEditorPanel::WaveViewHeight(int clientHeight) const {
   return m_scale.Y(300);
 }
 
-void DlsEditorPanel::DoLayout(wxSizeEvent& event) {
-  (void)event;
+void DlsEditorPanel::DoLayout(wxSizeEvent& /*event*/) {
   const int width = GetSize().x - 16;
   const int waveHeight = WaveViewHeight(GetClientSize().y);
   wxWindow* waveView = m_controls[kWaveView];

@@ -201,8 +201,7 @@ void DlsEditorPanel::OnWaveEvent(WaveEvent& event) {
 
 // ---- Playback ----
 
-void DlsEditorPanel::OnPlay(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnPlay(wxCommandEvent& /*event*/) {
   int wave = m_wave;
   int start = 0;
   int length = 0;
@@ -236,8 +235,7 @@ void DlsEditorPanel::OnPlay(wxCommandEvent& event) {
   SetFocus();
 }
 
-void DlsEditorPanel::OnStop(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnStop(wxCommandEvent& /*event*/) {
   StopAudition();
 }
 
@@ -251,8 +249,7 @@ void DlsEditorPanel::StopAudition() {
   if (FindFocus() == m_controls[kStopButton]) SetFocus();
 }
 
-void DlsEditorPanel::OnPlayerOptionChanged(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnPlayerOptionChanged(wxCommandEvent& /*event*/) {
   StopAudition();
 }
 
@@ -323,8 +320,7 @@ void DlsEditorPanel::OnKeyboardEvent(KeyboardEvent& event) {
 
 // ---- Wave commands ----
 
-void DlsEditorPanel::OnSetLoop(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnSetLoop(wxCommandEvent& /*event*/) {
   const WaveRecord* record = FindWave(CurrentWave());
   if (record == nullptr) return;
   const std::optional<LoopPoints> loop = LoopFromSelection(ViewSelection(), WaveFrames(*record));
@@ -338,8 +334,7 @@ void DlsEditorPanel::OnSetLoop(wxCommandEvent& event) {
   ReloadAudition();
 }
 
-void DlsEditorPanel::OnCut(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnCut(wxCommandEvent& /*event*/) {
   const int wave = CurrentWave();
   const WaveRecord* record = FindWave(wave);
   const WaveSelection selection = ViewSelection();
@@ -368,33 +363,27 @@ void DlsEditorPanel::ApplyWaveEffect(bool (*effect)(DlsDocument*, int, int, int,
   FillWavePage(true, true, true);
 }
 
-void DlsEditorPanel::OnNormalize(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnNormalize(wxCommandEvent& /*event*/) {
   ApplyWaveEffect(NormalizeWave);
 }
 
-void DlsEditorPanel::OnReverse(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnReverse(wxCommandEvent& /*event*/) {
   ApplyWaveEffect(ReverseWave);
 }
 
-void DlsEditorPanel::OnFadeIn(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnFadeIn(wxCommandEvent& /*event*/) {
   ApplyWaveEffect(FadeInWave);
 }
 
-void DlsEditorPanel::OnFadeOut(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnFadeOut(wxCommandEvent& /*event*/) {
   ApplyWaveEffect(FadeOutWave);
 }
 
-void DlsEditorPanel::OnMute(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::OnMute(wxCommandEvent& /*event*/) {
   ApplyWaveEffect(MuteWave);
 }
 
-void DlsEditorPanel::On16To8Bits(wxCommandEvent& event) {
-  (void)event;
+void DlsEditorPanel::On16To8Bits(wxCommandEvent& /*event*/) {
   const int wave = CurrentWave();
   if (wave == -1) return;
   ConvertWaveBits(m_document, m_collection, wave);

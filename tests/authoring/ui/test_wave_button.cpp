@@ -37,8 +37,9 @@ class WaveOnScreen : public testing::Test {
     host.Show();
   }
 
-  ControlHost host{1, wxSize(1010, 260)};
+  // The samples outlive the view, which draws from them until it goes.
   std::vector<int16_t> samples;
+  ControlHost host{1, wxSize(1010, 260)};
   WaveButton* view = nullptr;
   Changes events;
 };

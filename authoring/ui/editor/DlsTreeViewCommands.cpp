@@ -1,0 +1,824 @@
+// The collection tree's commands: the context menu and the handlers that the
+// main frame's File and Edit commands reach. Each works on the selected node,
+// calls one document operation, edits the nodes to match and announces the
+// change. Questions and file choosers go through the program's prompts.
+#include <kxcore/kxException.h>
+#include <sonakit/cMem.h>
+#include <sonakit/cWav.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include "dialogs/DlsPropertiesDialog.h"
+#include "dialogs/TeskConvertDialog.h"
+#include "document/DlsDocument.h"
+#include "editor/DlsTreeItemData.h"
+#include "editor/DlsTreeView.h"
+#include "frame/AuthoringApp.h"
+#include "hub/Prompts.h"
+#include "hub/TextCrossing.h"
+#include "hub/ViewMessages.h"
+
+namespace {
+
+wxString DlsWildcard() { return _("DLS Files (*.dls; *.dlp)| *.dls; *.dlp"); }
+wxString WaveWildcard() { return _("Wave Files (*.wav)| *.wav"); }
+
+wxArrayString ChooseFiles(FileChoice::Mode mode, const wxString& message,
+                          const wxString& wildcard) {
+  FileChoice choice;
+  choice.mode = mode;
+  choice.message = message;
+  choice.wildcard = wildcard;
+  choice.confirmOverwrite = mode == FileChoice::Save;
+  return CurrentPrompts().ChooseFiles(choice);
+}
+
+int Ask(const wxString& message, const wxString& caption, long style) {
+  return CurrentPrompts().MessageBox(message, caption, style);
+}
+
+void ShowError(const kxException& failure, const wxString& caption, long extraStyle = 0) {
+  Ask(ToWx(failure.what()), caption, wxOK | wxICON_ERROR | extraStyle);
+}
+
+bool AllFilesExist(const wxArrayString& paths) {
+  for (const wxString& path : paths) {
+    if (!wxFileName::FileExists(path)) return false;
+  }
+  return true;
+}
+
+bool IsNode(const DlsTreeItemData* record, DlsItemKind kind) {
+  return record != nullptr && record->kind == kind && !record->IsFolder();
+}
+
+// Writes a WAV image of one wave of the pool through a temporary file.
+bool WriteWaveFile(const wxString& path, const WaveRecord& wave) {
+  if (wave.channels <= 0 || wave.bitsPerSample < 8 || wave.data == nullptr) return false;
+  cDlsRoot* wav = cWav_New();
+  if (wav == nullptr) return false;
+  cWavFormat format{};
+  format.formatTag = 1;
+  format.channels = static_cast<u16>(wave.channels);
+  format.samplesPerSec = static_cast<u32>(wave.sampleRate);
+  format.avgBytesPerSec = static_cast<u32>(wave.sampleRate) * static_cast<u32>(wave.blockAlign);
+  format.blockAlign = static_cast<u16>(wave.blockAlign);
+  format.bitsPerSample = static_cast<u16>(wave.bitsPerSample);
+  const u32 bytes = static_cast<u32>(wave.bitsPerSample / 8) * static_cast<u32>(wave.sampleCount);
+  u8* image = nullptr;
+  u32 size = 0;
+  const bool built = cWav_SetInfo(wav, &format) && cWav_SetData(wav, wave.data, bytes) &&
+                     cWav_GetFile(wav, &image, &size, nullptr);
+  cWav_Delete(wav);
+  if (!built) return false;
+  wxTempFile file;
+  const bool written = file.Open(path) && file.Write(image, size) && file.Commit();
+  cMem_Free(image);
+  return written;
+}
+
+}  // namespace
+
+// ---- The context menu ----
+
+void DlsTreeView::BindContextCommands() {
+  using Command = void (DlsTreeView::*)();
+  static const struct {
+    int id;
+    Command run;
+  } kCommands[] = {
+      {CMD_NEW_DLS, &DlsTreeView::NewDls},
+      {CMD_OPEN_DLS, &DlsTreeView::ChooseAndOpenDls},
+      {CMD_SAVE, &DlsTreeView::Save},
+      {CMD_SAVE_AS, &DlsTreeView::SaveAs},
+      {CMD_IMPORT_DLS, &DlsTreeView::ImportDls},
+      {CMD_EXPORT_ITEM, &DlsTreeView::ExportItem},
+      {CMD_TYPE_BASIC, &DlsTreeView::ChangeType},
+      {CMD_TYPE_OPTIONAL, &DlsTreeView::ChangeType},
+      {CMD_TESK_CONVERT, &DlsTreeView::ShowTeskConvertDialog},
+      {CMD_INSERT_INSTRUMENT, &DlsTreeView::InsertInstrument},
+      {CMD_REMOVE_INSTRUMENT, &DlsTreeView::RemoveInstrument},
+      {CMD_INSERT_REGION, &DlsTreeView::InsertRegion},
+      {CMD_REMOVE_REGION, &DlsTreeView::RemoveRegion},
+      {CMD_INSERT_ARTICULATION, &DlsTreeView::InsertArticulation},
+      {CMD_REMOVE_ARTICULATION, &DlsTreeView::RemoveArticulation},
+      {CMD_DEFAULT_ARTICULATION, &DlsTreeView::SetDefaultArticulation},
+      {CMD_INSERT_WAVE_SETTING, &DlsTreeView::InsertWaveSetting},
+      {CMD_REMOVE_WAVE_SETTING, &DlsTreeView::RemoveWaveSetting},
+      {CMD_INSERT_WAVE, &DlsTreeView::InsertWave},
+      {CMD_REMOVE_WAVE, &DlsTreeView::RemoveWave},
+      {CMD_PLAY_WAVE, &DlsTreeView::PlaySelectedWave},
+      {CMD_WAVE_USERS, &DlsTreeView::ShowWaveUsers},
+      {CMD_EXPORT_WAVE, &DlsTreeView::ExportWave},
+      {CMD_PROPERTIES, &DlsTreeView::ShowPropertiesDialog},
+      {CMD_COPY, &DlsTreeView::CopySelected},
+      {CMD_PASTE, &DlsTreeView::Paste},
+  };
+  for (const auto& command : kCommands) {
+    const Command run = command.run;
+    Bind(
+        wxEVT_MENU, [this, run](wxCommandEvent&) { (this->*run)(); }, command.id);
+  }
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { CloseDls(); }, CMD_CLOSE_DLS);
+}
+
+std::unique_ptr<wxMenu> DlsTreeView::BuildContextMenu() const {
+  auto menu = std::make_unique<wxMenu>();
+  const auto add = [&menu](int id, const wxString& label, bool enabled) {
+    menu->Append(id, label, label)->Enable(enabled);
+  };
+  const DlsTreeItemData* record = SelectedRecord();
+  const bool open = m_document->GetCollection() != nullptr;
+  const bool empty = GetCount() == 0;
+  const DlsItemKind kind = record != nullptr ? record->kind : DLS_COLLECTION;
+  const bool folder = record != nullptr && record->IsFolder();
+
+  if (kind == DLS_COLLECTION) {
+    add(CMD_NEW_DLS, _("New DLS"), true);
+    add(CMD_OPEN_DLS, _("Open DLS"), true);
+    add(CMD_IMPORT_DLS, _("Import DLS"), open);
+    add(CMD_CLOSE_DLS, _("Close DLS"), !empty);
+    menu->AppendSeparator();
+    const int type = m_document->GetCollectionType();
+    const wxString save = !open                  ? _("Save mDLS")
+                          : type == DLS_OPTIONAL ? _("Save Optional mDLS")
+                                                 : _("Save Basic mDLS");
+    const wxString saveAs = !open                  ? _("Save mDLS as")
+                            : type == DLS_OPTIONAL ? _("Save as Optional mDLS as...")
+                                                   : _("Save as Basic mDLS as...");
+    add(CMD_SAVE, save, !empty);
+    add(CMD_SAVE_AS, saveAs, !empty);
+    menu->AppendSeparator();
+    menu->Append(CMD_TYPE_BASIC, _("Change DLS to type Basic"), _("Change DLS to type 1"))
+        ->Enable(open && type != DLS_BASIC);
+    menu->Append(CMD_TYPE_OPTIONAL, _("Change DLS to type Optional"), _("Change DLS to type 2"))
+        ->Enable(open && type != DLS_OPTIONAL);
+    menu->AppendSeparator();
+    add(CMD_TESK_CONVERT, _("Convert DLS to Tesk 4.4 compatible"), true);
+  } else if (kind == DLS_INSTRUMENT || kind == DLS_REGION) {
+    const bool instrument = kind == DLS_INSTRUMENT;
+    add(CMD_COPY, _("Copy"), CanCopy());
+    add(CMD_PASTE, _("Paste"), CanPaste());
+    menu->AppendSeparator();
+    add(CMD_EXPORT_ITEM, instrument ? _("Export Instrument") : _("Export Region"), !folder);
+    menu->AppendSeparator();
+    add(instrument ? CMD_INSERT_INSTRUMENT : CMD_INSERT_REGION,
+        instrument ? _("Insert Instrument") : _("Insert Region"), true);
+    add(instrument ? CMD_REMOVE_INSTRUMENT : CMD_REMOVE_REGION,
+        instrument ? _("Remove Instrument") : _("Remove Region"), !folder);
+    if (!folder) {
+      const bool articulation = HasArticulation(*record);
+      menu->AppendSeparator();
+      add(CMD_INSERT_ARTICULATION, _("Insert Articulation"), !articulation);
+      add(CMD_REMOVE_ARTICULATION, _("Remove Articulation"), articulation);
+      add(CMD_DEFAULT_ARTICULATION, _("Set Default Articulation Values"), articulation);
+      if (!instrument) {
+        const bool waveSetting = HasWaveSetting(*record);
+        menu->AppendSeparator();
+        add(CMD_INSERT_WAVE_SETTING, _("Insert Wave Setting"), !waveSetting);
+        add(CMD_REMOVE_WAVE_SETTING, _("Remove Wave Setting"), waveSetting);
+      }
+    }
+  } else if (kind == DLS_WAVE_SETTING || kind == DLS_ARTICULATION) {
+    menu->AppendSeparator();
+    add(CMD_COPY, _("Copy"), CanCopy());
+    add(CMD_PASTE, _("Paste"), CanPaste());
+    menu->AppendSeparator();
+    if (kind == DLS_WAVE_SETTING) {
+      add(CMD_REMOVE_WAVE_SETTING, _("Remove Wave Setting"), true);
+    } else {
+      add(CMD_REMOVE_ARTICULATION, _("Remove Articulation"), true);
+      add(CMD_DEFAULT_ARTICULATION, _("Set Default Values"), true);
+    }
+  } else {
+    const DlsTree* mirror = m_document->GetTree();
+    const bool several = mirror != nullptr && mirror->waves.size() > 1;
+    menu->AppendSeparator();
+    add(CMD_INSERT_WAVE, _("Insert Wave"), true);
+    add(CMD_REMOVE_WAVE, _("Remove Wave"), !folder && several);
+    menu->AppendSeparator();
+    add(CMD_WAVE_USERS, _("Show Users"), !folder);
+    add(CMD_EXPORT_WAVE, _("Save as"), !folder);
+  }
+  menu->AppendSeparator();
+  const bool hasProperties =
+      record != nullptr && (kind == DLS_COLLECTION || IsNode(record, DLS_INSTRUMENT) ||
+                            kind == DLS_REGION || IsNode(record, DLS_WAVE));
+  add(CMD_PROPERTIES, _("Properties"), hasProperties);
+  return menu;
+}
+
+void DlsTreeView::ShowContextMenu(wxMouseEvent& event) {
+  // Kept, not skipped: the control would otherwise select the node under
+  // the pointer, and the menu is the selected node's.
+  const std::unique_ptr<wxMenu> menu = BuildContextMenu();
+  PopupMenu(menu.get(), event.GetPosition());
+}
+
+void DlsTreeView::OnDoubleClick(wxMouseEvent& event) {
+  event.Skip();
+  PlaySelectedWave();
+}
+
+// ---- Files ----
+
+void DlsTreeView::NewDls() {
+  QuerySave();
+  m_document->Close();
+  m_document->NewCollection();
+  BroadcastToAll(VM_DOC_OPENED);
+}
+
+void DlsTreeView::ChooseAndOpenDls() {
+  const wxArrayString paths =
+      ChooseFiles(FileChoice::OpenOne, _("Please choose a file"), DlsWildcard());
+  if (!paths.empty()) OpenDls(paths[0]);
+}
+
+void DlsTreeView::OpenDls(const wxString& path) {
+  if (!wxFileName::FileExists(path)) {
+    Ask(wxString::Format(_("The %s could not be loaded, \nThe file does not exist)"), path),
+        _("Load Error"), wxOK | wxICON_ERROR);
+    return;
+  }
+  wxBusyCursor wait;
+  QuerySave();
+  m_document->Close();
+  try {
+    m_document->Open(path);
+  } catch (const kxException& failure) {
+    ShowError(failure, _("Load Error"));
+  }
+}
+
+bool DlsTreeView::SaveDocument() {
+  if (m_document->GetCollection() == nullptr) return false;
+  const wxString path = m_document->GetFileName().GetFullPath();
+  if (path.empty()) return SaveDocumentAs();
+  wxBusyCursor wait;
+  bool saved = false;
+  try {
+    saved = m_document->Save(path, true);
+  } catch (const kxException& failure) {
+    ShowError(failure, _("Save Error"));
+  }
+  if (saved) BroadcastToAll(VM_DOC_RELOADED);
+  return saved;
+}
+
+bool DlsTreeView::SaveDocumentAs() {
+  if (m_document->GetCollection() == nullptr) return false;
+  const wxArrayString paths =
+      ChooseFiles(FileChoice::Save, _("Please choose a file"), DlsWildcard());
+  if (paths.empty()) return false;
+  m_document->SetFileName(paths[0]);
+  return SaveDocument();
+}
+
+void DlsTreeView::Save() { SaveDocument(); }
+
+void DlsTreeView::SaveAs() { SaveDocumentAs(); }
+
+namespace {
+
+wxString SaveQuestion(const DlsDocument& document) {
+  const wxString path = document.GetFileName().GetFullPath();
+  return wxString::Format(_("Do you want to save %s"),
+                          path.empty() ? _("this DLS collection") : path);
+}
+
+}  // namespace
+
+bool DlsTreeView::QuerySave() {
+  if (!m_document->IsModified()) return true;
+  const int answer =
+      Ask(SaveQuestion(*m_document), _("Melvane Warning"), wxYES_NO | wxICON_INFORMATION);
+  return answer != wxYES || SaveDocument();
+}
+
+bool DlsTreeView::CloseDls(bool offerCancel) {
+  if (!offerCancel) {
+    QuerySave();
+    m_document->Close();
+    return true;
+  }
+  if (m_document->IsModified()) {
+    const int answer = Ask(SaveQuestion(*m_document), _("Melvane Warning"),
+                           wxYES_NO | wxCANCEL | wxICON_INFORMATION);
+    if (answer == wxCANCEL) return false;
+    if (answer == wxYES && !SaveDocument()) return false;
+  }
+  m_document->Close();
+  return true;
+}
+
+void DlsTreeView::ImportDls() {
+  const DlsTree* mirror = m_document->GetTree();
+  if (mirror == nullptr) return;
+  const wxArrayString paths =
+      ChooseFiles(FileChoice::OpenMany, _("Please select a file"), DlsWildcard());
+  if (paths.empty()) return;
+  wxBusyCursor wait;
+  const size_t instruments = mirror->instruments.size();
+  const size_t waves = mirror->waves.size();
+  for (const wxString& path : paths) {
+    try {
+      wxString warning;
+      m_document->Import(path, warning);
+      if (!warning.empty()) {
+        Ask(warning, _("DLS Importation Warning"), wxOK | wxICON_WARNING | wxCENTRE);
+      }
+    } catch (const kxException& failure) {
+      ShowError(failure, _("DLS Importation Error"), wxCENTRE);
+    }
+  }
+  mirror = m_document->GetTree();
+  for (size_t i = instruments; i < mirror->instruments.size(); ++i) {
+    AddInstrumentNode(m_instrumentsFolder, mirror->instruments[i], static_cast<int>(i));
+  }
+  SortChildren(m_instrumentsFolder);
+  for (size_t w = waves; w < mirror->waves.size(); ++w) {
+    AddWaveNode(m_wavesFolder, static_cast<int>(w));
+  }
+  SortChildren(m_wavesFolder);
+  BroadcastToOthers(VM_LISTS_CHANGED, {0, static_cast<int32>(mirror->waves.size()) - 1});
+  m_document->LoadIntoSynth(-1, -1, -1, -1);
+}
+
+void DlsTreeView::ExportItem() {
+  const DlsTreeItemData* record = SelectedRecord();
+  if (!IsNode(record, DLS_INSTRUMENT) && !IsNode(record, DLS_REGION)) return;
+  const int instrument = record->instrument;
+  const int region = record->kind == DLS_REGION ? record->region : -1;
+  const wxArrayString paths =
+      ChooseFiles(FileChoice::Save, _("Please select a file"), DlsWildcard());
+  if (paths.empty()) return;
+  wxBusyCursor wait;
+  try {
+    m_document->ExportItem(paths[0], 0, instrument, region);
+  } catch (const kxException& failure) {
+    ShowError(failure, _("Export Error"));
+  }
+}
+
+void DlsTreeView::ChangeType() {
+  if (m_document->GetCollection() == nullptr) return;
+  if (m_document->GetCollectionType() == DLS_OPTIONAL) {
+    const int answer = Ask(_("By changing the DLS type, you may loose some articulation "
+                             "parameters.\n Do you want to continue ?"),
+                           _("Warning Message"), wxYES_NO | wxCENTRE);
+    if (answer == wxYES) m_document->SetType(0, DLS_BASIC);
+    return;
+  }
+  m_document->SetType(0, DLS_OPTIONAL);
+}
+
+void DlsTreeView::ShowTeskConvertDialog() {
+  TeskConvertDialog dialog(this);
+  dialog.ShowModal();
+  if (!dialog.Failure().empty()) {
+    Ask(dialog.Failure(), _("Conversion Error"), wxOK | wxICON_ERROR);
+  }
+}
+
+// ---- Instruments and regions ----
+
+void DlsTreeView::InsertInstrument() {
+  const DlsTreeItemData* record = SelectedRecord();
+  if (record == nullptr || record->kind != DLS_INSTRUMENT) return;
+  const bool onFolder = record->IsFolder();
+  const int instrument = record->instrument + 1;
+  try {
+    m_document->InsertItem(DLS_INSTRUMENT, kxString(), 0, instrument, -1, -1, -1);
+  } catch (const kxException& failure) {
+    ShowError(failure, _("Add Instrument Error"), wxCENTRE);
+    return;
+  }
+  ShiftIndexes(DLS_INSTRUMENT, DLS_ARTICULATION, -1, &DlsTreeItemData::instrument, instrument, 1);
+  const InstrumentNode& node = m_document->GetTree()->instruments[static_cast<size_t>(instrument)];
+  const wxTreeItemId item = AddInstrumentNode(m_instrumentsFolder, node, instrument);
+  SortChildren(m_instrumentsFolder);
+  SelectItem(item);
+  if (onFolder) Expand(m_instrumentsFolder);
+}
+
+void DlsTreeView::RemoveInstrument() {
+  const DlsTreeItemData* record = SelectedRecord();
+  if (!IsNode(record, DLS_INSTRUMENT)) return;
+  const int instrument = record->instrument;
+  const wxTreeItemId item = record->GetId();
+  DropRecords(DLS_INSTRUMENT, DLS_ARTICULATION, -1, &DlsTreeItemData::instrument, instrument);
+  ShiftIndexes(DLS_INSTRUMENT, DLS_ARTICULATION, -1, &DlsTreeItemData::instrument, instrument + 1,
+               -1);
+  m_document->RemoveItem(DLS_INSTRUMENT, 0, instrument, -1, -1, -1);
+  DeleteNode(item);
+  UpdateInstrumentListLabel();
+}
+
+wxTreeItemId DlsTreeView::RegionFolderFor(const DlsTreeItemData& record) const {
+  const DlsTreeItemData* folder = FindNode(record.collection, record.instrument, -1, DLS_REGION);
+  return folder != nullptr ? folder->GetId() : wxTreeItemId();
+}
+
+void DlsTreeView::InsertRegion() {
+  const DlsTreeItemData* record = SelectedRecord();
+  if (record == nullptr || record->kind != DLS_REGION) return;
+  const int instrument = record->instrument;
+  const int region = record->region + 1;
+  const wxTreeItemId folder = RegionFolderFor(*record);
+  try {
+    m_document->InsertItem(DLS_REGION, kxString(), 0, instrument, region, -1, -1);
+  } catch (const kxException& failure) {
+    ShowError(failure, _("Add region Error"), wxCENTRE);
+    return;
+  }
+  ShiftIndexes(DLS_REGION, DLS_ARTICULATION, instrument, &DlsTreeItemData::region, region, 1);
+  const RegionNode& node = m_document->GetTree()
+                               ->instruments[static_cast<size_t>(instrument)]
+                               .regions[static_cast<size_t>(region)];
+  const wxTreeItemId item = AddRegionNode(folder, node, instrument, region);
+  BroadcastToOthers(VM_REGION_INSERTED, {0, instrument, region});
+  SortChildren(folder);
+  SelectItem(item);
+}
+
+void DlsTreeView::RemoveRegion() {
+  const DlsTreeItemData* record = SelectedRecord();
+  if (!IsNode(record, DLS_REGION)) return;
+  const int instrument = record->instrument;
+  const int region = record->region;
+  m_document->RemoveItem(DLS_REGION, 0, instrument, region, -1, -1);
+  ForgetRegion(instrument, region);
+  ColourInstrumentRegions(instrument);
+  BroadcastToOthers(VM_REGION_REMOVED, {0, instrument, region});
+}
+
+// ---- Articulations and wave settings ----
+
+bool DlsTreeView::HasArticulation(const DlsTreeItemData& record) const {
+  const DlsTree* mirror = m_document->GetTree();
+  if (mirror == nullptr || record.instrument < 0 ||
+      static_cast<size_t>(record.instrument) >= mirror->instruments.size()) {
+    return false;
+  }
+  const InstrumentNode& instrument = mirror->instruments[static_cast<size_t>(record.instrument)];
+  if (record.region == -1) return !instrument.articulations.empty();
+  if (record.region < 0 || static_cast<size_t>(record.region) >= instrument.regions.size()) {
+    return false;
+  }
+  return !instrument.regions[static_cast<size_t>(record.region)].articulations.empty();
+}
+
+bool DlsTreeView::HasWaveSetting(const DlsTreeItemData& record) const {
+  const DlsTree* mirror = m_document->GetTree();
+  if (mirror == nullptr || record.instrument < 0 || record.region < 0 ||
+      static_cast<size_t>(record.instrument) >= mirror->instruments.size()) {
+    return false;
+  }
+  const InstrumentNode& instrument = mirror->instruments[static_cast<size_t>(record.instrument)];
+  if (static_cast<size_t>(record.region) >= instrument.regions.size()) return false;
+  return !instrument.regions[static_cast<size_t>(record.region)].waveSettings.empty();
+}
+
+void DlsTreeView::InsertArticulation() {
+  const DlsTreeItemData* record = SelectedRecord();
+  if (!IsNode(record, DLS_INSTRUMENT) && !IsNode(record, DLS_REGION)) return;
+  if (HasArticulation(*record)) return;
+  const DlsTreeItemData owner = *record;
+  m_document->InsertItem(DLS_ARTICULATION, kxString(), 0, owner.instrument, owner.region, 0, -1);
+  if (!HasArticulation(owner)) return;
+  AddArticulationNode(owner.GetId(), owner.instrument, owner.region);
+  Expand(owner.GetId());
+  LoadSelectionIntoSynth(&owner);
+  BroadcastToOthers(VM_ARTICULATION_INSERTED);
+}
+
+void DlsTreeView::RemoveChildOfKind(DlsItemKind kind, uint32 removedMessage) {
+  const DlsTreeItemData* record = SelectedRecord();
+  const DlsTreeItemData* node = nullptr;
+  if (record != nullptr && record->kind == kind) {
+    node = record;
+  } else if (IsNode(record, DLS_INSTRUMENT) || IsNode(record, DLS_REGION)) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(record->GetId(), cookie); child.IsOk() && !node;
+         child = GetNextChild(record->GetId(), cookie)) {
+      const DlsTreeItemData* data = Record(child);
+      if (data != nullptr && data->kind == kind) node = data;
+    }
+  }
+  if (node == nullptr) return;
+  const DlsTreeItemData removed = *node;
+  m_document->RemoveItem(kind, 0, removed.instrument, removed.region,
+                         kind == DLS_ARTICULATION ? 0 : -1, -1);
+  LoadSelectionIntoSynth(&removed);
+  DeleteNode(removed.GetId());
+  BroadcastToOthers(removedMessage);
+}
+
+void DlsTreeView::RemoveArticulation() {
+  RemoveChildOfKind(DLS_ARTICULATION, VM_ARTICULATION_REMOVED);
+}
+
+void DlsTreeView::RemoveWaveSetting() {
+  RemoveChildOfKind(DLS_WAVE_SETTING, VM_WAVE_SETTING_REMOVED);
+}
+
+void DlsTreeView::SetDefaultArticulation() {
+  const DlsTreeItemData* record = SelectedRecord();
+  if (record == nullptr) return;
+  const bool owner = IsNode(record, DLS_INSTRUMENT) || IsNode(record, DLS_REGION);
+  if (record->kind != DLS_ARTICULATION && !(owner && HasArticulation(*record))) return;
+  const DlsTreeItemData target = *record;
+  m_document->RemoveItem(DLS_ARTICULATION, target.collection, target.instrument, target.region, 0,
+                         -1);
+  m_document->InsertItem(DLS_ARTICULATION, kxString(), target.collection, target.instrument,
+                         target.region, 0, -1);
+  BroadcastToAll(VM_ARTICULATION_RESET, {target.collection, target.instrument, target.region});
+  LoadSelectionIntoSynth(&target);
+}
+
+void DlsTreeView::InsertWaveSetting() {
+  const DlsTreeItemData* record = SelectedRecord();
+  if (!IsNode(record, DLS_REGION) || HasWaveSetting(*record)) return;
+  const DlsTreeItemData region = *record;
+  m_document->InsertItem(DLS_WAVE_SETTING, kxString(), 0, region.instrument, region.region, 0, -1);
+  if (!HasWaveSetting(region)) return;
+  AddWaveSettingNode(region.GetId(), region.instrument, region.region);
+  Expand(region.GetId());
+  LoadSelectionIntoSynth(&region);
+  BroadcastToOthers(VM_WAVE_SETTING_INSERTED);
+}
+
+// ---- Waves ----
+
+void DlsTreeView::InsertWave() {
+  if (m_document->GetTree() == nullptr) return;
+  wxArrayString paths;
+  do {
+    paths = ChooseFiles(FileChoice::OpenMany, _("Please choose a wave file"), WaveWildcard());
+    if (paths.empty()) return;
+  } while (!AllFilesExist(paths));
+  wxBusyCursor wait;
+  for (const wxString& path : paths) {
+    try {
+      m_document->InsertItem(DLS_WAVE, ToKx(path), 0, -1, -1, -1, -1);
+    } catch (const kxException&) {
+      Ask(wxString::Format(_("%s\n cannot be added to the DLS collection. \n Only 16- or 8-bit, "
+                             "mono waveforms are supported."),
+                           path),
+          _("Add Wave Error"), wxOK | wxICON_ERROR);
+      continue;
+    }
+    const int wave = static_cast<int>(m_document->GetTree()->waves.size()) - 1;
+    const wxTreeItemId item = AddWaveNode(m_wavesFolder, wave);
+    BroadcastToOthers(VM_LISTS_CHANGED, {0, wave});
+    SortChildren(m_wavesFolder);
+    SelectItem(item);
+  }
+}
+
+void DlsTreeView::RemoveWave() {
+  const DlsTreeItemData* record = SelectedRecord();
+  if (!IsNode(record, DLS_WAVE)) return;
+  const int wave = record->wave;
+  const wxTreeItemId item = record->GetId();
+  const wxString users = WaveUsersText(wave);
+  if (!users.empty() && m_document->GetTree()->waves.size() > 1) {
+    const wxString question =
+        wxString::Format(_("The \"%s\" wave sample is used by :"), WaveLabel(wave)) + users +
+        _("\n\nAre you sure you want to remove this wave ?");
+    if (Ask(question, _("Remove wave warning"), wxYES_NO | wxICON_WARNING) != wxYES) return;
+  }
+  try {
+    m_document->RemoveItem(DLS_WAVE, 0, -1, -1, -1, wave);
+  } catch (const kxException& failure) {
+    ShowError(failure, _("Remove Wave Error"));
+    return;
+  }
+  DropRecords(DLS_WAVE, DLS_WAVE, -1, &DlsTreeItemData::wave, wave);
+  ShiftIndexes(DLS_WAVE, DLS_WAVE, -1, &DlsTreeItemData::wave, wave + 1, -1);
+  DeleteNode(item);
+  UpdateWaveListLabel();
+  // The regions on the removed wave moved to wave 0, those after it one down.
+  RelabelRegionsOfWave(-1);
+  ColourRegionNodes();
+  BroadcastToOthers(VM_ITEM_REMOVED, {0, wave});
+}
+
+void DlsTreeView::PlaySelectedWave() {
+  const DlsTreeItemData* record = SelectedRecord();
+  if (IsNode(record, DLS_WAVE)) m_document->PlayWave(record->wave, false, false, 0, 0);
+}
+
+wxString DlsTreeView::WaveUsersText(int wave) const {
+  const DlsTree* mirror = m_document->GetTree();
+  wxString text;
+  if (mirror == nullptr) return text;
+  for (size_t i = 0; i < mirror->instruments.size(); ++i) {
+    const int instrument = static_cast<int>(i);
+    bool first = true;
+    for (size_t r = 0; r < mirror->instruments[i].regions.size(); ++r) {
+      int used = -1;
+      m_document->GetRegionParam(0, instrument, static_cast<int>(r), DlsDocument::REGION_WAVE,
+                                 &used);
+      if (used != wave) continue;
+      if (first) {
+        const wxString name = ToWx(
+            m_document->GetInfo(DLS_INSTRUMENT, DlsDocument::kInfoName, 0, instrument, -1, -1));
+        text << "\n" << (name.empty() ? _("Instrument") : name) << " ";
+        first = false;
+      } else {
+        text << "-";
+      }
+      text << wxString::Format(_("Region %d"), static_cast<int>(r));
+    }
+  }
+  return text;
+}
+
+void DlsTreeView::ShowWaveUsers() {
+  const DlsTreeItemData* record = SelectedRecord();
+  if (!IsNode(record, DLS_WAVE)) return;
+  const wxString name = WaveLabel(record->wave);
+  const wxString users = WaveUsersText(record->wave);
+  const wxString text =
+      users.empty() ? wxString::Format(_("The \"%s\" wave is not used."), name)
+                    : wxString::Format(_("The \"%s\" wave sample is used by :"), name) + users;
+  Ask(text, _("Wave users"), wxOK | wxICON_INFORMATION);
+}
+
+void DlsTreeView::ExportWave() {
+  const DlsTreeItemData* record = SelectedRecord();
+  if (!IsNode(record, DLS_WAVE)) return;
+  const int wave = record->wave;
+  const wxArrayString paths =
+      ChooseFiles(FileChoice::Save, _("Please select a file"), WaveWildcard());
+  const DlsTree* mirror = m_document->GetTree();
+  if (paths.empty() || mirror == nullptr || static_cast<size_t>(wave) >= mirror->waves.size()) {
+    return;
+  }
+  wxBusyCursor wait;
+  if (!WriteWaveFile(paths[0], mirror->waves[static_cast<size_t>(wave)])) {
+    Ask(wxString::Format(_("The %s could not be written."), paths[0]), _("Export Error"),
+        wxOK | wxICON_ERROR);
+  }
+}
+
+// ---- Properties ----
+
+void DlsTreeView::ShowPropertiesDialog() {
+  if (m_propertiesDialog != nullptr) return;
+  m_propertiesDialog = new DlsPropertiesDialog(this);
+  m_propertiesDialog->Show();
+}
+
+void DlsTreeView::ClosePropertiesDialog() {
+  if (m_propertiesDialog == nullptr) return;
+  m_propertiesDialog->Hide();
+  m_propertiesDialog->Destroy();
+  m_propertiesDialog = nullptr;
+}
+
+// ---- Copy and paste ----
+
+bool DlsTreeView::CanCopy() const {
+  const DlsTreeItemData* record = SelectedRecord();
+  return IsNode(record, DLS_INSTRUMENT) || IsNode(record, DLS_REGION) ||
+         (record != nullptr && record->kind == DLS_ARTICULATION);
+}
+
+bool DlsTreeView::CanPaste() const {
+  const DlsTreeItemData* target = SelectedRecord();
+  if (m_copySource == nullptr || target == nullptr) return false;
+  const DlsItemKind source = m_copySource->kind;
+  switch (target->kind) {
+    case DLS_INSTRUMENT:
+      return target->IsFolder() ? source == DLS_INSTRUMENT : source != DLS_WAVE_SETTING;
+    case DLS_REGION:
+      return target->IsFolder() ? source == DLS_REGION : source != DLS_INSTRUMENT;
+    case DLS_ARTICULATION:
+      return source == DLS_ARTICULATION;
+    default:
+      return false;
+  }
+}
+
+void DlsTreeView::CopySelected() {
+  // Folders, the collection and waves have nothing to paste.
+  DlsTreeItemData* record = SelectedRecord();
+  if (!CanCopy() && !IsNode(record, DLS_WAVE_SETTING)) return;
+  m_copySource = record;
+  BroadcastToOthers(VM_EDIT_STATE_CHANGED);
+}
+
+void DlsTreeView::Paste() {
+  if (!CanPaste()) return;
+  const DlsTreeItemData source = *m_copySource;
+  const DlsTreeItemData target = *SelectedRecord();
+  try {
+    switch (source.kind) {
+      case DLS_INSTRUMENT:
+        PasteInstrument(source, target);
+        break;
+      case DLS_REGION:
+        PasteRegion(source, target);
+        break;
+      case DLS_ARTICULATION:
+        PasteArticulation(source, target);
+        break;
+      case DLS_WAVE_SETTING:
+        PasteWaveSetting(source, target);
+        break;
+      default:
+        return;
+    }
+  } catch (const kxException& failure) {
+    ShowError(failure, _("Copy Item Error"), wxCENTRE);
+    return;
+  }
+  LoadSelectionIntoSynth(&target);
+  m_copySource = nullptr;
+  BroadcastToOthers(VM_EDIT_STATE_CHANGED);
+}
+
+void DlsTreeView::PasteInstrument(const DlsTreeItemData& source, const DlsTreeItemData& target) {
+  const int instrument = target.instrument + 1;
+  m_document->PasteItem(DLS_INSTRUMENT, source.collection, source.instrument, source.region,
+                        target.collection, instrument, target.region);
+  ShiftIndexes(DLS_INSTRUMENT, DLS_ARTICULATION, -1, &DlsTreeItemData::instrument, instrument, 1);
+  const InstrumentNode& node = m_document->GetTree()->instruments[static_cast<size_t>(instrument)];
+  const wxTreeItemId item = AddInstrumentNode(m_instrumentsFolder, node, instrument);
+  if (target.GetId() == m_instrumentsFolder) Expand(m_instrumentsFolder);
+  SortChildren(m_instrumentsFolder);
+  SelectItem(item);
+}
+
+void DlsTreeView::PasteRegion(const DlsTreeItemData& source, const DlsTreeItemData& target) {
+  const int instrument = target.instrument;
+  const int region = target.region + 1;
+  m_document->PasteItem(DLS_REGION, source.collection, source.instrument, source.region,
+                        target.collection, instrument, region);
+  ShiftIndexes(DLS_REGION, DLS_ARTICULATION, instrument, &DlsTreeItemData::region, region, 1);
+  const wxTreeItemId folder = RegionFolderFor(target);
+  const RegionNode& node = m_document->GetTree()
+                               ->instruments[static_cast<size_t>(instrument)]
+                               .regions[static_cast<size_t>(region)];
+  const wxTreeItemId item = AddRegionNode(folder, node, instrument, region);
+  BroadcastToOthers(VM_REGION_INSERTED, {0, instrument, region});
+  SortChildren(folder);
+  SelectItem(item);
+}
+
+void DlsTreeView::PasteArticulation(const DlsTreeItemData& source, const DlsTreeItemData& target) {
+  // The owner: the target itself, or the instrument or region that owns the
+  // target articulation.
+  const DlsTreeItemData* owner =
+      target.kind == DLS_ARTICULATION ? Record(GetItemParent(target.GetId())) : &target;
+  const bool had = HasArticulation(target);
+  m_document->PasteItem(DLS_ARTICULATION, source.collection, source.instrument, source.region,
+                        target.collection, target.instrument, target.region);
+  const uint32 what = had ? VM_ARTICULATION_RESET : VM_ARTICULATION_INSERTED;
+  if (!had && owner != nullptr) {
+    AddArticulationNode(owner->GetId(), target.instrument, target.region);
+    Expand(owner->GetId());
+  }
+  BroadcastToAll(what, {target.collection, target.instrument, target.region});
+}
+
+void DlsTreeView::PasteWaveSetting(const DlsTreeItemData& source, const DlsTreeItemData& target) {
+  const bool had = HasWaveSetting(target);
+  m_document->PasteItem(DLS_WAVE_SETTING, source.collection, source.instrument, source.region,
+                        target.collection, target.instrument, target.region);
+  if (!had) {
+    AddWaveSettingNode(target.GetId(), target.instrument, target.region);
+    Expand(target.GetId());
+  }
+  BroadcastToOthers(VM_WAVE_SETTING_INSERTED);
+}
+
+void DlsTreeView::RemoveSelected() {
+  const DlsTreeItemData* record = SelectedRecord();
+  if (record == nullptr || record->IsFolder()) return;
+  switch (record->kind) {
+    case DLS_INSTRUMENT:
+      RemoveInstrument();
+      break;
+    case DLS_REGION:
+      RemoveRegion();
+      break;
+    case DLS_WAVE_SETTING:
+      RemoveWaveSetting();
+      break;
+    case DLS_ARTICULATION:
+      RemoveArticulation();
+      break;
+    case DLS_WAVE:
+      RemoveWave();
+      break;
+    default:
+      break;
+  }
+}

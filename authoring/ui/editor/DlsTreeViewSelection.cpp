@@ -1,0 +1,183 @@
+// The collection tree's selection: announcing it, handing it to the
+// synthesizer, and following the view messages of the other views.
+#include <wx/scopeguard.h>
+
+#include <algorithm>
+
+#include "document/DlsDocument.h"
+#include "editor/DlsTreeItemData.h"
+#include "editor/DlsTreeView.h"
+#include "frame/AuthoringApp.h"
+#include "hub/ViewMessages.h"
+
+namespace {
+
+// The view message that announces a node: five INDEX fields, except a wave
+// setting (collection, instrument, region, 0) and a wave (collection, wave).
+kxMessage SelectionMessage(const DlsTreeItemData& record) {
+  const uint32 what = static_cast<uint32>(record.SelectionCode());
+  switch (record.kind) {
+    case DLS_WAVE_SETTING:
+      return MakeViewMessage(what, {record.collection, record.instrument, record.region, 0});
+    case DLS_WAVE:
+      return MakeViewMessage(what, {record.collection, record.wave});
+    default:
+      return MakeViewMessage(what, {record.collection, record.instrument, record.region,
+                                    record.articulation, record.wave});
+  }
+}
+
+}  // namespace
+
+void DlsTreeView::LoadSelectionIntoSynth(const DlsTreeItemData* record) {
+  if (m_document == nullptr) return;
+  if (record == nullptr || record->region == -1) {
+    m_document->LoadIntoSynth(-1, -1, -1, -1);
+    return;
+  }
+  int keyLow = 0;
+  int keyHigh = 0;
+  m_document->GetRegionParam(record->collection, record->instrument, record->region,
+                             DlsDocument::REGION_KEY_LOW, &keyLow);
+  m_document->GetRegionParam(record->collection, record->instrument, record->region,
+                             DlsDocument::REGION_KEY_HIGH, &keyHigh);
+  m_document->LoadIntoSynth(record->collection, record->instrument, keyLow, keyHigh);
+}
+
+void DlsTreeView::OnSelChanged(wxTreeEvent& event) { HandleSelection(event.GetItem()); }
+
+void DlsTreeView::OnItemDeleted(wxTreeEvent& event) {
+  const DlsTreeItemData* record = Record(event.GetItem());
+  if (record == nullptr) return;
+  m_nodes.erase(std::remove(m_nodes.begin(), m_nodes.end(), record), m_nodes.end());
+  if (m_current == record) m_current = nullptr;
+  if (m_copySource == record) m_copySource = nullptr;
+}
+
+void DlsTreeView::HandleSelection(const wxTreeItemId& item) {
+  DlsTreeItemData* record = Record(item);
+  if (record == m_current) return;
+  m_current = record;
+  if (record == nullptr) return;
+  // A copy: a listener may change the tree while the message goes round.
+  const DlsTreeItemData shown = *record;
+  kxMessage message = SelectionMessage(shown);
+  const bool handFirst = shown.kind == DLS_REGION || shown.kind == DLS_ARTICULATION;
+  if (handFirst) LoadSelectionIntoSynth(&shown);
+  if (m_announce) wxGetApp().Broadcast(&message, this);
+  if (shown.kind == DLS_WAVE_SETTING) LoadSelectionIntoSynth(&shown);
+  SetFocus();
+}
+
+void DlsTreeView::SelectAnnounced(const DlsTreeItemData* record) {
+  if (record == nullptr) return;
+  SelectItem(record->GetId());
+  SetFocus();
+}
+
+void DlsTreeView::SelectQuietly(const DlsTreeItemData* record) {
+  if (record == nullptr) return;
+  m_announce = false;
+  wxON_BLOCK_EXIT_SET(m_announce, true);
+  SelectItem(record->GetId());
+  SetFocus();
+}
+
+void DlsTreeView::BroadcastToOthers(uint32 what, std::initializer_list<int32> indexes) {
+  kxMessage message = MakeViewMessage(what, indexes);
+  wxGetApp().Broadcast(&message, this);
+}
+
+void DlsTreeView::BroadcastToAll(uint32 what, std::initializer_list<int32> indexes) {
+  kxMessage message = MakeViewMessage(what, indexes);
+  wxGetApp().Broadcast(&message, nullptr);
+}
+
+void DlsTreeView::ViewMessageThunk(void* object, kxMessage* message) {
+  static_cast<DlsTreeView*>(object)->OnViewMessage(*message);
+}
+
+void DlsTreeView::OnViewMessage(const kxMessage& message) {
+  const auto index = [&message](uint32 position) { return ViewMessageIndex(message, position); };
+  switch (message.what) {
+    case VM_SYNTH_SELECTED:
+      if (GetCount() > 0) {
+        m_current = nullptr;
+        HandleSelection(GetSelection());
+      }
+      break;
+    case VM_DOC_OPENED:
+      BuildTree();
+      break;
+    case VM_DOC_CLOSED:
+      Clear();
+      break;
+    case VM_DOC_TYPE_CHANGED:
+      UpdateCollectionNode();
+      LoadSelectionIntoSynth(SelectedRecord());
+      break;
+    case VM_SELECT_COLLECTION:
+      SelectAnnounced(FindCollectionNode(index(0)));
+      break;
+    case VM_SELECT_INSTRUMENT:
+      SelectAnnounced(FindInstrumentNode(index(0), index(1)));
+      break;
+    case VM_SELECT_REGION:
+      SelectQuietly(FindNode(index(0), index(1), index(2), DLS_REGION));
+      break;
+    case VM_SELECT_WAVE_SETTING:
+      SelectQuietly(FindNode(index(0), index(1), index(2), DLS_WAVE_SETTING));
+      break;
+    case VM_SELECT_WAVE:
+      if (index(2) != -1 && index(3) != -1) {
+        const DlsTreeItemData region(DLS_REGION, 0, index(2), index(3), -1, -1);
+        LoadSelectionIntoSynth(&region);
+      }
+      SelectQuietly(FindWaveNode(index(0), index(1)));
+      break;
+    case VM_REGION_REMOVED:
+      ForgetRegion(index(1), index(2));
+      ColourInstrumentRegions(index(1));
+      break;
+    case VM_COLLECTION_CHANGED:
+      if (FindCollectionNode(ViewMessageIndex(message, 0, 0)) != nullptr) UpdateCollectionNode();
+      break;
+    case VM_INSTRUMENT_CHANGED:
+      if (const DlsTreeItemData* record = FindInstrumentNode(index(0), index(1))) {
+        if (!record->IsFolder()) UpdateInstrumentNode(*record);
+      }
+      break;
+    case VM_REGION_CHANGED:
+    case VM_REGION_WAVE_CHANGED:
+      if (const DlsTreeItemData* record = FindNode(index(0), index(1), index(2), DLS_REGION)) {
+        if (!record->IsFolder()) UpdateRegionNode(*record);
+      }
+      if (message.what == VM_REGION_WAVE_CHANGED) ColourInstrumentRegions(index(1));
+      break;
+    case VM_WAVE_CHANGED:
+      if (const DlsTreeItemData* record = FindWaveNode(index(0), index(1))) {
+        if (record->IsFolder()) break;
+        UpdateWaveNode(*record);
+        RelabelRegionsOfWave(record->wave);
+      }
+      break;
+    case VM_TESK_DISPLAY_CHANGED:
+      ColourWaveNodes();
+      ColourRegionNodes();
+      break;
+    default:
+      break;
+  }
+}
+
+void DlsTreeView::RelabelRegionsOfWave(int wave) {
+  // Relabelling re-sorts a folder but never adds or removes a record.
+  const std::vector<DlsTreeItemData*> records = m_nodes;
+  for (const DlsTreeItemData* record : records) {
+    if (record->kind != DLS_REGION || record->region == -1) continue;
+    int used = -1;
+    m_document->GetRegionParam(record->collection, record->instrument, record->region,
+                               DlsDocument::REGION_WAVE, &used);
+    if (wave == -1 || used == wave) UpdateRegionNode(*record);
+  }
+}

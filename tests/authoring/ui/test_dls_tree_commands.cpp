@@ -1,0 +1,585 @@
+#include <gtest/gtest.h>
+#include <sonakit/cWavDec.h>
+#include <wx/menu.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TreeViewFixture.h"
+#include "editor/DlsTreeLabels.h"
+#include "hub/TextCrossing.h"
+
+namespace {
+
+using treetest::Heard;
+
+class TreeCommandTest : public treetest::TreeViewTest {
+ protected:
+  void SetUp() override {
+    TreeViewTest::SetUp();
+    OpenStandard();
+  }
+
+  std::vector<wxTreeItemId> Children(const wxTreeItemId& parent) const {
+    std::vector<wxTreeItemId> children;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = m_tree->GetFirstChild(parent, cookie); child.IsOk();
+         child = m_tree->GetNextChild(parent, cookie)) {
+      children.push_back(child);
+    }
+    return children;
+  }
+  void CollectRecords(const wxTreeItemId& item, std::set<const DlsTreeItemData*>& records) const {
+    records.insert(m_tree->Record(item));
+    for (const wxTreeItemId& child : Children(item)) CollectRecords(child, records);
+  }
+  std::vector<const DlsTreeItemData*> ChildRecords(const wxTreeItemId& parent, DlsItemKind kind) {
+    std::vector<const DlsTreeItemData*> records;
+    for (const wxTreeItemId& child : Children(parent)) {
+      if (m_tree->Record(child)->kind == kind) records.push_back(m_tree->Record(child));
+    }
+    return records;
+  }
+  wxString Name(DlsItemKind kind, int instrument, int region, int wave) const {
+    return ToWx(m_document->GetInfo(kind, DlsDocument::kInfoName, 0, instrument, region, wave));
+  }
+
+  // Every node's record names the document's item that its place in the
+  // tree and its label show, and the node list holds exactly the records of
+  // the nodes there are.
+  void ExpectRecordsAgreeWithDocument() {
+    const DlsTree* mirror = m_document->GetTree();
+    ASSERT_NE(mirror, nullptr);
+    std::set<const DlsTreeItemData*> inTree;
+    CollectRecords(m_tree->GetRootItem(), inTree);
+    const std::set<const DlsTreeItemData*> listed(m_tree->Nodes().begin(), m_tree->Nodes().end());
+    EXPECT_EQ(listed, inTree);
+    EXPECT_EQ(m_tree->Nodes().size(), inTree.size());
+    if (m_tree->Current() != nullptr) {
+      EXPECT_EQ(inTree.count(m_tree->Current()), 1u);
+    }
+    if (m_tree->CopySource() != nullptr) {
+      EXPECT_EQ(inTree.count(m_tree->CopySource()), 1u);
+    }
+
+    const auto instruments = ChildRecords(m_tree->InstrumentsFolder(), DLS_INSTRUMENT);
+    ASSERT_EQ(instruments.size(), mirror->instruments.size());
+    std::set<int> instrumentIndexes;
+    for (const DlsTreeItemData* instrument : instruments) {
+      const int i = instrument->instrument;
+      instrumentIndexes.insert(i);
+      ASSERT_TRUE(i >= 0 && static_cast<size_t>(i) < mirror->instruments.size()) << i;
+      int msb = 0, lsb = 0, program = 0;
+      bool drum = false;
+      m_document->GetMidiLocale(0, i, &msb, &lsb, &program, &drum);
+      EXPECT_EQ(Label(instrument),
+                InstrumentNodeLabel(Name(DLS_INSTRUMENT, i, -1, -1), msb, lsb, program));
+      const InstrumentNode& node = mirror->instruments[static_cast<size_t>(i)];
+      for (const DlsTreeItemData* art : ChildRecords(instrument->GetId(), DLS_ARTICULATION)) {
+        EXPECT_EQ(art->instrument, i);
+        EXPECT_EQ(art->region, -1);
+      }
+      EXPECT_EQ(ChildRecords(instrument->GetId(), DLS_ARTICULATION).size(),
+                node.articulations.size());
+      const auto folders = ChildRecords(instrument->GetId(), DLS_REGION);
+      ASSERT_EQ(folders.size(), 1u);
+      EXPECT_EQ(folders[0]->instrument, i);
+      const auto regions = ChildRecords(folders[0]->GetId(), DLS_REGION);
+      ASSERT_EQ(regions.size(), node.regions.size()) << "instrument " << i;
+      std::set<int> regionIndexes;
+      for (const DlsTreeItemData* region : regions) {
+        const int r = region->region;
+        regionIndexes.insert(r);
+        ASSERT_TRUE(r >= 0 && static_cast<size_t>(r) < node.regions.size());
+        EXPECT_EQ(region->instrument, i);
+        int low = 0, high = 0, wave = 0;
+        m_document->GetRegionParam(0, i, r, DlsDocument::REGION_KEY_LOW, &low);
+        m_document->GetRegionParam(0, i, r, DlsDocument::REGION_KEY_HIGH, &high);
+        m_document->GetRegionParam(0, i, r, DlsDocument::REGION_WAVE, &wave);
+        EXPECT_EQ(Label(region), RegionNodeLabel(low, high, Name(DLS_REGION, i, r, -1),
+                                                 Name(DLS_WAVE, -1, -1, wave)));
+        for (DlsItemKind kind : {DLS_ARTICULATION, DLS_WAVE_SETTING}) {
+          for (const DlsTreeItemData* child : ChildRecords(region->GetId(), kind)) {
+            EXPECT_EQ(child->instrument, i);
+            EXPECT_EQ(child->region, r);
+          }
+        }
+        const RegionNode& mirrored = node.regions[static_cast<size_t>(r)];
+        EXPECT_EQ(ChildRecords(region->GetId(), DLS_ARTICULATION).size(),
+                  mirrored.articulations.size());
+        EXPECT_EQ(ChildRecords(region->GetId(), DLS_WAVE_SETTING).size(),
+                  mirrored.waveSettings.size());
+      }
+      EXPECT_EQ(regionIndexes.size(), regions.size());
+    }
+    EXPECT_EQ(instrumentIndexes.size(), instruments.size());
+
+    const auto waves = ChildRecords(m_tree->WavesFolder(), DLS_WAVE);
+    ASSERT_EQ(waves.size(), mirror->waves.size());
+    std::set<int> waveIndexes;
+    for (const DlsTreeItemData* wave : waves) {
+      waveIndexes.insert(wave->wave);
+      EXPECT_EQ(Label(wave), WaveNodeLabel(Name(DLS_WAVE, -1, -1, wave->wave)));
+    }
+    EXPECT_EQ(waveIndexes.size(), waves.size());
+  }
+};
+
+// ---- Insert, remove, copy and paste ----
+
+TEST_F(TreeCommandTest, InsertingAnInstrumentOnTheFolderPutsItFirst) {
+  Select(m_tree->Record(m_tree->InstrumentsFolder()));
+  m_recorder.Take();
+  m_tree->InsertInstrument();
+  EXPECT_EQ(m_recorder.Take(), (std::vector<Heard>{{VM_SELECT_INSTRUMENT, {0, 0, -1, -1, -1}}}));
+  EXPECT_EQ(m_tree->Current(), m_tree->FindInstrumentNode(0, 0));
+  EXPECT_EQ(Label(m_tree->FindInstrumentNode(0, 1)), "Grand Piano (0, 0, 0)");
+  EXPECT_EQ(m_tree->GetItemText(m_tree->InstrumentsFolder()), "Instrument List (3)");
+  EXPECT_TRUE(m_tree->IsExpanded(m_tree->InstrumentsFolder()));
+  ExpectRecordsAgreeWithDocument();
+}
+
+TEST_F(TreeCommandTest, InsertAndRemoveOfEveryKindKeepTheRecordsInStep) {
+  // A region, an articulation and a wave setting in the second instrument.
+  Select(m_tree->FindNode(0, 1, -1, DLS_REGION));
+  m_recorder.Take();
+  m_tree->InsertRegion();
+  EXPECT_EQ(m_recorder.TakeCodes(), (std::vector<uint32>{VM_REGION_INSERTED, VM_SELECT_REGION}));
+  EXPECT_EQ(m_tree->Current(), m_tree->FindNode(0, 1, 0, DLS_REGION));
+  ExpectRecordsAgreeWithDocument();
+  m_tree->InsertArticulation();
+  m_tree->InsertWaveSetting();
+  EXPECT_EQ(m_recorder.TakeCodes(),
+            (std::vector<uint32>{VM_ARTICULATION_INSERTED, VM_WAVE_SETTING_INSERTED}));
+  ExpectRecordsAgreeWithDocument();
+  Select(m_tree->FindInstrumentNode(0, 1));
+  m_tree->InsertArticulation();
+  ExpectRecordsAgreeWithDocument();
+
+  // Removing them again, from the owner and from the node itself.
+  Select(m_tree->FindNode(0, 1, 0, DLS_REGION));
+  m_recorder.Take();
+  m_tree->RemoveWaveSetting();
+  EXPECT_EQ(m_recorder.TakeCodes(), std::vector<uint32>{VM_WAVE_SETTING_REMOVED});
+  ExpectRecordsAgreeWithDocument();
+  Select(m_tree->FindNode(0, 1, 0, DLS_ARTICULATION));
+  m_recorder.Take();
+  m_tree->RemoveSelected();
+  // The neighbour is announced before the removal.
+  const std::vector<uint32> codes = m_recorder.TakeCodes();
+  ASSERT_EQ(codes.size(), 2u);
+  EXPECT_EQ(codes.back(), VM_ARTICULATION_REMOVED);
+  EXPECT_NE(m_tree->Current(), nullptr);
+  ExpectRecordsAgreeWithDocument();
+
+  Select(m_tree->FindNode(0, 1, 0, DLS_REGION));
+  m_recorder.Take();
+  m_tree->RemoveSelected();
+  EXPECT_EQ(m_recorder.Take(), (std::vector<Heard>{{VM_SELECT_REGION, {0, 1, 0, -1, -1}},
+                                                   {VM_REGION_REMOVED, {0, 1, 0}}}));
+  ExpectRecordsAgreeWithDocument();
+
+  Select(m_tree->FindInstrumentNode(0, 0));
+  m_recorder.Take();
+  m_tree->RemoveSelected();
+  EXPECT_EQ(m_recorder.Take(), (std::vector<Heard>{{VM_SELECT_INSTRUMENT, {0, 0, -1, -1, -1}}}));
+  EXPECT_EQ(Label(m_tree->FindInstrumentNode(0, 0)), "Strings (0, 0, 48)");
+  EXPECT_EQ(m_tree->GetItemText(m_tree->InstrumentsFolder()), "Instrument List (1)");
+  ExpectRecordsAgreeWithDocument();
+}
+
+TEST_F(TreeCommandTest, CopyAndPasteOfEveryKind) {
+  // Instrument: a copy of the piano after the strings.
+  Select(m_tree->FindInstrumentNode(0, 0));
+  m_tree->CopySelected();
+  Select(m_tree->FindInstrumentNode(0, 1));
+  ASSERT_TRUE(m_tree->CanPaste());
+  m_tree->Paste();
+  EXPECT_EQ(m_tree->Current(), m_tree->FindInstrumentNode(0, 2));
+  EXPECT_EQ(Label(m_tree->FindInstrumentNode(0, 2)), "Grand Piano (0, 0, 0)");
+  EXPECT_FALSE(m_tree->CanPaste()) << "a paste needs a new copy";
+  ExpectRecordsAgreeWithDocument();
+
+  // Region: the piano's "Top" region into the strings, after its region.
+  Select(m_tree->FindNode(0, 0, 0, DLS_REGION));
+  m_tree->CopySelected();
+  Select(m_tree->FindNode(0, 1, 0, DLS_REGION));
+  m_recorder.Take();
+  m_tree->Paste();
+  const std::vector<Heard> heard = m_recorder.Take();
+  ASSERT_GE(heard.size(), 1u);
+  EXPECT_EQ(heard[0], (Heard{VM_REGION_INSERTED, {0, 1, 1}}));
+  EXPECT_EQ(Label(m_tree->FindNode(0, 1, 1, DLS_REGION)), "100 -> 127 / Top");
+  ExpectRecordsAgreeWithDocument();
+
+  // Articulation: into the strings, which have none, then over the one it got.
+  Select(m_tree->FindNode(0, 0, -1, DLS_ARTICULATION));
+  m_tree->CopySelected();
+  Select(m_tree->FindInstrumentNode(0, 1));
+  m_recorder.Take();
+  m_tree->Paste();
+  EXPECT_EQ(m_recorder.TakeCodes(),
+            (std::vector<uint32>{VM_ARTICULATION_INSERTED, VM_EDIT_STATE_CHANGED}));
+  ExpectRecordsAgreeWithDocument();
+  Select(m_tree->FindNode(0, 0, -1, DLS_ARTICULATION));
+  m_tree->CopySelected();
+  Select(m_tree->FindNode(0, 1, -1, DLS_ARTICULATION));
+  m_recorder.Take();
+  m_tree->Paste();
+  EXPECT_EQ(m_recorder.TakeCodes(),
+            (std::vector<uint32>{VM_ARTICULATION_RESET, VM_EDIT_STATE_CHANGED}));
+  ExpectRecordsAgreeWithDocument();
+
+  // Wave setting: into a region without one.
+  Select(m_tree->FindNode(0, 0, 0, DLS_WAVE_SETTING));
+  m_tree->CopySelected();
+  Select(m_tree->FindNode(0, 0, 1, DLS_REGION));
+  m_tree->Paste();
+  EXPECT_EQ(ChildLabels(Item(m_tree->FindNode(0, 0, 1, DLS_REGION))),
+            std::vector<wxString>{"Wave setting"});
+  ExpectRecordsAgreeWithDocument();
+}
+
+TEST_F(TreeCommandTest, RemovingTheCopiedNodeForgetsIt) {
+  Select(m_tree->FindNode(0, 0, 0, DLS_ARTICULATION));
+  m_tree->CopySelected();
+  m_tree->RemoveArticulation();
+  EXPECT_EQ(m_tree->CopySource(), nullptr);
+  EXPECT_EQ(m_tree->FindNode(0, 0, 0, DLS_ARTICULATION), nullptr);
+  Select(m_tree->FindNode(0, 0, 0, DLS_REGION));
+  EXPECT_FALSE(m_tree->CanPaste());
+  m_tree->Paste();  // nothing to paste
+  ExpectRecordsAgreeWithDocument();
+
+  Select(m_tree->FindNode(0, 0, 0, DLS_WAVE_SETTING));
+  m_tree->CopySelected();
+  m_tree->RemoveSelected();
+  EXPECT_EQ(m_tree->CopySource(), nullptr);
+  ExpectRecordsAgreeWithDocument();
+
+  Select(m_tree->FindNode(0, 0, 2, DLS_REGION));
+  m_tree->CopySelected();
+  Select(m_tree->FindInstrumentNode(0, 0));
+  m_tree->RemoveInstrument();
+  EXPECT_EQ(m_tree->CopySource(), nullptr);
+  ExpectRecordsAgreeWithDocument();
+}
+
+TEST_F(TreeCommandTest, APasteOverTheRegionLimitShowsTheFailureAndChangesNothing) {
+  Select(m_tree->FindNode(0, 1, 0, DLS_REGION));
+  m_tree->CopySelected();
+  for (int i = 0; i < 15; ++i) {
+    Select(m_tree->FindNode(0, 1, 0, DLS_REGION));
+    m_tree->CopySelected();
+    m_tree->Paste();
+  }
+  Select(m_tree->FindNode(0, 1, 0, DLS_REGION));
+  m_tree->CopySelected();
+  const size_t nodes = m_tree->Nodes().size();
+  m_tree->Paste();
+  ASSERT_FALSE(m_prompts.Questions().empty());
+  EXPECT_EQ(m_prompts.Questions().back().caption, "Copy Item Error");
+  EXPECT_EQ(m_tree->Nodes().size(), nodes);
+  EXPECT_NE(m_tree->CopySource(), nullptr);
+  ExpectRecordsAgreeWithDocument();
+}
+
+// ---- Waves ----
+
+TEST_F(TreeCommandTest, InsertingWavesAddsTheGoodOnesAndReportsTheOthers) {
+  const std::string mono = m_folder / "click.wav";
+  const std::string stereo = m_folder / "stereo.wav";
+  treetest::WriteWaveFile(mono, 500);
+  treetest::WriteWaveFile(stereo, 500, 2);
+  wxArrayString paths;
+  paths.Add(stereo);
+  paths.Add(mono);
+  m_prompts.ChooseFiles(paths);
+  Select(m_tree->Record(m_tree->WavesFolder()));
+  m_recorder.Take();
+  m_tree->InsertWave();
+
+  ASSERT_EQ(m_prompts.Questions().size(), 1u);
+  EXPECT_EQ(m_prompts.Questions()[0].caption, "Add Wave Error");
+  EXPECT_TRUE(m_prompts.Questions()[0].message.StartsWith(stereo + "\n cannot be added"));
+  EXPECT_EQ(m_recorder.Take(),
+            (std::vector<Heard>{{VM_LISTS_CHANGED, {0, 3}}, {VM_SELECT_WAVE, {0, 3}}}));
+  EXPECT_EQ(Label(m_tree->FindWaveNode(0, 3)), "click");
+  EXPECT_EQ(m_tree->GetItemText(m_tree->WavesFolder()), "Wave List (4)");
+  ExpectRecordsAgreeWithDocument();
+}
+
+TEST_F(TreeCommandTest, RemovingAUsedWaveAsksWithItsUsers) {
+  EXPECT_EQ(m_tree->WaveUsersText(0), "\nGrand Piano Region 0\nStrings Region 0");
+  Select(m_tree->FindWaveNode(0, 0));
+  m_prompts.Answer(wxNO);
+  m_tree->RemoveWave();
+  ASSERT_EQ(m_prompts.Questions().size(), 1u);
+  EXPECT_EQ(m_prompts.Questions()[0].message,
+            "The \"Piano C4\" wave sample is used by :\nGrand Piano Region 0\nStrings Region 0"
+            "\n\nAre you sure you want to remove this wave ?");
+  EXPECT_EQ(m_tree->FindWaveNode(0, 2)->wave, 2);
+
+  m_prompts.Answer(wxYES);
+  m_recorder.Take();
+  m_tree->RemoveWave();
+  const std::vector<Heard> heard = m_recorder.Take();
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back(), (Heard{VM_ITEM_REMOVED, {0, 0}}));
+  EXPECT_EQ(m_tree->FindWaveNode(0, 2), nullptr);
+  EXPECT_EQ(m_tree->GetItemText(m_tree->WavesFolder()), "Wave List (2)");
+  ExpectRecordsAgreeWithDocument();
+}
+
+TEST_F(TreeCommandTest, AWaveUsedTwiceByOneInstrumentListsItsRegionsJoined) {
+  const int wave = 2;
+  m_document->SetRegionParam(0, 0, 0, DlsDocument::REGION_WAVE, &wave);
+  EXPECT_EQ(m_tree->WaveUsersText(2), "\nGrand Piano Region 0-Region 2");
+  Select(m_tree->FindWaveNode(0, 1));
+  m_tree->ShowWaveUsers();
+  EXPECT_EQ(m_prompts.Questions().back().message,
+            "The \"Long pad\" wave sample is used by :\nGrand Piano Region 1");
+}
+
+TEST_F(TreeCommandTest, TheLastWaveCannotBeRemoved) {
+  dlstest::CollectionBuilder builder;
+  builder.AddWave(100);
+  Open(builder.Image(), "one.dls");
+  Select(m_tree->FindWaveNode(0, 0));
+  const std::unique_ptr<wxMenu> menu = m_tree->BuildContextMenu();
+  EXPECT_FALSE(menu->IsEnabled(DlsTreeView::CMD_REMOVE_WAVE));
+  m_tree->RemoveSelected();
+  ASSERT_EQ(m_prompts.Questions().size(), 1u);
+  EXPECT_EQ(m_prompts.Questions()[0].caption, "Remove Wave Error");
+  EXPECT_EQ(m_prompts.Questions()[0].message, "You must have at least one wave.");
+  EXPECT_NE(m_tree->FindWaveNode(0, 0), nullptr);
+}
+
+TEST_F(TreeCommandTest, SavingAWaveWritesItsSamples) {
+  const std::string path = m_folder / "pad.wav";
+  m_prompts.ChooseFile(path);
+  Select(m_tree->FindWaveNode(0, 0));
+  m_tree->ExportWave();
+  const dlstest::Bytes image = dlstest::ReadBytes(path);
+  cDlsRoot* wav = cWavDec(image.data(), static_cast<u32>(image.size()), 0, nullptr);
+  ASSERT_NE(wav, nullptr);
+  EXPECT_EQ(cWav_GetDataSize(wav), treetest::kShortFrames * 2);
+  const WaveRecord& record = m_document->GetTree()->waves[0];
+  EXPECT_TRUE(std::equal(record.data, record.data + cWav_GetDataSize(wav), cWav_GetData(wav)));
+  cWav_Delete(wav);
+}
+
+// ---- Files ----
+
+TEST_F(TreeCommandTest, SavingANewCollectionAsksForAFileOnce) {
+  m_tree->NewDls();
+  EXPECT_EQ(m_tree->GetItemText(m_tree->GetRootItem()), "New Collection (Basic)");
+  ASSERT_TRUE(m_document->IsModified());
+
+  m_tree->Save();  // the chooser is cancelled
+  EXPECT_TRUE(m_document->GetFileName().GetFullPath().empty());
+  EXPECT_TRUE(m_document->IsModified());
+
+  const std::string path = m_folder / "new.dls";
+  m_prompts.ChooseFile(path);
+  m_recorder.Take();
+  m_tree->Save();
+  EXPECT_EQ(m_prompts.FileChoices().size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_FALSE(m_document->IsModified());
+  EXPECT_EQ(m_recorder.TakeCodes(), std::vector<uint32>{VM_DOC_RELOADED});
+}
+
+TEST_F(TreeCommandTest, ClosingWithUnsavedEditsCanBeCancelled) {
+  m_document->SetInfo(DLS_COLLECTION, DlsDocument::kInfoName, "Edited", 0, -1, -1, -1);
+  m_prompts.Answer(wxCANCEL);
+  EXPECT_FALSE(m_tree->CloseDls(true));
+  EXPECT_NE(m_document->GetCollection(), nullptr);
+  EXPECT_EQ(m_prompts.Questions()[0].message, "Do you want to save " + wxString(m_path));
+  EXPECT_EQ(m_prompts.Questions()[0].caption, "Melvane Warning");
+
+  m_prompts.Answer(wxNO);
+  EXPECT_TRUE(m_tree->CloseDls(true));
+  EXPECT_EQ(m_document->GetCollection(), nullptr);
+  EXPECT_EQ(m_tree->GetCount(), 0u);
+}
+
+TEST_F(TreeCommandTest, OpeningAMissingFileSaysSo) {
+  m_tree->OpenDls("/nowhere/kit.dls");
+  ASSERT_EQ(m_prompts.Questions().size(), 1u);
+  EXPECT_EQ(m_prompts.Questions()[0].message,
+            "The /nowhere/kit.dls could not be loaded, \nThe file does not exist)");
+  EXPECT_EQ(m_prompts.Questions()[0].caption, "Load Error");
+  EXPECT_NE(m_document->GetCollection(), nullptr) << "the open collection stays";
+}
+
+TEST_F(TreeCommandTest, ImportingAppendsTheOtherCollection) {
+  m_prompts.ChooseFile(m_path);
+  m_recorder.Take();
+  m_tree->ImportDls();
+  EXPECT_EQ(m_tree->GetItemText(m_tree->InstrumentsFolder()), "Instrument List (4)");
+  EXPECT_EQ(m_tree->GetItemText(m_tree->WavesFolder()), "Wave List (6)");
+  EXPECT_EQ(m_recorder.Take(), (std::vector<Heard>{{VM_LISTS_CHANGED, {0, 5}}}));
+  ExpectRecordsAgreeWithDocument();
+}
+
+TEST_F(TreeCommandTest, ChangingFromOptionalAsksFirst) {
+  m_tree->ChangeType();  // Basic to Optional: no question
+  EXPECT_TRUE(m_prompts.Questions().empty());
+  EXPECT_EQ(m_document->GetCollectionType(), DLS_OPTIONAL);
+  EXPECT_EQ(m_tree->GetItemText(m_tree->GetRootItem()), "Test Kit (Optional)");
+  m_prompts.Answer(wxNO);
+  m_tree->ChangeType();
+  EXPECT_EQ(m_document->GetCollectionType(), DLS_OPTIONAL);
+  m_prompts.Answer(wxYES);
+  m_tree->ChangeType();
+  EXPECT_EQ(m_document->GetCollectionType(), DLS_BASIC);
+  EXPECT_EQ(m_prompts.Questions().size(), 2u);
+}
+
+// ---- The context menu ----
+
+struct MenuCase {
+  const char* name;
+  DlsItemKind kind;
+  int instrument;
+  int region;
+  int wave;
+  std::vector<std::pair<int, bool>> entries;  // id and whether it is enabled
+};
+
+void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.name; }
+
+class ContextMenuTest : public TreeCommandTest, public testing::WithParamInterface<MenuCase> {};
+
+TEST_P(ContextMenuTest, OffersTheCommandsOfTheSelectedNode) {
+  const MenuCase& c = GetParam();
+  const DlsTreeItemData* node = c.kind == DLS_COLLECTION ? m_tree->FindCollectionNode(0)
+                                : c.kind == DLS_WAVE
+                                    ? m_tree->FindWaveNode(0, c.wave)
+                                    : m_tree->FindNode(0, c.instrument, c.region, c.kind);
+  Select(node);
+  const std::unique_ptr<wxMenu> menu = m_tree->BuildContextMenu();
+  std::vector<std::pair<int, bool>> entries;
+  for (const wxMenuItem* item : menu->GetMenuItems()) {
+    if (!item->IsSeparator()) entries.emplace_back(item->GetId(), item->IsEnabled());
+  }
+  EXPECT_EQ(entries, c.entries);
+}
+
+using T = DlsTreeView;
+INSTANTIATE_TEST_SUITE_P(Nodes, ContextMenuTest,
+                         testing::Values(MenuCase{"Collection",
+                                                  DLS_COLLECTION,
+                                                  -1,
+                                                  -1,
+                                                  -1,
+                                                  {{T::CMD_NEW_DLS, true},
+                                                   {T::CMD_OPEN_DLS, true},
+                                                   {T::CMD_IMPORT_DLS, true},
+                                                   {T::CMD_CLOSE_DLS, true},
+                                                   {T::CMD_SAVE, true},
+                                                   {T::CMD_SAVE_AS, true},
+                                                   {T::CMD_TYPE_BASIC, false},
+                                                   {T::CMD_TYPE_OPTIONAL, true},
+                                                   {T::CMD_TESK_CONVERT, true},
+                                                   {T::CMD_PROPERTIES, true}}},
+                                         MenuCase{"InstrumentsFolder",
+                                                  DLS_INSTRUMENT,
+                                                  -1,
+                                                  -1,
+                                                  -1,
+                                                  {{T::CMD_COPY, false},
+                                                   {T::CMD_PASTE, false},
+                                                   {T::CMD_EXPORT_ITEM, false},
+                                                   {T::CMD_INSERT_INSTRUMENT, true},
+                                                   {T::CMD_REMOVE_INSTRUMENT, false},
+                                                   {T::CMD_PROPERTIES, false}}},
+                                         MenuCase{"InstrumentWithArticulation",
+                                                  DLS_INSTRUMENT,
+                                                  0,
+                                                  -1,
+                                                  -1,
+                                                  {{T::CMD_COPY, true},
+                                                   {T::CMD_PASTE, false},
+                                                   {T::CMD_EXPORT_ITEM, true},
+                                                   {T::CMD_INSERT_INSTRUMENT, true},
+                                                   {T::CMD_REMOVE_INSTRUMENT, true},
+                                                   {T::CMD_INSERT_ARTICULATION, false},
+                                                   {T::CMD_REMOVE_ARTICULATION, true},
+                                                   {T::CMD_DEFAULT_ARTICULATION, true},
+                                                   {T::CMD_PROPERTIES, true}}},
+                                         MenuCase{"RegionWithoutArticulation",
+                                                  DLS_REGION,
+                                                  0,
+                                                  1,
+                                                  -1,
+                                                  {{T::CMD_COPY, true},
+                                                   {T::CMD_PASTE, false},
+                                                   {T::CMD_EXPORT_ITEM, true},
+                                                   {T::CMD_INSERT_REGION, true},
+                                                   {T::CMD_REMOVE_REGION, true},
+                                                   {T::CMD_INSERT_ARTICULATION, true},
+                                                   {T::CMD_REMOVE_ARTICULATION, false},
+                                                   {T::CMD_DEFAULT_ARTICULATION, false},
+                                                   {T::CMD_INSERT_WAVE_SETTING, true},
+                                                   {T::CMD_REMOVE_WAVE_SETTING, false},
+                                                   {T::CMD_PROPERTIES, true}}},
+                                         MenuCase{"RegionFolder",
+                                                  DLS_REGION,
+                                                  0,
+                                                  -1,
+                                                  -1,
+                                                  {{T::CMD_COPY, false},
+                                                   {T::CMD_PASTE, false},
+                                                   {T::CMD_EXPORT_ITEM, false},
+                                                   {T::CMD_INSERT_REGION, true},
+                                                   {T::CMD_REMOVE_REGION, false},
+                                                   {T::CMD_PROPERTIES, true}}},
+                                         MenuCase{"WaveSetting",
+                                                  DLS_WAVE_SETTING,
+                                                  0,
+                                                  0,
+                                                  -1,
+                                                  {{T::CMD_COPY, false},
+                                                   {T::CMD_PASTE, false},
+                                                   {T::CMD_REMOVE_WAVE_SETTING, true},
+                                                   {T::CMD_PROPERTIES, false}}},
+                                         MenuCase{"Articulation",
+                                                  DLS_ARTICULATION,
+                                                  0,
+                                                  0,
+                                                  -1,
+                                                  {{T::CMD_COPY, true},
+                                                   {T::CMD_PASTE, false},
+                                                   {T::CMD_REMOVE_ARTICULATION, true},
+                                                   {T::CMD_DEFAULT_ARTICULATION, true},
+                                                   {T::CMD_PROPERTIES, false}}},
+                                         MenuCase{"Wave",
+                                                  DLS_WAVE,
+                                                  -1,
+                                                  -1,
+                                                  0,
+                                                  {{T::CMD_INSERT_WAVE, true},
+                                                   {T::CMD_REMOVE_WAVE, true},
+                                                   {T::CMD_WAVE_USERS, true},
+                                                   {T::CMD_EXPORT_WAVE, true},
+                                                   {T::CMD_PROPERTIES, true}}},
+                                         MenuCase{"WavesFolder",
+                                                  DLS_WAVE,
+                                                  -1,
+                                                  -1,
+                                                  -1,
+                                                  {{T::CMD_INSERT_WAVE, true},
+                                                   {T::CMD_REMOVE_WAVE, false},
+                                                   {T::CMD_WAVE_USERS, false},
+                                                   {T::CMD_EXPORT_WAVE, false},
+                                                   {T::CMD_PROPERTIES, false}}}),
+                         [](const testing::TestParamInfo<MenuCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
