@@ -6,6 +6,8 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 #include "document/DlsDocument.h"
 #include "frame/AuthoringApp.h"
 #include "hub/Prompts.h"
@@ -19,7 +21,7 @@ namespace {
 struct OptionRow {
   const char* text;
   int boxY;
-  wxPoint textPosition;
+  int textX;
   int textHeight;
   bool checked;
 };
@@ -28,40 +30,49 @@ const OptionRow kOptionRows[TeskConvertDialog::OPT_COUNT] = {
     {wxTRANSLATE("Convert the articulation parameters which are outside of Tesk 4.4-supported "
                  "range to the closest Tesk 4.4-compatible value and remove all Tesk "
                  "4.4-unsupported articulation parameters."),
-     15, wxPoint(30, 15), 60, false},
+     15, 30, 60, false},
     {wxTRANSLATE("Remove all layering. (Regions whose note ranges overlap are not supported.)"), 80,
-     wxPoint(35, 80), 40, false},
-    {wxTRANSLATE("Remove all Key Groups and SelfNoExclusive settings."), 115, wxPoint(35, 115), 30,
-     false},
-    {wxTRANSLATE("Change all Loop and Release loop types to Forward type."), 150, wxPoint(35, 150),
-     30, true},
+     35, 40, false},
+    {wxTRANSLATE("Remove all Key Groups and SelfNoExclusive settings."), 115, 35, 30, false},
+    {wxTRANSLATE("Change all Loop and Release loop types to Forward type."), 150, 35, 30, true},
 };
 
 constexpr int kTextWidth = 250;
 constexpr int kButtonsY = 200;
 constexpr int kButtonGap = 10;
+constexpr int kRowGap = 8;
+constexpr int kBottomMargin = 15;
 
 }  // namespace
 
 TeskConvertDialog::TeskConvertDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                      const wxSize& size, long style)
-    : wxDialog(parent, id, _("Convert DLS to Tesk 4.4 compatible"), pos, size, style, "dialog"),
+    : wxDialog(parent, id, _("Convert DLS to Tesk 4.4 compatible"), pos, wxDefaultSize, style,
+               "dialog"),
       m_document(wxGetApp().GetDocument()) {
-  SetClientSize(size);
+  // Rows keep their places unless the text above needs more room than the
+  // place leaves (the toolkit's fonts are larger on some systems).
+  int freeY = 0;
   for (int option = 0; option < OPT_COUNT; ++option) {
     const OptionRow& row = kOptionRows[option];
-    m_options[option] = new wxCheckBox(this, ID_OPTION, wxString(), wxPoint(10, row.boxY));
+    const int y = std::max(row.boxY, freeY);
+    m_options[option] = new wxCheckBox(this, ID_OPTION, wxString(), wxPoint(10, y));
     m_options[option]->SetValue(row.checked);
-    auto* text = new wxStaticText(this, wxID_ANY, wxGetTranslation(row.text), row.textPosition,
+    auto* text = new wxStaticText(this, wxID_ANY, wxGetTranslation(row.text), wxPoint(row.textX, y),
                                   wxSize(kTextWidth, row.textHeight));
     text->Wrap(kTextWidth);
+    text->SetSize(wxSize(kTextWidth, std::max(row.textHeight, text->GetBestSize().GetHeight())));
+    freeY = text->GetRect().GetBottom() + kRowGap;
   }
   m_convert = new wxButton(this, wxID_OK, _("Convert"));
   auto* cancel = new wxButton(this, wxID_CANCEL, _("Cancel"));
+  const int buttonsY = std::max(kButtonsY, freeY);
   const int pairWidth = m_convert->GetSize().GetWidth() + kButtonGap + cancel->GetSize().GetWidth();
   const int left = (size.GetWidth() - pairWidth) / 2;
-  m_convert->Move(left, kButtonsY);
-  cancel->Move(left + m_convert->GetSize().GetWidth() + kButtonGap, kButtonsY);
+  m_convert->Move(left, buttonsY);
+  cancel->Move(left + m_convert->GetSize().GetWidth() + kButtonGap, buttonsY);
+  SetClientSize(size.GetWidth(),
+                std::max(size.GetHeight(), cancel->GetRect().GetBottom() + kBottomMargin));
 
   Bind(wxEVT_CHECKBOX, &TeskConvertDialog::OnOptionChecked, this, ID_OPTION);
   Bind(wxEVT_BUTTON, &TeskConvertDialog::OnConvert, this, wxID_OK);

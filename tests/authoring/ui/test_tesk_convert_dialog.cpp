@@ -66,6 +66,8 @@ TEST_F(TeskConvertDialogTest, ConvertNeedsAtLeastOneOption) {
   Check(TeskConvertDialog::OPT_LAYERS, true);
   EXPECT_TRUE(m_dialog->ConvertButton()->IsEnabled());
   m_dialog->Show();
+  EXPECT_EQ(m_dialog->GetClientSize().GetWidth(), 300);
+  EXPECT_GE(m_dialog->GetClientSize().GetHeight(), 270);
   SaveScreenshot(m_dialog, "tesk_convert_dialog");
 }
 

@@ -1,0 +1,157 @@
+#include "dialogs/NrvToDlsDialog.h"
+
+#include <kxcore/kxArray.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "hub/Prompts.h"
+#include "hub/TextCrossing.h"
+#include "xmf/NrvConversion.h"
+
+namespace {
+
+enum Column { kNrvColumn, kStatusColumn, kDlsColumn };
+
+constexpr int kButtonWidth = 100;
+constexpr int kMargin = 10;
+constexpr int kOutputWidth = 405;
+const wxSize kListSize(430, 215);
+
+// A single output must name a file, with an extension, in a folder that
+// exists.
+bool IsUsableOutput(const wxString& path) {
+  const wxFileName file(path);
+  return file.HasName() && file.HasExt() && !file.GetPath().empty() && wxDirExists(file.GetPath());
+}
+
+}  // namespace
+
+NrvToDlsDialog::NrvToDlsDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                               const wxSize& size)
+    : wxDialog(parent, id, _("NRV To DLS converter"), pos, size, wxDEFAULT_DIALOG_STYLE) {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  const std::pair<int, wxString> kButtons[] = {
+      {ID_SELECT, _("Select NRV files")}, {ID_CLEAR, _("Clear List")}, {ID_CONVERT, _("Convert")}};
+  for (const auto& [buttonId, label] : kButtons) {
+    auto* button = new wxButton(this, buttonId, label);
+    button->SetMinSize(wxSize(std::max(kButtonWidth, button->GetBestSize().x), -1));
+    buttons->Add(button, 0, wxRIGHT, kMargin);
+  }
+  top->Add(buttons, 0, wxLEFT | wxRIGHT | wxTOP, kMargin);
+
+  m_singleFile = new wxCheckBox(this, ID_SINGLE_FILE, _("Create one Dls File"));
+  top->Add(m_singleFile, 0, wxLEFT | wxRIGHT | wxTOP, kMargin);
+  auto* output = new wxBoxSizer(wxHORIZONTAL);
+  m_output =
+      new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(kOutputWidth, -1));
+  m_browse =
+      new wxButton(this, ID_BROWSE_DLS, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+  output->Add(m_output, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kMargin / 2);
+  output->Add(m_browse, 0, wxALIGN_CENTER_VERTICAL);
+  top->Add(output, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
+  m_output->Disable();
+  m_browse->Disable();
+
+  m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, kListSize, wxLC_REPORT);
+  m_list->AppendColumn(_("NRV file"), wxLIST_FORMAT_LEFT, 175);
+  m_list->AppendColumn(_("Statu"), wxLIST_FORMAT_LEFT, 75);
+  m_list->AppendColumn(_("Dls File"), wxLIST_FORMAT_LEFT, 175);
+  top->Add(m_list, 1, wxEXPAND | wxALL, kMargin);
+  SetSizerAndFit(top);
+
+  Bind(wxEVT_BUTTON, &NrvToDlsDialog::OnSelect, this, ID_SELECT);
+  Bind(wxEVT_BUTTON, &NrvToDlsDialog::OnClear, this, ID_CLEAR);
+  Bind(wxEVT_BUTTON, &NrvToDlsDialog::OnConvert, this, ID_CONVERT);
+  Bind(wxEVT_BUTTON, &NrvToDlsDialog::OnBrowseDls, this, ID_BROWSE_DLS);
+  Bind(wxEVT_CHECKBOX, &NrvToDlsDialog::OnSingleFileOption, this, ID_SINGLE_FILE);
+}
+
+void NrvToDlsDialog::OnSelect(wxCommandEvent&) {
+  FileChoice choice;
+  choice.mode = FileChoice::OpenMany;
+  choice.message = _("Please select a file");
+  choice.wildcard = _("NRV file (*.dra)| *.dra");
+  for (const wxString& path : CurrentPrompts().ChooseFiles(choice)) {
+    const wxFileName file(path);
+    if (!file.FileExists()) continue;
+    const long row = m_list->InsertItem(m_list->GetItemCount(), file.GetFullName());
+    m_list->SetItem(row, kStatusColumn, "???");
+    m_paths.push_back(file.GetFullPath());
+  }
+}
+
+void NrvToDlsDialog::OnClear(wxCommandEvent&) {
+  m_list->DeleteAllItems();
+  m_paths.clear();
+}
+
+void NrvToDlsDialog::OnSingleFileOption(wxCommandEvent&) {
+  const bool single = m_singleFile->GetValue();
+  m_output->Enable(single);
+  m_browse->Enable(single);
+}
+
+void NrvToDlsDialog::OnBrowseDls(wxCommandEvent&) {
+  FileChoice choice;
+  choice.mode = FileChoice::Save;  // the file need not exist yet
+  choice.message = _("Please select a file");
+  choice.wildcard = _("DLS Files (*.dls; *.dlp)| *.dls; *.dlp");
+  const wxArrayString chosen = CurrentPrompts().ChooseFiles(choice);
+  if (!chosen.empty()) m_output->SetValue(chosen.front());
+}
+
+void NrvToDlsDialog::OnConvert(wxCommandEvent&) {
+  if (m_paths.empty()) return;
+  if (m_singleFile->GetValue()) {
+    ConvertIntoOneFile();
+  } else {
+    ConvertEachFile();
+  }
+}
+
+void NrvToDlsDialog::ConvertIntoOneFile() {
+  const wxString output = m_output->GetValue();
+  if (!IsUsableOutput(output)) {
+    CurrentPrompts().MessageBox(_("The DLS file name is not correct."), _("NRV To DLS Error"),
+                                wxOK | wxICON_ERROR);
+    return;
+  }
+  std::vector<long> rows;
+  for (long row = 0; row < static_cast<long>(m_paths.size()); ++row) rows.push_back(row);
+  Convert(rows, output);
+}
+
+void NrvToDlsDialog::ConvertEachFile() {
+  for (long row = 0; row < static_cast<long>(m_paths.size()); ++row) {
+    wxFileName output(m_paths[static_cast<size_t>(row)]);
+    output.SetExt("dls");
+    Convert({row}, output.GetFullPath());
+  }
+}
+
+void NrvToDlsDialog::Convert(const std::vector<long>& rows, const wxString& output) {
+  std::vector<std::unique_ptr<kxString>> paths;
+  kxArray list;
+  for (long row : rows) {
+    paths.push_back(std::make_unique<kxString>(ToKx(m_paths[static_cast<size_t>(row)])));
+    list.AddItem(paths.back().get());
+  }
+  std::vector<NrvFileOutcome> outcomes;
+  const int32 status = ConvertNrvFiles(list, ToKx(output), &outcomes);
+  const wxString outputName = wxFileName(output).GetFullName();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const bool converted =
+        status == 0 && i < outcomes.size() && outcomes[i] == NrvFileOutcome::Converted;
+    m_list->SetItem(rows[i], kStatusColumn, converted ? _("OK") : _("Error"));
+    m_list->SetItem(rows[i], kDlsColumn, converted ? outputName : wxString());
+  }
+}
