@@ -2,9 +2,9 @@
 
 #include <wx/config.h>
 #include <wx/display.h>
-#include <wx/gdicmn.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/gdicmn.h>
 #include <wx/html/helpctrl.h>
 #include <wx/splash.h>
 #include <wx/stdpaths.h>
@@ -81,7 +81,8 @@ bool AuthoringApp::Init() {
   m_help->AddBook(wxFileName(ProgramDataFile("MelvaneHelp.htb")));
 
   CreateCore(SynthesizerLibrary::DefaultPath());
-  if (!melmidi::ListMidiInPorts().empty()) m_midiIn = std::make_unique<MidiInDeviceList>(ListMidiInDevices());
+  if (!melmidi::ListMidiInPorts().empty())
+    m_midiIn = std::make_unique<MidiInDeviceList>(ListMidiInDevices());
 
   auto* frame = new MainFrame("Melvane", wxPoint(50, 50), wxDefaultSize, wxDEFAULT_FRAME_STYLE);
   frame->Hide();
@@ -105,8 +106,8 @@ bool AuthoringApp::Init() {
 void AuthoringApp::ShowSplash() {
   const wxBitmap splash = BuildSplashBitmap();
   if (!splash.IsOk()) return;
-  new wxSplashScreen(splash, wxSPLASH_CENTRE_ON_PARENT | wxSPLASH_TIMEOUT, kSplashMilliseconds, nullptr,
-                     wxID_ANY, wxDefaultPosition, wxDefaultSize,
+  new wxSplashScreen(splash, wxSPLASH_CENTRE_ON_PARENT | wxSPLASH_TIMEOUT, kSplashMilliseconds,
+                     nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                      wxSIMPLE_BORDER | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
 }
 
@@ -167,9 +168,8 @@ bool AuthoringApp::OpenMidiIn(MidiInDevice* device) {
   if (!m_midiIn || device == nullptr || device->handle) return false;
   auto handle = std::make_unique<melmidi::MidiIn>();
   // Words arrive on the connection's thread; the frame takes them on ours.
-  const bool opened = handle->Open(device->port, [](uint32_t word) {
-    wxTheApp->CallAfter([word] { ForwardMidiIn(word); });
-  });
+  const bool opened = handle->Open(
+      device->port, [](uint32_t word) { wxTheApp->CallAfter([word] { ForwardMidiIn(word); }); });
   if (!opened) return false;
   device->forward = &ForwardMidiIn;
   device->handle = std::move(handle);
@@ -183,11 +183,15 @@ bool AuthoringApp::CloseMidiIn(MidiInDevice* device) {
   return closed;
 }
 
-void AuthoringApp::AddListener(void* object, ViewCallback callback) { m_hub.AddListener(object, callback); }
+void AuthoringApp::AddListener(void* object, ViewCallback callback) {
+  m_hub.AddListener(object, callback);
+}
 
 void AuthoringApp::RemoveListener(void* object) { m_hub.RemoveListener(object); }
 
-void AuthoringApp::Broadcast(kxMessage* message, void* exclude) { m_hub.Broadcast(message, exclude); }
+void AuthoringApp::Broadcast(kxMessage* message, void* exclude) {
+  m_hub.Broadcast(message, exclude);
+}
 
 FrameServices& AuthoringApp::GetFrameServices() {
   static DefaultFrameServices fallback;

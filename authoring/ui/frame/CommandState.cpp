@@ -44,13 +44,10 @@ std::optional<EditCommandEnabling> EditCommandsFor(const FrameSelection& selecti
     case VM_SELECT_COLLECTION:
       return EditCommandEnabling{false, false, false, false, true, false, false};
     case VM_SELECT_INSTRUMENT:
-      return EditCommandEnabling{true,
-                                 false,
-                                 facts.instrumentExists && !facts.instrumentHasArticulation,
-                                 false,
-                                 true,
-                                 instrumentSelected,
-                                 false};
+      return EditCommandEnabling{
+          true,  false, facts.instrumentExists && !facts.instrumentHasArticulation,
+          false, true,  instrumentSelected,
+          false};
     case VM_SELECT_REGION:
       return EditCommandEnabling{false,
                                  true,

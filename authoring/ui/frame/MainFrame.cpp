@@ -100,7 +100,8 @@ void MainFrame::LoadRecentFiles() {
   m_recentFiles->Load(*config);
   config->SetPath("/");
   for (int i = static_cast<int>(m_recentFiles->GetCount()) - 1; i >= 0; --i) {
-    if (!wxFileName::FileExists(m_recentFiles->GetHistoryFile(i))) m_recentFiles->RemoveFileFromHistory(i);
+    if (!wxFileName::FileExists(m_recentFiles->GetHistoryFile(i)))
+      m_recentFiles->RemoveFileFromHistory(i);
   }
 }
 
@@ -165,7 +166,8 @@ void MainFrame::BuildAccelerators() {
 
 void MainFrame::BuildViews() {
   m_convertor = new XmfConvertorPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
-  m_splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "splitter");
+  m_splitter =
+      new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "splitter");
   m_editor = new DlsEditorPanel(m_splitter);
   m_tree = new DlsTreeView(m_splitter);
   m_splitter->SplitVertically(m_tree, m_editor, kSashPosition);
@@ -224,7 +226,8 @@ void MainFrame::UpdateTitle() {
   if (m_tree != nullptr && m_convertor != nullptr) {
     if (EditorShown()) {
       const wxFileName file = m_document->GetFileName();
-      title += file.GetFullName().empty() ? wxString("  - DLS Editor") : "  - DLS Editor - " + file.GetFullName();
+      title += file.GetFullName().empty() ? wxString("  - DLS Editor")
+                                          : "  - DLS Editor - " + file.GetFullName();
     } else {
       title += " - XMF Convertor";
     }

@@ -146,8 +146,9 @@ void MainFrame::OnChangeType(wxCommandEvent&) {
   if (m_document->GetCollection() == nullptr) return;
   if (m_document->GetCollectionType() == 1) {
     const int answer = CurrentPrompts().MessageBox(
-        wxGetTranslation("By changing the DLS type, you may loose some articulation parameters.\n Do "
-                         "you want to continue ?"),
+        wxGetTranslation(
+            "By changing the DLS type, you may loose some articulation parameters.\n Do "
+            "you want to continue ?"),
         wxGetTranslation("Warning Message"), wxYES_NO | wxCENTRE);
     if (answer != wxYES) return;
     m_document->SetType(0, 0);
@@ -200,8 +201,9 @@ void MainFrame::OnNrvToDls(wxCommandEvent&) {
 }
 
 void MainFrame::OnPreferences(wxCommandEvent&) {
-  PreferencesDialog dialog(this, wxID_ANY, wxGetTranslation("Melvane Preference"), wxDefaultPosition,
-                           wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "Properties View");
+  PreferencesDialog dialog(this, wxID_ANY, wxGetTranslation("Melvane Preference"),
+                           wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
+                           "Properties View");
   dialog.ShowModal();
 }
 
@@ -219,7 +221,8 @@ void MainFrame::OnHelp(wxCommandEvent&) { wxGetApp().ShowHelp(); }
 void MainFrame::OnTeskBox(wxCommandEvent&) {
   if (m_teskBox->GetValue()) {
     CurrentPrompts().MessageBox(
-        wxGetTranslation("By checking this box, you will display all the Tesk unsupported values in red."),
+        wxGetTranslation(
+            "By checking this box, you will display all the Tesk unsupported values in red."),
         wxGetTranslation("Information"), wxOK | wxCENTRE);
   }
   wxBusyCursor busy;
@@ -250,7 +253,8 @@ const T* At(const std::vector<T>& items, int index) {
 SelectionFacts MainFrame::FactsOfSelection() const {
   SelectionFacts facts;
   const DlsTree* tree = m_document->GetTree();
-  const InstrumentNode* instrument = tree != nullptr ? At(tree->instruments, m_selection.instrument) : nullptr;
+  const InstrumentNode* instrument =
+      tree != nullptr ? At(tree->instruments, m_selection.instrument) : nullptr;
   if (instrument == nullptr) return facts;
   facts.instrumentExists = true;
   facts.instrumentHasArticulation = !instrument->articulations.empty();
@@ -318,7 +322,8 @@ void MainFrame::OnViewMessage(kxMessage* message) {
     case VM_DOC_OPENED:
       EnableFileCommands(true);
       UpdateSaveLabels();
-      if (m_document->GetFileName().IsOk()) m_recentFiles->AddFileToHistory(m_document->GetFileName().GetFullPath());
+      if (m_document->GetFileName().IsOk())
+        m_recentFiles->AddFileToHistory(m_document->GetFileName().GetFullPath());
       UpdateCommandState();
       UpdateTitle();
       return;

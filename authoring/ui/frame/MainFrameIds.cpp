@@ -14,7 +14,8 @@ const MenuItemRow kFileMenu[] = {
     {ID_SAVE_DLS, "&Save DLS\tCtrl+S", "&Save DLS file", false},
     {ID_SAVE_DLS_AS, "S&ave mDLS as...\tCtrl+Shift+S", "S&ave mDLS file as", false},
     {kSeparator, nullptr, nullptr, true},
-    {ID_TESK_CONVERT, "Convert DLS to Tesk 4.4 compatible", "Convert DLS to Tesk 4.4 compatible", true},
+    {ID_TESK_CONVERT, "Convert DLS to Tesk 4.4 compatible", "Convert DLS to Tesk 4.4 compatible",
+     true},
     {kSeparator, nullptr, nullptr, true},
     {ID_EXIT, "E&xit\tAlt+X", "E&xit", true},
 };

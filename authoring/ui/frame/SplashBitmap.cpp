@@ -22,11 +22,13 @@ wxBitmap BuildSplashBitmap() {
   wxMemoryDC dc(bitmap);
   dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
   dc.SetTextForeground(*wxBLACK);
-  DrawCentred(dc, wxGetTranslation("mXMF Authoring tool optimized for handsets"), width, height - 90);
-  DrawCentred(dc, wxString::FromUTF8("incorporating VIRELCO\xE2\x80\x99s Tesk\xC2\xAE software"), width,
-              height - 75);
+  DrawCentred(dc, wxGetTranslation("mXMF Authoring tool optimized for handsets"), width,
+              height - 90);
+  DrawCentred(dc, wxString::FromUTF8("incorporating VIRELCO\xE2\x80\x99s Tesk\xC2\xAE software"),
+              width, height - 75);
   dc.SetTextForeground(wxColour(100, 100, 100));
-  DrawCentred(dc, wxString::Format(wxGetTranslation("version %s "), "V1.0 build 90"), width, height - 40);
+  DrawCentred(dc, wxString::Format(wxGetTranslation("version %s "), "V1.0 build 90"), width,
+              height - 40);
   DrawCentred(dc, wxString::FromUTF8("Copyright \xC2\xA9 2026 Quenbrook"), width, height - 25);
   dc.DrawText(wxString::FromUTF8("Tesk\xC2\xAE is a trademark of VIRELCO."), 22, 62);
   dc.DrawText(wxGetTranslation("Other names are trademarks of their owners."), 15, 73);

@@ -1,10 +1,10 @@
 #include "frame/WindowPrompts.h"
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
-#include <wx/arrstr.h>
 
 namespace {
 
@@ -45,8 +45,8 @@ wxArrayString WindowPrompts::ChooseFiles(const FileChoice& choice) {
     if (dialog.ShowModal() == wxID_OK) paths.Add(dialog.GetPath());
     return paths;
   }
-  wxFileDialog dialog(parent, choice.message, choice.folder, choice.fileName, TrimmedWildcard(choice.wildcard),
-                      FileDialogStyle(choice));
+  wxFileDialog dialog(parent, choice.message, choice.folder, choice.fileName,
+                      TrimmedWildcard(choice.wildcard), FileDialogStyle(choice));
   if (dialog.ShowModal() != wxID_OK) return paths;
   if (choice.mode == FileChoice::OpenMany) {
     dialog.GetPaths(paths);

@@ -9,8 +9,8 @@
 
 namespace {
 
-void FailOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
-                  const wxString& message) {
+void FailOnAssert(const wxString& file, int line, const wxString& function,
+                  const wxString& condition, const wxString& message) {
   ADD_FAILURE_AT(file.utf8_str(), line) << "toolkit check failed in " << function.utf8_str() << ": "
                                         << condition.utf8_str() << " " << message.utf8_str();
 }

@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     Selections, CommandStateTable,
     testing::Values(StateCase{"None", {4103, -1, -1, -1, -1}, kNothing, "FFFFFFF"},
                     StateCase{"Collection", {4104, 0, -1, -1, -1}, kNothing, "FFFFTFF"},
-                    StateCase{"InstrumentWithoutArticulation", {4105, 0, 2, -1, -1}, kBare, "TFTFTTF"},
+                    StateCase{
+                        "InstrumentWithoutArticulation", {4105, 0, 2, -1, -1}, kBare, "TFTFTTF"},
                     StateCase{"InstrumentWithArticulation", {4105, 0, 2, -1, -1}, kFull, "TFFFTTF"},
                     StateCase{"InstrumentsFolder", {4105, 0, -1, -1, -1}, kNothing, "TFFFTFF"},
                     StateCase{"BareRegion", {4106, 0, 1, 3, -1}, kBare, "FTTTTTF"},
@@ -71,7 +72,8 @@ TEST(CommandState, SelectionMessagesFillOnlyTheirIndexes) {
   EXPECT_EQ(region->region, 5);
   EXPECT_EQ(region->wave, -1);
 
-  const auto instrument = SelectionFromMessage(MakeViewMessage(VM_SELECT_INSTRUMENT, {0, 4, -1, -1, -1}));
+  const auto instrument =
+      SelectionFromMessage(MakeViewMessage(VM_SELECT_INSTRUMENT, {0, 4, -1, -1, -1}));
   ASSERT_TRUE(instrument.has_value());
   EXPECT_EQ(instrument->instrument, 4);
   EXPECT_EQ(instrument->region, -1);

@@ -42,9 +42,9 @@ std::vector<wxString> MenuTitles(wxMenuBar* bar) {
 class MainFrameTest : public testing::Test {
  protected:
   void SetUp() override {
-    m_previous = wxConfigBase::Set(new wxFileConfig(wxEmptyString, wxEmptyString,
-                                                    wxString::FromUTF8(m_folder.File("melvane.conf")), wxEmptyString,
-                                                    wxCONFIG_USE_LOCAL_FILE));
+    m_previous = wxConfigBase::Set(new wxFileConfig(
+        wxEmptyString, wxEmptyString, wxString::FromUTF8(m_folder.File("melvane.conf")),
+        wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
     wxGetApp().CreateCore(wxString::FromUTF8(m_folder.File("no-host.so")));
   }
   void TearDown() override {
@@ -165,7 +165,8 @@ TEST_F(MainFrameTest, BroadcastSelectionsDriveTheCommandState) {
 
   kxMessage none = MakeViewMessage(VM_SELECT_NONE);
   wxGetApp().Broadcast(&none, nullptr);
-  for (int id = ID_INSERT_INSTRUMENT; id <= ID_REMOVE_SELECTED; ++id) EXPECT_FALSE(Enabled(id)) << id;
+  for (int id = ID_INSERT_INSTRUMENT; id <= ID_REMOVE_SELECTED; ++id)
+    EXPECT_FALSE(Enabled(id)) << id;
 }
 
 TEST_F(MainFrameTest, EditorCommandsDoNothingInTheConvertor) {
