@@ -1,19 +1,14 @@
-// Reading and writing a generated collection of about 30 MB with 2,048 waves.
-// Throughput is reported as bytes per second of the file image; the peak
-// memory benchmark reports how far the resident size of a process that loads
-// the file, reads it and writes it again peaks, as a multiple of the file size.
+// Reading and writing a generated collection of about 33 MB with 2,048 waves:
+// in a warm process (read, write, both), and as a user meets it, a new
+// process that reads the file and writes it back, alone and side by side
+// with libinstpatch doing the same. Throughput is in bytes of the file image.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "fresh_process.h"
 #include "sonakit/cDls.h"
 #include "sonakit/cDlsDec.h"
 #include "sonakit/cMem.h"
@@ -21,11 +16,11 @@
 namespace {
 
 constexpr u32 kWaves = 2048;
-constexpr u32 kWaveDataBytes = 14600;
+constexpr u32 kWaveDataBytes = 16000;
 constexpr u32 kInstruments = 256;
 constexpr u32 kRegionsPerInstrument = 8;
 
-using Bytes = std::vector<u8>;
+using bench::Bytes;
 
 Bytes le(std::initializer_list<u32> words, std::initializer_list<u16> shorts = {}) {
   Bytes out;
@@ -102,6 +97,45 @@ const Bytes& collectionImage() {
   return image;
 }
 
+// The collection on disk, written once.
+const std::string& collectionFile() {
+  static const bench::ScratchFolder folder;
+  static const std::string path = [] {
+    const std::string file = folder.File("collection.dls");
+    if (!bench::WriteFile(file, collectionImage())) std::abort();
+    return file;
+  }();
+  return path;
+}
+
+double fileBytes() { return static_cast<double>(collectionImage().size()); }
+
+// Reads a collection file and writes it back to another file; the file's
+// image is released once it is read.
+bool roundTripJob(const std::vector<std::string>& args) {
+  if (args.size() != 2) return false;
+  bench::FileImage file;
+  if (!file.Map(args[0])) return false;
+  cDlsRoot* root = cDlsDec(file.bytes(), file.size(), 0, nullptr);
+  file.Release();
+  u8* image = nullptr;
+  u32 size = 0;
+  const bool written = root != nullptr && cDls_GetFile(root, &image, &size, nullptr) &&
+                       bench::WriteFile(args[1], image, size);
+  cMem_Free(image);
+  cDls_Delete(root);
+  return written;
+}
+
+// Writes the generated collection to a file, to time the round trip with
+// other tools.
+bool writeCollectionJob(const std::vector<std::string>& args) {
+  return args.size() == 1 && bench::WriteFile(args[0], collectionImage());
+}
+
+const std::vector<bench::Job> kJobs = {{"dls-roundtrip", roundTripJob},
+                                       {"write-collection", writeCollectionJob}};
+
 void BM_ReadCollection(benchmark::State& state) {
   const Bytes& image = collectionImage();
   for (auto _ : state) {
@@ -111,7 +145,7 @@ void BM_ReadCollection(benchmark::State& state) {
     cDls_Delete(root);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
-  state.counters["file_MB"] = static_cast<double>(image.size()) / 1e6;
+  state.counters["file_MB"] = fileBytes() / 1e6;
 }
 BENCHMARK(BM_ReadCollection)->Unit(benchmark::kMillisecond);
 
@@ -130,63 +164,51 @@ void BM_WriteCollection(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteCollection)->Unit(benchmark::kMillisecond);
 
-constexpr const char* kPeakChildVariable = "BENCH_DLS_IO_PEAK_FILE";
-
-long peakResidentKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-// Run in a fresh process: loads the file, reads it, releases the image and
-// writes the tree again, then prints how far its peak resident size grew.
-int measurePeakGrowth(const char* path) {
-  const long before = peakResidentKilobytes();
-  std::ifstream in(path, std::ios::binary);
-  Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  cDlsRoot* root = cDlsDec(file.data(), static_cast<u32>(file.size()), 0, nullptr);
-  Bytes().swap(file);
-  u8* buffer = nullptr;
-  u32 size = 0;
-  if (root == nullptr || !cDls_GetFile(root, &buffer, &size, nullptr)) return 1;
-  std::printf("%ld\n", peakResidentKilobytes() - before);
-  cMem_Free(buffer);
-  cDls_Delete(root);
-  return 0;
-}
-
-void BM_PeakMemoryLoadReadWrite(benchmark::State& state) {
+// Read and write in memory, in a process whose heap is warm.
+void BM_RoundTripWarm(benchmark::State& state) {
   const Bytes& image = collectionImage();
-  const std::string path = "/tmp/bench_dls_io_" + std::to_string(getpid()) + ".dls";
-  {
-    std::ofstream out(path + ".tmp", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(image.data()),
-              static_cast<std::streamsize>(image.size()));
-  }
-  std::rename((path + ".tmp").c_str(), path.c_str());
-  char self[4096] = {};
-  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) state.SkipWithError("no own path");
-  const std::string command = std::string(kPeakChildVariable) + "=" + path + " " + self;
-  double ratio = 0;
   for (auto _ : state) {
-    FILE* child = popen(command.c_str(), "r");
-    long growth = 0;
-    if (child == nullptr || std::fscanf(child, "%ld", &growth) != 1 || pclose(child) != 0) {
-      state.SkipWithError("measuring process failed");
-    }
-    ratio = static_cast<double>(growth) * 1024.0 / static_cast<double>(image.size());
+    cDlsRoot* root = cDlsDec(image.data(), static_cast<u32>(image.size()), 0, nullptr);
+    u8* buffer = nullptr;
+    u32 size = 0;
+    if (root == nullptr || !cDls_GetFile(root, &buffer, &size, nullptr))
+      state.SkipWithError("round trip failed");
+    cMem_Free(buffer);
+    cDls_Delete(root);
   }
-  std::remove(path.c_str());
-  state.counters["peak_x_file"] = ratio;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
 }
-BENCHMARK(BM_PeakMemoryLoadReadWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoundTripWarm)->Unit(benchmark::kMillisecond);
+
+// File to file in a new process each time.
+void BM_RoundTripProcess(benchmark::State& state) {
+  const std::string& in = collectionFile();
+  const std::string out = in + ".out.dls";
+  bench::ProcessFigures figures(state, fileBytes(), fileBytes());
+  for (auto _ : state) {
+    if (!figures.Add(bench::RunJob("dls-roundtrip", {in, out}))) break;
+  }
+}
+BENCHMARK(BM_RoundTripProcess)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// The same, each run followed by libinstpatch reading the file and writing
+// it back; "ratio" is our time over libinstpatch's, pair by pair.
+void BM_RoundTripVsInstpatch(benchmark::State& state) {
+  const std::string& in = collectionFile();
+  const std::string ours = in + ".ours.dls", theirs = in + ".theirs.dls";
+  bench::ComparePair(
+      state,
+      [&] {
+        return bench::RunJob("dls-roundtrip", {in, ours});
+      },
+      [&] {
+        return bench::RunProcess({MELVANE_DLS_INSTPATCH_COPY, in, theirs});
+      },
+      "instpatch");
+  state.SetBytesProcessed(static_cast<int64_t>(fileBytes() * state.iterations()));
+}
+BENCHMARK(BM_RoundTripVsInstpatch)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (const char* path = std::getenv(kPeakChildVariable)) return measurePeakGrowth(path);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCH_MAIN_WITH_JOBS(kJobs)

@@ -1,17 +1,22 @@
 // Decoding and writing a dense song: 16 channel tracks of notes, controllers,
-// pitch bend and pressure after a conductor track, about 1 MB on file.
+// pitch bend and pressure after a conductor track, about 1 MB on file. Warm:
+// decoding, writing and both in a process that reuses its memory; as a user
+// meets it: a new process that reads the file and writes it back.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "fresh_process.h"
 #include "sonakit/cMem.h"
 #include "sonakit/cMidi.h"
 #include "sonakit/cMidiDec.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using bench::Bytes;
 
 void put32(Bytes& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
@@ -110,6 +115,56 @@ void BM_WriteDenseSong(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteDenseSong)->Unit(benchmark::kMillisecond);
 
+// Decoding and writing again; the song is released outside the timing.
+void BM_RoundTripWarm(benchmark::State& state) {
+  const Bytes& source = songImage();
+  for (auto _ : state) {
+    cMidiSong* song = cMidiDec(source.data(), static_cast<u32>(source.size()), "dense");
+    u8* image = nullptr;
+    u32 size = 0;
+    if (song == nullptr || !cMidi_GetFile(song, &image, &size))
+      state.SkipWithError("round trip failed");
+    benchmark::DoNotOptimize(image);
+    state.PauseTiming();
+    cMem_Free(image);
+    cMidi_Delete(song);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(BM_RoundTripWarm)->Unit(benchmark::kMillisecond);
+
+// Reads a song file and writes it back to another file.
+bool roundTripJob(const std::vector<std::string>& args) {
+  if (args.size() != 2) return false;
+  bench::FileImage file;
+  if (!file.Map(args[0])) return false;
+  cMidiSong* song = cMidiDec(file.bytes(), file.size(), "dense");
+  file.Release();
+  u8* image = nullptr;
+  u32 size = 0;
+  const bool written = song != nullptr && cMidi_GetFile(song, &image, &size) &&
+                       bench::WriteFile(args[1], image, size);
+  cMem_Free(image);
+  cMidi_Delete(song);
+  return written;
+}
+
+const std::vector<bench::Job> kJobs = {{"smf-roundtrip", roundTripJob}};
+
+// File to file in a new process each time.
+void BM_RoundTripProcess(benchmark::State& state) {
+  const bench::ScratchFolder folder;
+  const std::string in = folder.File("dense.mid"), out = folder.File("copy.mid");
+  if (!bench::WriteFile(in, songImage())) std::abort();
+  const double bytes = static_cast<double>(songImage().size());
+  bench::ProcessFigures figures(state, bytes, bytes);
+  for (auto _ : state) {
+    if (!figures.Add(bench::RunJob("smf-roundtrip", {in, out}))) break;
+  }
+}
+BENCHMARK(BM_RoundTripProcess)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_MAIN_WITH_JOBS(kJobs)

@@ -1,10 +1,18 @@
-// Whole-wave operations over 10 million 16-bit samples.
+// Whole-wave operations over 10 million 16-bit samples (20 MB): in a warm
+// process on a new copy of the wave each time, and as a user meets them, a
+// new process that reads the WAV file, applies the operation and writes the
+// file back. Throughput counts the bytes of the samples.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "fresh_process.h"
+#include "sonakit/cMem.h"
 #include "sonakit/cWav.h"
 #include "sonakit/cWavConv.h"
+#include "sonakit/cWavDec.h"
 #include "sonakit/cWavEffect.h"
 
 namespace {
@@ -46,16 +54,77 @@ void runOverFreshWave(benchmark::State& state, Operation operation) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSamples);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSamples * 2);
 }
 
-void BM_Normalize16(benchmark::State& state) { runOverFreshWave(state, cWavEffect_Normalize); }
-void BM_Reverse16(benchmark::State& state) { runOverFreshWave(state, cWavEffect_Reverse); }
-void BM_Convert16To8(benchmark::State& state) { runOverFreshWave(state, cWavConv_16To8Bits); }
+// The operations, by the names the jobs take.
+struct Operation {
+  const char* name;
+  cBool (*apply)(cDlsRoot*);
+};
 
-BENCHMARK(BM_Normalize16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reverse16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Convert16To8)->Unit(benchmark::kMillisecond);
+const Operation kOperations[] = {{"normalize", cWavEffect_Normalize},
+                                 {"reverse", cWavEffect_Reverse},
+                                 {"16to8", cWavConv_16To8Bits}};
+
+void BM_WarmOperation(benchmark::State& state) {
+  runOverFreshWave(state, kOperations[state.range(0)].apply);
+  state.SetLabel(kOperations[state.range(0)].name);
+}
+BENCHMARK(BM_WarmOperation)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Reads a WAV file, applies the named operation and writes the file.
+bool operationJob(const std::vector<std::string>& args) {
+  if (args.size() != 3) return false;
+  const Operation* operation = nullptr;
+  for (const Operation& o : kOperations) {
+    if (args[0] == o.name) operation = &o;
+  }
+  bench::FileImage file;
+  if (operation == nullptr || !file.Map(args[1])) return false;
+  cDlsRoot* root = cWavDec(file.bytes(), file.size(), 0, nullptr);
+  file.Release();
+  u8* image = nullptr;
+  u32 size = 0;
+  const bool written = root != nullptr && operation->apply(root) &&
+                       cWav_GetFile(root, &image, &size, nullptr) &&
+                       bench::WriteFile(args[2], image, size);
+  cMem_Free(image);
+  cWav_Delete(root);
+  return written;
+}
+
+const std::vector<bench::Job> kJobs = {{"wave", operationJob}};
+
+void BM_ProcessOperation(benchmark::State& state) {
+  const bench::ScratchFolder folder;
+  const std::string in = folder.File("noise.wav"), out = folder.File("out.wav");
+  {
+    const std::vector<u8> data = sixteenBitNoise();
+    cDlsRoot* root = newWave(data);
+    u8* image = nullptr;
+    u32 size = 0;
+    if (!cWav_GetFile(root, &image, &size, nullptr) || !bench::WriteFile(in, image, size))
+      std::abort();
+    cMem_Free(image);
+    cWav_Delete(root);
+  }
+  const Operation& operation = kOperations[state.range(0)];
+  const double bytes = 2.0 * kSamples;
+  {
+    bench::ProcessFigures figures(state, bytes, bytes);
+    for (auto _ : state) {
+      if (!figures.Add(bench::RunJob("wave", {operation.name, in, out}))) break;
+    }
+  }
+  state.SetLabel(operation.name);
+}
+BENCHMARK(BM_ProcessOperation)
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_MAIN_WITH_JOBS(kJobs)

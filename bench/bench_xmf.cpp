@@ -1,18 +1,25 @@
 // Building a Mobile XMF file from a song of about 1 MB and a collection of
-// about 10 MB, and serialising it; the counter "passes" is the number of
-// alignment tests the build ran.
+// 1 to 30 MB, and serialising it: in a warm process, and as a user meets it,
+// a new process that reads the two files and writes the XMF file, alone and
+// side by side with `cat` copying the same two files. The counter "passes"
+// is the number of alignment tests the build ran; throughput counts the
+// bytes of both files.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "fresh_process.h"
 #include "sonakit/cXmf.h"
 #include "sonakit/cXmfBld.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using bench::Bytes;
 
 void putBE(Bytes& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
@@ -77,8 +84,8 @@ Bytes words(std::initializer_list<uint32_t> values) {
 }
 
 // 16 instruments (programs 0 to 15 of bank 0), each with one region on a
-// wave of its own; 16 waves of 640 KB of 16-bit PCM.
-Bytes collection() {
+// wave of its own; 16 waves of 16-bit PCM, `waveBytes` each.
+Bytes collection(uint32_t waveBytes = 640 * 1024) {
   std::vector<Bytes> instruments, waves;
   Bytes ptbl = words({8, 16});
   uint32_t offset = 0;
@@ -92,7 +99,7 @@ Bytes collection() {
     putLE(fmt, 44100);
     fmt.insert(fmt.end(), {2, 0, 16, 0});
     waves.push_back(
-        list("wave", {chunk("fmt ", fmt), chunk("data", Bytes(640 * 1024, uint8_t(i)))}));
+        list("wave", {chunk("fmt ", fmt), chunk("data", Bytes(waveBytes, uint8_t(i)))}));
     putLE(ptbl, offset);
     offset += uint32_t(waves.back().size());
   }
@@ -139,26 +146,123 @@ void BM_BuildMobileXmf(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildMobileXmf)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+constexpr size_t kMB = 1000 * 1000;
+
+// A collection of about `megabytes` MB.
+Bytes collectionOf(int64_t megabytes) { return collection(uint32_t(megabytes * kMB / 16) & ~1u); }
+
+// Builds with the default parameters and serialises; false on failure.
+bool buildAndSerialise(const uint8_t* dls, u32 dlsLength, const uint8_t* midi, u32 midiLength,
+                       u8** image, u32* length) {
+  cXmfFile* file = cXmfBld_Build_DefaultXmf2(dls, dlsLength, midi, midiLength);
+  const bool built = file != nullptr && cXmf_GetFile(file, image, length);
+  cXmf_Delete(file);
+  return built;
+}
+
+// Arg: the collection's size in MB.
 void BM_BuildAndWriteMobileXmf(benchmark::State& state) {
   const Bytes midi = song();
-  const Bytes dls = collection();
+  const Bytes dls = collectionOf(state.range(0));
   for (auto _ : state) {
-    cXmfFile* file =
-        cXmfBld_Build_DefaultXmf2(dls.data(), u32(dls.size()), midi.data(), u32(midi.size()));
     u8* image = nullptr;
     u32 length = 0;
-    if (file == nullptr || !cXmf_GetFile(file, &image, &length)) {
+    if (!buildAndSerialise(dls.data(), u32(dls.size()), midi.data(), u32(midi.size()), &image,
+                           &length)) {
       state.SkipWithError("build failed");
-      cXmf_Delete(file);
       break;
     }
     benchmark::DoNotOptimize(image);
     cXmf_FreeFile(image);
-    cXmf_Delete(file);
   }
+  state.SetBytesProcessed(int64_t(double(midi.size() + dls.size()) * state.iterations()));
 }
-BENCHMARK(BM_BuildAndWriteMobileXmf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAndWriteMobileXmf)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// Reads a song and a collection file, builds the Mobile XMF file with the
+// default parameters and writes it.
+bool buildJob(const std::vector<std::string>& args) {
+  if (args.size() != 3) return false;
+  bench::FileImage midi, dls;
+  if (!midi.Map(args[0]) || !dls.Map(args[1])) return false;
+  u8* image = nullptr;
+  u32 length = 0;
+  const bool built =
+      buildAndSerialise(dls.bytes(), dls.size(), midi.bytes(), midi.size(), &image, &length);
+  const bool written = built && bench::WriteFile(args[2], image, length);
+  cXmf_FreeFile(image);
+  return written;
+}
+
+// Writes the song and a collection of the given size in MB to files, to time
+// the build with other tools.
+bool writeInputsJob(const std::vector<std::string>& args) {
+  return args.size() == 3 && bench::WriteFile(args[0], song()) &&
+         bench::WriteFile(args[1], collectionOf(std::stoll(args[2])));
+}
+
+const std::vector<bench::Job> kJobs = {{"xmf-build", buildJob}, {"write-inputs", writeInputsJob}};
+
+// The song and a collection of the given size on disk, written once each.
+struct Files {
+  std::string song, collection;
+  double bytes;  // of both
+};
+
+const Files& filesOf(int64_t megabytes) {
+  static const bench::ScratchFolder folder;
+  static std::map<int64_t, Files> files;
+  auto found = files.find(megabytes);
+  if (found != files.end()) return found->second;
+  const Bytes midi = song(), dls = collectionOf(megabytes);
+  const Files made{folder.File("song.mid"),
+                   folder.File("bank" + std::to_string(megabytes) + ".dls"),
+                   double(midi.size() + dls.size())};
+  if (!bench::WriteFile(made.song, midi) || !bench::WriteFile(made.collection, dls)) std::abort();
+  return files.emplace(megabytes, made).first->second;
+}
+
+// File to file in a new process each time. Arg: the collection's size in
+// MB; 15 and 17 lie on either side of 16 MiB.
+void BM_BuildProcess(benchmark::State& state) {
+  const Files& files = filesOf(state.range(0));
+  const bench::ScratchFolder out;
+  bench::ProcessFigures figures(state, files.bytes, files.bytes);
+  for (auto _ : state) {
+    if (!figures.Add(
+            bench::RunJob("xmf-build", {files.song, files.collection, out.File("song.mxmf")})))
+      break;
+  }
+  state.counters["dls_MB"] = double(state.range(0));
+}
+BENCHMARK(BM_BuildProcess)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(15)
+    ->Arg(17)
+    ->Arg(30)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+
+// The build of the 10 MB collection, each run followed by `cat` copying the
+// same two files into one; "ratio" is the build's time over cat's.
+void BM_BuildVsCat(benchmark::State& state) {
+  const Files& files = filesOf(10);
+  const bench::ScratchFolder out;
+  bench::ComparePair(
+      state,
+      [&] {
+        return bench::RunJob("xmf-build", {files.song, files.collection, out.File("a")});
+      },
+      [&] {
+        return bench::RunProcess({"/bin/cat", files.song, files.collection}, out.File("b"));
+      },
+      "cat");
+  state.SetBytesProcessed(int64_t(files.bytes * state.iterations()));
+}
+BENCHMARK(BM_BuildVsCat)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_MAIN_WITH_JOBS(kJobs)

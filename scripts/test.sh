@@ -32,6 +32,8 @@ run_ctest() {
 
 bash "$root/scripts/build.sh" "$out/release" -DCMAKE_BUILD_TYPE=Release -DMELVANE_WERROR=ON
 run_ctest "$out/release"
+echo "== benchmarks"
+BUILD_DIR="$out/release" bash "$root/scripts/bench.sh"
 
 bash "$root/scripts/build.sh" "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DMELVANE_BENCH=OFF \
   "-DMELVANE_SANITIZE=address;undefined"

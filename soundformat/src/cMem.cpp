@@ -2,15 +2,27 @@
 
 #include "cInternal.h"
 
-// The library's heap. A decoded song holds one small block per event, so
-// the heap is a small-block allocator (mimalloc). Sanitized builds use the C
-// heap, whose blocks the sanitizers track.
+// The library's heap. A decoded song or collection holds many small blocks,
+// so the heap is a small-block allocator (mimalloc). Sanitized builds use the
+// C heap, whose blocks the sanitizers track.
 #ifdef SONAKIT_PLAIN_HEAP
 #include <cstdlib>
-#define SONAKIT_HEAP(name) std::name
+
+namespace {
+
+void* heapAlloc(size_t size) { return std::malloc(size); }
+void* heapCalloc(size_t count, size_t size) { return std::calloc(count, size); }
+void* heapRealloc(void* block, size_t size) { return std::realloc(block, size); }
+
+}  // namespace
+
+SONAKIT_API void cMem_Free(void* block) { std::free(block); }
 #else
 #include <mimalloc.h>
-#define SONAKIT_HEAP(name) mi_##name
+
+#include <cstdint>
+
+#include "cMemPages.h"
 
 namespace {
 
@@ -19,22 +31,91 @@ namespace {
 // instead of mapping fresh pages each time.
 constexpr long kReturnDelayMilliseconds = 1000;
 
-const bool heapConfigured = [] {
-  mi_option_set(mi_option_decommit_delay, kReturnDelayMilliseconds);
-  return true;
-}();
+// Address space set aside for the library's smaller blocks. Only what is
+// touched takes memory; a block that does not fit comes from the process's
+// heap.
+constexpr size_t kArenaBytes = size_t{64} << 30;
+
+// Blocks of this size and more the allocator takes from the system one by
+// one, and gives back when they are freed.
+constexpr size_t kSystemBlockBytes = size_t{16} << 20;
+
+// What a process pays for a collection or an image is the first touch of
+// fresh memory: a fault per 4 KiB page. The library's memory therefore comes
+// in large (2 MiB) pages where the system has them:
+// - blocks of 16 MiB and more from the process's heap, whose allocator asks
+//   for large pages for the memory it takes from the system from now on;
+//   they stay within the process's limits on memory, block by block;
+// - smaller blocks from an area of the library's own, advised for large
+//   pages as a whole: the allocator's segments of small blocks that exist
+//   before the library is loaded cannot be advised any more.
+struct Arena {
+  bool ready = false;
+  mi_arena_id_t id{};
+
+  Arena() {
+    mi_option_set(mi_option_decommit_delay, kReturnDelayMilliseconds);
+    mi_option_enable(mi_option_large_os_pages);
+    if (mi_reserve_os_memory_ex(kArenaBytes, false, false, true, &id) != 0) return;
+    size_t size = 0;
+    void* start = mi_arena_area(id, &size);
+    cMemPages_AdviseLarge(start, size);
+    ready = true;
+  }
+};
+
+const Arena& arena() {
+  static const Arena reserved;
+  return reserved;
+}
+
+// A heap of the allocator serves one thread; each thread that uses the
+// library gets its own heap in the area. When the thread ends, its blocks
+// move to the process's heap and stay valid.
+struct ThreadHeap {
+  mi_heap_t* heap = arena().ready ? mi_heap_new_in_arena(arena().id) : nullptr;
+
+  ~ThreadHeap() {
+    if (heap != nullptr) mi_heap_delete(heap);
+  }
+};
+
+// The heap of the area for a block of `size` bytes, or NULL for the
+// process's heap.
+mi_heap_t* areaHeapFor(size_t size) {
+  if (size >= kSystemBlockBytes) return nullptr;
+  thread_local ThreadHeap own;
+  return own.heap;
+}
+
+// Each allocation tries its heap, then the process's.
+void* heapAlloc(size_t size) {
+  mi_heap_t* heap = areaHeapFor(size);
+  void* block = heap != nullptr ? mi_heap_malloc(heap, size) : nullptr;
+  return block != nullptr ? block : mi_malloc(size);
+}
+
+void* heapCalloc(size_t count, size_t size) {
+  mi_heap_t* heap = count <= SIZE_MAX / size ? areaHeapFor(count * size) : nullptr;
+  void* block = heap != nullptr ? mi_heap_calloc(heap, count, size) : nullptr;
+  return block != nullptr ? block : mi_calloc(count, size);
+}
+
+void* heapRealloc(void* block, size_t size) {
+  mi_heap_t* heap = areaHeapFor(size);
+  void* moved = heap != nullptr ? mi_heap_realloc(heap, block, size) : nullptr;
+  return moved != nullptr ? moved : mi_realloc(block, size);
+}
 
 }  // namespace
+
+SONAKIT_API void cMem_Free(void* block) { mi_free(block); }
 #endif
 
-void* cMem_Alloc(size_t size) { return SONAKIT_HEAP(malloc)(size == 0 ? 1 : size); }
+void* cMem_Alloc(size_t size) { return heapAlloc(size == 0 ? 1 : size); }
 
 void* cMem_Calloc(size_t count, size_t size) {
-  return SONAKIT_HEAP(calloc)(count == 0 ? 1 : count, size == 0 ? 1 : size);
+  return heapCalloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
 }
 
-void* cMem_Realloc(void* block, size_t size) {
-  return SONAKIT_HEAP(realloc)(block, size == 0 ? 1 : size);
-}
-
-SONAKIT_API void cMem_Free(void* block) { SONAKIT_HEAP(free)(block); }
+void* cMem_Realloc(void* block, size_t size) { return heapRealloc(block, size == 0 ? 1 : size); }

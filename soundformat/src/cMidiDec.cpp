@@ -70,20 +70,16 @@ cBool readLengthPrefixedMessage(cMidiEvent* event, const u8** cursor, u32* remai
   return 1;
 }
 
-// Event array of one track while it is read. Every event takes at least two
-// bytes of its track chunk, so the array is allocated once for as many
-// events as the chunk (and the image) can hold and cut to its count at the
-// end; untouched room costs nothing.
+// Event array of one track while it is read, allocated once for the number
+// of events the track's reading will append (see countEvents).
 struct TrackEvents {
   cMidiEvent* events = nullptr;
   u32 count = 0;
   u32 capacity = 0;
 
-  // Room for the events of a chunk of the given length; false (out of
-  // memory) when it cannot be had.
-  bool reserve(u32 trackLength, u32 remaining) {
-    const u32 bound = std::min(trackLength / 2, remaining / 2 + 1);
-    capacity = std::min(bound, kMaxEvents);
+  // Room for `n` events; false (out of memory) when it cannot be had.
+  bool reserve(u32 n) {
+    capacity = n;
     if (capacity == 0) return true;
     events = static_cast<cMidiEvent*>(cMem_Alloc(capacity * sizeof(cMidiEvent)));
     return events != nullptr || fail(cKIND_NO_MEMORY);
@@ -100,14 +96,11 @@ struct TrackEvents {
     return &events[count++];
   }
 
-  // Hands the array over, cut to its count; NULL for a track without events.
+  // Hands the array over; NULL for a track without events.
   cMidiEvent* release() {
-    if (count == 0) {
-      cMem_Free(events);
-      return nullptr;
-    }
-    auto* fitted = static_cast<cMidiEvent*>(cMem_Realloc(events, count * sizeof(cMidiEvent)));
-    return fitted == nullptr ? events : fitted;
+    if (count != 0) return events;
+    cMem_Free(events);
+    return nullptr;
   }
 };
 
@@ -188,12 +181,107 @@ bool readEvent(cMidiEvent* event, const u8** cursor, u32* remaining, u32* trackR
   return read != 0;
 }
 
+// The walk of one event without keeping it, for counting a track's events
+// before they are read. It makes the checks that reading makes, on a copy
+// of the reading state, and reports no progress.
+class EventSkipper {
+ public:
+  EventSkipper(const u8* at, u32 remaining, u32 trackRemaining, const StatusState& state)
+      : at_(at), remaining_(remaining), trackRemaining_(trackRemaining), state_(state) {}
+
+  bool TrackHasMore() const { return trackRemaining_ >= 2; }
+
+  bool Skip() {
+    u32 delta = 0;
+    if (!VarLen(&delta)) return false;
+    if (state_.previousStatus != kMetaStatus) state_.savedKind = state_.previousKind;
+    if (remaining_ == 0) return false;
+    u8 kind = messageType(*at_);
+    u8 status = 0;
+    if (kind == cMIDIDEC_OTHER) {
+      kind = state_.savedKind;
+      status = state_.lastStatus;
+    } else {
+      status = *at_;
+      if (!Bytes(1)) return false;
+      if (status != kMetaStatus) state_.lastStatus = status;
+    }
+    state_.previousKind = kind;
+    state_.previousStatus = status;
+    switch (kind) {
+      case cMIDIDEC_CHANNEL:
+        return Bytes(status >= 0xC0 && status <= 0xDF ? 1 : 2);
+      case cMIDIDEC_SYSEX:
+        return LengthPrefixed(1);
+      case cMIDIDEC_META:
+        return Bytes(1) && LengthPrefixed(2);
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // As takeTrackBytes.
+  bool Bytes(u32 n) {
+    if (n > trackRemaining_ || remaining_ == 0 || remaining_ < n) return false;
+    at_ += n;
+    remaining_ -= n;
+    trackRemaining_ -= n;
+    return true;
+  }
+
+  // As readTrackVarLen.
+  bool VarLen(u32* value) {
+    u32 size = 0;
+    *value = 0;
+    for (;;) {
+      if (size == remaining_) return false;
+      const u8 byte = at_[size++];
+      *value = (*value << 7) | (byte & 0x7Fu);
+      if ((byte & 0x80u) == 0) break;
+    }
+    if (size > trackRemaining_) return false;
+    at_ += size;
+    remaining_ -= size;
+    trackRemaining_ -= size;
+    lastVarLenSize_ = size;
+    return true;
+  }
+
+  // As readLengthPrefixedMessage.
+  bool LengthPrefixed(u32 prefixCount) {
+    u32 length = 0;
+    if (!VarLen(&length)) return false;
+    if (uint64_t{prefixCount} + lastVarLenSize_ + length > kMaxMessageBytes) return false;
+    return length == 0 || Bytes(length);
+  }
+
+  const u8* at_;
+  u32 remaining_;
+  u32 trackRemaining_;
+  u32 lastVarLenSize_ = 0;
+  StatusState state_;
+};
+
+// The number of events that reading a track chunk of the given length
+// appends: each event the chunk holds, or those up to and including the one
+// at which reading fails; at most one more than a track can hold.
+u32 countEvents(const u8* cursor, u32 remaining, u32 trackLength, const StatusState& state) {
+  EventSkipper skipper(cursor, remaining, trackLength, state);
+  u32 count = 0;
+  while (skipper.TrackHasMore() && count < kMaxEvents) {
+    ++count;
+    if (!skipper.Skip()) break;
+  }
+  return count;
+}
+
 // Reads one track chunk into the events; false with the error word set.
 bool readTrack(TrackEvents* track, const u8** cursor, u32* remaining, StatusState* state) {
   if (!cBuffer_CanReadBuffer(remaining, kChunkHeaderBytes)) return failBadData();
   if (cBuffer_GetIntBE(cursor) != kMTrk) return failBadData();
   u32 trackRemaining = cBuffer_GetIntBE(cursor);
-  if (!track->reserve(trackRemaining, *remaining)) return false;
+  if (!track->reserve(countEvents(*cursor, *remaining, trackRemaining, *state))) return false;
   while (trackRemaining >= 2) {
     cMidiEvent* event = track->add();
     if (event == nullptr) return false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "cInternal.h"
 #include "cMidiToSpmInternal.h"
@@ -280,44 +281,138 @@ u32 nextCandidate(const u8* image, u32 at, u32 end, bool wantDls, bool wantMidi)
   return at;
 }
 
-// Finds the first DLS form and the first MIDI header by their tags and
-// reports which of them starts at an odd offset (or, for MIDI, is missing).
-Misalignment testAlignment(const u8* image, u32 length) {
-  if (image == nullptr || length < 4) return {false, true};
-  bool dlsFound = false, midiFound = false;
-  u32 dlsAt = 0, midiAt = 0;
+// Where a DLS form and a MIDI header were found: the offsets just after the
+// "RIFF" header with the form "DLS " and just after an "MThd" of length 6.
+struct TagsFound {
+  bool dls = false;
+  bool midi = false;
+  u64 dlsAt = 0;
+  u64 midiAt = 0;
+};
+
+// Scans the bytes from their start for the first of each tag not found yet.
+void findTags(const u8* image, u32 length, TagsFound& found) {
+  if (image == nullptr || length < 4) return;
   const u32 lastTag = length - 3;  // tags may start below this offset
   u32 at = 0;
-  while (!(dlsFound && midiFound)) {
-    at = nextCandidate(image, at, lastTag, !dlsFound, !midiFound);
+  while (!(found.dls && found.midi)) {
+    at = nextCandidate(image, at, lastTag, !found.dls, !found.midi);
     if (at >= lastTag) break;
     const u32 left = length - at;
-    if (!dlsFound && left >= 12 && tagAt(image + at, "RIFF")) {
+    if (!found.dls && left >= 12 && tagAt(image + at, "RIFF")) {
       if (tagAt(image + at + 8, "DLS ")) {
-        dlsFound = true;
-        dlsAt = at + 12;
+        found.dls = true;
+        found.dlsAt = at + 12;
       }
       at += 12;
-    } else if (!midiFound && left >= 8 && tagAt(image + at, "MThd")) {
+    } else if (!found.midi && left >= 8 && tagAt(image + at, "MThd")) {
       if (readBE(image + at + 4) == 6) {
-        midiFound = true;
-        midiAt = at + 8;
+        found.midi = true;
+        found.midiAt = at + 8;
       }
       at += 8;
     } else {
       ++at;
     }
   }
-  return {dlsFound && dlsAt % 2 != 0, !midiFound || midiAt % 2 != 0};
 }
 
-Misalignment testModel(const cXmfFile& file) {
-  u8* image = nullptr;
-  u32 length = 0;
-  if (!cXmf_GetFile(&file, &image, &length)) return {true, true};
-  const Misalignment result = testAlignment(image, length);
-  cXmf_FreeFile(image);
-  return result;
+// Which image starts at an odd offset; a missing MIDI header counts as one.
+Misalignment misalignmentOf(const TagsFound& found) {
+  return {found.dls && found.dlsAt % 2 != 0, !found.midi || found.midiAt % 2 != 0};
+}
+
+// The alignment test of a written file: its first DLS form and first MIDI
+// header, found by their tags.
+Misalignment testAlignment(const u8* image, u32 length) {
+  if (image == nullptr || length < 4) return {false, true};
+  TagsFound found;
+  findTags(image, length, found);
+  return misalignmentOf(found);
+}
+
+// An image of the model: the file node that holds it and the offset of its
+// first byte in the written file.
+struct ImagePlace {
+  cXmfNode* node;
+  u64 offset;
+};
+
+// A node's content or first child follows its header and reference type.
+u64 bodyOffset(const cXmfNode& node, u64 nodeOffset) {
+  return nodeOffset + node.headerLength + width(node.referenceType);
+}
+
+// Where the image of the root's child `child` starts, from the lengths of
+// the layout; an XMF 1.00 child is a folder holding the file node.
+ImagePlace placeOf(cXmfFile& file, u32 child) {
+  cXmfNode& root = file.roots[0];
+  u64 at = bodyOffset(root, file.header.treeStart);
+  for (u32 i = 0; i < child; ++i) at += root.children[i].nodeLength;
+  cXmfNode* node = &root.children[child];
+  while (node->childCount != 0) {
+    at = bodyOffset(*node, at);
+    node = &node->children[0];
+  }
+  return {node, bodyOffset(*node, at)};
+}
+
+// The file as written, less the bytes of its images: headers, metadata and
+// length fields exactly as in the file, a few hundred bytes.
+bool writeWithoutImages(cXmfFile& file, ImagePlace* places, u32 count, u8** image, u32* length) {
+  u8* contents[2] = {};
+  u32 lengths[2] = {};
+  for (u32 i = 0; i < count; ++i) {
+    std::swap(contents[i], places[i].node->content);
+    std::swap(lengths[i], places[i].node->contentLength);
+  }
+  const bool written = cXmf_GetFile(&file, image, length) != 0;
+  for (u32 i = 0; i < count; ++i) {
+    std::swap(contents[i], places[i].node->content);
+    std::swap(lengths[i], places[i].node->contentLength);
+  }
+  return written;
+}
+
+// The alignment test of the model, without writing the images. The images
+// are where the layout puts them, and each starts with its tag: the DLS
+// image with its "RIFF" header and form, the MIDI image with its header.
+// Only the bytes around them are searched for tags, as the test of a written
+// file finds them there first: the texts a caller gives may hold a tag. The
+// bytes of the collection are not searched: sample data holding "MThd" is
+// not the song's header.
+Misalignment testModel(cXmfFile& file, bool hasDls) {
+  ImagePlace places[2] = {placeOf(file, 0), placeOf(file, hasDls ? 1 : 0)};
+  const u32 count = hasDls ? 2 : 1;
+  const ImagePlace& midi = places[count - 1];
+  u8* rest = nullptr;
+  u32 restLength = 0;
+  if (!writeWithoutImages(file, places, count, &rest, &restLength)) return {true, true};
+  TagsFound found;
+  findTags(rest, static_cast<u32>(places[0].offset), found);
+  if (hasDls) {
+    const ImagePlace& dls = places[0];
+    if (!found.dls) {
+      found.dls = true;
+      found.dlsAt = dls.offset + 12;
+    }
+    // The bytes between the two images, which the DLS image's bytes precede
+    // in the file.
+    TagsFound between;
+    between.dls = true;
+    const u64 midiInRest = midi.offset - dls.node->contentLength;
+    findTags(rest + dls.offset, static_cast<u32>(midiInRest - dls.offset), between);
+    if (!found.midi && between.midi) {
+      found.midi = true;
+      found.midiAt = between.midiAt + dls.offset + dls.node->contentLength;
+    }
+  }
+  cXmf_FreeFile(rest);
+  if (!found.midi) {
+    found.midi = true;
+    found.midiAt = midi.offset + 8;
+  }
+  return misalignmentOf(found);
 }
 
 // Pads node headers until both images start at even offsets: the DLS node's
@@ -325,7 +420,7 @@ Misalignment testModel(const cXmfFile& file) {
 bool align(cXmfFile& file, bool hasDls) {
   cXmfNode& root = file.roots[0];
   for (u32 steps = 0;; ++steps) {
-    const Misalignment m = testModel(file);
+    const Misalignment m = testModel(file, hasDls);
     if (!m.dls && !m.midi) return true;
     if (steps == kMaxPaddingSteps) return false;
     const u32 child = m.dls ? 0 : (hasDls ? 1 : 0);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../authoring/support/WithoutRoot.h"
 #include "kxcore/kxFileConfig.h"
 #include "kxcore/kxKernel.h"
 #include "log_capture.h"
@@ -309,7 +310,9 @@ TEST_F(FileConfigTest, FlushRewritesOnlyAfterAChange) {
   EXPECT_EQ(files, 1u);
 }
 
+// Root may write into a read-only folder: the test runs as user nobody.
 TEST_F(FileConfigTest, FailedFlushKeepsTheOldFile) {
+  if (RanAsNobody()) return;
   std::filesystem::create_directory(m_folder / "ro");
   m_folder.Write("ro/c.ini", "a=1\n");
   auto config = Open("ro/c.ini");
@@ -319,12 +322,10 @@ TEST_F(FileConfigTest, FailedFlushKeepsTheOldFile) {
   LogCapture log;
   const bool flushed = config->Flush();
   std::filesystem::permissions(m_folder / "ro", std::filesystem::perms::owner_all);
-  if (geteuid() != 0) {
-    EXPECT_FALSE(flushed);
-    EXPECT_NE(log.Take().find("can't write user configuration file."), std::string::npos);
-    EXPECT_EQ(Local("ro/c.ini"), "a=1\n");
-    EXPECT_TRUE(config->Flush());
-  }
+  EXPECT_FALSE(flushed);
+  EXPECT_NE(log.Take().find("can't write user configuration file."), std::string::npos);
+  EXPECT_EQ(Local("ro/c.ini"), "a=1\n");
+  EXPECT_TRUE(config->Flush());
   EXPECT_EQ(Local("ro/c.ini"), Crlf({"a=2"}));
 }
 

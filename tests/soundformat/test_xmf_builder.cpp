@@ -803,6 +803,56 @@ TEST(XmfBuilderAlignmentSteps, SucceedsAtTheHundredthPaddingAndFailsAfterIt) {
   }
 }
 
+// The collection with the bytes of a MIDI header in its first wave's data,
+// `shift` bytes into the samples.
+Bytes collectionWithMidiTagInSamples(size_t shift) {
+  Bytes image = collection();
+  const char kData[] = {'d', 'a', 't', 'a'};
+  const auto data = std::search(image.begin(), image.end(), kData, kData + 4);
+  EXPECT_NE(data, image.end());
+  if (data == image.end() || image.end() - data < long(8 + shift + kMthd.size())) return image;
+  std::copy(kMthd.begin(), kMthd.end(), data + 8 + long(shift));
+  return image;
+}
+
+// Offset of the first occurrence of `part` in `whole`, or -1.
+long offsetOf(const Bytes& whole, const Bytes& part) {
+  const auto found = std::search(whole.begin(), whole.end(), part.begin(), part.end());
+  return found == whole.end() ? -1 : long(found - whole.begin());
+}
+
+// Sample data that holds "MThd" and the length 6 is no song header: the song
+// and the collection start at even offsets wherever the tag lies, for both
+// kinds of file and for texts that move everything by one byte.
+TEST(XmfBuilderAlignment, MidiTagInWaveDataIsNotTakenForTheSong) {
+  const Bytes midi = song();
+  for (size_t shift : {0, 1}) {
+    const Bytes dls = collectionWithMidiTagInSamples(shift);
+    ASSERT_EQ(dls.size() % 2, 0u);
+    for (u32 titleLength : {1u, 2u}) {
+      const Bytes title = letters(titleLength);
+      cXmfBldParamXmf1 p1 = plain1();
+      cXmfBld_SetTitleXmf1(&p1, title.data(), titleLength);
+      cXmfBldParamXmf2 p2 = plain2();
+      cXmfBld_SetTitleXmf2(&p2, title.data(), titleLength);
+      for (bool mobile : {false, true}) {
+        const std::string name = std::string(mobile ? "mobile" : "xmf1") + " shift " +
+                                 std::to_string(shift) + " title " + std::to_string(titleLength);
+        XmfPtr file = mobile ? build2(dls, midi, p2) : build1(dls, midi, p1);
+        ASSERT_NE(file, nullptr) << name;
+        const Bytes image = serialise(file.get());
+        const long dlsAt = offsetOf(image, dls), midiAt = offsetOf(image, midi);
+        ASSERT_GE(dlsAt, 0) << name;
+        ASSERT_GT(midiAt, dlsAt) << name;
+        EXPECT_EQ(dlsAt % 2, 0) << name;
+        EXPECT_EQ(midiAt % 2, 0) << name;
+        EXPECT_TRUE(file->roots[0].children[0].padding + file->roots[0].children[1].padding <= 2)
+            << name;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // ---- Independent readers ---------------------------------------------------------

@@ -6,9 +6,12 @@
 #include <wx/textctrl.h>
 
 #include "controls/EnvelopeEvent.h"
+#include "controls/KeyboardEvent.h"
 #include "controls/RegionButton.h"
+#include "controls/RegionEvent.h"
 #include "controls/SpinStepCtrl.h"
 #include "controls/WaveButton.h"
+#include "controls/WaveEvent.h"
 #include "document/DlsDocument.h"
 #include "frame/AuthoringApp.h"
 #include "hub/ViewMessages.h"
@@ -29,7 +32,41 @@ wxBEGIN_EVENT_TABLE(DlsEditorPanel, wxWindow)
   EVT_CHECKBOX(kEnableFilterId, DlsEditorPanel::OnEnableFilter)
   wx__DECLARE_EVT1(EVT_ENVELOPE, kVolumeEnvelopeId, wxEVENT_HANDLER_CAST(void (wxEvtHandler::*)(EnvelopeEvent&), DlsEditorPanel::OnEnvelopeEvent))
   wx__DECLARE_EVT1(EVT_ENVELOPE, kPitchEnvelopeId, wxEVENT_HANDLER_CAST(void (wxEvtHandler::*)(EnvelopeEvent&), DlsEditorPanel::OnModEnvelopeEvent))
+  EVT_CHOICE(kRegionWaveId, DlsEditorPanel::OnRegionWaveChanged)
+  EVT_CHOICE(kKeyLowId, DlsEditorPanel::OnKeyLowChanged)
+  EVT_CHOICE(kKeyHighId, DlsEditorPanel::OnKeyHighChanged)
+  EVT_CHOICE(kVelocityLowId, DlsEditorPanel::OnVelocityLowChanged)
+  EVT_CHOICE(kVelocityHighId, DlsEditorPanel::OnVelocityHighChanged)
+  EVT_CHOICE(kKeyGroupId, DlsEditorPanel::OnKeyGroupChanged)
+  EVT_CHECKBOX(kSelfNoExclusiveId, DlsEditorPanel::OnSelfNoExclusive)
+  EVT_CHOICE(kBankMsbId, DlsEditorPanel::OnMidiLocaleChanged)
+  EVT_CHOICE(kBankLsbId, DlsEditorPanel::OnMidiLocaleChanged)
+  EVT_CHOICE(kProgramId, DlsEditorPanel::OnMidiLocaleChanged)
+  EVT_CHECKBOX(kDrumId, DlsEditorPanel::OnMidiLocaleChanged)
+  EVT_CHOICE(kRootId, DlsEditorPanel::OnRootKeyChanged)
+  EVT_CHECKBOX(kLoopEnableId, DlsEditorPanel::OnLoopEnable)
+  EVT_RADIOBUTTON(kLoopTypeId, DlsEditorPanel::OnLoopTypeChanged)
+  EVT_CHECKBOX(kPlayerOptionId, DlsEditorPanel::OnPlayerOptionChanged)
+  EVT_BUTTON(kPlayId, DlsEditorPanel::OnPlay)
+  EVT_BUTTON(kStopId, DlsEditorPanel::OnStop)
+  EVT_BUTTON(kModeButtonId, DlsEditorPanel::OnModeButton)
+  wx__DECLARE_EVT1(EVT_REGION, kRegionMapId, wxEVENT_HANDLER_CAST(void (wxEvtHandler::*)(RegionEvent&), DlsEditorPanel::OnRegionEvent))
+  wx__DECLARE_EVT1(EVT_KEYBOARD, kKeyboardId, wxEVENT_HANDLER_CAST(void (wxEvtHandler::*)(KeyboardEvent&), DlsEditorPanel::OnKeyboardEvent))
+  wx__DECLARE_EVT1(EVT_WAVE, kWaveViewId, wxEVENT_HANDLER_CAST(void (wxEvtHandler::*)(WaveEvent&), DlsEditorPanel::OnWaveEvent))
+  EVT_COMMAND_SCROLL(kFineTuneId, DlsEditorPanel::OnWaveSettingScroll)
+  EVT_COMMAND_SCROLL(kAttenuationId, DlsEditorPanel::OnWaveSettingScroll)
   EVT_SCROLL(DlsEditorPanel::OnSliderScroll)
+  EVT_COMMAND_RANGE(kLoopStartId, kLoopLengthId, wxEVT_TEXT_ENTER, DlsEditorPanel::OnWaveSettingEntered)
+  EVT_TEXT_ENTER(kFineTuneId, DlsEditorPanel::OnWaveSettingEntered)
+  EVT_TEXT_ENTER(kAttenuationId, DlsEditorPanel::OnWaveSettingEntered)
+  EVT_MENU(kSetLoopId, DlsEditorPanel::OnSetLoop)
+  EVT_MENU(kCutId, DlsEditorPanel::OnCut)
+  EVT_MENU(kNormalizeId, DlsEditorPanel::OnNormalize)
+  EVT_MENU(kReverseId, DlsEditorPanel::OnReverse)
+  EVT_MENU(kFadeInId, DlsEditorPanel::OnFadeIn)
+  EVT_MENU(kFadeOutId, DlsEditorPanel::OnFadeOut)
+  EVT_MENU(kMuteId, DlsEditorPanel::OnMute)
+  EVT_MENU(kSixteenToEightBitsId, DlsEditorPanel::On16To8Bits)
   EVT_COMMAND_RANGE(kArticulationIdOffset + 1, kArticulationIdOffset + kArticulationRowCount, wxEVT_TEXT_ENTER, DlsEditorPanel::OnValueEntered)
   EVT_SIZE(DlsEditorPanel::DoLayout)
 wxEND_EVENT_TABLE()
@@ -89,10 +126,13 @@ void DlsEditorPanel::Select(int coll, int ins, int rgn, int art, int wave) {
   FillArticulationPage();
   EnableWaveSettingGroup((m_selectionCode == VM_SELECT_WAVE && wave >= 0) ||
                          m_selectionCode == VM_SELECT_WAVE_SETTING);
+  FillWavePage(true, false, false);
+  UpdateBitsMenuItem();
   EnableInstrumentGroup(ins >= 0);
   EnableRegionGroup(rgn >= 0);
   EnableKeyboardGroup(ins >= 0);
   UpdateArticulationTitle();
+  StopAudition();
 }
 
 void DlsEditorPanel::Reset() {
@@ -190,6 +230,9 @@ void DlsEditorPanel::ReloadAudition() {
 void DlsEditorPanel::OnViewMessage(kxMessage* message) {
   const kxMessage& m = *message;
   switch (m.what) {
+    case VM_VIEW_SWITCHED:
+      if (m_playing) StopAudition();
+      break;
     case VM_SYNTH_LOAD:
       Reset();
       if (m_synthesizer != nullptr) m_synthesizer->Load();
@@ -238,6 +281,7 @@ void DlsEditorPanel::OnViewMessage(kxMessage* message) {
       break;
     case VM_WAVE_CHANGED:
       FillRegionWaveChoice();
+      FillWavePage(false, true, true);
       break;
     case VM_TESK_DISPLAY_CHANGED: {
       OnTeskDisplayChanged();

@@ -19,13 +19,19 @@
 #include <array>
 
 #include "editor/model/ArticulationRows.h"
+#include "editor/model/EditorPaneMappings.h"
 #include "editor/model/EditorPaneTable.h"
 
 class DlsDocument;
 class EnvelopeEvent;
+class KeyboardEvent;
 class NumberTextCtrl;
+class RegionEvent;
+struct RegionNode;
 class SpinStepCtrl;
 class SynthesizerLibrary;
+class WaveEvent;
+struct WaveRecord;
 class wxMenu;
 class wxScrollEvent;
 class wxChoice;
@@ -76,6 +82,9 @@ class DlsEditorPanel : public wxWindow {
   // For tests and the frame: state and controls.
   bool IsParamMode() const { return m_paramMode; }
   int SelectionCode() const { return m_selectionCode; }
+  bool IsPlaying() const { return m_playing; }
+  unsigned MidiChannel() const { return m_midiChannel; }
+  wxMenu* WaveMenu() const { return m_waveMenu; }
   const PaneScale& Scale() const { return m_scale; }
   wxWindow* Control(PaneSlot slot) const { return m_controls[slot]; }
   template <class T>
@@ -160,6 +169,68 @@ class DlsEditorPanel : public wxWindow {
   void MarkKeyGroupLabel();
   void MarkSelfNoExclusive();
   void OnTeskDisplayChanged();
+
+  // ---- Instrument, region and wave-setting controls
+  //      (DlsEditorPanelInstrument.cpp) ----
+  void OnMidiLocaleChanged(wxCommandEvent& event);
+  void OnKeyLowChanged(wxCommandEvent& event);
+  void OnKeyHighChanged(wxCommandEvent& event);
+  void OnVelocityLowChanged(wxCommandEvent& event);
+  void OnVelocityHighChanged(wxCommandEvent& event);
+  void OnKeyGroupChanged(wxCommandEvent& event);
+  void OnSelfNoExclusive(wxCommandEvent& event);
+  void OnRegionWaveChanged(wxCommandEvent& event);
+  void OnRegionEvent(RegionEvent& event);
+  void OnModeButton(wxCommandEvent& event);
+  void OnRootKeyChanged(wxCommandEvent& event);
+  void OnLoopTypeChanged(wxCommandEvent& event);
+  void OnLoopEnable(wxCommandEvent& event);
+  // Scrolls of the fine and attenuation sliders; OnSliderScroll follows.
+  void OnWaveSettingScroll(wxScrollEvent& event);
+  void SetFineTuneFromSlider();
+  void SetAttenuationFromSlider();
+  // Enter (or leaving the field) in Start, End, Length, fine or attenuation.
+  void OnWaveSettingEntered(wxCommandEvent& event);
+  void StoreTypedWaveSetting(int id, double typed);
+  void SetKeyRange(NoteRange keys);
+  void SetVelocityRange(NoteRange velocities);
+  // Broadcasts the selection of region `region` of the current instrument.
+  void SelectRegionByIndex(int region);
+  // The wave-setting group as the current wave setting holds it.
+  void FillWaveSettingControls();
+  const RegionNode* CurrentRegionNode() const;
+  bool RegionHasOwnWaveSetting(int region) const;
+  int RegionParam(int region, int selector);
+
+  // ---- Wave page, playback and effects (DlsEditorPanelWave.cpp) ----
+  void FillWavePage(bool reload, bool keepView, bool keepSelection);
+  void UpdateSelectionText();
+  // The selection line's right edge stays 5 pixels left of the wave view's.
+  void PlaceSelectionText();
+  void UpdateBitsMenuItem();
+  void OnWaveEvent(WaveEvent& event);
+  void OnPlay(wxCommandEvent& event);
+  void OnStop(wxCommandEvent& event);
+  void OnPlayerOptionChanged(wxCommandEvent& event);
+  void OnKeyboardEvent(KeyboardEvent& event);
+  void PlayKey(int key, int velocity, bool waveOnly);
+  void StopKey(int key, bool onChannel0);
+  void SendMidi(const uint32_t* words, unsigned count);
+  // The wave the wave page shows and edits, -1 for none.
+  int CurrentWave();
+  // The wave record of `wave`, null for none.
+  const WaveRecord* FindWave(int wave) const;
+  static int WaveFrames(const WaveRecord& wave);
+  // The wave setting the page edits: the wave's own while a wave is
+  // selected, else the region's.
+  bool ReadWaveSetting(int selector, void* out);
+  void WriteWaveSetting(int selector, const void* value);
+  bool IsLooped();
+  LoopPoints StoredLoop();
+  WaveSelection ViewSelection() const;
+  // Applies one of the document's range edits to the selection.
+  void ApplyWaveEffect(bool (*effect)(DlsDocument*, int, int, int, int));
+  void StopAudition();
 
   SynthesizerLibrary* m_synthesizer;  // not owned
   DlsDocument* m_document;            // not owned

@@ -312,6 +312,7 @@ void DlsEditorPanel::DoLayout(wxSizeEvent& /*event*/) {
   wxWindow* waveSetting = m_controls[kWaveSettingGroup];
   waveView->SetSize(width, waveHeight);
   waveSetting->SetSize(width, waveSetting->GetSize().y);
+  PlaceSelectionText();
   if (!m_paramMode) {
     wxWindow* keyboard = m_controls[kKeyboardGroup];
     keyboard->Move(m_scale.X(5), waveView->GetPosition().y + waveHeight + m_scale.Y(5));

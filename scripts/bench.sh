@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# bench.sh: builds the release configuration and runs the benchmarks of what
+# a user waits for (DLS round trip, SMF round trip, XMF build, wave
+# operations), each warm and in a new process per run, then prints one
+# table. BUILD_DIR sets the build folder (default build/release).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${BUILD_DIR:-$root/build/release}
+programs=(bench_dls_io bench_midi bench_xmf bench_wav)
+
+if [ "${MELVANE_BENCH_NO_BUILD:-0}" != 1 ]; then
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMELVANE_BENCH=ON >/dev/null
+  cmake --build "$dir" -j "${MELVANE_JOBS:-$(nproc)}" --target "${programs[@]}"
+fi
+
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+for program in "${programs[@]}"; do
+  echo "== $program" >&2
+  "$dir/bin/$program" --benchmark_format=console --benchmark_out_format=json \
+    --benchmark_out="$results/$program.json" >&2
+done
+
+python3 - "$results" "${programs[@]}" <<'PY'
+import json, sys
+
+folder, programs = sys.argv[1], sys.argv[2:]
+rows = [("benchmark", "ms", "MB/s", "peak MB", "peak/file", "vs", "ratio")]
+for program in programs:
+    with open(f"{folder}/{program}.json") as f:
+        for b in json.load(f)["benchmarks"]:
+            if b.get("error_occurred"):
+                rows.append((f"{program}:{b['name']}", "failed", "", "", "", "", ""))
+                continue
+            other = next((k[:-3] for k in b if k.endswith("_ms") and k != "ours_ms"), "")
+            name = b["name"] + (f" [{b['label']}]" if b.get("label") else "")
+            rows.append((
+                f"{program}:{name}",
+                f"{b['real_time']:.1f}",
+                f"{b['bytes_per_second'] / 1e6:.0f}" if "bytes_per_second" in b else "",
+                f"{b['peak_MB']:.1f}" if "peak_MB" in b else "",
+                f"{b['peak_x_file']:.2f}" if "peak_x_file" in b else "",
+                f"{other} {b[other + '_ms']:.1f} ms" if other else "",
+                f"{b['ratio']:.2f}" if "ratio" in b else "",
+            ))
+widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
+for r in rows:
+    print("  ".join(c.ljust(w) if i == 0 else c.rjust(w) for i, (c, w) in enumerate(zip(r, widths))))
+PY
