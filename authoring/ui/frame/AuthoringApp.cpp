@@ -1,8 +1,20 @@
 #include "frame/AuthoringApp.h"
 
+#include <wx/config.h>
+#include <wx/display.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/gdicmn.h>
+#include <wx/html/helpctrl.h>
+#include <wx/splash.h>
+#include <wx/stdpaths.h>
 #include <wx/window.h>
 
 #include "document/DlsDocument.h"
+#include "frame/MainFrame.h"
+#include "frame/ProgramFiles.h"
+#include "frame/SplashBitmap.h"
+#include "frame/WindowPrompts.h"
 #include "hub/FrameServices.h"
 #include "hub/ViewMessages.h"
 #include "synth/SynthesizerLibrary.h"
@@ -17,20 +29,125 @@ class DefaultFrameServices final : public FrameServices {
   void SwitchToEditor() override {}
 };
 
+constexpr int kSplashMilliseconds = 5000;
+
+// The settings live in a text file in the user's configuration folder.
+void UseConfigurationFile() {
+  wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+  constexpr long kStyle = wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_SUBDIR;
+  const wxString application = wxTheApp->GetAppName();
+  // The folder must exist before the first write (a first start has none).
+  const wxFileName file(wxFileConfig::GetLocalFileName(application, kStyle));
+  wxFileName::Mkdir(file.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  wxConfigBase::Set(new wxFileConfig(application, wxTheApp->GetVendorName(), file.GetFullPath(),
+                                     wxString(), wxCONFIG_USE_LOCAL_FILE));
+}
+
+MidiInDeviceList ListMidiInDevices() {
+  MidiInDeviceList devices;
+  for (melmidi::MidiInPort& port : melmidi::ListMidiInPorts()) {
+    auto device = std::make_unique<MidiInDevice>();
+    device->port = std::move(port);
+    devices.push_back(std::move(device));
+  }
+  return devices;
+}
+
 }  // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(AuthoringApp);
 
+void ForwardMidiIn(uint32_t word) {
+  if (auto* frame = dynamic_cast<MainFrame*>(wxTheApp->GetTopWindow())) {
+    frame->OnPlayerNotify(static_cast<int>(word));
+  }
+}
+
 AuthoringApp::AuthoringApp() = default;
 
-AuthoringApp::~AuthoringApp() { DestroyCore(); }
+AuthoringApp::~AuthoringApp() {
+  SetCurrentPrompts(nullptr);
+  DestroyCore();
+  if (m_midiIn) {
+    for (auto& device : *m_midiIn) CloseMidiIn(device.get());
+    m_midiIn.reset();
+  }
+}
 
-bool AuthoringApp::Init() { return true; }
+bool AuthoringApp::Init() {
+  SetVendorName(wxGetTranslation("Quenbrook"));
+  SetAppName(wxGetTranslation("Melvane"));
+  UseConfigurationFile();
+  SetCurrentPrompts(&m_prompts);
+  wxConfigBase* config = wxConfigBase::Get();
+  if (config->ReadBool("/Display/Splash", true)) ShowSplash();
 
-void AuthoringApp::CreateCore() {
-  m_synthesizer = std::make_unique<SynthesizerLibrary>(SynthesizerLibrary::DefaultPath());
+  m_help = std::make_unique<wxHtmlHelpController>();
+  m_help->AddBook(wxFileName(ProgramDataFile("MelvaneHelp.htb")));
+
+  CreateCore(SynthesizerLibrary::DefaultPath());
+  if (!melmidi::ListMidiInPorts().empty())
+    m_midiIn = std::make_unique<MidiInDeviceList>(ListMidiInDevices());
+
+  auto* frame = new MainFrame("Melvane", wxPoint(50, 50), wxDefaultSize, wxDEFAULT_FRAME_STYLE);
+  frame->Hide();
+  SetTopWindow(frame);
+  // The whole work area, also where no window manager maximises.
+  frame->SetSize(wxGetClientDisplayRect());
+  frame->Maximize();
+
+  SelectSynthesizer(static_cast<int>(config->ReadLong("/General/Dll", 0)));
+  kxMessage none = MakeViewMessage(VM_SELECT_NONE);
+  Broadcast(&none, nullptr);
+
+  frame->Show();
+  frame->SendSizeEvent();
+  // Asked once the frame's window exists on the display.
+  CallAfter([frame] { frame->RequestUserAttention(wxUSER_ATTENTION_INFO); });
+  OpenCommandLineFiles();
+  return true;
+}
+
+void AuthoringApp::ShowSplash() {
+  const wxBitmap splash = BuildSplashBitmap();
+  if (!splash.IsOk()) return;
+  new wxSplashScreen(splash, wxSPLASH_CENTRE_ON_PARENT | wxSPLASH_TIMEOUT, kSplashMilliseconds,
+                     nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                     wxSIMPLE_BORDER | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
+}
+
+void AuthoringApp::OpenCommandLineFiles() {
+  auto* frame = static_cast<MainFrame*>(GetTopWindow());
+  if (argc < 2) {
+    if (wxConfigBase::Get()->ReadBool("/General/File", true)) frame->LoadStartupDocument();
+    return;
+  }
+  wxString editorFile;
+  for (int i = 1; i < argc; ++i) {
+    wxFileName file(argv[i]);
+    file.MakeAbsolute();
+    const wxString extension = file.GetExt().Lower();
+    if (extension == "dls" || extension == "dlp") editorFile = file.GetFullPath();
+    frame->OpenInConvertor(file.GetFullPath());
+  }
+  if (!editorFile.empty()) {
+    frame->OpenDlsFile(editorFile);
+    frame->ShowView(MainFrame::kDlsEditor);
+  } else {
+    frame->ShowView(MainFrame::kXmfConvertor);
+  }
+}
+
+void AuthoringApp::ShowHelp() {
+  if (m_help) m_help->DisplayContents();
+}
+
+void AuthoringApp::CreateCore(const wxString& hostPath) {
+  m_synthesizer = std::make_unique<SynthesizerLibrary>(hostPath);
   m_document = std::make_unique<DlsDocument>(m_hub, m_synthesizer.get());
 }
+
+void AuthoringApp::CreateCore() { CreateCore(SynthesizerLibrary::DefaultPath()); }
 
 void AuthoringApp::DestroyCore() {
   m_synthesizer.reset();
@@ -50,6 +167,25 @@ bool AuthoringApp::ResetSynthesizer() {
   kxMessage unload = MakeViewMessage(VM_SYNTH_UNLOAD);
   Broadcast(&unload, nullptr);
   return true;
+}
+
+bool AuthoringApp::OpenMidiIn(MidiInDevice* device) {
+  if (!m_midiIn || device == nullptr || device->handle) return false;
+  auto handle = std::make_unique<melmidi::MidiIn>();
+  // Words arrive on the connection's thread; the frame takes them on ours.
+  const bool opened = handle->Open(
+      device->port, [](uint32_t word) { wxTheApp->CallAfter([word] { ForwardMidiIn(word); }); });
+  if (!opened) return false;
+  device->forward = &ForwardMidiIn;
+  device->handle = std::move(handle);
+  return true;
+}
+
+bool AuthoringApp::CloseMidiIn(MidiInDevice* device) {
+  if (!m_midiIn || device == nullptr || !device->handle) return false;
+  const bool closed = device->handle->Close();
+  device->handle.reset();
+  return closed;
 }
 
 void AuthoringApp::AddListener(void* object, ViewCallback callback) {

@@ -1,17 +1,22 @@
-// The program's application object: it owns the document and the
-// synthesizer holder, and every view reaches the others through its hub.
+// The program's application object: it starts and stops the program, owns
+// the document and the synthesizer holder, and is the hub through which
+// every view learns what happened elsewhere.
 #ifndef MELVANE_UI_FRAME_AUTHORINGAPP_H
 #define MELVANE_UI_FRAME_AUTHORINGAPP_H
 
 #include <wx/app.h>
 
 #include <memory>
+#include <vector>
 
+#include "frame/MidiInDevice.h"
+#include "frame/WindowPrompts.h"
 #include "hub/ListenerHub.h"
 
 class DlsDocument;
 class FrameServices;
 class SynthesizerLibrary;
+class wxHtmlHelpController;
 
 class AuthoringApp : public wxApp {
  public:
@@ -20,15 +25,21 @@ class AuthoringApp : public wxApp {
 
   bool OnInit() override { return Init(); }
 
-  // The start-up sequence.
+  // The start-up sequence: settings, splash screen, help, synthesizer holder,
+  // document, main frame, synthesizer selection, command line.
   virtual bool Init();
   virtual DlsDocument* GetDocument() { return m_document.get(); }
   virtual SynthesizerLibrary* GetSynthesizer() { return m_synthesizer.get(); }
+  // The MIDI-input devices of the system, or null when it has no sequencer.
+  virtual MidiInDeviceList* GetMidiIn() { return m_midiIn.get(); }
   virtual bool SelectSynthesizer(int index);
   virtual bool ResetSynthesizer();
+  virtual bool OpenMidiIn(MidiInDevice* device);
+  virtual bool CloseMidiIn(MidiInDevice* device);
   virtual void AddListener(void* object, ViewCallback callback);
   virtual void RemoveListener(void* object);
   virtual void Broadcast(kxMessage* message, void* exclude);
+  virtual void ShowHelp();
 
   ListenerHub& Hub() { return m_hub; }
   // The main frame's services to the views: the frame when it is the top
@@ -36,17 +47,24 @@ class AuthoringApp : public wxApp {
   FrameServices& GetFrameServices();
   void SetFrameServices(FrameServices* services) { m_frameServices = services; }
 
-  // Creates the synthesizer holder, then the document (start-up, and tests
-  // that need both without a frame).
+  // Creates the synthesizer holder for `hostPath`, then the document (start-up,
+  // and tests that need both without a frame).
+  void CreateCore(const wxString& hostPath);
   void CreateCore();
   // Deletes the holder, then the document.
   void DestroyCore();
 
  private:
+  void ShowSplash();
+  void OpenCommandLineFiles();
+
   ListenerHub m_hub;
   std::unique_ptr<SynthesizerLibrary> m_synthesizer;
   std::unique_ptr<DlsDocument> m_document;
+  std::unique_ptr<MidiInDeviceList> m_midiIn;
+  std::unique_ptr<wxHtmlHelpController> m_help;
   FrameServices* m_frameServices = nullptr;
+  WindowPrompts m_prompts;
 };
 
 wxDECLARE_APP(AuthoringApp);

@@ -1,0 +1,294 @@
+#include "frame/MainFrame.h"
+
+#include <wx/accel.h>
+#include <wx/checkbox.h>
+#include <wx/config.h>
+#include <wx/filehistory.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+#include <wx/toolbar.h>
+
+#include "convertor/XmfConvertorPanel.h"
+#include "document/DlsDocument.h"
+#include "editor/DlsEditorPanel.h"
+#include "editor/DlsTreeView.h"
+#include "frame/AuthoringApp.h"
+#include "frame/FileDropTarget.h"
+#include "frame/MainFrameIds.h"
+#include "frame/ProgramFiles.h"
+#include "hub/ViewMessages.h"
+#include "resources/ResourceImages.h"
+
+namespace {
+
+constexpr const char* kProgramName = "Melvane";
+constexpr int kSashPosition = 220;
+constexpr const char* kRecentFilesGroup = "/RecentFiles";
+
+wxMenu* BuildMenu(const MenuItemRow* rows, size_t count) {
+  auto* menu = new wxMenu;
+  for (size_t i = 0; i < count; ++i) {
+    const MenuItemRow& row = rows[i];
+    if (row.id == kSeparator) {
+      menu->AppendSeparator();
+      continue;
+    }
+    menu->Append(row.id, wxGetTranslation(row.label), wxGetTranslation(row.help));
+    menu->Enable(row.id, row.enabled);
+  }
+  return menu;
+}
+
+}  // namespace
+
+MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size, long style)
+    : wxFrame(nullptr, wxID_ANY, title, pos, size, style, "frame") {
+  wxConfigBase* config = wxConfigBase::Get();
+  m_view = config->ReadBool("/Display/View", false) ? kDlsEditor : kXmfConvertor;
+
+  wxGetApp().AddListener(this, &MainFrame::ViewCallback);
+  m_synthesizer = wxGetApp().GetSynthesizer();
+  m_document = wxGetApp().GetDocument();
+
+  const wxBitmap icon = LoadResourceImage("APP_ICON");
+  if (icon.IsOk()) {
+    wxIcon frameIcon;
+    frameIcon.CopyFromBitmap(icon);
+    SetIcon(frameIcon);
+  }
+
+  LoadRecentFiles();
+  BuildMenus();
+  BuildToolbar();
+  BuildAccelerators();
+  BuildViews();
+  SetDropTarget(new FileDropTarget(this));
+  BindCommands();
+
+  m_teskDisplay = config->ReadBool("/General/TeskArt", true);
+  m_teskBox->SetValue(m_teskDisplay);
+  UpdateSaveLabels();
+  UpdateTitle();
+}
+
+MainFrame::~MainFrame() {
+  kxMessage unload = MakeViewMessage(VM_SYNTH_UNLOAD);
+  wxGetApp().Broadcast(&unload, nullptr);
+  if (!EditorShown()) {
+    delete m_editMenu;
+    delete m_fileMenu;
+  }
+  wxConfigBase* config = wxConfigBase::Get();
+  config->SetPath(kRecentFilesGroup);
+  m_recentFiles->Save(*config);
+  config->SetPath("/");
+  delete m_recentFiles;
+  config->Write("/General/TeskArt", m_teskBox->GetValue());
+  config->Flush();
+  wxGetApp().RemoveListener(this);
+}
+
+void MainFrame::ViewCallback(void* object, kxMessage* message) {
+  static_cast<MainFrame*>(object)->OnViewMessage(message);
+}
+
+void MainFrame::LoadRecentFiles() {
+  m_recentFiles = new wxFileHistory(kRecentFileCount, ID_RECENT_FIRST);
+  wxConfigBase* config = wxConfigBase::Get();
+  config->SetPath(kRecentFilesGroup);
+  m_recentFiles->Load(*config);
+  config->SetPath("/");
+  for (int i = static_cast<int>(m_recentFiles->GetCount()) - 1; i >= 0; --i) {
+    if (!wxFileName::FileExists(m_recentFiles->GetHistoryFile(i)))
+      m_recentFiles->RemoveFileFromHistory(i);
+  }
+}
+
+void MainFrame::BuildMenus() {
+  m_fileMenu = BuildMenu(kFileMenu, kFileMenuSize);
+  m_editMenu = BuildMenu(kEditMenu, kEditMenuSize);
+  // The Effect entry of the Edit table becomes its submenu.
+  wxMenuItem* effectRow = m_editMenu->FindItem(ID_EFFECT_MENU);
+  const size_t effectPosition = m_editMenu->GetMenuItems().IndexOf(effectRow);
+  m_editMenu->Destroy(effectRow);
+  m_editMenu->Insert(effectPosition, ID_EFFECT_MENU, wxGetTranslation("Effect"),
+                     BuildMenu(kEffectMenu, kEffectMenuSize));
+  m_viewMenu = BuildMenu(kViewMenu, kViewMenuSize);
+  m_viewMenu->Enable(ID_SHOW_XMF_CONVERTOR, EditorShown());
+  m_viewMenu->Enable(ID_SHOW_DLS_EDITOR, !EditorShown());
+
+  m_recentFiles->UseMenu(m_fileMenu);
+  m_recentFiles->AddFilesToMenu(m_fileMenu);
+
+  auto* bar = new wxMenuBar;
+  if (EditorShown()) {
+    bar->Append(m_fileMenu, wxGetTranslation("&File"));
+    bar->Append(m_editMenu, wxGetTranslation("&Edit"));
+  }
+  bar->Append(m_viewMenu, wxGetTranslation("&View"));
+  bar->Append(BuildMenu(kToolMenu, kToolMenuSize), wxGetTranslation("&Tool"));
+  bar->Append(BuildMenu(kHelpMenu, kHelpMenuSize), wxGetTranslation("&Help"));
+  SetMenuBar(bar);
+}
+
+void MainFrame::BuildToolbar() {
+  m_toolbar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                            wxCLIP_CHILDREN | wxTB_FLAT | wxTB_HORIZONTAL, "toolbar");
+  for (size_t i = 0; i < kToolbarSize; ++i) {
+    const ToolRow& row = kToolbar[i];
+    if (row.id == kSeparator) {
+      m_toolbar->AddSeparator();
+      continue;
+    }
+    const wxString tip = wxGetTranslation(row.tooltip);
+    m_toolbar->AddTool(row.id, tip, LoadResourceImage(row.bitmap), tip);
+  }
+  m_toolbar->EnableTool(ID_SAVE_DLS, false);
+  m_teskBox = new wxCheckBox(m_toolbar, ID_TESK_BOX, wxGetTranslation("Tesk 4.4 Compatible"),
+                             wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "check");
+  m_toolbar->AddControl(m_teskBox);
+  m_toolbar->Realize();
+  SetToolBar(m_toolbar);
+  if (!EditorShown()) {
+    SetToolBar(nullptr);
+    m_toolbar->Hide();
+  }
+}
+
+void MainFrame::BuildAccelerators() {
+  wxAcceleratorEntry entries[kAcceleratorCount];
+  for (size_t i = 0; i < kAcceleratorCount; ++i) {
+    entries[i].Set(kAccelerators[i].flags, kAccelerators[i].key, kAccelerators[i].id);
+  }
+  SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(kAcceleratorCount), entries));
+}
+
+void MainFrame::BuildViews() {
+  m_convertor = new XmfConvertorPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+  m_splitter =
+      new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "splitter");
+  m_editor = new DlsEditorPanel(m_splitter);
+  m_tree = new DlsTreeView(m_splitter);
+  m_splitter->SplitVertically(m_tree, m_editor, kSashPosition);
+  m_splitter->SetSashGravity(1.0);
+  m_convertor->Show(!EditorShown());
+  m_splitter->Show(EditorShown());
+}
+
+void MainFrame::ShowView(int view) {
+  if ((view != kDlsEditor && view != kXmfConvertor) || view == m_view) return;
+  wxCommandEvent command(wxEVT_MENU, view);
+  OnSwitchView(command);
+}
+
+void MainFrame::OnSwitchView(wxCommandEvent&) {
+  wxMenuBar* bar = GetMenuBar();
+  if (EditorShown()) {
+    m_tree->QuerySave();
+    Freeze();
+    SetToolBar(nullptr);
+    m_toolbar->Hide();
+    bar->Remove(1);
+    bar->Remove(0);
+    m_splitter->Hide();
+    m_convertor->SetSize(GetClientSize());
+    m_convertor->Show();
+    m_view = kXmfConvertor;
+  } else {
+    Freeze();
+    SetToolBar(m_toolbar);
+    m_toolbar->Show();
+    bar->Insert(0, m_editMenu, wxGetTranslation("&Edit"));
+    bar->Insert(0, m_fileMenu, wxGetTranslation("&File"));
+    m_toolbar->Realize();
+    m_splitter->SetSize(GetClientSize());
+    m_convertor->Hide();
+    m_splitter->Show();
+    m_view = kDlsEditor;
+    wxSizeEvent resize(m_editor->GetSize(), m_editor->GetId());
+    m_editor->GetEventHandler()->ProcessEvent(resize);
+  }
+  m_viewMenu->Enable(ID_SHOW_DLS_EDITOR, !EditorShown());
+  m_viewMenu->Enable(ID_SHOW_XMF_CONVERTOR, EditorShown());
+  kxMessage switched = MakeViewMessage(VM_VIEW_SWITCHED);
+  wxGetApp().Broadcast(&switched, nullptr);
+  UpdateTitle();
+  SendSizeEvent();
+  m_convertor->Refresh();
+  m_splitter->Refresh();
+  m_toolbar->Refresh();
+  Thaw();
+}
+
+void MainFrame::UpdateTitle() {
+  wxString title = kProgramName;
+  if (m_tree != nullptr && m_convertor != nullptr) {
+    if (EditorShown()) {
+      const wxFileName file = m_document->GetFileName();
+      title += file.GetFullName().empty() ? wxString("  - DLS Editor")
+                                          : "  - DLS Editor - " + file.GetFullName();
+    } else {
+      title += " - XMF Convertor";
+    }
+  }
+  SetTitle(title);
+}
+
+void MainFrame::LoadStartupDocument() {
+  wxString path;
+  if (m_recentFiles->GetCount() > 0) {
+    path = m_recentFiles->GetHistoryFile(0);
+  } else {
+    path = SampleCollectionPath();
+  }
+  m_tree->OpenDls(path);
+  m_convertor->AddDlsFile(wxFileName(path));
+}
+
+void MainFrame::OpenDlsFile(const wxString& path) {
+  if (m_tree != nullptr) m_tree->OpenDls(path);
+}
+
+void MainFrame::OpenInConvertor(const wxString& path) {
+  const wxFileName file(path);
+  if (file.GetExt().Lower() == "dls") {
+    m_convertor->AddDlsFile(file);
+  } else {
+    m_convertor->AddFiles(file);
+  }
+}
+
+void MainFrame::OpenDroppedFile(const wxArrayString& files) {
+  if (files.empty()) return;
+  if (EditorShown()) {
+    if (wxFileName(files[0]).GetExt().Lower() == "dls") m_tree->OpenDls(files[0]);
+    return;
+  }
+  for (const wxString& file : files) OpenInConvertor(file);
+}
+
+void MainFrame::OnPlayerNotify(int word) {
+  if (EditorShown() && wxTheApp->IsActive()) m_editor->OnMidiIn(word);
+}
+
+void MainFrame::OnSize(wxSizeEvent& event) {
+  wxWindow* shown = EditorShown() ? static_cast<wxWindow*>(m_splitter) : m_convertor;
+  if (shown != nullptr) shown->SetSize(GetClientSize());
+  event.Skip(false);
+}
+
+bool MainFrame::CloseCollection() { return m_tree->CloseDls(true); }
+
+void MainFrame::OnClose(wxCloseEvent& event) {
+  if (event.CanVeto() && !CloseCollection()) {
+    event.Veto();
+    return;
+  }
+  Destroy();
+}
+
+void MainFrame::OnExit(wxCommandEvent&) {
+  if (!CloseCollection()) return;
+  Close(true);
+}

@@ -1,0 +1,113 @@
+// The program's top-level window: menus, toolbar, recent files, and the two
+// views that take turns in its client area (the DLS editor: collection tree
+// and editor pane in a splitter; the XMF convertor panel). It forwards its
+// commands to the views, keeps them enabled by the selection, and offers the
+// views the frame services.
+#ifndef MELVANE_UI_FRAME_MAINFRAME_H
+#define MELVANE_UI_FRAME_MAINFRAME_H
+
+#include <wx/frame.h>
+
+#include "frame/CommandState.h"
+#include "hub/FrameServices.h"
+
+class DlsDocument;
+class DlsEditorPanel;
+class DlsTreeView;
+class SynthesizerLibrary;
+class XmfConvertorPanel;
+class kxMessage;
+class wxCheckBox;
+class wxFileHistory;
+class wxMenu;
+class wxSplitterWindow;
+class wxToolBar;
+
+class MainFrame : public wxFrame, public FrameServices {
+ public:
+  enum View { kDlsEditor = 0, kXmfConvertor = 1 };
+
+  MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size, long style);
+  ~MainFrame() override;
+
+  // FrameServices
+  bool IsTeskDisplayOn() const override { return m_teskDisplay; }
+  void UpdateSaveLabels() override;
+  void SwitchToEditor() override { ShowView(kDlsEditor); }
+
+  void ShowView(int view);
+  View ShownView() const { return m_view; }
+  void LoadStartupDocument();
+  void OpenDlsFile(const wxString& path);
+  void OpenInConvertor(const wxString& path);
+  void OpenDroppedFile(const wxArrayString& files);
+  void UpdateTitle();
+  void UpdateCommandState();
+  void OnViewMessage(kxMessage* message);
+  void OnPlayerNotify(int word);
+
+  // The views and bars, for the application and tests.
+  DlsTreeView* Tree() const { return m_tree; }
+  DlsEditorPanel* EditorPane() const { return m_editor; }
+  XmfConvertorPanel* Convertor() const { return m_convertor; }
+  wxToolBar* Toolbar() const { return m_toolbar; }
+  wxFileHistory* RecentFiles() const { return m_recentFiles; }
+  const FrameSelection& Selection() const { return m_selection; }
+
+ private:
+  static void ViewCallback(void* object, kxMessage* message);
+
+  void BuildMenus();
+  void BuildToolbar();
+  void BuildAccelerators();
+  void BuildViews();
+  void LoadRecentFiles();
+  void BindCommands();
+
+  void OnSwitchView(wxCommandEvent& event);
+  void OnForwardedCommand(wxCommandEvent& event);
+  void OnRecentFile(wxCommandEvent& event);
+  void OnInsertArticulationOrWaveSetting(wxCommandEvent& event);
+  void OnRemoveSelected(wxCommandEvent& event);
+  void OnDeleteKey(wxCommandEvent& event);
+  void OnChangeType(wxCommandEvent& event);
+  void OnTeskConvert(wxCommandEvent& event);
+  void OnEffect(wxCommandEvent& event);
+  void OnCopyOrPaste(wxCommandEvent& event);
+  void OnExtractXmf(wxCommandEvent& event);
+  void OnNrvToDls(wxCommandEvent& event);
+  void OnPreferences(wxCommandEvent& event);
+  void OnAbout(wxCommandEvent& event);
+  void OnHelp(wxCommandEvent& event);
+  void OnExit(wxCommandEvent& event);
+  void OnTeskBox(wxCommandEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnClose(wxCloseEvent& event);
+
+  bool EditorShown() const { return m_view == kDlsEditor; }
+  void EnableCommand(int id, bool enable);
+  void EnableFileCommands(bool open);
+  SelectionFacts FactsOfSelection() const;
+  void Update16To8Bits();
+  // Asks to save edits before the collection closes; false when the user
+  // cancels or the save fails, and the collection stays open.
+  bool CloseCollection();
+
+  wxFileHistory* m_recentFiles = nullptr;
+  SynthesizerLibrary* m_synthesizer = nullptr;
+  DlsDocument* m_document = nullptr;
+  wxToolBar* m_toolbar = nullptr;
+  wxCheckBox* m_teskBox = nullptr;
+  wxSplitterWindow* m_splitter = nullptr;
+  DlsTreeView* m_tree = nullptr;
+  DlsEditorPanel* m_editor = nullptr;
+  XmfConvertorPanel* m_convertor = nullptr;
+  wxMenu* m_fileMenu = nullptr;
+  wxMenu* m_editMenu = nullptr;
+  wxMenu* m_viewMenu = nullptr;
+  FrameSelection m_selection;
+  bool m_teskDisplay = true;
+  View m_view = kXmfConvertor;
+};
+
+#endif  // MELVANE_UI_FRAME_MAINFRAME_H

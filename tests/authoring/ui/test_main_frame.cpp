@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/filehistory.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include <memory>
+#include <vector>
+
+#include "DlsFixtures.h"
+#include "Screenshot.h"
+#include "ScriptedPrompts.h"
+#include "document/DlsDocument.h"
+#include "frame/AuthoringApp.h"
+#include "frame/MainFrame.h"
+#include "frame/MainFrameIds.h"
+#include "hub/ViewMessages.h"
+
+namespace {
+
+struct MessageLog {
+  std::vector<kxMessage> messages;
+  static void OnMessage(void* object, kxMessage* message) {
+    static_cast<MessageLog*>(object)->messages.push_back(*message);
+  }
+  std::vector<uint32> Codes() const {
+    std::vector<uint32> codes;
+    for (const kxMessage& message : messages) codes.push_back(message.what);
+    return codes;
+  }
+};
+
+std::vector<wxString> MenuTitles(wxMenuBar* bar) {
+  std::vector<wxString> titles;
+  for (size_t i = 0; i < bar->GetMenuCount(); ++i) titles.push_back(bar->GetMenuLabel(i));
+  return titles;
+}
+
+// A frame over a fresh document, with a configuration of its own in memory.
+class MainFrameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = wxConfigBase::Set(new wxFileConfig(
+        wxEmptyString, wxEmptyString, wxString::FromUTF8(m_folder.File("melvane.conf")),
+        wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
+    wxGetApp().CreateCore(wxString::FromUTF8(m_folder.File("no-host.so")));
+  }
+  void TearDown() override {
+    if (m_frame != nullptr) DestroyFrame();
+    wxGetApp().DestroyCore();
+    delete wxConfigBase::Set(m_previous);
+  }
+
+  MainFrame* CreateFrame() {
+    m_frame = new MainFrame("Melvane", wxPoint(50, 50), wxSize(1000, 700), wxDEFAULT_FRAME_STYLE);
+    m_frame->Show();
+    return m_frame;
+  }
+  void DestroyFrame() {
+    m_frame->Destroy();
+    m_frame = nullptr;
+    wxTheApp->ProcessIdle();
+  }
+  void Command(int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    m_frame->GetEventHandler()->ProcessEvent(command);
+  }
+  wxString WriteSampleCollection(const char* name) {
+    auto collection = dls_fixtures::NewCollection();
+    dls_fixtures::AddWave(collection.get(), dls_fixtures::Bytes16(dls_fixtures::Sine(50, 400)));
+    dls_fixtures::AddWave(collection.get(), std::vector<uint8_t>(400, 0x80), 8);
+    dls_fixtures::AddInstrument(collection.get(), {{0, 59, 0}, {60, 127, 1}}, 3);
+    const std::string path = m_folder.File(name);
+    dls_fixtures::WriteFile(path, dls_fixtures::ImageOf(collection.get()));
+    return wxString::FromUTF8(path);
+  }
+  bool Enabled(int id) { return m_frame->GetMenuBar()->IsEnabled(id); }
+
+  dls_fixtures::TempFolder m_folder;
+  wxConfigBase* m_previous = nullptr;
+  MainFrame* m_frame = nullptr;
+  ScriptedPrompts m_prompts;
+};
+
+TEST_F(MainFrameTest, FirstStartShowsTheConvertorWithoutFileEditOrToolbar) {
+  CreateFrame();
+  EXPECT_EQ(m_frame->ShownView(), MainFrame::kXmfConvertor);
+  EXPECT_EQ(MenuTitles(m_frame->GetMenuBar()), (std::vector<wxString>{"&View", "&Tool", "&Help"}));
+  EXPECT_EQ(m_frame->GetToolBar(), nullptr);
+  EXPECT_EQ(m_frame->GetTitle(), "Melvane - XMF Convertor");
+  EXPECT_TRUE(Enabled(ID_SHOW_DLS_EDITOR));
+  EXPECT_FALSE(Enabled(ID_SHOW_XMF_CONVERTOR));
+  EXPECT_TRUE(m_frame->IsTeskDisplayOn());
+  SaveScreenshot(m_frame, "main_frame_convertor");
+}
+
+TEST_F(MainFrameTest, SwitchingToTheEditorPutsFileAndEditFirst) {
+  MessageLog log;
+  wxGetApp().AddListener(&log, MessageLog::OnMessage);
+  CreateFrame();
+  Command(ID_SHOW_DLS_EDITOR);
+  wxGetApp().RemoveListener(&log);
+
+  EXPECT_EQ(m_frame->ShownView(), MainFrame::kDlsEditor);
+  EXPECT_EQ(MenuTitles(m_frame->GetMenuBar()),
+            (std::vector<wxString>{"&File", "&Edit", "&View", "&Tool", "&Help"}));
+  EXPECT_EQ(m_frame->GetToolBar(), m_frame->Toolbar());
+  EXPECT_EQ(m_frame->GetTitle(), "Melvane  - DLS Editor");
+  EXPECT_FALSE(Enabled(ID_SHOW_DLS_EDITOR));
+  EXPECT_TRUE(Enabled(ID_SHOW_XMF_CONVERTOR));
+  ASSERT_FALSE(log.messages.empty());
+  EXPECT_EQ(log.messages.back().what, static_cast<uint32>(VM_VIEW_SWITCHED));
+
+  Command(ID_SHOW_XMF_CONVERTOR);
+  EXPECT_EQ(MenuTitles(m_frame->GetMenuBar()), (std::vector<wxString>{"&View", "&Tool", "&Help"}));
+}
+
+TEST_F(MainFrameTest, OpeningACollectionNamesItInTheTitleAndEnablesTheFileCommands) {
+  wxConfigBase::Get()->Write("/Display/View", true);
+  CreateFrame();
+  const wxString path = WriteSampleCollection("Bells.dls");
+  m_frame->OpenDlsFile(path);
+
+  EXPECT_EQ(m_frame->GetTitle(), "Melvane  - DLS Editor - Bells.dls");
+  for (int id : {ID_CLOSE_DLS, ID_IMPORT_DLS, ID_SAVE_DLS, ID_SAVE_DLS_AS, ID_TESK_CONVERT}) {
+    EXPECT_TRUE(Enabled(id)) << id;
+  }
+  EXPECT_EQ(m_frame->GetMenuBar()->GetLabel(ID_SAVE_DLS), "&Save Basic mDLS\tCtrl+S");
+  EXPECT_TRUE(Enabled(ID_TYPE_OPTIONAL));
+  EXPECT_FALSE(Enabled(ID_TYPE_BASIC));
+  ASSERT_EQ(m_frame->RecentFiles()->GetCount(), 1u);
+  EXPECT_EQ(m_frame->RecentFiles()->GetHistoryFile(0), path);
+  SaveScreenshot(m_frame, "main_frame_editor");
+
+  Command(ID_CLOSE_DLS);
+  EXPECT_EQ(m_frame->GetTitle(), "Melvane  - DLS Editor");
+  EXPECT_FALSE(Enabled(ID_SAVE_DLS));
+  EXPECT_EQ(m_frame->GetMenuBar()->GetLabel(ID_SAVE_DLS), "&Save mDLS\tCtrl+S");
+}
+
+TEST_F(MainFrameTest, BroadcastSelectionsDriveTheCommandState) {
+  wxConfigBase::Get()->Write("/Display/View", true);
+  CreateFrame();
+  m_frame->OpenDlsFile(WriteSampleCollection("Two.dls"));
+
+  kxMessage wave = MakeViewMessage(VM_SELECT_WAVE, {0, 0});
+  wxGetApp().Broadcast(&wave, nullptr);
+  EXPECT_TRUE(Enabled(ID_16_TO_8_BITS));
+  EXPECT_TRUE(Enabled(ID_REMOVE_SELECTED));
+  EXPECT_FALSE(Enabled(ID_INSERT_INSTRUMENT));
+  EXPECT_TRUE(m_frame->Toolbar()->GetToolEnabled(ID_INSERT_WAVE));
+
+  kxMessage eightBits = MakeViewMessage(VM_SELECT_WAVE, {0, 1});
+  wxGetApp().Broadcast(&eightBits, nullptr);
+  EXPECT_FALSE(Enabled(ID_16_TO_8_BITS));
+
+  kxMessage instrument = MakeViewMessage(VM_SELECT_INSTRUMENT, {0, 0, -1, -1, -1});
+  wxGetApp().Broadcast(&instrument, nullptr);
+  EXPECT_TRUE(Enabled(ID_INSERT_INSTRUMENT));
+  EXPECT_TRUE(Enabled(ID_INSERT_ARTICULATION));
+  EXPECT_FALSE(Enabled(ID_INSERT_REGION));
+  EXPECT_FALSE(m_frame->Toolbar()->GetToolEnabled(ID_INSERT_REGION));
+
+  kxMessage none = MakeViewMessage(VM_SELECT_NONE);
+  wxGetApp().Broadcast(&none, nullptr);
+  for (int id = ID_INSERT_INSTRUMENT; id <= ID_REMOVE_SELECTED; ++id)
+    EXPECT_FALSE(Enabled(id)) << id;
+}
+
+TEST_F(MainFrameTest, EditorCommandsDoNothingInTheConvertor) {
+  CreateFrame();
+  Command(ID_OPEN_DLS);
+  Command(ID_SAVE_DLS);
+  Command(ID_NEW_DLS);
+  EXPECT_TRUE(m_prompts.FileChoices().empty());
+  EXPECT_EQ(wxGetApp().GetDocument()->GetCollection(), nullptr);
+}
+
+TEST_F(MainFrameTest, ChangingAnOptionalCollectionToBasicAsksFirst) {
+  wxConfigBase::Get()->Write("/Display/View", true);
+  CreateFrame();
+  m_frame->OpenDlsFile(WriteSampleCollection("Type.dls"));
+  Command(ID_TYPE_OPTIONAL);  // Basic to Optional: no question
+  EXPECT_TRUE(m_prompts.Questions().empty());
+  EXPECT_EQ(wxGetApp().GetDocument()->GetCollectionType(), 1);
+
+  m_prompts.Answer(wxNO);
+  Command(ID_TYPE_BASIC);
+  ASSERT_EQ(m_prompts.Questions().size(), 1u);
+  EXPECT_EQ(m_prompts.Questions()[0].caption, "Warning Message");
+  EXPECT_EQ(wxGetApp().GetDocument()->GetCollectionType(), 1);
+
+  m_prompts.Answer(wxYES);
+  Command(ID_TYPE_BASIC);
+  EXPECT_EQ(wxGetApp().GetDocument()->GetCollectionType(), 0);
+}
+
+TEST_F(MainFrameTest, TheTeskBoxAnnouncesItsStateAndIsWrittenAtExit) {
+  wxConfigBase::Get()->Write("/Display/View", true);
+  CreateFrame();
+  MessageLog log;
+  wxGetApp().AddListener(&log, MessageLog::OnMessage);
+  wxCheckBox* box = dynamic_cast<wxCheckBox*>(m_frame->FindWindow(ID_TESK_BOX));
+  ASSERT_NE(box, nullptr);
+  box->SetValue(false);
+  wxCommandEvent click(wxEVT_CHECKBOX, ID_TESK_BOX);
+  click.SetInt(0);
+  box->GetEventHandler()->ProcessEvent(click);
+  wxGetApp().RemoveListener(&log);
+
+  EXPECT_FALSE(m_frame->IsTeskDisplayOn());
+  EXPECT_TRUE(m_prompts.Questions().empty());  // unchecking shows nothing
+  EXPECT_EQ(log.Codes(), std::vector<uint32>{VM_TESK_DISPLAY_CHANGED});
+
+  DestroyFrame();
+  EXPECT_FALSE(wxConfigBase::Get()->ReadBool("/General/TeskArt", true));
+}
+
+TEST_F(MainFrameTest, ClosingWithUnsavedEditsCanBeCancelled) {
+  wxConfigBase::Get()->Write("/Display/View", true);
+  CreateFrame();
+  m_frame->OpenDlsFile(WriteSampleCollection("Edited.dls"));
+  wxGetApp().GetDocument()->SetMidiLocale(0, 0, 0, 0, 9, false);
+  ASSERT_TRUE(wxGetApp().GetDocument()->IsModified());
+
+  m_prompts.Answer(wxCANCEL);
+  EXPECT_FALSE(m_frame->Close(false));
+  EXPECT_NE(wxGetApp().GetDocument()->GetCollection(), nullptr);
+  EXPECT_TRUE(wxGetApp().GetDocument()->IsModified());
+  EXPECT_TRUE(m_frame->IsShown());
+}
+
+TEST_F(MainFrameTest, RecentFilesThatNoLongerExistAreDropped) {
+  const wxString kept = WriteSampleCollection("Kept.dls");
+  wxConfigBase::Get()->Write("/RecentFiles/file1", kept);
+  wxConfigBase::Get()->Write("/RecentFiles/file2", wxString::FromUTF8(m_folder.File("Gone.dls")));
+  CreateFrame();
+  ASSERT_EQ(m_frame->RecentFiles()->GetCount(), 1u);
+  EXPECT_EQ(m_frame->RecentFiles()->GetHistoryFile(0), kept);
+}
+
+}  // namespace
