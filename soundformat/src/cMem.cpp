@@ -21,6 +21,7 @@ SONAKIT_API void cMem_Free(void* block) { std::free(block); }
 #include <mimalloc.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "cMemPages.h"
 
@@ -43,19 +44,18 @@ constexpr size_t kSystemBlockBytes = size_t{16} << 20;
 // What a process pays for a collection or an image is the first touch of
 // fresh memory: a fault per 4 KiB page. The library's memory therefore comes
 // in large (2 MiB) pages where the system has them:
-// - blocks of 16 MiB and more from the process's heap, whose allocator asks
-//   for large pages for the memory it takes from the system from now on;
-//   they stay within the process's limits on memory, block by block;
-// - smaller blocks from an area of the library's own, advised for large
-//   pages as a whole: the allocator's segments of small blocks that exist
-//   before the library is loaded cannot be advised any more.
+// - blocks of 16 MiB and more from the process's heap, each advised before
+//   it is first touched; they stay within the process's limits on memory,
+//   block by block;
+// - smaller blocks from an area of the library's own, advised as a whole:
+//   the allocator's segments of small blocks that exist before the library
+//   is loaded cannot be advised any more.
 struct Arena {
   bool ready = false;
   mi_arena_id_t id{};
 
   Arena() {
     mi_option_set(mi_option_decommit_delay, kReturnDelayMilliseconds);
-    mi_option_enable(mi_option_large_os_pages);
     if (mi_reserve_os_memory_ex(kArenaBytes, false, false, true, &id) != 0) return;
     size_t size = 0;
     void* start = mi_arena_area(id, &size);
@@ -80,29 +80,49 @@ struct ThreadHeap {
   }
 };
 
-// The heap of the area for a block of `size` bytes, or NULL for the
-// process's heap.
-mi_heap_t* areaHeapFor(size_t size) {
-  if (size >= kSystemBlockBytes) return nullptr;
+bool isSystemBlock(size_t size) { return size >= kSystemBlockBytes; }
+
+mi_heap_t* areaHeap() {
   thread_local ThreadHeap own;
   return own.heap;
 }
 
-// Each allocation tries its heap, then the process's.
+void* systemBlock(size_t size) {
+  void* block = mi_malloc(size);
+  if (block != nullptr) cMemPages_AdviseLarge(block, size);
+  return block;
+}
+
+// Smaller blocks try the area, then the process's heap.
 void* heapAlloc(size_t size) {
-  mi_heap_t* heap = areaHeapFor(size);
+  if (isSystemBlock(size)) return systemBlock(size);
+  mi_heap_t* heap = areaHeap();
   void* block = heap != nullptr ? mi_heap_malloc(heap, size) : nullptr;
   return block != nullptr ? block : mi_malloc(size);
 }
 
 void* heapCalloc(size_t count, size_t size) {
-  mi_heap_t* heap = count <= SIZE_MAX / size ? areaHeapFor(count * size) : nullptr;
+  if (count > SIZE_MAX / size || isSystemBlock(count * size)) {
+    void* block = mi_calloc(count, size);
+    if (block != nullptr) cMemPages_AdviseLarge(block, count * size);
+    return block;
+  }
+  mi_heap_t* heap = areaHeap();
   void* block = heap != nullptr ? mi_heap_calloc(heap, count, size) : nullptr;
   return block != nullptr ? block : mi_calloc(count, size);
 }
 
+// A block that grows to 16 MiB or more moves to a new, advised block.
 void* heapRealloc(void* block, size_t size) {
-  mi_heap_t* heap = areaHeapFor(size);
+  const size_t old = block != nullptr ? mi_usable_size(block) : 0;
+  if (isSystemBlock(size) && size > old) {
+    void* moved = systemBlock(size);
+    if (moved == nullptr) return nullptr;
+    if (old != 0) std::memcpy(moved, block, old);
+    mi_free(block);
+    return moved;
+  }
+  mi_heap_t* heap = isSystemBlock(size) ? nullptr : areaHeap();
   void* moved = heap != nullptr ? mi_heap_realloc(heap, block, size) : nullptr;
   return moved != nullptr ? moved : mi_realloc(block, size);
 }

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-// Asks the system to back the range with large pages where it can; nothing
-// happens where it cannot.
+// Asks the system to back the large pages that lie wholly inside the range
+// with large pages where it can; nothing happens where it cannot.
 void cMemPages_AdviseLarge(void* start, size_t size);
 
 #endif

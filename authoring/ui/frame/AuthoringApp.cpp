@@ -34,8 +34,13 @@ constexpr int kSplashMilliseconds = 5000;
 // The settings live in a text file in the user's configuration folder.
 void UseConfigurationFile() {
   wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
-  wxConfigBase::Set(new wxFileConfig(wxTheApp->GetAppName(), wxTheApp->GetVendorName(), wxString(),
-                                     wxString(), wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_SUBDIR));
+  constexpr long kStyle = wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_SUBDIR;
+  const wxString application = wxTheApp->GetAppName();
+  // The folder must exist before the first write (a first start has none).
+  const wxFileName file(wxFileConfig::GetLocalFileName(application, kStyle));
+  wxFileName::Mkdir(file.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  wxConfigBase::Set(new wxFileConfig(application, wxTheApp->GetVendorName(), file.GetFullPath(),
+                                     wxString(), wxCONFIG_USE_LOCAL_FILE));
 }
 
 MidiInDeviceList ListMidiInDevices() {

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# use_installed_program.sh BUILD_DIR: installs the build into a temporary
+# folder and uses the installed program on a private X server as a user
+# would, with the recording wave device: opens the sample collection, selects
+# a region, plays a key, switches to the convertor, converts a song with the
+# sample collection into a Mobile XMF file, plays it and quits. The recording
+# must hold sound and the XMF file must be well formed.
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+server=
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$server" ] && kill "$server" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*" >&2
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$build/screenshots/e2e_failure.png" || true
+  sed -n 1,40p "$work/program.log" >&2 || true
+  exit 1
+}
+
+cmake --install "$build" --prefix "$work/install" >/dev/null
+program=$work/install/bin/Melvane
+sample="$work/install/share/melvane/DLS Samples/DLS Bellhaven 1.0.dls"
+mkdir -p "$build/screenshots" "$work/songs"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+server=$!
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -1 "$work/display")" GDK_BACKEND=x11 GTK_THEME=Adwaita LC_ALL=C.UTF-8
+export NO_AT_BRIDGE=1 XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+export MELVANE_WAVE_OUTPUT="record:$work/recording.wav"
+mkdir -p "$XDG_CONFIG_HOME/Melvane"
+printf '[Display]\nSplash=0\nView=1\n[General]\nFile=0\n' >"$XDG_CONFIG_HOME/Melvane/Melvane.conf"
+
+cat >"$work/song.csv" <<'CSV'
+0, 0, Header, 0, 1, 480
+1, 0, Start_track
+1, 0, Tempo, 500000
+1, 0, Program_c, 0, 0
+1, 0, Note_on_c, 0, 60, 100
+1, 480, Note_off_c, 0, 60, 0
+1, 480, Note_on_c, 0, 64, 100
+1, 960, Note_off_c, 0, 64, 0
+1, 960, End_track
+0, 0, End_of_file
+CSV
+csvmidi "$work/song.csv" "$work/songs/song.mid"
+
+(cd "$work" && exec "$program" "$work/songs/song.mid" "$sample") >"$work/program.log" 2>&1 &
+program_pid=$!
+xdotool search --sync --onlyvisible --name "DLS Editor" >/dev/null
+sleep 2
+
+menu() {  # menu X N: the N-th item of the menu whose title is at X
+  xdotool mousemove "$1" 12 click 1
+  sleep 0.8
+  for _ in $(seq "$2"); do xdotool key --delay 120 Down; done
+  xdotool key Return
+  sleep 1.5
+}
+
+# The tree: collection, instruments, the first instrument, its region list,
+# its first region (the synthesizer then holds that instrument).
+xdotool mousemove 130 82 click 1
+sleep 0.5
+xdotool key --delay 300 Right Down Right Down Right Down Down Right Down
+sleep 2
+# A key of the on-screen keyboard, held half a second.
+xdotool mousemove 640 1000 mousedown 1
+sleep 0.5
+xdotool mouseup 1
+sleep 1
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$build/screenshots/e2e_editor.png"
+
+menu 103 1  # View > XMF Convertor
+xdotool mousemove 30 495 click 1   # the song's row
+xdotool mousemove 272 206 click 1  # the sample collection's row
+xdotool mousemove 283 98 click 1   # Convert
+sleep 4
+[ -s "$work/songs/song.mxmf" ] || fail "no Mobile XMF file was written"
+xdotool mousemove 30 495 click 1
+xdotool mousemove 487 70 click 1   # Play XMF
+sleep 3
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$build/screenshots/e2e_convertor.png"
+
+menu 23 1   # View > DLS Editor
+menu 19 8   # File > Exit
+for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not quit"
+program_pid=
+
+head -c 8 "$work/songs/song.mxmf" | grep -q '^XMF_2.00' || fail "song.mxmf is not a Mobile XMF file"
+[ -s "$work/recording.wav" ] || fail "nothing was recorded"
+peak=$(sox "$work/recording.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
+awk -v p="$peak" 'BEGIN { exit !(p > 0.01) }' || fail "the recording is silent (peak $peak)"
+echo "converted, played and recorded sound (peak $peak)"
