@@ -98,9 +98,10 @@ u8* copyBytes(const u8* source, u32 n) {
   return copy;
 }
 
-// A copy of one track's events with copies of their messages; NULL for a
-// track without events and on failure (ok tells which).
-cMidiEvent* copyTrack(const cMidiEvent* events, u16 count, bool* ok) {
+// A copy of one track's events with copies of their messages, packed with
+// the song's other messages; NULL for a track without events and on failure
+// (ok tells which).
+cMidiEvent* copyTrack(const cMidiEvent* events, u16 count, cMemPack* messages, bool* ok) {
   *ok = true;
   if (events == nullptr || count == 0) return nullptr;
   auto* copy = static_cast<cMidiEvent*>(cMem_Calloc(count, sizeof(cMidiEvent)));
@@ -111,12 +112,13 @@ cMidiEvent* copyTrack(const cMidiEvent* events, u16 count, bool* ok) {
   for (u16 i = 0; i < count; ++i) {
     copy[i].delta = events[i].delta;
     if (events[i].bytes == nullptr) continue;
-    copy[i].bytes = copyBytes(events[i].bytes, events[i].byteCount);
+    copy[i].bytes = static_cast<u8*>(messages->Alloc(events[i].byteCount));
     if (copy[i].bytes == nullptr) {
       freeTrack(copy, i);
       *ok = false;
       return nullptr;
     }
+    if (events[i].byteCount > 0) std::memcpy(copy[i].bytes, events[i].bytes, events[i].byteCount);
     copy[i].byteCount = events[i].byteCount;
   }
   return copy;
@@ -127,9 +129,10 @@ bool copyTracks(const cMidiSong* source, cMidiSong* copy) {
   copy->counts = cMidi_NewCount(trackCount);
   copy->tracks = cMidi_NewEvents(trackCount);
   if (copy->counts == nullptr || copy->tracks == nullptr) return false;
+  cMemPack messages;
   for (u16 t = 0; t < trackCount; ++t) {
     bool ok = true;
-    copy->tracks[t] = copyTrack(source->tracks[t], source->counts[t], &ok);
+    copy->tracks[t] = copyTrack(source->tracks[t], source->counts[t], &messages, &ok);
     if (!ok) return false;
     copy->counts[t] = copy->tracks[t] == nullptr ? 0 : source->counts[t];
   }
