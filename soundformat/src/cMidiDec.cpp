@@ -36,7 +36,7 @@ struct TrackCursor {
 
   // Moves past n bytes; false when the image or the chunk has fewer left.
   bool Skip(u32 n) {
-    if (n > trackRemaining || remaining == 0 || n > remaining) return false;
+    if (n > trackRemaining || n > remaining) return false;
     at += n;
     remaining -= n;
     trackRemaining -= n;
