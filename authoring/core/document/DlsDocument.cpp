@@ -2,9 +2,7 @@
 // save, import and export.
 #include "document/DlsDocument.h"
 
-#include <kxcore/kxDataIO.h>
 #include <kxcore/kxException.h>
-#include <kxcore/kxFile.h>
 #include <kxcore/kxStatus.h>
 #include <sonakit/cDls.h>
 #include <sonakit/cDlsArt.h>
@@ -15,11 +13,11 @@
 #include <sonakit/cDlsOpt.h>
 #include <sonakit/cDlsTesk.h>
 #include <sonakit/cDlsWav.h>
-#include <sonakit/cMem.h>
 #include <wx/intl.h>
 
 #include <cstdint>
 
+#include "files/WholeFile.h"
 #include "hub/ListenerHub.h"
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
@@ -151,10 +149,6 @@ bool HasName(cDlsRoot* root) {
 
 }  // namespace
 
-void DlsDocument::CollectionDelete::operator()(cDlsRoot* root) const { cDls_Delete(root); }
-
-void DlsDocument::LibraryFree::operator()(uint8* block) const { cMem_Free(block); }
-
 DlsDocument::DlsDocument(ListenerHub& hub, SynthesizerLibrary* synthesizer)
     : m_hub(hub), m_synthesizer(synthesizer) {}
 
@@ -166,19 +160,9 @@ void DlsDocument::Broadcast(uint32 what) {
 }
 
 DlsDocument::Collection DlsDocument::ReadCollection(const wxString& path) {
-  kxFileIO file(ToKx(path), KX_FILEIO_READ);
-  const int32 size = file.Size();
-  if (size <= 0) return nullptr;
-  std::unique_ptr<u8[]> image(new u8[static_cast<size_t>(size)]);
-  int32 filled = 0;
-  while (filled < size) {
-    const int32 read = file.Read(image.get() + filled, static_cast<size_t>(size - filled));
-    if (read <= 0) break;
-    filled += read;
-  }
-  u8 beyond = 0;
-  if (filled != size || file.Read(&beyond, 1) > 0) return nullptr;  // changed, or past 2 GB
-  return DecodeCollection(image.get(), static_cast<uint32>(filled));
+  ByteImage image;
+  if (!ReadWholeFileOrThrow(ToKx(path), image) || image.IsEmpty()) return nullptr;
+  return DecodeCollection(image.Data(), image.Size());
 }
 
 DlsDocument::Collection DlsDocument::DecodeCollection(const uint8* image, uint32 size) {
@@ -187,16 +171,6 @@ DlsDocument::Collection DlsDocument::DecodeCollection(const uint8* image, uint32
   if (!collection || collection->type != kDlsForm) return nullptr;
   cDlsTesk_ConvertBipolarFlag(collection.get());
   return collection;
-}
-
-bool DlsDocument::WriteFile(const wxString& path, const uint8* image, uint32 size) {
-  kxTempFile file;
-  if (!file.Open(ToKx(path))) return false;
-  if (file.Write(image, size) != size) {
-    file.Discard();
-    return false;
-  }
-  return file.Commit();
 }
 
 bool DlsDocument::Open(const wxString& path) { return OpenCollection(ReadCollection(path), path); }
@@ -256,7 +230,7 @@ bool DlsDocument::Save(const wxString& path, bool checkPatches) {
   u32 size = 0;
   if (!cDls_GetFile(m_collection.get(), &image, &size, nullptr)) return false;
   const LibraryBlock held(image);
-  if (!WriteFile(target, image, size)) return false;
+  if (!WriteWholeFiles({{ToKx(target), image, size}})) return false;
   m_modified = false;
   return true;
 }
@@ -313,7 +287,9 @@ bool DlsDocument::ExportItem(const wxString& path, int, int ins, int rgn) {
                                            &image, &size, nullptr);
   if (!built) return false;
   const LibraryBlock held(image);
-  if (!WriteFile(path, image, size)) ThrowFileError(_("the %s can not be written"), path);
+  if (!WriteWholeFiles({{ToKx(path), image, size}})) {
+    ThrowFileError(_("the %s can not be written"), path);
+  }
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "document/DlsTree.h"
+#include "files/LibraryDelete.h"
 
 class ListenerHub;
 class SynthesizerLibrary;
@@ -212,26 +213,17 @@ class DlsDocument {
   bool SwitchWaveBits(int coll, int wave);
 
  private:
-  struct CollectionDelete {
-    void operator()(cDlsRoot* root) const;
-  };
-  struct LibraryFree {
-    void operator()(uint8* block) const;
-  };
-  using Collection = std::unique_ptr<cDlsRoot, CollectionDelete>;
-  // A block allocated by sonakit, released with cMem_Free.
-  using LibraryBlock = std::unique_ptr<uint8, LibraryFree>;
+  using Collection = LibraryPtr<cDlsRoot>;
+  // A block allocated by sonakit.
+  using LibraryBlock = LibraryPtr<uint8>;
 
   // A file read whole and decoded leniently, or null when it is no RIFF
-  // "DLS " form; throws kxFileIO's exception when it cannot be read.
+  // "DLS " form; throws kxFileIO's exception when it cannot be opened.
   static Collection ReadCollection(const wxString& path);
   // An image decoded leniently, or null when it is no DLS collection.
   static Collection DecodeCollection(const uint8* image, uint32 size);
   // Open's work on a collection read from `path` (null: not a collection).
   bool OpenCollection(Collection collection, const wxString& path);
-  // Replaces `path` by the image through a temporary file beside it; false,
-  // with the file as it was, when that fails.
-  static bool WriteFile(const wxString& path, const uint8* image, uint32 size);
 
   // Collection lookups that give null for anything missing.
   cDlsList* RegionList(int ins, int rgn) const;

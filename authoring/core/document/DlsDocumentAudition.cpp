@@ -7,7 +7,6 @@
 #include <sonakit/cDlsIns.h>
 #include <sonakit/cDlsRgn.h>
 #include <sonakit/cDlsWav.h>
-#include <sonakit/cMem.h>
 
 #include <algorithm>
 
@@ -31,7 +30,7 @@ u16 Key(int key) { return static_cast<u16>(std::clamp(key, 0, kHighestKey)); }
 // region over every key and velocity on its one wave, a copy of `part`,
 // looped forward over `loop` when given; its image in `bytes`.
 bool WaveInstrumentImage(cDlsRoot* part, const SampleRange* loop, u8** bytes, u32* size) {
-  std::unique_ptr<cDlsRoot, decltype(&cDls_Delete)> collection(cDls_New(), cDls_Delete);
+  LibraryPtr<cDlsRoot> collection(cDls_New());
   WavFormatRecord format = FormatOf(part);
   cDlsList* wave = collection ? cDls_AddWave(collection.get()) : nullptr;
   if (!format || wave == nullptr || !FillPoolWave(wave, part, *format, "Wave")) return false;

@@ -16,12 +16,9 @@
 #include <sonakit/cWavDec.h>
 #include <wx/intl.h>
 
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "document/DlsDocument.h"
 #include "document/PoolWave.h"
+#include "files/WholeFile.h"
 #include "hub/ListenerHub.h"
 #include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
@@ -39,10 +36,8 @@ constexpr size_t kDrumRegionLimit = 128;
 constexpr int kInstrumentDefaultBlock = 52;  // Default Pan
 constexpr int kRegionDefaultBlock = 16;      // Mod EG Attack Time
 
-using Holder = std::unique_ptr<cDlsRoot, decltype(&cDls_Delete)>;
-
 // Keeps detached copies of chunks and lists while their originals change.
-Holder NewHolder() { return Holder(cDls_New(), cDls_Delete); }
+LibraryPtr<cDlsRoot> NewHolder() { return LibraryPtr<cDlsRoot>(cDls_New()); }
 
 [[noreturn]] void Refuse(const wxString& text) {
   throw kxException(kRefused, "%s", ToUtf8(text).c_str());
@@ -55,10 +50,9 @@ wxString WaveName(const wxString& path) {
 }
 
 WavHandle ReadWavFile(const wxString& path) {
-  std::ifstream in(ToUtf8(path), std::ios::binary);
-  const std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), {});
-  if (bytes.empty() || bytes.size() > UINT32_MAX) return AdoptWav(nullptr);
-  return AdoptWav(cWavDec(bytes.data(), static_cast<u32>(bytes.size()), 1, nullptr));
+  ByteImage bytes;
+  if (!ReadWholeFile(ToKx(path), bytes) || bytes.IsEmpty()) return AdoptWav(nullptr);
+  return AdoptWav(cWavDec(bytes.Data(), bytes.Size(), 1, nullptr));
 }
 
 // The format of a file the collection can take as a wave, mono 8- or 16-bit
@@ -337,7 +331,7 @@ bool DlsDocument::PasteWaveSetting(int srcIns, int srcRgn, int dstIns, int dstRg
   const cDlsChunk* setting = cDls_GetChunk(RegionList(srcIns, srcRgn), kWsmp);
   cDlsList* target = RegionList(dstIns, dstRgn);
   if (setting == nullptr || target == nullptr) return false;
-  Holder holder = NewHolder();
+  LibraryPtr<cDlsRoot> holder = NewHolder();
   const cDlsChunk* copy =
       holder ? cDlsEdit_CopyChunk(setting, &holder->chunks, &holder->chunkCount) : nullptr;
   if (copy == nullptr) return false;
@@ -355,7 +349,7 @@ bool DlsDocument::PasteArticulation(int srcIns, int srcRgn, int dstIns, int dstR
   const cDlsList* source = lists.get(m_collection.get(), srcIns, srcRgn);
   cDlsList* owner = ArticulationOwner(dstIns, dstRgn);
   if (source == nullptr || owner == nullptr) return false;
-  Holder holder = NewHolder();
+  LibraryPtr<cDlsRoot> holder = NewHolder();
   const cDlsList* copy =
       holder ? cDlsEdit_CopyList(source, &holder->lists, &holder->listCount) : nullptr;
   if (copy == nullptr) return false;

@@ -1,6 +1,5 @@
 #include "document/WorkingFile.h"
 
-#include <kxcore/kxFile.h>
 #include <wx/utils.h>
 
 #include <atomic>
@@ -8,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "files/WholeFile.h"
 #include "hub/TextCrossing.h"
 
 namespace {
@@ -54,11 +54,5 @@ bool WorkingFile::Write(const uint8_t* bytes, uint32_t size) {
     m_path = wxString::Format("%s/%s-%lu-%u%s", folder, m_baseName, wxGetProcessId(),
                               g_nextNumber++, m_extension);
   }
-  kxTempFile file;
-  if (!file.Open(ToKx(m_path))) return false;
-  if (file.Write(bytes, size) != size) {
-    file.Discard();
-    return false;
-  }
-  return file.Commit();
+  return WriteWholeFiles({{ToKx(m_path), bytes, size}});
 }

@@ -5,8 +5,8 @@
 #include <sonakit/cError.h>
 #include <sonakit/cNrv2DlsApi.h>
 
-#include "xmf/LibraryDelete.h"
-#include "xmf/WholeFile.h"
+#include "files/LibraryDelete.h"
+#include "files/WholeFile.h"
 
 namespace {
 

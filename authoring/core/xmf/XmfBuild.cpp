@@ -11,10 +11,10 @@
 #include <sonakit/cXmfBld.h>
 #include <wx/translation.h>
 
+#include "files/ByteImage.h"
+#include "files/WholeFile.h"
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
-#include "xmf/ByteImage.h"
-#include "xmf/WholeFile.h"
 #include "xmf/XmfConversionRequest.h"
 
 namespace {

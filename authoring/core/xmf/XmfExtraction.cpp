@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "xmf/LibraryDelete.h"
-#include "xmf/WholeFile.h"
+#include "files/LibraryDelete.h"
+#include "files/WholeFile.h"
 
 namespace {
 

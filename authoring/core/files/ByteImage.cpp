@@ -1,4 +1,4 @@
-#include "xmf/ByteImage.h"
+#include "files/ByteImage.h"
 
 ByteImage::ByteImage(u32 size)
     : m_programBlock(size != 0 ? std::make_unique_for_overwrite<u8[]>(size) : nullptr),

@@ -1,20 +1,23 @@
-// Whole files in and out of memory for the XMF tools. Paths are UTF-8 bytes.
-// Every write goes to a temporary file beside its target, which replaces the
-// target only once all of it is on disk, so a failed write leaves the old
-// file as it was.
-#ifndef MELVANE_CORE_XMF_WHOLEFILE_H
-#define MELVANE_CORE_XMF_WHOLEFILE_H
+// Whole files in and out of memory for the document and the XMF tools. Paths
+// are UTF-8 bytes. Every write goes to a temporary file beside its target,
+// which replaces the target only once all of it is on disk, so a failed write
+// leaves the old file as it was.
+#ifndef MELVANE_CORE_FILES_WHOLEFILE_H
+#define MELVANE_CORE_FILES_WHOLEFILE_H
 
 #include <kxcore/kxString.h>
 #include <sonakit/cTypes.h>
 
 #include <vector>
 
-#include "xmf/ByteImage.h"
+#include "files/ByteImage.h"
 
 // False, with `image` empty, when the file cannot be opened or read whole
 // (files of 2 GB and more are refused).
 bool ReadWholeFile(const kxString& path, ByteImage& image);
+// The same, except that a file that cannot be opened raises kxFileIO's
+// exception, whose status and text give the system's reason.
+bool ReadWholeFileOrThrow(const kxString& path, ByteImage& image);
 
 struct FileContent {
   kxString path;
@@ -28,4 +31,4 @@ struct FileContent {
 // an earlier one was made.
 bool WriteWholeFiles(const std::vector<FileContent>& files);
 
-#endif  // MELVANE_CORE_XMF_WHOLEFILE_H
+#endif  // MELVANE_CORE_FILES_WHOLEFILE_H

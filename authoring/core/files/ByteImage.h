@@ -1,12 +1,12 @@
-// The bytes of one file image held while an XMF tool works on it: either read
+// The bytes of one file image held while the program works on it: either read
 // from disk by the program, or made by the sound-format library (a
 // re-serialised collection) and released through the library.
-#ifndef MELVANE_CORE_XMF_BYTEIMAGE_H
-#define MELVANE_CORE_XMF_BYTEIMAGE_H
+#ifndef MELVANE_CORE_FILES_BYTEIMAGE_H
+#define MELVANE_CORE_FILES_BYTEIMAGE_H
 
 #include <memory>
 
-#include "xmf/LibraryDelete.h"
+#include "files/LibraryDelete.h"
 
 class ByteImage {
  public:
@@ -28,4 +28,4 @@ class ByteImage {
   u32 m_size = 0;
 };
 
-#endif  // MELVANE_CORE_XMF_BYTEIMAGE_H
+#endif  // MELVANE_CORE_FILES_BYTEIMAGE_H

@@ -1,8 +1,8 @@
 // Owners of what the sound-format library hands out: every model and block
 // goes back through the library's own release function, never through the
 // program's heap.
-#ifndef MELVANE_CORE_XMF_LIBRARYDELETE_H
-#define MELVANE_CORE_XMF_LIBRARYDELETE_H
+#ifndef MELVANE_CORE_FILES_LIBRARYDELETE_H
+#define MELVANE_CORE_FILES_LIBRARYDELETE_H
 
 #include <sonakit/cDlsTree.h>
 #include <sonakit/cMem.h>
@@ -21,4 +21,4 @@ struct LibraryDelete {
 template <typename T>
 using LibraryPtr = std::unique_ptr<T, LibraryDelete>;
 
-#endif  // MELVANE_CORE_XMF_LIBRARYDELETE_H
+#endif  // MELVANE_CORE_FILES_LIBRARYDELETE_H

@@ -1,19 +1,20 @@
-#include "xmf/WholeFile.h"
+#include "files/WholeFile.h"
 
+#include <kxcore/kxDataIO.h>
+#include <kxcore/kxException.h>
 #include <kxcore/kxFile.h>
 
 #include <memory>
 
-bool ReadWholeFile(const kxString& path, ByteImage& image) {
+bool ReadWholeFileOrThrow(const kxString& path, ByteImage& image) {
   image = ByteImage();
-  kxFile file;
-  if (!file.Open(path.c_str(), kxFile::read)) return false;
-  const int32 length = file.Length();
+  kxFileIO file(path, KX_FILEIO_READ);
+  const int32 length = file.Size();
   if (length < 0) return false;
   ByteImage bytes(static_cast<u32>(length));
   int32 done = 0;
   while (done < length) {
-    const int32 got = file.Read(bytes.Data() + done, length - done);
+    const int32 got = file.Read(bytes.Data() + done, static_cast<size_t>(length - done));
     if (got <= 0) break;
     done += got;
   }
@@ -23,6 +24,14 @@ bool ReadWholeFile(const kxString& path, ByteImage& image) {
   if (done != length || file.Read(&beyond, 1) != 0) return false;
   image = std::move(bytes);
   return true;
+}
+
+bool ReadWholeFile(const kxString& path, ByteImage& image) {
+  try {
+    return ReadWholeFileOrThrow(path, image);
+  } catch (const kxException&) {
+    return false;
+  }
 }
 
 bool WriteWholeFiles(const std::vector<FileContent>& files) {
