@@ -39,7 +39,7 @@ wxString DlsEditorPanel::WaveLabel(int wave) const {
   wxString label = ToWx(m_document->GetInfo(DLS_WAVE, DlsDocument::kInfoName, 0, -1, -1, wave));
   const std::vector<WaveRecord>& waves = m_document->GetTree()->waves;
   if (wave >= 0 && wave < static_cast<int>(waves.size()) &&
-      FrameCount(waves[wave]) > TeskWaveFrameLimit && IsTeskDisplayOn()) {
+      IsTeskWaveTooLong(FrameCount(waves[wave])) && IsTeskDisplayOn()) {
     label += " (>!)";
   }
   return label;
