@@ -1,4 +1,4 @@
-#include "Signals.h"
+#include "posix/Signals.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -1,7 +1,7 @@
 // The render thread's waits: a manual-reset event and a counting semaphore
 // that one call waits for together.
-#ifndef KELTONE_SIGNALS_H
-#define KELTONE_SIGNALS_H
+#ifndef KELTONE_POSIX_SIGNALS_H
+#define KELTONE_POSIX_SIGNALS_H
 
 namespace keltone {
 
