@@ -161,6 +161,29 @@ template <>
 struct PrimitiveTraits<void*> : PrimitiveCode<KX_POINTER_TYPE_CODE, false> {};
 
 template <typename T>
+void PrimitiveTypeDataArray<T>::ConvertToNetworkByteOrder(void* flat, const void* item) const {
+  kxStoreNumberLE(static_cast<uint8*>(flat), *static_cast<const T*>(item));
+}
+
+template <typename T>
+void PrimitiveTypeDataArray<T>::ConvertFromNetworkByteOrder(void* item, const void* flat) const {
+  *static_cast<T*>(item) = kxLoadNumberLE<T>(static_cast<const uint8*>(flat));
+}
+
+constexpr const char* kBoolConversionCheck =
+    "\"BoolDataArray::ConvertToNetworkByteOrder should never be called\"";
+
+template <>
+void PrimitiveTypeDataArray<bool>::ConvertToNetworkByteOrder(void*, const void*) const {
+  KX_DCHECK_FAILED(kBoolConversionCheck);
+}
+
+template <>
+void PrimitiveTypeDataArray<bool>::ConvertFromNetworkByteOrder(void*, const void*) const {
+  KX_DCHECK_FAILED(kBoolConversionCheck);
+}
+
+template <typename T>
 uint32 PrimitiveTypeDataArray<T>::FlattenedSize() const {
   return this->GetNumItems() * static_cast<uint32>(sizeof(T));
 }
@@ -171,7 +194,7 @@ void PrimitiveTypeDataArray<T>::Flatten(uint8* buffer) const {
     if constexpr (std::is_same_v<T, bool>) {
       buffer[i] = this->Item(i) ? 1 : 0;
     } else {
-      kxStoreNumberLE(buffer + i * sizeof(T), this->Item(i));
+      ConvertToNetworkByteOrder(buffer + i * sizeof(T), &this->Item(i));
     }
   }
 }
@@ -187,7 +210,7 @@ int32 PrimitiveTypeDataArray<T>::Unflatten(const uint8* data, uint32 size) {
     if constexpr (std::is_same_v<T, bool>) {
       value = data[i] != 0;
     } else {
-      value = kxLoadNumberLE<T>(data + i * sizeof(T));
+      ConvertFromNetworkByteOrder(&value, data + i * sizeof(T));
     }
     if (this->m_items.AddItem(value) != 0) return -1;
   }

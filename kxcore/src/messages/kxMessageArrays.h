@@ -176,6 +176,11 @@ class PrimitiveTypeDataArray final : public FixedSizeDataArray<T> {
 
   uint32 TypeCode() const override { return PrimitiveTraits<T>::kCode; }
   bool IsFlattenable() const override { return PrimitiveTraits<T>::kFlattenable; }
+  // Writes the image of *item at flat, and reads one item from its image.
+  // The bool array writes and reads its bytes itself: its conversions only
+  // report a failed check.
+  void ConvertToNetworkByteOrder(void* flat, const void* item) const;
+  void ConvertFromNetworkByteOrder(void* item, const void* flat) const;
   uint32 FlattenedSize() const override;
   void Flatten(uint8* buffer) const override;
   int32 Unflatten(const uint8* data, uint32 size) override;
@@ -191,6 +196,11 @@ typedef PrimitiveTypeDataArray<int64> Int64DataArray;
 typedef PrimitiveTypeDataArray<float> FloatDataArray;
 typedef PrimitiveTypeDataArray<double> DoubleDataArray;
 typedef PrimitiveTypeDataArray<void*> PointerDataArray;
+
+template <>
+void PrimitiveTypeDataArray<bool>::ConvertToNetworkByteOrder(void* flat, const void* item) const;
+template <>
+void PrimitiveTypeDataArray<bool>::ConvertFromNetworkByteOrder(void* item, const void* flat) const;
 
 // Tags: references to any counted object, never flattened.
 class TagDataArray final : public FixedSizeDataArray<kxRef<kxRefCountable>> {
