@@ -20,8 +20,14 @@ namespace {
 
 bool StatPath(const kxString& path, struct stat* info) { return stat(path.c_str(), info) == 0; }
 
-int64 Milliseconds(const struct timespec& time) {
+int64 Milliseconds(const struct statx_timestamp& time) {
   return static_cast<int64>(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+// Reads the access and modification times, and the creation time where the
+// file system keeps one (STATX_BTIME is then set in the result's mask).
+bool StatTimes(const kxString& path, struct statx* info) {
+  return statx(AT_FDCWD, path.c_str(), 0, STATX_ATIME | STATX_MTIME | STATX_BTIME, info) == 0;
 }
 
 struct timespec TimeSpec(const kxDateTime* time) {
@@ -188,15 +194,19 @@ bool kxFileName::Mkdir(const kxString& dir, int32 permissions, int32 flags) {
 bool kxFileName::Rmdir() { return kxRmdir(GetFullPath()); }
 bool kxFileName::Rmdir(const kxString& dir) { return kxRmdir(dir); }
 
-bool kxFileName::GetTimes(kxDateTime* access, kxDateTime* modification, kxDateTime*) const {
+bool kxFileName::GetTimes(kxDateTime* access, kxDateTime* modification,
+                          kxDateTime* creation) const {
   const kxString path = IsDir() ? GetPath(kxPATH_GET_VOLUME) : GetFullPath();
-  struct stat info;
-  if (!StatPath(path.IsEmpty() ? kxString(".") : path, &info)) {
+  struct statx info;
+  if (!StatTimes(path.IsEmpty() ? kxString(".") : path, &info)) {
     kxLogSysError(errno, "Failed to retrieve file times for '%s'", GetFullPath().c_str());
     return false;
   }
-  if (access != nullptr) *access = kxDateTime(Milliseconds(info.st_atim));
-  if (modification != nullptr) *modification = kxDateTime(Milliseconds(info.st_mtim));
+  if (access != nullptr) *access = kxDateTime(Milliseconds(info.stx_atime));
+  if (modification != nullptr) *modification = kxDateTime(Milliseconds(info.stx_mtime));
+  if (creation != nullptr && (info.stx_mask & STATX_BTIME) != 0) {
+    *creation = kxDateTime(Milliseconds(info.stx_btime));
+  }
   return true;
 }
 
