@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# use_pkg_config.sh BUILD_DIR LIBDIR CC CXX: installs the build into a
-# temporary folder, then builds a C program with sonakit and a C++ program
-# with kxcore and sonakit from what pkg-config reports of the installed tree
-# alone, and runs both.
+# use_pkg_config.sh BUILD_DIR LIBDIR CC C_PROGRAM CXX CXX_PROGRAM: installs
+# the build into a temporary folder, then builds C_PROGRAM with sonakit and
+# CXX_PROGRAM with kxcore and sonakit from what pkg-config reports of the
+# installed tree alone, and runs both.
 set -euo pipefail
 build=$1
 libdir=$2
 cc=$3
-cxx=$4
-here=$(cd "$(dirname "$0")" && pwd)
+c_program=$4
+cxx=$5
+cxx_program=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -24,10 +25,10 @@ done
 rpath="-Wl,-rpath,$(pkg-config --variable=libdir sonakit)"
 
 # shellcheck disable=SC2046 # pkg-config's flags are separate words
-"$cc" -std=c11 -Wall -Wextra -Werror "$here/sonakit_user.c" -o "$work/sonakit_user" \
+"$cc" -std=c11 -Wall -Wextra -Werror "$c_program" -o "$work/c_program" \
   $(pkg-config --cflags --libs sonakit) "$rpath"
 # shellcheck disable=SC2046
-"$cxx" -std=c++20 -Wall -Wextra -Werror "$here/libraries_user.cpp" -o "$work/libraries_user" \
+"$cxx" -std=c++20 -Wall -Wextra -Werror "$cxx_program" -o "$work/cxx_program" \
   $(pkg-config --cflags --libs sonakit kxcore) "$rpath"
-"$work/sonakit_user"
-"$work/libraries_user"
+"$work/c_program"
+"$work/cxx_program"
