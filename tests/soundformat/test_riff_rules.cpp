@@ -54,40 +54,34 @@ std::vector<RulesCase> rulesCases() {
 
 using Reader = cDlsRoot* (*)(const u8*, u32, u8, cProgressCallback);
 
-// Reads the items as a form of the reader's kind and checks the outcome; a
-// refusal stores the reader's own code.
-void expectOutcome(Reader reader, const char* form, u32 refusal, const Bytes& items, bool lenient,
-                   const char* expected) {
+// Reads the items as a form of the reader's kind, strictly and leniently,
+// and checks both outcomes; a refusal stores the reader's own code.
+void expectOutcome(Reader reader, const char* form, u32 refusal, const Bytes& items,
+                   const Outcome& expected) {
   const Bytes image = riff(form, {items});
-  cError_SetError(0);
-  RootPtr root(reader(image.data(), static_cast<u32>(image.size()), lenient ? 1 : 0, nullptr));
-  if (expected == nullptr) {
-    EXPECT_EQ(root, nullptr);
-    EXPECT_EQ(cError_GetLastError(), refusal);
-  } else {
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(describe(root.get()), expected);
+  for (bool lenient : {false, true}) {
+    SCOPED_TRACE(lenient ? "lenient" : "strict");
+    const char* tree = lenient ? expected.lenient : expected.strict;
+    cError_SetError(0);
+    RootPtr root(reader(image.data(), static_cast<u32>(image.size()), lenient ? 1 : 0, nullptr));
+    if (tree == nullptr) {
+      EXPECT_EQ(root, nullptr);
+      EXPECT_EQ(cError_GetLastError(), refusal);
+    } else {
+      ASSERT_NE(root, nullptr);
+      EXPECT_EQ(describe(root.get()), tree);
+    }
   }
 }
 
 class RiffRules : public ::testing::TestWithParam<RulesCase> {};
 
 TEST_P(RiffRules, DlsRulesRefuseWhatTheWriterWouldNotGiveBack) {
-  const RulesCase& c = GetParam();
-  for (bool lenient : {false, true}) {
-    SCOPED_TRACE(lenient ? "lenient" : "strict");
-    expectOutcome(cDlsDec, "DLS ", kNotDls, c.items, lenient,
-                  lenient ? c.dls.lenient : c.dls.strict);
-  }
+  expectOutcome(cDlsDec, "DLS ", kNotDls, GetParam().items, GetParam().dls);
 }
 
 TEST_P(RiffRules, WavRulesReadAsFarAsTheBytesGo) {
-  const RulesCase& c = GetParam();
-  for (bool lenient : {false, true}) {
-    SCOPED_TRACE(lenient ? "lenient" : "strict");
-    expectOutcome(cWavDec, "WAVE", kNotAWave, c.items, lenient,
-                  lenient ? c.wav.lenient : c.wav.strict);
-  }
+  expectOutcome(cWavDec, "WAVE", kNotAWave, GetParam().items, GetParam().wav);
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, RiffRules, ::testing::ValuesIn(rulesCases()),
