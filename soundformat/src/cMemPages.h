@@ -1,4 +1,4 @@
-// The one service of the system that the library's heap asks for itself.
+// The services of the system that the library's heap asks for itself.
 #ifndef SONAKIT_CMEMPAGES_H
 #define SONAKIT_CMEMPAGES_H
 
@@ -7,5 +7,14 @@
 // Asks the system to back the large pages that lie wholly inside the range
 // with large pages where it can; nothing happens where it cannot.
 void cMemPages_AdviseLarge(void* start, size_t size);
+
+// Sets aside a range of address space that reads and writes as zeros until
+// touched; only touched pages take memory. NULL when the system refuses.
+// The range is never given back.
+void* cMemPages_Reserve(size_t size);
+
+// Lets the system take back the pages that lie wholly inside the range; a
+// later write to them finds zeros or the old bytes.
+void cMemPages_Discard(void* start, size_t size);
 
 #endif

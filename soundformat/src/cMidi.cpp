@@ -98,9 +98,10 @@ u8* copyBytes(const u8* source, u32 n) {
   return copy;
 }
 
-// A copy of one track's events with copies of their messages; NULL for a
-// track without events and on failure (ok tells which).
-cMidiEvent* copyTrack(const cMidiEvent* events, u16 count, bool* ok) {
+// A copy of one track's events with copies of their messages, packed with
+// the song's other messages; NULL for a track without events and on failure
+// (ok tells which).
+cMidiEvent* copyTrack(const cMidiEvent* events, u16 count, cMemPack* messages, bool* ok) {
   *ok = true;
   if (events == nullptr || count == 0) return nullptr;
   auto* copy = static_cast<cMidiEvent*>(cMem_Calloc(count, sizeof(cMidiEvent)));
@@ -111,12 +112,13 @@ cMidiEvent* copyTrack(const cMidiEvent* events, u16 count, bool* ok) {
   for (u16 i = 0; i < count; ++i) {
     copy[i].delta = events[i].delta;
     if (events[i].bytes == nullptr) continue;
-    copy[i].bytes = copyBytes(events[i].bytes, events[i].byteCount);
+    copy[i].bytes = static_cast<u8*>(messages->Alloc(events[i].byteCount));
     if (copy[i].bytes == nullptr) {
       freeTrack(copy, i);
       *ok = false;
       return nullptr;
     }
+    if (events[i].byteCount > 0) std::memcpy(copy[i].bytes, events[i].bytes, events[i].byteCount);
     copy[i].byteCount = events[i].byteCount;
   }
   return copy;
@@ -127,21 +129,27 @@ bool copyTracks(const cMidiSong* source, cMidiSong* copy) {
   copy->counts = cMidi_NewCount(trackCount);
   copy->tracks = cMidi_NewEvents(trackCount);
   if (copy->counts == nullptr || copy->tracks == nullptr) return false;
+  cMemPack messages;
   for (u16 t = 0; t < trackCount; ++t) {
     bool ok = true;
-    copy->tracks[t] = copyTrack(source->tracks[t], source->counts[t], &ok);
+    copy->tracks[t] = copyTrack(source->tracks[t], source->counts[t], &messages, &ok);
     if (!ok) return false;
     copy->counts[t] = copy->tracks[t] == nullptr ? 0 : source->counts[t];
   }
   return true;
 }
 
+// Bytes a variable-length quantity takes: seven bits in each.
+u32 varLenSize(u32 value) {
+  u32 size = 1;
+  while ((value >>= 7) != 0) ++size;
+  return size;
+}
+
 // Bytes of one track chunk's data: each event's delta quantity and message.
 uint64_t trackDataSize(const cMidiEvent* events, u16 count) {
   uint64_t size = 0;
-  for (u16 i = 0; i < count; ++i) {
-    size += cBuffer_GetByteCountVarLen(events[i].delta) + events[i].byteCount;
-  }
+  for (u16 i = 0; i < count; ++i) size += varLenSize(events[i].delta) + events[i].byteCount;
   return size;
 }
 
@@ -153,16 +161,34 @@ uint64_t fileSize(const cMidiSong* song) {
   return size;
 }
 
+// Most significant group first, each but the last with its top bit set.
+u8* putVarLen(u8* out, u32 value) {
+  for (u32 shift = 7 * (varLenSize(value) - 1); shift != 0; shift -= 7) {
+    *out++ = static_cast<u8>(((value >> shift) & 0x7Fu) | 0x80u);
+  }
+  *out++ = static_cast<u8>(value & 0x7Fu);
+  return out;
+}
+
 void writeTrack(u8** cursor, const cMidiEvent* events, u16 count) {
   cBuffer_SetIntBE(cursor, kMTrk);
   u8* lengthField = *cursor;
   cBuffer_SetIntBE(cursor, 0);
   const u8* dataStart = *cursor;
+  u8* out = *cursor;
   for (u16 i = 0; i < count; ++i) {
-    u32 deltaBytes = 0;
-    cBuffer_SetVarLen(cursor, events[i].delta, &deltaBytes);
-    if (events[i].byteCount > 0) cBuffer_SetByteN(cursor, events[i].bytes, events[i].byteCount);
+    out = putVarLen(out, events[i].delta);
+    const u16 byteCount = events[i].byteCount;
+    const u8* bytes = events[i].bytes;
+    // Most messages are of one to three bytes: copied without a call.
+    if (byteCount <= 3) {
+      for (u16 k = 0; k < byteCount; ++k) out[k] = bytes[k];
+    } else {
+      std::memcpy(out, bytes, byteCount);
+    }
+    out += byteCount;
   }
+  *cursor = out;
   cBuffer_SetIntBE(&lengthField, static_cast<u32>(*cursor - dataStart));
 }
 

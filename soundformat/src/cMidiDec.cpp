@@ -27,46 +27,124 @@ cBool fail(u32 kind) {
 
 cBool failBadData() { return fail(cMIDIDEC_KIND_BAD_DATA); }
 
-// Consumes n bytes of both the image and the current track chunk; false
-// when either has fewer left. An event never reaches past its chunk.
-bool takeTrackBytes(u32* remaining, u32* trackRemaining, u32 n) {
-  if (n > *trackRemaining || !cBuffer_CanReadBuffer(remaining, n)) return false;
-  *trackRemaining -= n;
-  return true;
+// Where reading stands in the image and in the current track chunk. An
+// event never reaches past its chunk.
+struct TrackCursor {
+  const u8* at;
+  u32 remaining;       // bytes left in the image
+  u32 trackRemaining;  // bytes left in the track chunk
+
+  // Moves past n bytes; false when the image or the chunk has fewer left.
+  bool Skip(u32 n) {
+    if (n > trackRemaining || n > remaining) return false;
+    at += n;
+    remaining -= n;
+    trackRemaining -= n;
+    return true;
+  }
+
+  bool Byte(u8* value) {
+    if (!Skip(1)) return false;
+    *value = at[-1];
+    return true;
+  }
+
+  // Reads a variable-length quantity and the number of bytes it takes.
+  bool VarLen(u32* value, u32* size) {
+    u32 n = 0;
+    u32 read = 0;
+    for (;;) {
+      if (n == remaining) return false;
+      const u8 byte = at[n++];
+      read = (read << 7) | (byte & 0x7Fu);
+      if ((byte & 0x80u) == 0) break;
+    }
+    if (n > trackRemaining) return false;
+    at += n;
+    remaining -= n;
+    trackRemaining -= n;
+    *value = read;
+    *size = n;
+    return true;
+  }
+};
+
+// One message as the image holds it: the bytes the model puts before it
+// (the status, which running status leaves out of the image, and a meta
+// event's type), then the rest, which lies in the image.
+struct MessageParts {
+  u8 prefix[2];
+  u32 prefixCount;
+  const u8* rest;
+  u32 restCount;
+};
+
+bool channelParts(TrackCursor* cursor, u8 status, MessageParts* parts) {
+  const u32 dataBytes = status >= 0xC0 && status <= 0xDF ? 1 : 2;
+  *parts = {{status, 0}, 1, cursor->at, dataBytes};
+  return cursor->Skip(dataBytes);
 }
 
-// Reads one variable-length quantity of the current track chunk.
-bool readTrackVarLen(const u8** cursor, u32* remaining, u32* trackRemaining, u32* value,
-                     u32* size) {
-  if (!cBuffer_CanReadVarLen(remaining, *cursor)) return false;
-  *value = cBuffer_GetVarLen(cursor, size);
-  if (*size > *trackRemaining) return false;
-  *trackRemaining -= *size;
-  return true;
-}
-
-// Gives the event a zeroed message of 'prefix' bytes, then the length
-// quantity as the file holds it and 'length' data bytes read from the track.
-cBool readLengthPrefixedMessage(cMidiEvent* event, const u8** cursor, u32* remaining,
-                                u32* trackRemaining, const u8* prefix, u32 prefixCount) {
-  const u8* lengthStart = *cursor;
+// The length quantity, as the file holds it, and the data it counts.
+bool lengthPrefixedParts(TrackCursor* cursor, MessageParts* parts) {
+  parts->rest = cursor->at;
   u32 length = 0;
   u32 lengthBytes = 0;
-  if (!readTrackVarLen(cursor, remaining, trackRemaining, &length, &lengthBytes)) {
-    return failBadData();
+  if (!cursor->VarLen(&length, &lengthBytes)) return false;
+  const uint64_t restCount = uint64_t{lengthBytes} + length;
+  if (parts->prefixCount + restCount > kMaxMessageBytes) return false;
+  parts->restCount = static_cast<u32>(restCount);
+  return length == 0 || cursor->Skip(length);
+}
+
+bool sysExParts(TrackCursor* cursor, u8 status, MessageParts* parts) {
+  parts->prefix[0] = status;
+  parts->prefixCount = 1;
+  return lengthPrefixedParts(cursor, parts);
+}
+
+bool metaParts(TrackCursor* cursor, u8 status, MessageParts* parts) {
+  parts->prefix[0] = status;
+  parts->prefixCount = 2;
+  return cursor->Byte(&parts->prefix[1]) && lengthPrefixedParts(cursor, parts);
+}
+
+// Gives the event its message: packed with the song's other messages when
+// a pack is given, a heap block of its own otherwise.
+cBool storeMessage(cMidiEvent* event, const MessageParts& parts, cMemPack* pack) {
+  const u32 byteCount = parts.prefixCount + parts.restCount;
+  void* block = pack != nullptr ? pack->Alloc(byteCount) : cMem_Alloc(byteCount);
+  if (block == nullptr) return fail(cKIND_NO_MEMORY);
+  auto* bytes = static_cast<u8*>(block);
+  bytes[0] = parts.prefix[0];
+  if (parts.prefixCount == 2) bytes[1] = parts.prefix[1];
+  u8* rest = bytes + parts.prefixCount;
+  // Most messages are channel messages: their one or two bytes are copied
+  // without a call.
+  if (parts.restCount <= 2) {
+    for (u32 k = 0; k < parts.restCount; ++k) rest[k] = parts.rest[k];
+  } else {
+    std::memcpy(rest, parts.rest, parts.restCount);
   }
-  const uint64_t byteCount = uint64_t{prefixCount} + lengthBytes + length;
-  if (byteCount > kMaxMessageBytes) return failBadData();
   event->byteCount = static_cast<u16>(byteCount);
-  event->bytes = static_cast<u8*>(cMem_Alloc(byteCount));
-  if (event->bytes == nullptr) return fail(cKIND_NO_MEMORY);
-  u8* out = event->bytes;
-  cBuffer_SetByteN(&out, prefix, prefixCount);
-  cBuffer_SetByteN(&out, lengthStart, lengthBytes);
-  if (length == 0) return 1;
-  if (!takeTrackBytes(remaining, trackRemaining, length)) return failBadData();
-  cBuffer_SetByteN(&out, *cursor, length);
-  cBuffer_SkipByteN(cursor, length);
+  event->bytes = bytes;
+  return 1;
+}
+
+// One reading step of the exported kind: the message after a status byte,
+// read from the caller's cursor and counts, which move past it.
+using PartsReader = bool (*)(TrackCursor*, u8, MessageParts*);
+
+cBool readMessageStep(PartsReader readParts, cMidiEvent* event, const u8** at, u32* remaining,
+                      u8 status, u32* trackRemaining) {
+  TrackCursor cursor{*at, *remaining, *trackRemaining};
+  MessageParts parts{};
+  if (!readParts(&cursor, status, &parts)) return failBadData();
+  if (!storeMessage(event, parts, nullptr)) return 0;
+  *at = cursor.at;
+  *remaining = cursor.remaining;
+  *trackRemaining = cursor.trackRemaining;
+  cBuffer_ReportProgress(*remaining);
   return 1;
 }
 
@@ -111,31 +189,6 @@ u8 messageType(u8 status) {
   return cMIDIDEC_OTHER;
 }
 
-cBool readChannelMessage(cMidiEvent* event, const u8** cursor, u32* remaining, u8 status,
-                         u32* trackRemaining) {
-  const u32 dataBytes = status >= 0xC0 && status <= 0xDF ? 1 : 2;
-  event->byteCount = static_cast<u16>(dataBytes + 1);
-  event->bytes = static_cast<u8*>(cMem_Alloc(dataBytes + 1));
-  if (event->bytes == nullptr) return fail(cKIND_NO_MEMORY);
-  event->bytes[0] = status;
-  if (!takeTrackBytes(remaining, trackRemaining, dataBytes)) return failBadData();
-  std::memcpy(event->bytes + 1, *cursor, dataBytes);
-  cBuffer_SkipByteN(cursor, dataBytes);
-  return 1;
-}
-
-cBool readSysExMessage(cMidiEvent* event, const u8** cursor, u32* remaining, u8 status,
-                       u32* trackRemaining) {
-  return readLengthPrefixedMessage(event, cursor, remaining, trackRemaining, &status, 1);
-}
-
-cBool readMetaMessage(cMidiEvent* event, const u8** cursor, u32* remaining, u8 status,
-                      u32* trackRemaining) {
-  if (!takeTrackBytes(remaining, trackRemaining, 1)) return failBadData();
-  const u8 prefix[2] = {status, cBuffer_GetByte(cursor)};
-  return readLengthPrefixedMessage(event, cursor, remaining, trackRemaining, prefix, 2);
-}
-
 // Running status shared by all tracks of one reading.
 struct StatusState {
   u8 previousKind = 0;
@@ -144,150 +197,71 @@ struct StatusState {
   u8 lastStatus = 0;
 };
 
-bool readEvent(cMidiEvent* event, const u8** cursor, u32* remaining, u32* trackRemaining,
-               StatusState* state) {
+// Reads one event's delta and finds its message; false on bad data.
+bool readEvent(TrackCursor* cursor, StatusState* state, u32* delta, MessageParts* parts) {
   u32 deltaBytes = 0;
-  if (!readTrackVarLen(cursor, remaining, trackRemaining, &event->delta, &deltaBytes)) {
-    return false;
-  }
+  if (!cursor->VarLen(delta, &deltaBytes)) return false;
   if (state->previousStatus != kMetaStatus) state->savedKind = state->previousKind;
-  if (*remaining == 0) return false;
-  u8 kind = messageType(**cursor);
+  if (cursor->remaining == 0) return false;
+  u8 kind = messageType(*cursor->at);
   u8 status = 0;
   if (kind == cMIDIDEC_OTHER) {
     kind = state->savedKind;
     status = state->lastStatus;
   } else {
-    if (!takeTrackBytes(remaining, trackRemaining, 1)) return false;
-    status = cBuffer_GetByte(cursor);
+    if (!cursor->Byte(&status)) return false;
     if (status != kMetaStatus) state->lastStatus = status;
-  }
-  cBool read = 0;
-  switch (kind) {
-    case cMIDIDEC_CHANNEL:
-      read = readChannelMessage(event, cursor, remaining, status, trackRemaining);
-      break;
-    case cMIDIDEC_SYSEX:
-      read = readSysExMessage(event, cursor, remaining, status, trackRemaining);
-      break;
-    case cMIDIDEC_META:
-      read = readMetaMessage(event, cursor, remaining, status, trackRemaining);
-      break;
-    default:
-      break;
   }
   state->previousKind = kind;
   state->previousStatus = status;
-  return read != 0;
+  switch (kind) {
+    case cMIDIDEC_CHANNEL:
+      return channelParts(cursor, status, parts);
+    case cMIDIDEC_SYSEX:
+      return sysExParts(cursor, status, parts);
+    case cMIDIDEC_META:
+      return metaParts(cursor, status, parts);
+    default:
+      return false;
+  }
 }
 
-// The walk of one event without keeping it, for counting a track's events
-// before they are read. It makes the checks that reading makes, on a copy
-// of the reading state, and reports no progress.
-class EventSkipper {
- public:
-  EventSkipper(const u8* at, u32 remaining, u32 trackRemaining, const StatusState& state)
-      : at_(at), remaining_(remaining), trackRemaining_(trackRemaining), state_(state) {}
-
-  bool TrackHasMore() const { return trackRemaining_ >= 2; }
-
-  bool Skip() {
-    u32 delta = 0;
-    if (!VarLen(&delta)) return false;
-    if (state_.previousStatus != kMetaStatus) state_.savedKind = state_.previousKind;
-    if (remaining_ == 0) return false;
-    u8 kind = messageType(*at_);
-    u8 status = 0;
-    if (kind == cMIDIDEC_OTHER) {
-      kind = state_.savedKind;
-      status = state_.lastStatus;
-    } else {
-      status = *at_;
-      if (!Bytes(1)) return false;
-      if (status != kMetaStatus) state_.lastStatus = status;
-    }
-    state_.previousKind = kind;
-    state_.previousStatus = status;
-    switch (kind) {
-      case cMIDIDEC_CHANNEL:
-        return Bytes(status >= 0xC0 && status <= 0xDF ? 1 : 2);
-      case cMIDIDEC_SYSEX:
-        return LengthPrefixed(1);
-      case cMIDIDEC_META:
-        return Bytes(1) && LengthPrefixed(2);
-      default:
-        return false;
-    }
-  }
-
- private:
-  // As takeTrackBytes.
-  bool Bytes(u32 n) {
-    if (n > trackRemaining_ || remaining_ == 0 || remaining_ < n) return false;
-    at_ += n;
-    remaining_ -= n;
-    trackRemaining_ -= n;
-    return true;
-  }
-
-  // As readTrackVarLen.
-  bool VarLen(u32* value) {
-    u32 size = 0;
-    *value = 0;
-    for (;;) {
-      if (size == remaining_) return false;
-      const u8 byte = at_[size++];
-      *value = (*value << 7) | (byte & 0x7Fu);
-      if ((byte & 0x80u) == 0) break;
-    }
-    if (size > trackRemaining_) return false;
-    at_ += size;
-    remaining_ -= size;
-    trackRemaining_ -= size;
-    lastVarLenSize_ = size;
-    return true;
-  }
-
-  // As readLengthPrefixedMessage.
-  bool LengthPrefixed(u32 prefixCount) {
-    u32 length = 0;
-    if (!VarLen(&length)) return false;
-    if (uint64_t{prefixCount} + lastVarLenSize_ + length > kMaxMessageBytes) return false;
-    return length == 0 || Bytes(length);
-  }
-
-  const u8* at_;
-  u32 remaining_;
-  u32 trackRemaining_;
-  u32 lastVarLenSize_ = 0;
-  StatusState state_;
-};
-
-// The number of events that reading a track chunk of the given length
-// appends: each event the chunk holds, or those up to and including the one
-// at which reading fails; at most one more than a track can hold.
-u32 countEvents(const u8* cursor, u32 remaining, u32 trackLength, const StatusState& state) {
-  EventSkipper skipper(cursor, remaining, trackLength, state);
+// The number of events that reading a track chunk appends: each event the
+// chunk holds, or those up to and including the one at which reading
+// fails; at most as many as a track can hold. The walk reads as reading
+// does, on copies of the cursor and of the running status.
+u32 countEvents(TrackCursor cursor, StatusState state) {
   u32 count = 0;
-  while (skipper.TrackHasMore() && count < kMaxEvents) {
+  while (cursor.trackRemaining >= 2 && count < kMaxEvents) {
     ++count;
-    if (!skipper.Skip()) break;
+    u32 delta = 0;
+    MessageParts parts{};
+    if (!readEvent(&cursor, &state, &delta, &parts)) break;
   }
   return count;
 }
 
-// Reads one track chunk into the events; false with the error word set.
-bool readTrack(TrackEvents* track, const u8** cursor, u32* remaining, StatusState* state) {
+// Reads one track chunk into the events, their messages from the pack;
+// false with the error word set.
+bool readTrack(TrackEvents* track, const u8** at, u32* remaining, StatusState* state,
+               cMemPack* messages) {
   if (!cBuffer_CanReadBuffer(remaining, kChunkHeaderBytes)) return failBadData();
-  if (cBuffer_GetIntBE(cursor) != kMTrk) return failBadData();
-  u32 trackRemaining = cBuffer_GetIntBE(cursor);
-  if (!track->reserve(countEvents(*cursor, *remaining, trackRemaining, *state))) return false;
-  while (trackRemaining >= 2) {
+  if (cBuffer_GetIntBE(at) != kMTrk) return failBadData();
+  const u32 trackLength = cBuffer_GetIntBE(at);
+  TrackCursor cursor{*at, *remaining, trackLength};
+  if (!track->reserve(countEvents(cursor, *state))) return false;
+  bool read = true;
+  while (read && cursor.trackRemaining >= 2) {
     cMidiEvent* event = track->add();
-    if (event == nullptr) return false;
-    if (!readEvent(event, cursor, remaining, &trackRemaining, state)) return failBadData();
+    MessageParts parts{};
+    read = event != nullptr;
+    if (read && !readEvent(&cursor, state, &event->delta, &parts)) read = failBadData();
+    if (read) read = storeMessage(event, parts, messages);
+    cBuffer_ReportProgress(cursor.remaining);
   }
-  return true;
+  *at = cursor.at;
+  *remaining = cursor.remaining;
+  return read;
 }
 
 }  // namespace
@@ -296,17 +270,17 @@ SONAKIT_API u8 cMidiDec_GetMessageType(u8 status) { return messageType(status); 
 
 SONAKIT_API cBool cMidiDec_ProcessMidiEvent(cMidiEvent* event, const u8** cursor, u32* remaining,
                                             u8 status, u32* trackRemaining) {
-  return readChannelMessage(event, cursor, remaining, status, trackRemaining);
+  return readMessageStep(channelParts, event, cursor, remaining, status, trackRemaining);
 }
 
 SONAKIT_API cBool cMidiDec_ProcessSysExEvent(cMidiEvent* event, const u8** cursor, u32* remaining,
                                              u8 status, u32* trackRemaining) {
-  return readSysExMessage(event, cursor, remaining, status, trackRemaining);
+  return readMessageStep(sysExParts, event, cursor, remaining, status, trackRemaining);
 }
 
 SONAKIT_API cBool cMidiDec_ProcessMetaEvent(cMidiEvent* event, const u8** cursor, u32* remaining,
                                             u8 status, u32* trackRemaining) {
-  return readMetaMessage(event, cursor, remaining, status, trackRemaining);
+  return readMessageStep(metaParts, event, cursor, remaining, status, trackRemaining);
 }
 
 SONAKIT_API cMidiHeader* cMidiDec_DecodeHeader(const u8** cursor, u32* remaining) {
@@ -342,9 +316,10 @@ SONAKIT_API cMidiEvent** cMidiDec_DecodeTracks(const u8** cursor, u32* remaining
     return nullptr;
   }
   StatusState state;
+  cMemPack messages;
   for (u16 t = 0; t < trackCount; ++t) {
     TrackEvents track;
-    const bool read = readTrack(&track, cursor, remaining, &state);
+    const bool read = readTrack(&track, cursor, remaining, &state, &messages);
     counts[t] = static_cast<u16>(track.count);
     tracks[t] = track.release();
     if (!read) {

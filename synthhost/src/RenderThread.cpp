@@ -10,13 +10,6 @@ namespace {
 
 constexpr int kPrefillBlocks = 4;
 
-// The engine mixes at full scale 0x100000; louder values are clipped.
-int16_t ToSample(int32_t mix) {
-  if (mix > 0xFFFFF) return 32767;
-  if (mix < -0x100000) return -32768;
-  return static_cast<int16_t>(mix >> 5);
-}
-
 }  // namespace
 
 HRESULT SynthEngine::StartThread() {
@@ -68,7 +61,7 @@ void SynthEngine::RenderThread() {
   while (output.WaitForBuffer(*stopEvent_)) {
     DispatchPendingEvents();
     main_->Render(mix.data(), static_cast<int>(values));
-    for (size_t i = 0; i < values; ++i) samples[i] = ToSample(mix[i]);
+    for (size_t i = 0; i < values; ++i) samples[i] = EngineMixToSample(mix[i]);
     output.Write(samples.data(), blockBytes);
   }
   output.Reset();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "midi_support.h"
@@ -399,6 +400,50 @@ TEST(ReaderProgress, ReportsTheRemainingCountToAnInstalledCallback) {
   ASSERT_NE(song, nullptr);
   EXPECT_GT(progressCalls, 100u);
   EXPECT_EQ(lastProgress, 0u);
+}
+
+// More messages than share one block of the heap, with system exclusive
+// events too long to share one, in two tracks.
+Bytes manyMessagesFile() {
+  Bytes notes;
+  for (int i = 0; i < 24000; ++i) {
+    if (i % 5000 == 0) {
+      append(notes, {{0x00, 0xF0, 0x82, 0x2C}, Bytes(300, static_cast<uint8_t>(i / 5000))});
+    }
+    append(notes, {{0x01, static_cast<uint8_t>(0x90 | i % 16), static_cast<uint8_t>(i % 128),
+                    static_cast<uint8_t>(i * 7 % 128)}});
+  }
+  append(notes, {{0x00, 0xFF, 0x2F, 0x00}});
+  return file(1, 96, {notes, {0x00, 0xC0, 0x05, 0x00, 0xFF, 0x2F, 0x00}});
+}
+
+// Each event owns its message: events are removed, their messages replaced
+// and the song copied and released on another thread while the rest of the
+// song and the copy keep their bytes, also when the next song is read.
+TEST(ReaderMessages, EachIsFreedOnItsOwn) {
+  SongPtr song = decode(manyMessagesFile());
+  ASSERT_NE(song, nullptr);
+  Song expected = toPlain(*song);
+  Track& notes = expected.tracks[0];
+  for (u16 i = 0; i < 400; ++i) {
+    const u16 index = static_cast<u16>(i * 53 % song->counts[0]);
+    ASSERT_NE(cMidi_DeleteEvent(&song->tracks[0], &song->counts[0], index), nullptr);
+    notes.erase(notes.begin() + index);
+  }
+  for (u16 index = 7; index < song->counts[0]; index += 97) {
+    cMidiEvent& event = song->tracks[0][index];
+    cMidi_DeleteEventMessage(event.bytes);
+    ASSERT_TRUE(cMidi_SetNoteOff(&event, 5, 2, 60, 0));
+    notes[index] = {5, {0x82, 60, 0}};
+  }
+  SongPtr copy(cMidi_Copy(song.get()));
+  ASSERT_NE(copy, nullptr);
+  std::thread releaser([&song] { song.reset(); });
+  releaser.join();
+  SongPtr next = decode(manyMessagesFile());
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(toPlain(*copy), expected);
+  EXPECT_EQ(toPlain(*next), toPlain(*decode(manyMessagesFile())));
 }
 
 TEST(ReaderRoundTrip, DecodeWriteDecodeKeepsASongWithRunningStatus) {

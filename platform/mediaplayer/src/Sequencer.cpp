@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "DlsImage.h"
+#include "synthengine/EngineInterfaces.h"
 
 namespace melplayer {
 namespace {
@@ -13,13 +14,6 @@ constexpr uint8_t kBankMsbController = 0, kVolumeController = 7, kPanController 
 constexpr uint8_t kBankLsbController = 32;
 
 int EngineValue(uint8_t midiValue) { return midiValue >> kMidiToEngineShift; }
-
-// The engine mixes at full scale 0x100000; louder values are clipped.
-int16_t ToSample(int32_t mix) {
-  if (mix > 0xFFFFF) return 32767;
-  if (mix < -0x100000) return -32768;
-  return static_cast<int16_t>(mix >> 5);
-}
 
 }  // namespace
 
@@ -119,7 +113,7 @@ int Sequencer::Render(int16_t* samples, int frames) {
     position_ = until;
   }
   ApplyDueEvents();  // those at the position reached: at the end, the last note-offs
-  std::transform(mix_.begin(), mix_.end(), samples, ToSample);
+  std::transform(mix_.begin(), mix_.end(), samples, EngineMixToSample);
   return wanted;
 }
 

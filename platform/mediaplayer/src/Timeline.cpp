@@ -76,7 +76,6 @@ class Clock {
         tempo_(timing.smpte ? kMicroseconds : kDefaultTempo) {}
 
   // The frame of a tick at or after the one asked before.
-
   uint64_t FrameAt(uint64_t tick) {
     elapsed_ += static_cast<unsigned __int128>(tick - tick_) * tempo_;
     tick_ = tick;
@@ -118,11 +117,10 @@ bool BuildTimeline(const cMidiSong& midi, uint32_t sampleRate, Song& song) {
   song.events.clear();
   for (const Placed& item : placed) {
     SongEvent event{};
+    event.frame = clock.FrameAt(item.tick);
     if (PlayerMessage(*item.event, event)) {
-      event.frame = clock.FrameAt(item.tick);
       song.events.push_back(event);
     } else {
-      clock.FrameAt(item.tick);
       clock.TakeTempo(*item.event);
     }
   }

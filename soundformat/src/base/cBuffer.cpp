@@ -197,3 +197,5 @@ SONAKIT_API cBool cBuffer_CanReadVarLen(u32* remaining, const u8* first) {
 }
 
 SONAKIT_API void cBuffer_SetCallBack(cProgressCallback callback) { progressCallback = callback; }
+
+void cBuffer_ReportProgress(u32 remaining) { reportProgress(remaining); }

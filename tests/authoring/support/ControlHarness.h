@@ -16,14 +16,7 @@
 #include <functional>
 #include <vector>
 
-// Lets the toolkit deliver what the X server has queued.
-inline void Settle(int milliseconds = 60) {
-  for (int waited = 0; waited < milliseconds; waited += 10) {
-    wxTheApp->Yield(true);
-    wxMilliSleep(10);
-  }
-  wxTheApp->Yield(true);
-}
+#include "WindowTestKit.h"
 
 // A frame at the screen's top left: receiver() is a panel in it, and
 // parent() the panel `depth - 1` levels below the receiver, so that a
@@ -40,7 +33,7 @@ class ControlHost {
   }
   ~ControlHost() {
     m_frame->Destroy();
-    Settle(20);
+    Settle(0.02);
   }
   ControlHost(const ControlHost&) = delete;
   ControlHost& operator=(const ControlHost&) = delete;
@@ -48,7 +41,7 @@ class ControlHost {
   void Show() {
     m_frame->Show();
     m_frame->Raise();
-    Settle(300);
+    Settle(0.3);
   }
   wxFrame* frame() const { return m_frame; }
   wxWindow* receiver() const { return m_receiver; }
@@ -84,7 +77,7 @@ class Mouse {
   void DoubleClick(int x, int y) {
     MoveTo(x, y);
     m_simulator.MouseDblClick();
-    Settle(150);
+    Settle(0.15);
   }
   void RightClick(int x, int y) {
     MoveTo(x, y);
@@ -121,7 +114,7 @@ inline bool TurnWheel(bool towardsUser) {
   fake(display, button, 0, 0);
   flush(display);
   close(display);
-  Settle(150);
+  Settle(0.15);
   return true;
 }
 

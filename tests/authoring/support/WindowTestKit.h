@@ -1,6 +1,6 @@
 // Small tools for window tests: a configuration of the test's own in memory,
 // clicks and list selections sent as the toolkit sends them, waiting for
-// events from other threads, and layout checks.
+// events from other threads or the X server, and layout checks.
 #ifndef MELVANE_TESTS_WINDOWTESTKIT_H
 #define MELVANE_TESTS_WINDOWTESTKIT_H
 
@@ -14,6 +14,7 @@
 #include <wx/window.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,9 +81,16 @@ inline bool WaitFor(const std::function<bool()>& done, double seconds = 5.0) {
   return done();
 }
 
-// Lets the toolkit deliver for `seconds`, whatever comes.
-inline void Settle(double seconds) {
-  WaitFor([] { return false; }, seconds);
+// Lets the toolkit deliver whatever comes, ten milliseconds of sleep at a
+// time until `seconds` of sleep have passed, and once more at the end.
+inline void Settle(double seconds = 0.06) {
+  const long milliseconds = std::lround(seconds * 1000);
+  for (long slept = 0; slept < milliseconds; slept += 10) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    wxMilliSleep(10);
+  }
+  wxTheApp->Yield(true);
 }
 
 // The texts of a list's row, column by column.

@@ -19,6 +19,7 @@
 
 #include "DocumentFixture.h"
 #include "Screenshot.h"
+#include "WindowTestKit.h"
 #include "controls/EnvelopeButton.h"
 #include "controls/NumberTextCtrl.h"
 #include "controls/RegionButton.h"
@@ -353,14 +354,6 @@ TEST_F(EditorPanelTest, TeskColoursMarkKeyGroupsAndSelfNoExclusive) {
 
 // ---- Layout ----
 
-// Lets the toolkit allocate what was shown or resized.
-void Settle() {
-  for (int i = 0; i < 10; ++i) {
-    wxTheApp->Yield(true);
-    wxMilliSleep(5);
-  }
-}
-
 // Shown siblings that overlap, by name; group boxes frame their siblings by
 // design and are left out.
 void CollectOverlaps(wxWindow* parent, std::vector<std::string>& overlaps) {
@@ -435,7 +428,7 @@ TEST_P(EditorPanelLayoutTest, NoControlOverlapsASiblingOrIsCut) {
     m_pane->GetEventHandler()->ProcessEvent(resized);
     for (int page = 0; page < kArticulationPageCount; ++page) {
       m_pane->ControlAs<wxNotebook>(kNotebook)->ChangeSelection(page);
-      Settle();
+      Settle(0.05);  // lets the toolkit allocate what was shown or resized
       std::vector<std::string> overlaps;
       std::vector<std::string> clipped;
       CollectOverlaps(m_pane, overlaps);
@@ -452,7 +445,7 @@ TEST_P(EditorPanelLayoutTest, NoControlOverlapsASiblingOrIsCut) {
   wxSizeEvent resized(m_pane->GetSize(), m_pane->GetId());
   m_pane->GetEventHandler()->ProcessEvent(resized);
   m_frame->Refresh();
-  Settle();
+  Settle(0.05);
   EXPECT_FALSE(
       SaveScreenshot(m_frame, parameters ? "editor_pane_parameters" : "editor_pane_wave").empty());
 }

@@ -60,7 +60,7 @@ TEST_F(WaveOnScreen, AClickClearsTheSelectionAndADoubleClickSelectsAll) {
   EXPECT_EQ(events, (Changes{{4, -1}, {5, -1}}));
   EXPECT_FALSE(view->HasSelection());
   events.clear();
-  Settle(600);  // past the double-click time, so the click above does not count
+  Settle(0.6);  // past the double-click time, so the click above does not count
   mouse.DoubleClick(300, 100);
   ASSERT_FALSE(events.empty());
   const Changes all{{4, 0}, {5, 1000}};

@@ -41,6 +41,14 @@ inline constexpr GUID IID_EngineDlsInterface = {
 // loaded after rendering has begun). It is positive: not a failure.
 inline constexpr HRESULT ENGINE_S_WRONG_STATE = 5023;
 
+// A mix value of Render as a 16-bit sample: full scale 0x100000 becomes
+// 32768; louder values are clipped.
+inline int16_t EngineMixToSample(int32_t mix) {
+  if (mix > 0xFFFFF) return 32767;
+  if (mix < -0x100000) return -32768;
+  return static_cast<int16_t>(mix >> 5);
+}
+
 struct EngineMainInterface : IUnknown {
   virtual HRESULT Reserved1() = 0;
   virtual HRESULT GetSampleRate(int* rate) = 0;
