@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/cInternal.h"
-#include "cMidiToSpmInternal.h"
+#include "midi/cMidiToSpmInternal.h"
 #include "sonakit/cBuffer.h"
 #include "sonakit/cDls.h"
 #include "sonakit/cDlsDec.h"

@@ -1,6 +1,6 @@
 // The system's side of the library's heap (Linux: transparent huge pages,
 // anonymous mappings).
-#include "cMemPages.h"
+#include "base/cMemPages.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

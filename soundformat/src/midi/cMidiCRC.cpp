@@ -1,7 +1,7 @@
 #include "sonakit/cMidiCRC.h"
 
-#include "cInternal.h"
-#include "cMidiMerge.h"
+#include "base/cInternal.h"
+#include "midi/cMidiMerge.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
 

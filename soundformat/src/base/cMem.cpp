@@ -6,8 +6,8 @@
 #include <mutex>
 #include <new>
 
-#include "cInternal.h"
-#include "cMemPages.h"
+#include "base/cInternal.h"
+#include "base/cMemPages.h"
 
 // The library's heap. A decoded song or collection holds many small blocks,
 // so the heap is a small-block allocator (mimalloc). Sanitized builds use the

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cInternal.h"
+#include "base/cInternal.h"
+#include "riff/cFourCC.h"
 #include "sonakit/cBuffer.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
@@ -11,9 +12,6 @@
 
 namespace {
 
-constexpr u32 kMThd = C_FOURCC('M', 'T', 'h', 'd');
-constexpr u32 kMTrk = C_FOURCC('M', 'T', 'r', 'k');
-constexpr u32 kRIFF = C_FOURCC('R', 'I', 'F', 'F');
 constexpr u32 kChunkHeaderBytes = 8;
 constexpr u32 kHeaderChunkLength = 6;
 constexpr u32 kMaxEvents = 0xFFFF;
@@ -246,7 +244,7 @@ u32 countEvents(TrackCursor cursor, StatusState state) {
 bool readTrack(TrackEvents* track, const u8** at, u32* remaining, StatusState* state,
                cMemPack* messages) {
   if (!cBuffer_CanReadBuffer(remaining, kChunkHeaderBytes)) return failBadData();
-  if (cBuffer_GetIntBE(at) != kMTrk) return failBadData();
+  if (cBuffer_GetIntBE(at) != cID_MTRK) return failBadData();
   const u32 trackLength = cBuffer_GetIntBE(at);
   TrackCursor cursor{*at, *remaining, trackLength};
   if (!track->reserve(countEvents(cursor, *state))) return false;
@@ -293,9 +291,9 @@ SONAKIT_API cMidiHeader* cMidiDec_DecodeHeader(const u8** cursor, u32* remaining
   if (cBuffer_CanReadBuffer(remaining, kChunkHeaderBytes)) {
     const u32 id = cBuffer_GetIntBE(cursor);
     const u32 length = cBuffer_GetIntBE(cursor);
-    if (id == kRIFF) {
+    if (id == cID_RIFF) {
       kind = cMIDIDEC_KIND_RIFF;
-    } else if (id == kMThd && length == kHeaderChunkLength &&
+    } else if (id == cID_MTHD && length == kHeaderChunkLength &&
                cBuffer_CanReadBuffer(remaining, kHeaderChunkLength)) {
       header->format = cBuffer_GetShortBE(cursor);
       header->trackCount = cBuffer_GetShortBE(cursor);

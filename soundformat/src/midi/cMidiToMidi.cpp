@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cInternal.h"
-#include "cMidiMerge.h"
+#include "base/cInternal.h"
+#include "midi/cMidiMerge.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
 

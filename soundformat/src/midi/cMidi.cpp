@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "cInternal.h"
-#include "cMidiMerge.h"
+#include "base/cInternal.h"
+#include "midi/cMidiMerge.h"
+#include "riff/cFourCC.h"
 #include "sonakit/cBuffer.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
@@ -15,8 +16,6 @@ constexpr u32 kMaxEvents = 0xFFFF;
 constexpr u32 kMaxMessageBytes = 0xFFFF;
 constexpr u32 kUnlimited = 0xFFFFFFFF;
 
-constexpr u32 kMThd = C_FOURCC('M', 'T', 'h', 'd');
-constexpr u32 kMTrk = C_FOURCC('M', 'T', 'r', 'k');
 constexpr u32 kHeaderChunkLength = 6;
 constexpr u32 kChunkHeaderBytes = 8;
 constexpr u32 kMicrosecondsPerMinute = 60000000;
@@ -171,7 +170,7 @@ u8* putVarLen(u8* out, u32 value) {
 }
 
 void writeTrack(u8** cursor, const cMidiEvent* events, u16 count) {
-  cBuffer_SetIntBE(cursor, kMTrk);
+  cBuffer_SetIntBE(cursor, cID_MTRK);
   u8* lengthField = *cursor;
   cBuffer_SetIntBE(cursor, 0);
   const u8* dataStart = *cursor;
@@ -724,7 +723,7 @@ SONAKIT_API cBool cMidi_GetFile(const cMidiSong* song, u8** image, u32* size) {
   u8* cursor = cBuffer_Resize(&buffer, &bufferSize, static_cast<u32>(total), kUnlimited);
   if (cursor == nullptr) return failNoMemory();
   const cMidiHeader& header = *song->header;
-  cBuffer_SetIntBE(&cursor, kMThd);
+  cBuffer_SetIntBE(&cursor, cID_MTHD);
   cBuffer_SetIntBE(&cursor, kHeaderChunkLength);
   cBuffer_SetShortBE(&cursor, header.format);
   cBuffer_SetShortBE(&cursor, header.trackCount);

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "cInternal.h"
-#include "cMidiMerge.h"
-#include "cMidiToSpmInternal.h"
+#include "base/cInternal.h"
+#include "midi/cMidiMerge.h"
+#include "midi/cMidiToSpmInternal.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
 #include "sonakit/cMidiPoly.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "cInternal.h"
-#include "cMidiMerge.h"
+#include "base/cInternal.h"
+#include "midi/cMidiMerge.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
 
