@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Sets up the machine, then builds and runs every test: a normal build, an
-# AddressSanitizer/UndefinedBehaviorSanitizer build, a ThreadSanitizer build,
-# and a bounded libFuzzer run of every fuzz target.
+# Sets up the machine, checks the formatting of the sources, then builds and
+# runs every test: a normal build, an AddressSanitizer/UndefinedBehaviorSanitizer
+# build, a ThreadSanitizer build, and a bounded libFuzzer run of every fuzz
+# target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${MELVANE_BUILD_ROOT:-$root/build}
 fuzz_seconds=${MELVANE_FUZZ_SECONDS:-20}
 
 bash "$root/scripts/setup.sh"
+bash "$root/scripts/check_format.sh"
 
 passed=0
 failed=0

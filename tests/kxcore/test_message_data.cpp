@@ -120,9 +120,12 @@ TEST(MessageRawData, ReplaceDataReplacesRunsOfValues) {
     std::vector<int32> values;
   };
   const Case cases[] = {
-      {3, false, 1, 0, {0, 5, 6}},   {2, false, 1, -1, {0, 5}},  // the second replacement falls off
-                                                                 // the end
-      {2, true, 2, 0, {0, 1, 5, 6}}, {0, true, 0, 0, {5, 6}},   {0, false, 0, -1, {}},
+      {3, false, 1, 0, {0, 5, 6}},
+      // The second replacement falls off the end.
+      {2, false, 1, -1, {0, 5}},
+      {2, true, 2, 0, {0, 1, 5, 6}},
+      {0, true, 0, 0, {5, 6}},
+      {0, false, 0, -1, {}},
   };
   const int32 replacement[2] = {5, 6};
   for (const Case& c : cases) {

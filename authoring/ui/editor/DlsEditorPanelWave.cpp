@@ -235,9 +235,7 @@ void DlsEditorPanel::OnPlay(wxCommandEvent& /*event*/) {
   SetFocus();
 }
 
-void DlsEditorPanel::OnStop(wxCommandEvent& /*event*/) {
-  StopAudition();
-}
+void DlsEditorPanel::OnStop(wxCommandEvent& /*event*/) { StopAudition(); }
 
 void DlsEditorPanel::StopAudition() {
   if (m_playing) {
@@ -249,9 +247,7 @@ void DlsEditorPanel::StopAudition() {
   if (FindFocus() == m_controls[kStopButton]) SetFocus();
 }
 
-void DlsEditorPanel::OnPlayerOptionChanged(wxCommandEvent& /*event*/) {
-  StopAudition();
-}
+void DlsEditorPanel::OnPlayerOptionChanged(wxCommandEvent& /*event*/) { StopAudition(); }
 
 // ---- The on-screen keyboard ----
 
@@ -363,25 +359,15 @@ void DlsEditorPanel::ApplyWaveEffect(bool (*effect)(DlsDocument*, int, int, int,
   FillWavePage(true, true, true);
 }
 
-void DlsEditorPanel::OnNormalize(wxCommandEvent& /*event*/) {
-  ApplyWaveEffect(NormalizeWave);
-}
+void DlsEditorPanel::OnNormalize(wxCommandEvent& /*event*/) { ApplyWaveEffect(NormalizeWave); }
 
-void DlsEditorPanel::OnReverse(wxCommandEvent& /*event*/) {
-  ApplyWaveEffect(ReverseWave);
-}
+void DlsEditorPanel::OnReverse(wxCommandEvent& /*event*/) { ApplyWaveEffect(ReverseWave); }
 
-void DlsEditorPanel::OnFadeIn(wxCommandEvent& /*event*/) {
-  ApplyWaveEffect(FadeInWave);
-}
+void DlsEditorPanel::OnFadeIn(wxCommandEvent& /*event*/) { ApplyWaveEffect(FadeInWave); }
 
-void DlsEditorPanel::OnFadeOut(wxCommandEvent& /*event*/) {
-  ApplyWaveEffect(FadeOutWave);
-}
+void DlsEditorPanel::OnFadeOut(wxCommandEvent& /*event*/) { ApplyWaveEffect(FadeOutWave); }
 
-void DlsEditorPanel::OnMute(wxCommandEvent& /*event*/) {
-  ApplyWaveEffect(MuteWave);
-}
+void DlsEditorPanel::OnMute(wxCommandEvent& /*event*/) { ApplyWaveEffect(MuteWave); }
 
 void DlsEditorPanel::On16To8Bits(wxCommandEvent& /*event*/) {
   const int wave = CurrentWave();

@@ -85,9 +85,9 @@ bool AuthoringApp::Init() {
   m_help = std::make_unique<wxHtmlHelpController>();
   m_help->AddBook(wxFileName(ProgramDataFile("MelvaneHelp.htb")));
 
-  CreateCore(SynthesizerLibrary::DefaultPath());
-  if (!melmidi::ListMidiInPorts().empty())
-    m_midiIn = std::make_unique<MidiInDeviceList>(ListMidiInDevices());
+  CreateCore();
+  MidiInDeviceList devices = ListMidiInDevices();
+  if (!devices.empty()) m_midiIn = std::make_unique<MidiInDeviceList>(std::move(devices));
 
   auto* frame = new MainFrame("Melvane", wxPoint(50, 50), wxDefaultSize, wxDEFAULT_FRAME_STYLE);
   frame->Hide();
@@ -172,11 +172,13 @@ bool AuthoringApp::ResetSynthesizer() {
 bool AuthoringApp::OpenMidiIn(MidiInDevice* device) {
   if (!m_midiIn || device == nullptr || device->handle) return false;
   auto handle = std::make_unique<melmidi::MidiIn>();
-  // Words arrive on the connection's thread; the frame takes them on ours.
-  const bool opened = handle->Open(
-      device->port, [](uint32_t word) { wxTheApp->CallAfter([word] { ForwardMidiIn(word); }); });
+  void (*forward)(uint32_t) = &ForwardMidiIn;
+  // Words arrive on the connection's thread; the forward function takes them on ours.
+  const bool opened = handle->Open(device->port, [forward](uint32_t word) {
+    wxTheApp->CallAfter([forward, word] { forward(word); });
+  });
   if (!opened) return false;
-  device->forward = &ForwardMidiIn;
+  device->forward = forward;
   device->handle = std::move(handle);
   return true;
 }

@@ -24,7 +24,8 @@ namespace {
 
 constexpr const char* kProgramName = "Melvane";
 constexpr int kSashPosition = 220;
-constexpr const char* kRecentFilesGroup = "/RecentFiles";
+// wxConfigPathChanger takes a path to an entry; the entries of the list are "file1" and on.
+constexpr const char* kRecentFilesGroup = "/RecentFiles/";
 
 wxMenu* BuildMenu(const MenuItemRow* rows, size_t count) {
   auto* menu = new wxMenu;
@@ -34,7 +35,13 @@ wxMenu* BuildMenu(const MenuItemRow* rows, size_t count) {
       menu->AppendSeparator();
       continue;
     }
-    menu->Append(row.id, wxGetTranslation(row.label), wxGetTranslation(row.help));
+    const wxString label = wxGetTranslation(row.label);
+    const wxString help = wxGetTranslation(row.help);
+    if (row.submenu != nullptr) {
+      menu->Append(row.id, label, BuildMenu(row.submenu, row.submenuSize), help);
+    } else {
+      menu->Append(row.id, label, help);
+    }
     menu->Enable(row.id, row.enabled);
   }
   return menu;
@@ -48,7 +55,6 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& si
   m_view = config->ReadBool("/Display/View", false) ? kDlsEditor : kXmfConvertor;
 
   wxGetApp().AddListener(this, &MainFrame::ViewCallback);
-  m_synthesizer = wxGetApp().GetSynthesizer();
   m_document = wxGetApp().GetDocument();
 
   const wxBitmap icon = LoadResourceImage("APP_ICON");
@@ -80,9 +86,10 @@ MainFrame::~MainFrame() {
     delete m_fileMenu;
   }
   wxConfigBase* config = wxConfigBase::Get();
-  config->SetPath(kRecentFilesGroup);
-  m_recentFiles->Save(*config);
-  config->SetPath("/");
+  {
+    wxConfigPathChanger group(config, kRecentFilesGroup);
+    m_recentFiles->Save(*config);
+  }
   delete m_recentFiles;
   config->Write("/General/TeskArt", m_teskBox->GetValue());
   config->Flush();
@@ -95,10 +102,11 @@ void MainFrame::ViewCallback(void* object, kxMessage* message) {
 
 void MainFrame::LoadRecentFiles() {
   m_recentFiles = new wxFileHistory(kRecentFileCount, ID_RECENT_FIRST);
-  wxConfigBase* config = wxConfigBase::Get();
-  config->SetPath(kRecentFilesGroup);
-  m_recentFiles->Load(*config);
-  config->SetPath("/");
+  {
+    wxConfigBase* config = wxConfigBase::Get();
+    wxConfigPathChanger group(config, kRecentFilesGroup);
+    m_recentFiles->Load(*config);
+  }
   for (int i = static_cast<int>(m_recentFiles->GetCount()) - 1; i >= 0; --i) {
     if (!wxFileName::FileExists(m_recentFiles->GetHistoryFile(i)))
       m_recentFiles->RemoveFileFromHistory(i);
@@ -108,12 +116,6 @@ void MainFrame::LoadRecentFiles() {
 void MainFrame::BuildMenus() {
   m_fileMenu = BuildMenu(kFileMenu, kFileMenuSize);
   m_editMenu = BuildMenu(kEditMenu, kEditMenuSize);
-  // The Effect entry of the Edit table becomes its submenu.
-  wxMenuItem* effectRow = m_editMenu->FindItem(ID_EFFECT_MENU);
-  const size_t effectPosition = m_editMenu->GetMenuItems().IndexOf(effectRow);
-  m_editMenu->Destroy(effectRow);
-  m_editMenu->Insert(effectPosition, ID_EFFECT_MENU, wxGetTranslation("Effect"),
-                     BuildMenu(kEffectMenu, kEffectMenuSize));
   m_viewMenu = BuildMenu(kViewMenu, kViewMenuSize);
   m_viewMenu->Enable(ID_SHOW_XMF_CONVERTOR, EditorShown());
   m_viewMenu->Enable(ID_SHOW_DLS_EDITOR, !EditorShown());

@@ -14,7 +14,6 @@
 class DlsDocument;
 class DlsEditorPanel;
 class DlsTreeView;
-class SynthesizerLibrary;
 class XmfConvertorPanel;
 class kxMessage;
 class wxCheckBox;
@@ -94,7 +93,6 @@ class MainFrame : public wxFrame, public FrameServices {
   bool CloseCollection();
 
   wxFileHistory* m_recentFiles = nullptr;
-  SynthesizerLibrary* m_synthesizer = nullptr;
   DlsDocument* m_document = nullptr;
   wxToolBar* m_toolbar = nullptr;
   wxCheckBox* m_teskBox = nullptr;

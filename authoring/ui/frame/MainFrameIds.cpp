@@ -21,24 +21,7 @@ const MenuItemRow kFileMenu[] = {
 };
 const size_t kFileMenuSize = MELVANE_COUNT(kFileMenu);
 
-const MenuItemRow kEditMenu[] = {
-    {ID_INSERT_INSTRUMENT, "Insert &Instrument", "Insert Instrument", true},
-    {ID_INSERT_REGION, "Insert &Region", "Insert Region", true},
-    {ID_INSERT_ARTICULATION, "Insert &Articulation", "Insert Articulation", true},
-    {ID_INSERT_WAVE_SETTING, "Insert Wave &Setting", "Insert Wave Setting", true},
-    {ID_INSERT_WAVE, "Insert &Wave", "Insert Wave", true},
-    {kSeparator, nullptr, nullptr, true},
-    {ID_REMOVE_SELECTED, "&Remove Selected Item", "Remove Selected Item", true},
-    {kSeparator, nullptr, nullptr, true},
-    {ID_TYPE_BASIC, "Change DLS to type Basic", "Change DLS to type 1", true},
-    {ID_TYPE_OPTIONAL, "Change DLS to type Optional", "Change DLS to type 2", true},
-    {kSeparator, nullptr, nullptr, true},
-    {ID_EFFECT_MENU, "Effect", "", true},
-    {kSeparator, nullptr, nullptr, true},
-    {ID_COPY_ITEM, "&Copy Selected Item\tCtrl+C", "Copy Selected Item", true},
-    {ID_PASTE_ITEM, "&Paste Item\tCtrl+V", "Paste Item", true},
-};
-const size_t kEditMenuSize = MELVANE_COUNT(kEditMenu);
+namespace {
 
 const MenuItemRow kEffectMenu[] = {
     {ID_SET_LOOP, "Set loop", "Set loop", true},
@@ -52,7 +35,27 @@ const MenuItemRow kEffectMenu[] = {
     {kSeparator, nullptr, nullptr, true},
     {ID_16_TO_8_BITS, "16 to 8 bits", "16 to 8 bits", true},
 };
-const size_t kEffectMenuSize = MELVANE_COUNT(kEffectMenu);
+
+}  // namespace
+
+const MenuItemRow kEditMenu[] = {
+    {ID_INSERT_INSTRUMENT, "Insert &Instrument", "Insert Instrument", true},
+    {ID_INSERT_REGION, "Insert &Region", "Insert Region", true},
+    {ID_INSERT_ARTICULATION, "Insert &Articulation", "Insert Articulation", true},
+    {ID_INSERT_WAVE_SETTING, "Insert Wave &Setting", "Insert Wave Setting", true},
+    {ID_INSERT_WAVE, "Insert &Wave", "Insert Wave", true},
+    {kSeparator, nullptr, nullptr, true},
+    {ID_REMOVE_SELECTED, "&Remove Selected Item", "Remove Selected Item", true},
+    {kSeparator, nullptr, nullptr, true},
+    {ID_TYPE_BASIC, "Change DLS to type Basic", "Change DLS to type 1", true},
+    {ID_TYPE_OPTIONAL, "Change DLS to type Optional", "Change DLS to type 2", true},
+    {kSeparator, nullptr, nullptr, true},
+    {ID_EFFECT_MENU, "Effect", "", true, kEffectMenu, MELVANE_COUNT(kEffectMenu)},
+    {kSeparator, nullptr, nullptr, true},
+    {ID_COPY_ITEM, "&Copy Selected Item\tCtrl+C", "Copy Selected Item", true},
+    {ID_PASTE_ITEM, "&Paste Item\tCtrl+V", "Paste Item", true},
+};
+const size_t kEditMenuSize = MELVANE_COUNT(kEditMenu);
 
 // Which of the two is enabled depends on the view shown at start.
 const MenuItemRow kViewMenu[] = {

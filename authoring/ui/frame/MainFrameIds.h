@@ -58,15 +58,16 @@ struct MenuItemRow {
   const char* label;
   const char* help;
   bool enabled;
+  const MenuItemRow* submenu = nullptr;  // the rows of the submenu this item opens
+  size_t submenuSize = 0;
 };
 
-// The menus, each in order; the Effect submenu hangs under Edit item 16.
+// The menus, each in order; the Effect submenu hangs under Edit item 16
+// as that row's submenu.
 extern const MenuItemRow kFileMenu[];
 extern const size_t kFileMenuSize;
 extern const MenuItemRow kEditMenu[];
 extern const size_t kEditMenuSize;
-extern const MenuItemRow kEffectMenu[];
-extern const size_t kEffectMenuSize;
 extern const MenuItemRow kViewMenu[];
 extern const size_t kViewMenuSize;
 extern const MenuItemRow kToolMenu[];

@@ -377,8 +377,8 @@ TEST_F(DocumentEdit, TheTeskConversionReloadsTheConvertedCollectionUnderItsName)
 // PCM) stays open with its edits and the conversion; nothing is announced.
 TEST_F(DocumentEdit, ACollectionThatCannotBeReadBackStaysOpen) {
   document_.SetRegionParam(0, 2, 1, DlsDocument::REGION_KEY_LOW, std::vector<int>{30}.data());
-  cDlsChunk* format = cDls_GetChunk(cDls_GetWaveList(document_.GetCollection(), 2),
-                                    C_FOURCC('f', 'm', 't', ' '));
+  cDlsChunk* format =
+      cDls_GetChunk(cDls_GetWaveList(document_.GetCollection(), 2), C_FOURCC('f', 'm', 't', ' '));
   ASSERT_NE(format, nullptr);
   format->data[0] = 2;
   messages_.clear();

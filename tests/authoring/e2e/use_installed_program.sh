@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
 # use_installed_program.sh BUILD_DIR: installs the build into a temporary
-# folder and uses the installed program on a private X server as a user
-# would, with the recording wave device: opens the sample collection, selects
-# a region, plays a key, switches to the convertor, converts a song with the
-# sample collection into a Mobile XMF file, plays it and quits. The recording
+# folder and uses the installed program as a user would, on the private X
+# server of run_with_display.sh (which CTest runs it under), with the
+# recording wave device: opens the sample collection, selects a region,
+# plays a key, switches to the convertor, converts a song with the sample
+# collection into a Mobile XMF file, plays it and quits. The recording
 # must hold sound and the XMF file must be well formed.
 set -euo pipefail
 build=$1
+source "$(dirname "$0")/../../../scripts/drive_program.sh"
 work=$(mktemp -d)
-server=
 program_pid=
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$server" ] && kill "$server" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() {
   echo "FAILED: $*" >&2
-  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$build/screenshots/e2e_failure.png" || true
+  save_screen "$build/screenshots/e2e_failure.png" || true
   sed -n 1,40p "$work/program.log" >&2 || true
   exit 1
 }
@@ -28,14 +28,7 @@ program=$work/install/bin/Melvane
 sample="$work/install/share/melvane/DLS Samples/DLS Bellhaven 1.0.dls"
 mkdir -p "$build/screenshots" "$work/songs"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-server=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/display")" GDK_BACKEND=x11 GTK_THEME=Adwaita LC_ALL=C.UTF-8
-export NO_AT_BRIDGE=1 XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-export MELVANE_WAVE_OUTPUT="record:$work/recording.wav"
-mkdir -p "$XDG_CONFIG_HOME/Melvane"
-printf '[Display]\nSplash=0\nView=1\n[General]\nFile=0\n' >"$XDG_CONFIG_HOME/Melvane/Melvane.conf"
+export XDG_CACHE_HOME="$work/cache" MELVANE_WAVE_OUTPUT="record:$work/recording.wav"
 
 cat >"$work/song.csv" <<'CSV'
 0, 0, Header, 0, 1, 480
@@ -51,18 +44,7 @@ cat >"$work/song.csv" <<'CSV'
 CSV
 csvmidi "$work/song.csv" "$work/songs/song.mid"
 
-(cd "$work" && exec "$program" "$work/songs/song.mid" "$sample") >"$work/program.log" 2>&1 &
-program_pid=$!
-xdotool search --sync --onlyvisible --name "DLS Editor" >/dev/null
-sleep 2
-
-menu() {  # menu X N: the N-th item of the menu whose title is at X
-  xdotool mousemove "$1" 12 click 1
-  sleep 0.8
-  for _ in $(seq "$2"); do xdotool key --delay 120 Down; done
-  xdotool key Return
-  sleep 1.5
-}
+start_program "$work/program.log" "$program" "$work/songs/song.mid" "$sample"
 
 # The tree: collection, instruments, the first instrument, its region list,
 # its first region (the synthesizer then holds that instrument).
@@ -75,9 +57,9 @@ xdotool mousemove 640 1000 mousedown 1
 sleep 0.5
 xdotool mouseup 1
 sleep 1
-xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$build/screenshots/e2e_editor.png"
+save_screen "$build/screenshots/e2e_editor.png"
 
-menu 103 1  # View > XMF Convertor
+menu $view_menu 1  # XMF Convertor
 xdotool mousemove 30 495 click 1   # the song's row
 xdotool mousemove 272 206 click 1  # the sample collection's row
 xdotool mousemove 283 98 click 1   # Convert
@@ -86,10 +68,10 @@ sleep 4
 xdotool mousemove 30 495 click 1
 xdotool mousemove 487 70 click 1   # Play XMF
 sleep 3
-xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$build/screenshots/e2e_convertor.png"
+save_screen "$build/screenshots/e2e_convertor.png"
 
-menu 23 1   # View > DLS Editor
-menu 19 8   # File > Exit
+menu $convertor_view_menu 1  # DLS Editor
+menu $file_menu 8  # Exit
 for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.2; done
 kill -0 "$program_pid" 2>/dev/null && fail "the program did not quit"
 program_pid=
