@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "kxcore/kxException.h"
@@ -237,6 +238,7 @@ TEST(FileTimes, MissingFilesFailWithoutTouchingTheOutputs) {
 }
 
 struct TextPathCase {
+  const char* caseName;
   const char* path;
   bool absolute;
   const char* dir;  // kxSplitPath
@@ -244,6 +246,8 @@ struct TextPathCase {
   const char* ext;
   const char* pathOnly;
 };
+
+void PrintTo(const TextPathCase& c, std::ostream* out) { *out << c.caseName; }
 
 class TextPathFunctions : public testing::TestWithParam<TextPathCase> {};
 
@@ -260,15 +264,18 @@ TEST_P(TextPathFunctions, SplitAndTest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextPathFunctions,
-    testing::Values(TextPathCase{"C:\\dir.d\\file", true, "C:\\dir.d\\", "file", "", "C:\\dir.d"},
-                    TextPathCase{"file.txt", false, "", "file", "txt", ""},
-                    TextPathCase{"/x", true, "/", "x", "", "/"},
-                    TextPathCase{"\\x", true, "\\", "x", "", "\\"},
-                    TextPathCase{"c:x", true, "", "c:x", "", ""},
-                    TextPathCase{"x:", true, "", "x:", "", ""},
-                    TextPathCase{"1:\\x", false, "1:\\", "x", "", "1:"},
-                    TextPathCase{"dir\\x.y.z", false, "dir\\", "x.y", "z", "dir"},
-                    TextPathCase{"", false, "", "", "", ""}));
+    testing::Values(TextPathCase{"DriveAndDottedDirectory", "C:\\dir.d\\file", true, "C:\\dir.d\\",
+                                 "file", "", "C:\\dir.d"},
+                    TextPathCase{"NameAndExtension", "file.txt", false, "", "file", "txt", ""},
+                    TextPathCase{"SlashRoot", "/x", true, "/", "x", "", "/"},
+                    TextPathCase{"BackslashRoot", "\\x", true, "\\", "x", "", "\\"},
+                    TextPathCase{"DriveWithoutSeparator", "c:x", true, "", "c:x", "", ""},
+                    TextPathCase{"DriveOnly", "x:", true, "", "x:", "", ""},
+                    TextPathCase{"DigitIsNoDrive", "1:\\x", false, "1:\\", "x", "", "1:"},
+                    TextPathCase{"LastDotStartsTheExtension", "dir\\x.y.z", false, "dir\\", "x.y",
+                                 "z", "dir"},
+                    TextPathCase{"Empty", "", false, "", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.caseName); });
 
 TEST(TextPathFunctions, LongPathsAreNotCutOff) {
   const std::string longDir = "/" + std::string(5000, 'd');
