@@ -1,10 +1,12 @@
 // File-system operations on names: existence, directories, temporary files,
 // copying, renaming and file times, in private temporary folders.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -18,6 +20,22 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Str(const kxString& s) { return std::string(s.c_str(), s.Length()); }
+
+// The creation time of a file as the file system reports it, when it keeps
+// one.
+struct BirthTime {
+  bool kept;
+  int64_t ms;
+};
+
+BirthTime BirthTimeOf(const std::string& path) {
+  struct statx info;
+  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &info) != 0 ||
+      (info.stx_mask & STATX_BTIME) == 0) {
+    return {false, 0};
+  }
+  return {true, int64_t(info.stx_btime.tv_sec) * 1000 + info.stx_btime.tv_nsec / 1000000};
+}
 
 mode_t ModeOf(const std::string& path) {
   struct stat info;
@@ -197,7 +215,8 @@ TEST(FileTimes, AreReadAndSet) {
   EXPECT_TRUE(fn.GetTimes(&gotAccess, &gotModified, &created));
   EXPECT_EQ(gotAccess.GetValue(), access.GetValue());
   EXPECT_EQ(gotModified.GetValue(), modified.GetValue());
-  EXPECT_EQ(created.GetValue(), 5);  // no creation times here: left unchanged
+  const BirthTime birth = BirthTimeOf(file);
+  EXPECT_EQ(created.GetValue(), birth.kept ? birth.ms : 5);  // unchanged where none is kept
   EXPECT_EQ(fn.GetModificationTime().GetValue(), modified.GetValue());
   EXPECT_EQ(kxFileModificationTime(file.c_str()), 1200000000);
 
@@ -209,6 +228,44 @@ TEST(FileTimes, AreReadAndSet) {
   const int64_t before = kxDateTime::UNow().GetValue();
   EXPECT_TRUE(fn.Touch());
   EXPECT_GE(fn.GetModificationTime().GetValue(), before - 1000);
+}
+
+// A file made now reports a creation time of now, whatever its access and
+// modification times are set to, on every file system here that keeps one.
+TEST(FileTimes, CreationTimeIsReadWhereTheFileSystemKeepsIt) {
+  TempFolder tmp;
+  const std::string folders[] = {tmp.path(), "/dev/shm"};
+  int kept = 0;
+  for (const std::string& folder : folders) {
+    const std::string file = folder + "/kx-creation-" + std::to_string(getpid());
+    const int64_t before = kxDateTime::UNow().GetValue();
+    { std::ofstream(file) << "x"; }
+    const int64_t after = kxDateTime::UNow().GetValue();
+    kxFileName fn(file.c_str());
+    const kxDateTime old(int64_t(1200000000456));
+    EXPECT_TRUE(fn.SetTimes(&old, &old, nullptr)) << folder;
+    kxDateTime created(int64_t(5));
+    EXPECT_TRUE(fn.GetTimes(nullptr, nullptr, &created)) << folder;
+    const BirthTime birth = BirthTimeOf(file);
+    fs::remove(file);
+    if (!birth.kept) continue;
+    ++kept;
+    EXPECT_EQ(created.GetValue(), birth.ms) << folder;
+    EXPECT_GE(created.GetValue(), before - 1000) << folder;
+    EXPECT_LE(created.GetValue(), after + 1000) << folder;
+  }
+  if (kept == 0) GTEST_SKIP() << "no file system here keeps creation times";
+}
+
+// The process file system keeps no creation times: the output is left as it
+// was, while the other times are read.
+TEST(FileTimes, CreationIsLeftUnchangedWhereNoneIsKept) {
+  ASSERT_FALSE(BirthTimeOf("/proc/self/stat").kept);
+  kxFileName fn("/proc/self/stat");
+  kxDateTime modified, created(int64_t(5));
+  EXPECT_TRUE(fn.GetTimes(nullptr, &modified, &created));
+  EXPECT_TRUE(modified.IsValid());
+  EXPECT_EQ(created.GetValue(), 5);
 }
 
 TEST(FileTimes, DirectoriesAreReadButNotSet) {
