@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "Signals.h"
+#include "posix/Signals.h"
 #include "synthengine/EngineInterfaces.h"
 
 namespace keltone {

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <vector>
 
-#include "Signals.h"
 #include "melwave/WaveOut.h"
+#include "posix/Signals.h"
 
 namespace keltone {
 

@@ -3,7 +3,9 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
+#include "../../kxcore/src/dates/kxDateDebugText.h"
 #include "date_test_support.h"
 #include "kxcore/kxDateTime.h"
 #include "kxcore/kxString.h"
@@ -100,6 +102,21 @@ TEST_P(DateTextInZone, OwnConversionsAgreeWithTheCLibrary) {
     EXPECT_EQ(Str(DT(ms - fourCenturies).Format(format, kUtc)), Str(DT(ms).Format(format, kUtc)))
         << ms;
   }
+}
+
+// The debug text is the local value; each thread keeps its own text until
+// its next call.
+TEST_P(DateTextInZone, DebugTextIsTheLocalValue) {
+  const DT summer(int64_t{datetest::LocalMs(2005, 6, 15, 14, 30, 5) + 250});
+  const DT winter(int64_t{datetest::LocalMs(1969, 12, 31, 23, 59, 59)});
+  const char* text = DateTimeDebugText(summer);
+  EXPECT_STREQ(text, "2005-06-15 (Wed) 14:30:05");
+  std::string other;
+  std::thread([&] { other = DateTimeDebugText(winter); }).join();
+  EXPECT_EQ(other, "1969-12-31 (Wed) 23:59:59");
+  EXPECT_STREQ(text, "2005-06-15 (Wed) 14:30:05");
+  EXPECT_EQ(DateTimeDebugText(winter), text);  // the same buffer, overwritten
+  EXPECT_STREQ(text, "1969-12-31 (Wed) 23:59:59");
 }
 
 TEST_P(DateTextInZone, FixedFormsAndWeekNumbers) {

@@ -2,6 +2,7 @@
 // the five path syntaxes.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,11 @@ std::vector<std::string> Dirs(const kxFileName& fn) {
   return dirs;
 }
 
+// A case's test name is its label.
+const auto CaseName = [](const auto& info) { return std::string(info.param.caseName); };
+
 struct ParseCase {
+  const char* caseName;
   const char* text;
   kxPathFormat format;
   const char* volume;
@@ -29,6 +34,8 @@ struct ParseCase {
   bool relative;
   const char* fullPath;  // GetFullPath in the same syntax
 };
+
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.caseName; }
 
 class ParseAndJoin : public testing::TestWithParam<ParseCase> {};
 
@@ -46,7 +53,8 @@ TEST_P(ParseAndJoin, SplitsIntoPartsAndJoinsBack) {
 INSTANTIATE_TEST_SUITE_P(
     FiveSyntaxes, ParseAndJoin,
     testing::Values(
-        ParseCase{"C:\\dir\\file.txt",
+        ParseCase{"DosDriveDirectoryAndFile",
+                  "C:\\dir\\file.txt",
                   kxPATH_DOS,
                   "C",
                   {"dir"},
@@ -54,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "txt",
                   false,
                   "C:\\dir\\file.txt"},
-        ParseCase{"\\\\server\\share\\f.txt",
+        ParseCase{"DosServerShare",
+                  "\\\\server\\share\\f.txt",
                   kxPATH_DOS,
                   "server",
                   {"share"},
@@ -62,12 +71,45 @@ INSTANTIATE_TEST_SUITE_P(
                   "txt",
                   false,
                   "\\\\server\\share\\f.txt"},
-        ParseCase{"dir.d\\file", kxPATH_DOS, "", {"dir.d"}, "file", "", true, "dir.d\\file"},
-        ParseCase{".profile", kxPATH_DOS, "", {}, "", "profile", true, ".profile"},
-        ParseCase{"a/b\\c.x", kxPATH_DOS, "", {"a", "b"}, "c", "x", true, "a\\b\\c.x"},
-        ParseCase{".profile", kxPATH_UNIX, "", {}, ".profile", "", true, ".profile"},
-        ParseCase{"/", kxPATH_UNIX, "", {}, "", "", false, "/"},
-        ParseCase{"/usr/lib/libx.so",
+        ParseCase{"DosDottedDirectory",
+                  "dir.d\\file",
+                  kxPATH_DOS,
+                  "",
+                  {"dir.d"},
+                  "file",
+                  "",
+                  true,
+                  "dir.d\\file"},
+        ParseCase{"DosDotNameIsAnExtension",
+                  ".profile",
+                  kxPATH_DOS,
+                  "",
+                  {},
+                  "",
+                  "profile",
+                  true,
+                  ".profile"},
+        ParseCase{"DosBothSeparators",
+                  "a/b\\c.x",
+                  kxPATH_DOS,
+                  "",
+                  {"a", "b"},
+                  "c",
+                  "x",
+                  true,
+                  "a\\b\\c.x"},
+        ParseCase{"UnixDotNameIsAName",
+                  ".profile",
+                  kxPATH_UNIX,
+                  "",
+                  {},
+                  ".profile",
+                  "",
+                  true,
+                  ".profile"},
+        ParseCase{"UnixRoot", "/", kxPATH_UNIX, "", {}, "", "", false, "/"},
+        ParseCase{"UnixAbsolute",
+                  "/usr/lib/libx.so",
                   kxPATH_UNIX,
                   "",
                   {"usr", "lib"},
@@ -75,10 +117,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "so",
                   false,
                   "/usr/lib/libx.so"},
-        ParseCase{"~/x", kxPATH_UNIX, "", {"~"}, "x", "", false, "~/x"},
-        ParseCase{"a//b/.c", kxPATH_UNIX, "", {"a", "b"}, ".c", "", true, "a/b/.c"},
-        ParseCase{"C:x", kxPATH_UNIX, "", {}, "C:x", "", true, "C:x"},
-        ParseCase{"/usr/lib/libx.so",
+        ParseCase{"UnixHome", "~/x", kxPATH_UNIX, "", {"~"}, "x", "", false, "~/x"},
+        ParseCase{"UnixDoubledSeparator",
+                  "a//b/.c",
+                  kxPATH_UNIX,
+                  "",
+                  {"a", "b"},
+                  ".c",
+                  "",
+                  true,
+                  "a/b/.c"},
+        ParseCase{"UnixColonIsPartOfTheName", "C:x", kxPATH_UNIX, "", {}, "C:x", "", true, "C:x"},
+        ParseCase{"NativeIsUnix",
+                  "/usr/lib/libx.so",
                   kxPATH_NATIVE,
                   "",
                   {"usr", "lib"},
@@ -86,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "so",
                   false,
                   "/usr/lib/libx.so"},
-        ParseCase{"Disk:Folder:File.txt",
+        ParseCase{"MacAbsolute",
+                  "Disk:Folder:File.txt",
                   kxPATH_MAC,
                   "",
                   {"Disk", "Folder"},
@@ -94,23 +146,36 @@ INSTANTIATE_TEST_SUITE_P(
                   "txt",
                   false,
                   "Disk:Folder:File.txt"},
-        ParseCase{":Folder:File", kxPATH_MAC, "", {"Folder"}, "File", "", true, ":Folder:File"},
-        ParseCase{"DISK:[DIR.SUB]FILE.TXT",
+        ParseCase{"MacRelative",
+                  ":Folder:File",
+                  kxPATH_MAC,
+                  "",
+                  {"Folder"},
+                  "File",
+                  "",
+                  true,
+                  ":Folder:File"},
+        ParseCase{"VmsDiskAndDirectories",
+                  "DISK:[DIR.SUB]FILE.TXT",
                   kxPATH_VMS,
                   "DISK",
                   {"DIR", "SUB"},
                   "FILE",
                   "TXT",
                   false,
-                  "DISK:[DIR.SUB]FILE.TXT"}));
+                  "DISK:[DIR.SUB]FILE.TXT"}),
+    CaseName);
 
 struct SplitCase {
+  const char* caseName;
   const char* text;
   kxPathFormat format;
   const char* path;  // three-part form: volume in front
   const char* name;
   const char* ext;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.caseName; }
 
 class SplitPathForms : public testing::TestWithParam<SplitCase> {};
 
@@ -125,14 +190,16 @@ TEST_P(SplitPathForms, ThreePartFormPutsTheVolumeInFront) {
 
 INSTANTIATE_TEST_SUITE_P(
     FiveSyntaxes, SplitPathForms,
-    testing::Values(SplitCase{"C:\\dir\\file.txt", kxPATH_DOS, "C:\\dir", "file", "txt"},
-                    SplitCase{"\\\\srv\\share\\f", kxPATH_DOS, "\\\\srv\\share", "f", ""},
-                    SplitCase{"\\file", kxPATH_DOS, "\\", "file", ""},
-                    SplitCase{"/file.c", kxPATH_UNIX, "/", "file", "c"},
-                    SplitCase{"a.b/c", kxPATH_UNIX, "a.b", "c", ""},
-                    SplitCase{":file", kxPATH_MAC, "", "file", ""},
-                    SplitCase{"D:[A]B.C", kxPATH_VMS, "D:A", "B", "C"},
-                    SplitCase{"file.txt", kxPATH_NATIVE, "", "file", "txt"}));
+    testing::Values(
+        SplitCase{"DosDrive", "C:\\dir\\file.txt", kxPATH_DOS, "C:\\dir", "file", "txt"},
+        SplitCase{"DosServerShare", "\\\\srv\\share\\f", kxPATH_DOS, "\\\\srv\\share", "f", ""},
+        SplitCase{"DosRoot", "\\file", kxPATH_DOS, "\\", "file", ""},
+        SplitCase{"UnixRoot", "/file.c", kxPATH_UNIX, "/", "file", "c"},
+        SplitCase{"UnixDottedDirectory", "a.b/c", kxPATH_UNIX, "a.b", "c", ""},
+        SplitCase{"MacRelative", ":file", kxPATH_MAC, "", "file", ""},
+        SplitCase{"VmsDiskAndDirectory", "D:[A]B.C", kxPATH_VMS, "D:A", "B", "C"},
+        SplitCase{"NativeNameOnly", "file.txt", kxPATH_NATIVE, "", "file", "txt"}),
+    CaseName);
 
 TEST(SplitPath, EmptiesTheVolumeOfATextWithoutOne) {
   kxString volume = "stale";
@@ -177,11 +244,14 @@ TEST(Assign, VolumeInAPathGivenWithoutVolumeStaysAComponent) {
 }
 
 struct GetPathCase {
+  const char* caseName;
   const char* text;
   kxPathFormat format;
   int32 flags;
   const char* path;
 };
+
+void PrintTo(const GetPathCase& c, std::ostream* out) { *out << c.caseName; }
 
 class GetPathFlags : public testing::TestWithParam<GetPathCase> {};
 
@@ -190,14 +260,17 @@ TEST_P(GetPathFlags, WritesLeadingCharacterComponentsAndSeparator) {
   EXPECT_EQ(Str(kxFileName(c.text, c.format).GetPath(c.flags, c.format)), c.path);
 }
 
-INSTANTIATE_TEST_SUITE_P(FiveSyntaxes, GetPathFlags,
-                         testing::Values(GetPathCase{"C:\\a\\b\\f", kxPATH_DOS, 0, "\\a\\b"},
-                                         GetPathCase{"C:\\a\\b\\f", kxPATH_DOS, 3, "C:\\a\\b\\"},
-                                         GetPathCase{"/a/b/f", kxPATH_UNIX, 0, "/a/b"},
-                                         GetPathCase{"/a/b/f", kxPATH_UNIX, 2, "/a/b/"},
-                                         GetPathCase{"~/b/f", kxPATH_UNIX, 0, "~/b"},
-                                         GetPathCase{"a::b:f", kxPATH_MAC, 2, "a::b:"},
-                                         GetPathCase{"V:[A.B]F", kxPATH_VMS, 3, "V:[A.B]"}));
+INSTANTIATE_TEST_SUITE_P(
+    FiveSyntaxes, GetPathFlags,
+    testing::Values(GetPathCase{"DosWithoutVolume", "C:\\a\\b\\f", kxPATH_DOS, 0, "\\a\\b"},
+                    GetPathCase{"DosWithVolumeAndSeparator", "C:\\a\\b\\f", kxPATH_DOS, 3,
+                                "C:\\a\\b\\"},
+                    GetPathCase{"UnixPlain", "/a/b/f", kxPATH_UNIX, 0, "/a/b"},
+                    GetPathCase{"UnixWithSeparator", "/a/b/f", kxPATH_UNIX, 2, "/a/b/"},
+                    GetPathCase{"UnixHome", "~/b/f", kxPATH_UNIX, 0, "~/b"},
+                    GetPathCase{"MacParentFolderWithSeparator", "a::b:f", kxPATH_MAC, 2, "a::b:"},
+                    GetPathCase{"VmsWithVolumeAndSeparator", "V:[A.B]F", kxPATH_VMS, 3, "V:[A.B]"}),
+    CaseName);
 
 TEST(Syntaxes, TableOfSeparatorsAndCaseRules) {
   EXPECT_EQ(kxFileName::GetFormat(kxPATH_NATIVE), kxPATH_UNIX);
@@ -246,6 +319,7 @@ TEST(Components, FullNameReplacesNameAndExtensionOnly) {
 }
 
 struct NormalizeCase {
+  const char* caseName;
   const char* text;
   kxPathFormat format;
   int32 flags;
@@ -253,6 +327,8 @@ struct NormalizeCase {
   bool ok;
   const char* result;
 };
+
+void PrintTo(const NormalizeCase& c, std::ostream* out) { *out << c.caseName; }
 
 class Normalizing : public testing::TestWithParam<NormalizeCase> {};
 
@@ -271,17 +347,24 @@ TEST_P(Normalizing, GivesTheNormalForm) {
 INSTANTIATE_TEST_SUITE_P(
     FiveSyntaxes, Normalizing,
     testing::Values(
-        NormalizeCase{"a\\..\\..\\b", kxPATH_DOS, kxPATH_NORM_DOTS, "", false, ""},
-        NormalizeCase{"/a/./b/../c/f", kxPATH_UNIX, kxPATH_NORM_DOTS, "", true, "/a/c/f"},
-        NormalizeCase{"a/./b/../c", kxPATH_UNIX, kxPATH_NORM_DOTS, "", true, "a/c"},
-        NormalizeCase{"x/../y.c", kxPATH_NATIVE, kxPATH_NORM_ABSOLUTE | kxPATH_NORM_DOTS,
-                      "/base/dir", true, "/base/dir/y.c"},
-        NormalizeCase{"../y", kxPATH_UNIX, kxPATH_NORM_ABSOLUTE | kxPATH_NORM_DOTS, "/base/dir",
-                      true, "/base/y"},
-        NormalizeCase{"C:\\A\\B.TXT", kxPATH_DOS, kxPATH_NORM_CASE, "", true, "C:\\a\\b.txt"},
-        NormalizeCase{"/A/B.TXT", kxPATH_UNIX, kxPATH_NORM_CASE, "", true, "/A/B.TXT"},
-        NormalizeCase{"A:B:..:C", kxPATH_MAC, kxPATH_NORM_DOTS, "", true, "A:C"},
-        NormalizeCase{"V:[A.B]F.C", kxPATH_VMS, kxPATH_NORM_CASE, "", true, "V:[a.b]f.c"}));
+        NormalizeCase{"DosTooManyParents", "a\\..\\..\\b", kxPATH_DOS, kxPATH_NORM_DOTS, "", false,
+                      ""},
+        NormalizeCase{"UnixDotsInAnAbsoluteName", "/a/./b/../c/f", kxPATH_UNIX, kxPATH_NORM_DOTS,
+                      "", true, "/a/c/f"},
+        NormalizeCase{"UnixDotsInARelativeName", "a/./b/../c", kxPATH_UNIX, kxPATH_NORM_DOTS, "",
+                      true, "a/c"},
+        NormalizeCase{"NativeAbsoluteFromTheBase", "x/../y.c", kxPATH_NATIVE,
+                      kxPATH_NORM_ABSOLUTE | kxPATH_NORM_DOTS, "/base/dir", true, "/base/dir/y.c"},
+        NormalizeCase{"UnixParentOfTheBase", "../y", kxPATH_UNIX,
+                      kxPATH_NORM_ABSOLUTE | kxPATH_NORM_DOTS, "/base/dir", true, "/base/y"},
+        NormalizeCase{"DosCaseLowered", "C:\\A\\B.TXT", kxPATH_DOS, kxPATH_NORM_CASE, "", true,
+                      "C:\\a\\b.txt"},
+        NormalizeCase{"UnixCaseKept", "/A/B.TXT", kxPATH_UNIX, kxPATH_NORM_CASE, "", true,
+                      "/A/B.TXT"},
+        NormalizeCase{"MacParent", "A:B:..:C", kxPATH_MAC, kxPATH_NORM_DOTS, "", true, "A:C"},
+        NormalizeCase{"VmsCaseLowered", "V:[A.B]F.C", kxPATH_VMS, kxPATH_NORM_CASE, "", true,
+                      "V:[a.b]f.c"}),
+    CaseName);
 
 TEST(Normalizing, ExpandsEnvironmentVariables) {
   kxSetEnv("KXFN_TEST_ROOT", "/srv/data");
@@ -299,12 +382,15 @@ TEST(Normalizing, MakeAbsoluteAgainstTheCurrentDirectory) {
 }
 
 struct RelativeCase {
+  const char* caseName;
   const char* text;
   const char* base;
   kxPathFormat format;
   bool ok;
   const char* result;
 };
+
+void PrintTo(const RelativeCase& c, std::ostream* out) { *out << c.caseName; }
 
 class MakingRelative : public testing::TestWithParam<RelativeCase> {};
 
@@ -320,13 +406,16 @@ TEST_P(MakingRelative, ExpressesTheNameFromTheBase) {
 
 INSTANTIATE_TEST_SUITE_P(
     FiveSyntaxes, MakingRelative,
-    testing::Values(RelativeCase{"C:\\a\\b\\f.txt", "C:\\a\\c", kxPATH_DOS, true, "..\\b\\f.txt"},
-                    RelativeCase{"C:\\a\\b\\f.txt", "D:\\a", kxPATH_DOS, false, ""},
-                    RelativeCase{"c:\\A\\b\\f.txt", "C:\\a", kxPATH_DOS, true, "b\\f.txt"},
-                    RelativeCase{"C:\\a\\", "C:\\a", kxPATH_DOS, true, ".\\"},
-                    RelativeCase{"/a/b/f", "/a/c/d", kxPATH_UNIX, true, "../../b/f"},
-                    RelativeCase{"/A/b/f", "/a", kxPATH_UNIX, true, "../A/b/f"},
-                    RelativeCase{"/a/", "/a", kxPATH_NATIVE, true, ""}));
+    testing::Values(
+        RelativeCase{"DosSiblingDirectory", "C:\\a\\b\\f.txt", "C:\\a\\c", kxPATH_DOS, true,
+                     "..\\b\\f.txt"},
+        RelativeCase{"DosOtherDriveRefused", "C:\\a\\b\\f.txt", "D:\\a", kxPATH_DOS, false, ""},
+        RelativeCase{"DosIgnoresCase", "c:\\A\\b\\f.txt", "C:\\a", kxPATH_DOS, true, "b\\f.txt"},
+        RelativeCase{"DosSameDirectory", "C:\\a\\", "C:\\a", kxPATH_DOS, true, ".\\"},
+        RelativeCase{"UnixTwoLevelsUp", "/a/b/f", "/a/c/d", kxPATH_UNIX, true, "../../b/f"},
+        RelativeCase{"UnixCountsCase", "/A/b/f", "/a", kxPATH_UNIX, true, "../A/b/f"},
+        RelativeCase{"NativeSameDirectory", "/a/", "/a", kxPATH_NATIVE, true, ""}),
+    CaseName);
 
 TEST(Comparing, SameAsNormalisesAndCountsCase) {
   EXPECT_FALSE(

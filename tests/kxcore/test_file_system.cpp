@@ -1,10 +1,13 @@
 // File-system operations on names: existence, directories, temporary files,
 // copying, renaming and file times, in private temporary folders.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <string>
 
 #include "kxcore/kxException.h"
@@ -17,6 +20,22 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Str(const kxString& s) { return std::string(s.c_str(), s.Length()); }
+
+// The creation time of a file as the file system reports it, when it keeps
+// one.
+struct BirthTime {
+  bool kept;
+  int64_t ms;
+};
+
+BirthTime BirthTimeOf(const std::string& path) {
+  struct statx info;
+  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &info) != 0 ||
+      (info.stx_mask & STATX_BTIME) == 0) {
+    return {false, 0};
+  }
+  return {true, int64_t(info.stx_btime.tv_sec) * 1000 + info.stx_btime.tv_nsec / 1000000};
+}
 
 mode_t ModeOf(const std::string& path) {
   struct stat info;
@@ -196,7 +215,8 @@ TEST(FileTimes, AreReadAndSet) {
   EXPECT_TRUE(fn.GetTimes(&gotAccess, &gotModified, &created));
   EXPECT_EQ(gotAccess.GetValue(), access.GetValue());
   EXPECT_EQ(gotModified.GetValue(), modified.GetValue());
-  EXPECT_EQ(created.GetValue(), 5);  // no creation times here: left unchanged
+  const BirthTime birth = BirthTimeOf(file);
+  EXPECT_EQ(created.GetValue(), birth.kept ? birth.ms : 5);  // unchanged where none is kept
   EXPECT_EQ(fn.GetModificationTime().GetValue(), modified.GetValue());
   EXPECT_EQ(kxFileModificationTime(file.c_str()), 1200000000);
 
@@ -208,6 +228,44 @@ TEST(FileTimes, AreReadAndSet) {
   const int64_t before = kxDateTime::UNow().GetValue();
   EXPECT_TRUE(fn.Touch());
   EXPECT_GE(fn.GetModificationTime().GetValue(), before - 1000);
+}
+
+// A file made now reports a creation time of now, whatever its access and
+// modification times are set to, on every file system here that keeps one.
+TEST(FileTimes, CreationTimeIsReadWhereTheFileSystemKeepsIt) {
+  TempFolder tmp;
+  const std::string folders[] = {tmp.path(), "/dev/shm"};
+  int kept = 0;
+  for (const std::string& folder : folders) {
+    const std::string file = folder + "/kx-creation-" + std::to_string(getpid());
+    const int64_t before = kxDateTime::UNow().GetValue();
+    { std::ofstream(file) << "x"; }
+    const int64_t after = kxDateTime::UNow().GetValue();
+    kxFileName fn(file.c_str());
+    const kxDateTime old(int64_t(1200000000456));
+    EXPECT_TRUE(fn.SetTimes(&old, &old, nullptr)) << folder;
+    kxDateTime created(int64_t(5));
+    EXPECT_TRUE(fn.GetTimes(nullptr, nullptr, &created)) << folder;
+    const BirthTime birth = BirthTimeOf(file);
+    fs::remove(file);
+    if (!birth.kept) continue;
+    ++kept;
+    EXPECT_EQ(created.GetValue(), birth.ms) << folder;
+    EXPECT_GE(created.GetValue(), before - 1000) << folder;
+    EXPECT_LE(created.GetValue(), after + 1000) << folder;
+  }
+  if (kept == 0) GTEST_SKIP() << "no file system here keeps creation times";
+}
+
+// The process file system keeps no creation times: the output is left as it
+// was, while the other times are read.
+TEST(FileTimes, CreationIsLeftUnchangedWhereNoneIsKept) {
+  ASSERT_FALSE(BirthTimeOf("/proc/self/stat").kept);
+  kxFileName fn("/proc/self/stat");
+  kxDateTime modified, created(int64_t(5));
+  EXPECT_TRUE(fn.GetTimes(nullptr, &modified, &created));
+  EXPECT_TRUE(modified.IsValid());
+  EXPECT_EQ(created.GetValue(), 5);
 }
 
 TEST(FileTimes, DirectoriesAreReadButNotSet) {
@@ -237,6 +295,7 @@ TEST(FileTimes, MissingFilesFailWithoutTouchingTheOutputs) {
 }
 
 struct TextPathCase {
+  const char* caseName;
   const char* path;
   bool absolute;
   const char* dir;  // kxSplitPath
@@ -244,6 +303,8 @@ struct TextPathCase {
   const char* ext;
   const char* pathOnly;
 };
+
+void PrintTo(const TextPathCase& c, std::ostream* out) { *out << c.caseName; }
 
 class TextPathFunctions : public testing::TestWithParam<TextPathCase> {};
 
@@ -260,15 +321,18 @@ TEST_P(TextPathFunctions, SplitAndTest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextPathFunctions,
-    testing::Values(TextPathCase{"C:\\dir.d\\file", true, "C:\\dir.d\\", "file", "", "C:\\dir.d"},
-                    TextPathCase{"file.txt", false, "", "file", "txt", ""},
-                    TextPathCase{"/x", true, "/", "x", "", "/"},
-                    TextPathCase{"\\x", true, "\\", "x", "", "\\"},
-                    TextPathCase{"c:x", true, "", "c:x", "", ""},
-                    TextPathCase{"x:", true, "", "x:", "", ""},
-                    TextPathCase{"1:\\x", false, "1:\\", "x", "", "1:"},
-                    TextPathCase{"dir\\x.y.z", false, "dir\\", "x.y", "z", "dir"},
-                    TextPathCase{"", false, "", "", "", ""}));
+    testing::Values(TextPathCase{"DriveAndDottedDirectory", "C:\\dir.d\\file", true, "C:\\dir.d\\",
+                                 "file", "", "C:\\dir.d"},
+                    TextPathCase{"NameAndExtension", "file.txt", false, "", "file", "txt", ""},
+                    TextPathCase{"SlashRoot", "/x", true, "/", "x", "", "/"},
+                    TextPathCase{"BackslashRoot", "\\x", true, "\\", "x", "", "\\"},
+                    TextPathCase{"DriveWithoutSeparator", "c:x", true, "", "c:x", "", ""},
+                    TextPathCase{"DriveOnly", "x:", true, "", "x:", "", ""},
+                    TextPathCase{"DigitIsNoDrive", "1:\\x", false, "1:\\", "x", "", "1:"},
+                    TextPathCase{"LastDotStartsTheExtension", "dir\\x.y.z", false, "dir\\", "x.y",
+                                 "z", "dir"},
+                    TextPathCase{"Empty", "", false, "", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.caseName); });
 
 TEST(TextPathFunctions, LongPathsAreNotCutOff) {
   const std::string longDir = "/" + std::string(5000, 'd');

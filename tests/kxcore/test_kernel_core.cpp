@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../kxcore/src/kxKernelTables.h"
+#include "../../kxcore/src/kernel/kxKernelTables.h"
 #include "kernel_fixture.h"
 #include "log_capture.h"
 

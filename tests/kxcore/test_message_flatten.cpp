@@ -6,6 +6,7 @@
 
 #include "kxcore/kxByteBuffer.h"
 #include "kxcore/kxMessage.h"
+#include "log_capture.h"
 #include "message_test_support.h"
 
 namespace {
@@ -51,8 +52,11 @@ TEST(MessageImage, ViewMessageByteForByte) {
             Concat({Header(4104, 1), Entry("INDEX", KX_INT32_TYPE_CODE, data)}));
 }
 
-// The data bytes of each kind of field, and the message read back from them.
+// The data bytes of each kind of field, and the message read back from them;
+// no kind takes a road that reports a failed check (the bool array writes
+// and reads its bytes itself, never through the numbers' conversions).
 TEST(MessageImage, DataBytesOfEveryKind) {
+  LogCapture log;
   struct Case {
     const char* kind;
     void (*fill)(kxMessage&);
@@ -104,6 +108,7 @@ TEST(MessageImage, DataBytesOfEveryKind) {
     ASSERT_EQ(Read(back, image), 0) << c.kind;
     EXPECT_TRUE(back == message) << c.kind;
   }
+  EXPECT_EQ(log.Take().find("DCHECK FAILED"), std::string::npos);
 }
 
 TEST(MessageImage, BoolBytesReadAsTruthValues) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "Articulation.h"
 #include "DlsBuilder.h"
@@ -178,6 +179,8 @@ struct EvaluationCase {
   double synth::VoiceSetup::*field;
   double expected;
 };
+
+void PrintTo(const EvaluationCase& c, std::ostream* out) { *out << c.name; }
 
 class ArticulationEvaluation : public ::testing::TestWithParam<EvaluationCase> {};
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <ostream>
+#include <string>
 
 #include "EngineHarness.h"
 
@@ -66,6 +68,8 @@ struct PitchCase {
   double expectedHz;
 };
 
+void PrintTo(const PitchCase& c, std::ostream* out) { *out << c.name; }
+
 class Pitch : public ::testing::TestWithParam<PitchCase> {};
 
 TEST_P(Pitch, MatchesKeyUnityTuningAndModulators) {
@@ -100,6 +104,8 @@ struct EnvelopeCase {
   double time;
   double expectedDb;  // relative to the full level
 };
+
+void PrintTo(const EnvelopeCase& c, std::ostream* out) { *out << c.name; }
 
 class VolumeEnvelope : public ::testing::TestWithParam<EnvelopeCase> {};
 
@@ -218,6 +224,10 @@ struct CurveCase {
   double expectedDb;
 };
 
+std::string curveCaseName(const CurveCase& c) { return "Value" + std::to_string(c.value); }
+
+void PrintTo(const CurveCase& c, std::ostream* out) { *out << curveCaseName(c); }
+
 class VelocityAndVolume : public ::testing::TestWithParam<CurveCase> {};
 
 // The DLS curve: 40 log10(value / full) dB, for velocity and for volume.
@@ -240,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(Engine, VelocityAndVolume,
                                            CurveCase{48, 40 * std::log10(48 / 63.0)},
                                            CurveCase{32, 40 * std::log10(32 / 63.0)},
                                            CurveCase{8, 40 * std::log10(8 / 63.0)},
-                                           CurveCase{1, 40 * std::log10(1 / 63.0)}));
+                                           CurveCase{1, 40 * std::log10(1 / 63.0)}),
+                         [](const auto& info) { return curveCaseName(info.param); });
 
 TEST(ChannelControls, VolumeChangeReachesASoundingNote) {
   EngineHarness engine;
@@ -257,6 +268,10 @@ struct PanCase {
   int value;
   double percent;  // -50 left .. 50 right
 };
+
+std::string panCaseName(const PanCase& c) { return "Pan" + std::to_string(c.value); }
+
+void PrintTo(const PanCase& c, std::ostream* out) { *out << panCaseName(c); }
 
 class Pan : public ::testing::TestWithParam<PanCase> {};
 
@@ -276,7 +291,8 @@ TEST_P(Pan, SplitsWithConstantPower) {
 // Pan 0-63 is bipolar around 32; the DLS scale of 50.8% is held to 50%.
 INSTANTIATE_TEST_SUITE_P(Engine, Pan,
                          ::testing::Values(PanCase{0, -50}, PanCase{16, -25.4}, PanCase{32, 0},
-                                           PanCase{48, 50.8 * 16 / 31}, PanCase{63, 50}));
+                                           PanCase{48, 50.8 * 16 / 31}, PanCase{63, 50}),
+                         [](const auto& info) { return panCaseName(info.param); });
 
 TEST(Pan, RegionPanAddsToTheChannelPan) {
   const Stereo out = PlayNote(OneRegion({{0, 0, 4, 0, Tenths(-50)}}), 60, Frames(0.05));
@@ -291,6 +307,8 @@ struct OverlapCase {
   uint16_t options;
   double expectedLevel;  // in DC levels once both notes have started
 };
+
+void PrintTo(const OverlapCase& c, std::ostream* out) { *out << c.name; }
 
 class KeyGroupsAndLayers : public ::testing::TestWithParam<OverlapCase> {};
 
@@ -378,6 +396,8 @@ struct FilterCase {
   double lowDb, highDb;  // expected gain range against the unfiltered signal
 };
 
+void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.name; }
+
 class LowPassFilter : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(LowPassFilter, ShapesTheSignal) {
@@ -414,6 +434,8 @@ struct ModulatorCase {
   bool measuresPitch;
   double expectedSpan;  // cents of pitch, or dB of level, from lowest to highest
 };
+
+void PrintTo(const ModulatorCase& c, std::ostream* out) { *out << c.name; }
 
 class Modulators : public ::testing::TestWithParam<ModulatorCase> {};
 

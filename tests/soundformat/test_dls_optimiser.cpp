@@ -248,6 +248,16 @@ struct ArtCase {
   bool regionKeepsLists;
 };
 
+void PrintTo(const ArtCase& c, std::ostream* out) { *out << c.name; }
+
+// A case's name as a test name: its letters and digits, '_' for the rest.
+template <typename Case>
+std::string CaseTestName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) ch = std::isalnum((unsigned char)ch) ? ch : '_';
+  return name;
+}
+
 class RegionArtLists : public ::testing::TestWithParam<ArtCase> {};
 
 Bytes BlocksOf(const std::vector<u32>& ids) {
@@ -306,11 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ArtCase{"instrument has more levels", {1}, {5}, {1}, {}, true},
                       ArtCase{"region has more levels", {1}, {}, {1}, {5}, true},
                       ArtCase{"instrument without articulation", {}, {}, {1}, {}, true}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) ch = std::isalnum((unsigned char)ch) ? ch : '_';
-      return name;
-    });
+    CaseTestName<ArtCase>);
 
 TEST(RegionArtLists, ScalesCountAndInstrumentsWithoutArticulationNeedNoRegions) {
   Tree tree;
@@ -631,7 +637,8 @@ INSTANTIATE_TEST_SUITE_P(
                  OneTrack({Program(0, 0), BankMsb(0, 1), Note(0, 10), Program(0, 5), Note(0, 20)}),
                  "Zero keys=0-127 -> w5\nFiveBank1 keys=0-127 -> w1\n", 2},
         SongCase{"program change but no note", OneTrack({Program(0, 6)}), "", 0},
-        SongCase{"nothing played", OneTrack({}), "", 0}));
+        SongCase{"nothing played", OneTrack({}), "", 0}),
+    CaseTestName<SongCase>);
 
 // A melodic instrument and a drum kit at program 0, bank 0/0; a kit at
 // program 16, bank MSB 120.
@@ -669,7 +676,8 @@ INSTANTIATE_TEST_SUITE_P(
         SongCase{"channel 10 silent", OneTrack({Program(9, 16), Program(0, 74), Note(0, 36)}), "",
                  0},
         SongCase{"another channel plays drum keys", OneTrack({Program(3, 16), Note(3, 36)}), "",
-                 0}));
+                 0}),
+    CaseTestName<SongCase>);
 
 // The song plays its notes with an instrument of the collection, outside
 // every region: the optimisation would leave nothing and is refused.

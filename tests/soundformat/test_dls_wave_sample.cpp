@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 #include "dls_model_fixture.h"
@@ -16,6 +17,8 @@ struct UsabilityCase {
   Bytes bytes;
   bool usable;
 };
+
+void PrintTo(const UsabilityCase& c, std::ostream* out) { *out << c.what; }
 
 class WsmpUsability : public testing::TestWithParam<UsabilityCase> {};
 

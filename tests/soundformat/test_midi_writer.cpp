@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ios>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,15 @@ struct DeltaCase {
   Bytes encoded;
 };
 
+// A delta case is named by its number in hexadecimal.
+std::string deltaName(const DeltaCase& c) {
+  std::ostringstream name;
+  name << "Delta0x" << std::uppercase << std::hex << c.delta;
+  return name.str();
+}
+
+void PrintTo(const DeltaCase& c, std::ostream* out) { *out << deltaName(c); }
+
 class WriterDeltas : public ::testing::TestWithParam<DeltaCase> {};
 
 TEST_P(WriterDeltas, AreVariableLengthQuantities) {
@@ -53,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Writer, WriterDeltas,
                                            DeltaCase{0x3FFF, {0xFF, 0x7F}},
                                            DeltaCase{0x4000, {0x81, 0x80, 0x00}},
                                            DeltaCase{0x0FFFFFFF, {0xFF, 0xFF, 0xFF, 0x7F}},
-                                           DeltaCase{0xFFFFFFFF, {0x8F, 0xFF, 0xFF, 0xFF, 0x7F}}));
+                                           DeltaCase{0xFFFFFFFF, {0x8F, 0xFF, 0xFF, 0xFF, 0x7F}}),
+                         [](const auto& info) { return deltaName(info.param); });
 
 TEST(Writer, EveryEventKeepsItsOwnStatusByte) {
   SongPtr song = makeSong(

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "sonakit/cError.h"
@@ -23,6 +24,8 @@ struct SixteenBitCase {
   std::vector<s16> in;
   std::vector<s16> expected;
 };
+
+void PrintTo(const SixteenBitCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<SixteenBitCase> sixteenBitCases() {
   auto volume = [](double v) { return [v](cDlsRoot* r) { return cWavEffect_Volume(r, v); }; };
@@ -65,6 +68,8 @@ struct EightBitCase {
   Bytes in;
   Bytes expected;
 };
+
+void PrintTo(const EightBitCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<EightBitCase> eightBitCases() {
   auto volume = [](double v) { return [v](cDlsRoot* r) { return cWavEffect_Volume(r, v); }; };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct ReaderCase {
   const char* strict;   // tree read in strict mode, or nullptr when it fails
   const char* lenient;  // tree read in lenient mode, or nullptr when it fails
 };
+
+void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<ReaderCase> readerCases() {
   const Bytes fmt = Image().Chunk("fmt ", FmtBytes(1, 8000, 8)).bytes();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -335,11 +336,12 @@ struct BuildCase {
   int preparation;  // 0: none, 1: bank prefixes or SP-MIDI, 2: format 0 conversion
 };
 
-std::string caseName(const testing::TestParamInfo<BuildCase>& info) {
-  const BuildCase& c = info.param;
+std::string caseName(const BuildCase& c) {
   return std::string(c.mobile ? "Mobile" : "Xmf1") + "_" + kDlsNames[int(c.dls)] + "_Title" +
          std::to_string(c.titleLength) + "_Prep" + std::to_string(c.preparation);
 }
+
+void PrintTo(const BuildCase& c, std::ostream* out) { *out << caseName(c); }
 
 std::vector<BuildCase> allCases() {
   std::vector<BuildCase> cases;
@@ -534,7 +536,8 @@ TEST_P(XmfBuilds, AreConsistentMinimalAlignedAndReadBackUnchanged) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, XmfBuilds, testing::ValuesIn(allCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Table, XmfBuilds, testing::ValuesIn(allCases()),
+                         [](const auto& info) { return caseName(info.param); });
 
 // ---- Edge cases of the inputs ---------------------------------------------------
 

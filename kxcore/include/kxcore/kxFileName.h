@@ -169,8 +169,8 @@ class KX_EXPORT kxFileName {
   static bool Mkdir(const kxString& dir, int32 permissions = 0777, int32 flags = 0);
   bool Rmdir();
   static bool Rmdir(const kxString& dir);
-  // Creation times are not kept here: a creation output is left unchanged and
-  // a creation time to set is ignored.
+  // A creation time is read where the file system keeps one; elsewhere the
+  // creation output is left unchanged. A creation time to set is ignored.
   bool GetTimes(kxDateTime* access, kxDateTime* modification, kxDateTime* creation) const;
   bool SetTimes(const kxDateTime* access, const kxDateTime* modification,
                 const kxDateTime* creation);

@@ -1,0 +1,289 @@
+#include "sonakit/cMem.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "base/cInternal.h"
+#include "base/cMemPages.h"
+
+// The library's heap. A decoded song or collection holds many small blocks,
+// so the heap is a small-block allocator (mimalloc). Sanitized builds use the
+// C heap, whose blocks the sanitizers track.
+#ifdef SONAKIT_PLAIN_HEAP
+#include <cstdlib>
+
+namespace {
+
+void* heapAlloc(size_t size) { return std::malloc(size); }
+void* heapCalloc(size_t count, size_t size) { return std::calloc(count, size); }
+void* heapRealloc(void* block, size_t size) { return std::realloc(block, size); }
+void heapFree(void* block) { std::free(block); }
+
+// Every block stays a block of the C heap, packed or not, so that the
+// sanitizers see each one.
+constexpr bool kPacksUseChunks = false;
+
+}  // namespace
+#else
+#include <mimalloc.h>
+
+namespace {
+
+// Freed memory stays with the heap for a second before it goes back to the
+// system, so that songs and images handled one after another reuse it
+// instead of mapping fresh pages each time.
+constexpr long kReturnDelayMilliseconds = 1000;
+
+// Address space set aside for the library's smaller blocks. Only what is
+// touched takes memory; a block that does not fit comes from the process's
+// heap.
+constexpr size_t kArenaBytes = size_t{64} << 30;
+
+// Blocks of this size and more the allocator takes from the system one by
+// one, and gives back when they are freed.
+constexpr size_t kSystemBlockBytes = size_t{16} << 20;
+
+// What a process pays for a collection or an image is the first touch of
+// fresh memory: a fault per 4 KiB page. The library's memory therefore comes
+// in large (2 MiB) pages where the system has them:
+// - blocks of 16 MiB and more from the process's heap, each advised before
+//   it is first touched; they stay within the process's limits on memory,
+//   block by block;
+// - smaller blocks from an area of the library's own, advised as a whole:
+//   the allocator's segments of small blocks that exist before the library
+//   is loaded cannot be advised any more.
+struct Arena {
+  bool ready = false;
+  mi_arena_id_t id{};
+
+  Arena() {
+    mi_option_set(mi_option_decommit_delay, kReturnDelayMilliseconds);
+    if (mi_reserve_os_memory_ex(kArenaBytes, false, false, true, &id) != 0) return;
+    size_t size = 0;
+    void* start = mi_arena_area(id, &size);
+    cMemPages_AdviseLarge(start, size);
+    ready = true;
+  }
+};
+
+const Arena& arena() {
+  static const Arena reserved;
+  return reserved;
+}
+
+// A heap of the allocator serves one thread; each thread that uses the
+// library gets its own heap in the area. When the thread ends, its blocks
+// move to the process's heap and stay valid.
+struct ThreadHeap {
+  mi_heap_t* heap = arena().ready ? mi_heap_new_in_arena(arena().id) : nullptr;
+
+  ~ThreadHeap() {
+    if (heap != nullptr) mi_heap_delete(heap);
+  }
+};
+
+bool isSystemBlock(size_t size) { return size >= kSystemBlockBytes; }
+
+mi_heap_t* areaHeap() {
+  thread_local ThreadHeap own;
+  return own.heap;
+}
+
+void* systemBlock(size_t size) {
+  void* block = mi_malloc(size);
+  if (block != nullptr) cMemPages_AdviseLarge(block, size);
+  return block;
+}
+
+// Smaller blocks try the area, then the process's heap.
+void* heapAlloc(size_t size) {
+  if (isSystemBlock(size)) return systemBlock(size);
+  mi_heap_t* heap = areaHeap();
+  void* block = heap != nullptr ? mi_heap_malloc(heap, size) : nullptr;
+  return block != nullptr ? block : mi_malloc(size);
+}
+
+void* heapCalloc(size_t count, size_t size) {
+  if (count > SIZE_MAX / size || isSystemBlock(count * size)) {
+    void* block = mi_calloc(count, size);
+    if (block != nullptr) cMemPages_AdviseLarge(block, count * size);
+    return block;
+  }
+  mi_heap_t* heap = areaHeap();
+  void* block = heap != nullptr ? mi_heap_calloc(heap, count, size) : nullptr;
+  return block != nullptr ? block : mi_calloc(count, size);
+}
+
+// A block that grows to 16 MiB or more moves to a new, advised block.
+void* heapRealloc(void* block, size_t size) {
+  const size_t old = block != nullptr ? mi_usable_size(block) : 0;
+  if (isSystemBlock(size) && size > old) {
+    void* moved = systemBlock(size);
+    if (moved == nullptr) return nullptr;
+    if (old != 0) std::memcpy(moved, block, old);
+    mi_free(block);
+    return moved;
+  }
+  mi_heap_t* heap = isSystemBlock(size) ? nullptr : areaHeap();
+  void* moved = heap != nullptr ? mi_heap_realloc(heap, block, size) : nullptr;
+  return moved != nullptr ? moved : mi_realloc(block, size);
+}
+
+void heapFree(void* block) { mi_free(block); }
+
+constexpr bool kPacksUseChunks = true;
+
+}  // namespace
+#endif
+
+namespace {
+
+// The chunks of packed blocks (see cMemPack) lie in one reserved range of
+// address space cut into chunks of one size, so that the chunk of a block
+// follows from its address. A chunk starts with its header.
+constexpr size_t kChunkBytes = size_t{64} << 10;
+constexpr size_t kChunkRangeBytes = size_t{16} << 30;
+constexpr size_t kChunkHeaderBytes = 16;
+
+// Free chunks kept with their memory (16 MiB).
+constexpr size_t kReadyFreeChunks = 256;
+
+// Blocks larger than this are heap blocks, so that a chunk holds many.
+constexpr size_t kLargestPackedBlock = 256;
+
+// While its pack still hands out blocks from it, a chunk's count of live
+// blocks holds this much more than its blocks: frees that come before the
+// pack has counted its blocks in never bring the count to zero.
+constexpr long long kFillingHold = 1LL << 40;
+
+struct Chunk {
+  std::atomic<long long> live;  // blocks not freed, plus the hold while filling
+  Chunk* nextFree;
+};
+static_assert(sizeof(Chunk) <= kChunkHeaderBytes);
+
+class ChunkRange {
+ public:
+  ChunkRange() {
+    if (kPacksUseChunks) start_ = static_cast<unsigned char*>(cMemPages_Reserve(kChunkRangeBytes));
+    if (start_ != nullptr) size_ = kChunkRangeBytes;
+  }
+
+  bool Owns(const void* block) const {
+    return reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(start_) < size_;
+  }
+
+  Chunk* ChunkOf(const void* block) const {
+    const size_t offset = static_cast<const unsigned char*>(block) - start_;
+    return reinterpret_cast<Chunk*>(start_ + offset / kChunkBytes * kChunkBytes);
+  }
+
+  // A chunk no block lives in; NULL when the range is used up.
+  Chunk* Take() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Chunk* chunk = free_;
+    if (chunk != nullptr) {
+      free_ = chunk->nextFree;
+      --freeCount_;
+    } else if (used_ + kChunkBytes <= size_) {
+      chunk = new (start_ + used_) Chunk{};
+      used_ += kChunkBytes;
+    }
+    return chunk;
+  }
+
+  // Takes back a chunk whose blocks are all freed. The first free chunks
+  // stay ready for the next song; the memory of the others goes back to
+  // the system until they are used again.
+  void Give(Chunk* chunk) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (freeCount_ >= kReadyFreeChunks) {
+      cMemPages_Discard(reinterpret_cast<unsigned char*>(chunk) + kChunkHeaderBytes,
+                        kChunkBytes - kChunkHeaderBytes);
+    }
+    chunk->nextFree = free_;
+    free_ = chunk;
+    ++freeCount_;
+  }
+
+  // Counts `change` blocks into the chunk, or out of it; the chunk comes
+  // back when none is left.
+  void Count(Chunk* chunk, long long change) {
+    if (chunk->live.fetch_add(change, std::memory_order_acq_rel) + change == 0) Give(chunk);
+  }
+
+ private:
+  unsigned char* start_ = nullptr;
+  size_t size_ = 0;
+  std::mutex mutex_;
+  Chunk* free_ = nullptr;  // chunks given back, linked through nextFree
+  size_t freeCount_ = 0;
+  size_t used_ = 0;  // bytes of the range cut into chunks so far
+};
+
+// Never destroyed: blocks may be freed while the process exits.
+ChunkRange& chunkRange() {
+  static ChunkRange* range = new ChunkRange;
+  return *range;
+}
+
+// A packed block moves to a heap block. What lies between the block and the
+// end of its chunk is all the block can have held.
+void* movePacked(void* block, size_t size) {
+  void* moved = heapAlloc(size);
+  if (moved == nullptr) return nullptr;
+  ChunkRange& range = chunkRange();
+  Chunk* chunk = range.ChunkOf(block);
+  const size_t room = kChunkBytes - static_cast<size_t>(static_cast<unsigned char*>(block) -
+                                                        reinterpret_cast<unsigned char*>(chunk));
+  std::memcpy(moved, block, size < room ? size : room);
+  range.Count(chunk, -1);
+  return moved;
+}
+
+}  // namespace
+
+void* cMemPack::AllocInNewChunk(size_t size) {
+  if (size == 0) return Alloc(1);
+  if (!kPacksUseChunks || size > kLargestPackedBlock) return cMem_Alloc(size);
+  LetGo();
+  Chunk* chunk = chunkRange().Take();
+  if (chunk == nullptr) return cMem_Alloc(size);
+  chunk->live.store(kFillingHold, std::memory_order_relaxed);
+  chunk_ = chunk;
+  next_ = reinterpret_cast<unsigned char*>(chunk) + kChunkHeaderBytes;
+  end_ = reinterpret_cast<unsigned char*>(chunk) + kChunkBytes;
+  return Alloc(size);
+}
+
+void cMemPack::LetGo() {
+  if (chunk_ == nullptr) return;
+  chunkRange().Count(static_cast<Chunk*>(chunk_), handedOut_ - kFillingHold);
+  chunk_ = nullptr;
+  next_ = end_ = nullptr;
+  handedOut_ = 0;
+}
+
+SONAKIT_API void cMem_Free(void* block) {
+  ChunkRange& range = chunkRange();
+  if (range.Owns(block)) {
+    range.Count(range.ChunkOf(block), -1);
+  } else {
+    heapFree(block);
+  }
+}
+
+void* cMem_Alloc(size_t size) { return heapAlloc(size == 0 ? 1 : size); }
+
+void* cMem_Calloc(size_t count, size_t size) {
+  return heapCalloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
+}
+
+void* cMem_Realloc(void* block, size_t size) {
+  if (size == 0) size = 1;
+  if (chunkRange().Owns(block)) return movePacked(block, size);
+  return heapRealloc(block, size);
+}

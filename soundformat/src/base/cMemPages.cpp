@@ -1,0 +1,54 @@
+// The system's side of the library's heap (Linux: transparent huge pages,
+// anonymous mappings).
+#include "base/cMemPages.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace {
+
+constexpr uintptr_t kLargePageBytes = uintptr_t{2} << 20;
+
+// The [first, end) pages of the given size that lie wholly inside the range.
+struct PageSpan {
+  uintptr_t first;
+  uintptr_t end;
+
+  PageSpan(void* start, size_t size, uintptr_t pageBytes)
+      : first((reinterpret_cast<uintptr_t>(start) + pageBytes - 1) & ~(pageBytes - 1)),
+        end((reinterpret_cast<uintptr_t>(start) + size) & ~(pageBytes - 1)) {}
+
+  bool empty() const { return end <= first; }
+  void* start() const { return reinterpret_cast<void*>(first); }
+  size_t size() const { return end - first; }
+};
+
+}  // namespace
+
+void cMemPages_AdviseLarge(void* start, size_t size) {
+#ifdef MADV_HUGEPAGE
+  const PageSpan pages(start, size, kLargePageBytes);
+  if (!pages.empty()) madvise(pages.start(), pages.size(), MADV_HUGEPAGE);
+#else
+  (void)start;
+  (void)size;
+#endif
+}
+
+void* cMemPages_Reserve(size_t size) {
+  void* range = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return range == MAP_FAILED ? nullptr : range;
+}
+
+void cMemPages_Discard(void* start, size_t size) {
+  const PageSpan pages(start, size, static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)));
+  if (pages.empty()) return;
+#ifdef MADV_FREE
+  // Taken only when the system needs the memory: cheap to reuse until then.
+  if (madvise(pages.start(), pages.size(), MADV_FREE) == 0) return;
+#endif
+  madvise(pages.start(), pages.size(), MADV_DONTNEED);
+}

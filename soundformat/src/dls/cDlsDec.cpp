@@ -1,0 +1,113 @@
+#include "sonakit/cDlsDec.h"
+
+#include <array>
+
+#include "riff/cFourCC.h"
+#include "riff/cRiffReader.h"
+#include "sonakit/cError.h"
+
+namespace {
+
+constexpr u32 kBeyondEnd = C_ERROR(cMODULE_DLSDEC, 0x81);
+
+// A collection image is refused where the writer would not give it back:
+// a chunk or list reaching past the image and a list too short for its type
+// fail a strict read.
+constexpr cRiffRules kDlsRules{
+    .form = cID_DLS,
+    .oversizedChunk = cRiffOversizedChunk::Fail,
+    .listFault = cRiffListFault::FailsStrictRead,
+    .deepList = cRiffDeepList::FailsUnread,
+    .rootChunkId = 0,
+    .rootChunkMinimum = 0,
+    .notForm = C_ERROR(cMODULE_DLSDEC, 0x80),
+    .truncated = kBeyondEnd,
+    .beyondEnd = kBeyondEnd,
+    .tooDeep = kBeyondEnd,
+    .noMemory = C_ERROR(cMODULE_DLSDEC, cKIND_NO_MEMORY),
+};
+
+template <size_t N>
+constexpr cDlsChunkTemplate chunkTemplate(u32 id, u32 size, const std::array<u32, N>& words,
+                                          u32 isText = 0) {
+  cDlsChunkTemplate row{id, 0, size, {}, isText};
+  for (size_t i = 0; i < N; ++i) {
+    for (size_t b = 0; b < 4; ++b)
+      row.defaultData[4 * i + b] = static_cast<u8>(words[i] >> (8 * b));
+  }
+  return row;
+}
+
+constexpr cDlsChunkTemplate textTemplate(const char* id) {
+  return chunkTemplate<0>(C_FOURCC(id[0], id[1], id[2], id[3]), 1, {}, 1);
+}
+
+// "wsmp": structure size 20, unity note 60, fine tune 0, attenuation 0,
+// options 0, no loops.
+constexpr cDlsChunkTemplate kChunkTemplates[] = {
+    chunkTemplate<5>(cID_WSMP, 20, {20, 60, 0, 0, 0}),
+    chunkTemplate<0>(cID_WLNK, 12, {}),
+    chunkTemplate<2>(cID_ART1, 8, {8, 0}),
+    chunkTemplate<2>(cID_ART2, 8, {8, 0}),
+    chunkTemplate<0>(cID_INSH, 12, {}),
+    chunkTemplate<0>(cID_RGNH, 14, {}),
+    chunkTemplate<3>(cID_PTBL, 12, {8, 1, 0}),
+    textTemplate("IARL"),
+    textTemplate("IART"),
+    textTemplate("ICMS"),
+    textTemplate("ICMT"),
+    textTemplate("ICOP"),
+    textTemplate("ICRD"),
+    textTemplate("IENG"),
+    textTemplate("IGNR"),
+    textTemplate("IKEY"),
+    textTemplate("IMED"),
+    textTemplate("INAM"),
+    textTemplate("IPRD"),
+    textTemplate("ISBJ"),
+    textTemplate("ISFT"),
+    textTemplate("ISRC"),
+    textTemplate("ISRF"),
+    textTemplate("ITCH"),
+    chunkTemplate<0>(cID_VERS, 8, {}),
+    chunkTemplate<0>(cID_COLH, 4, {}),
+};
+
+constexpr cDlsListTemplate kListTemplates[] = {
+    {cID_LINS, {}}, {cID_WVPL, {}}, {cID_INS, {}},  {cID_LRGN, {}}, {cID_RGN, {}},
+    {cID_RGN2, {}}, {cID_LART, {}}, {cID_LAR2, {}}, {cID_INFO, {}}, {cID_WAVE, {}},
+};
+
+static_assert(sizeof(cDlsChunkTemplate) == 272);
+static_assert(sizeof(cDlsListTemplate) == 16);
+
+}  // namespace
+
+SONAKIT_API cDlsRoot* cDlsDec(const u8* image, u32 imageSize, u8 lenient,
+                              cProgressCallback callback) {
+  return cRiff_Read(image, imageSize, lenient != 0, callback, kDlsRules);
+}
+
+SONAKIT_API cBool cDlsDec_Chunk(u32 /*parentType*/, cDlsChunk*** chunks, u32* chunkCount,
+                                const u8** cursor, u32* remaining, u32* chunksRead) {
+  return cRiff_ReadChunk(kDlsRules, chunks, chunkCount, cursor, remaining, chunksRead) ? 1 : 0;
+}
+
+SONAKIT_API cBool cDlsDec_List(cDlsList*** lists, u32* listCount, const u8** cursor, u32* remaining,
+                               u32* chunksRead) {
+  return cRiff_ReadList(kDlsRules, lists, listCount, cursor, remaining, chunksRead) ? 1 : 0;
+}
+
+SONAKIT_API const cDlsChunkTemplate* cDls_GetDefaultChunk(u32 id) {
+  for (const auto& row : kChunkTemplates) {
+    if (row.id == id) return &row;
+  }
+  return nullptr;
+}
+
+SONAKIT_API const cDlsListTemplate* cDls_GetDefaultList(u32 type) {
+  for (const auto& row : kListTemplates) {
+    if (row.type == type) return &row;
+  }
+  return nullptr;
+}

@@ -1,0 +1,355 @@
+#include "sonakit/cMidiDec.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/cInternal.h"
+#include "riff/cFourCC.h"
+#include "sonakit/cBuffer.h"
+#include "sonakit/cError.h"
+#include "sonakit/cMem.h"
+#include "sonakit/cMidi.h"
+
+namespace {
+
+constexpr u32 kChunkHeaderBytes = 8;
+constexpr u32 kHeaderChunkLength = 6;
+constexpr u32 kMaxEvents = 0xFFFF;
+constexpr uint64_t kMaxMessageBytes = 0xFFFF;
+constexpr u8 kMetaStatus = 0xFF;
+
+cBool fail(u32 kind) {
+  cError_SetError(C_ERROR(cMODULE_MIDIDEC, kind));
+  return 0;
+}
+
+cBool failBadData() { return fail(cMIDIDEC_KIND_BAD_DATA); }
+
+// Where reading stands in the image and in the current track chunk. An
+// event never reaches past its chunk.
+struct TrackCursor {
+  const u8* at;
+  u32 remaining;       // bytes left in the image
+  u32 trackRemaining;  // bytes left in the track chunk
+
+  // Moves past n bytes; false when the image or the chunk has fewer left.
+  bool Skip(u32 n) {
+    if (n > trackRemaining || n > remaining) return false;
+    at += n;
+    remaining -= n;
+    trackRemaining -= n;
+    return true;
+  }
+
+  bool Byte(u8* value) {
+    if (!Skip(1)) return false;
+    *value = at[-1];
+    return true;
+  }
+
+  // Reads a variable-length quantity and the number of bytes it takes.
+  bool VarLen(u32* value, u32* size) {
+    u32 n = 0;
+    u32 read = 0;
+    for (;;) {
+      if (n == remaining) return false;
+      const u8 byte = at[n++];
+      read = (read << 7) | (byte & 0x7Fu);
+      if ((byte & 0x80u) == 0) break;
+    }
+    if (n > trackRemaining) return false;
+    at += n;
+    remaining -= n;
+    trackRemaining -= n;
+    *value = read;
+    *size = n;
+    return true;
+  }
+};
+
+// One message as the image holds it: the bytes the model puts before it
+// (the status, which running status leaves out of the image, and a meta
+// event's type), then the rest, which lies in the image.
+struct MessageParts {
+  u8 prefix[2];
+  u32 prefixCount;
+  const u8* rest;
+  u32 restCount;
+};
+
+bool channelParts(TrackCursor* cursor, u8 status, MessageParts* parts) {
+  const u32 dataBytes = status >= 0xC0 && status <= 0xDF ? 1 : 2;
+  *parts = {{status, 0}, 1, cursor->at, dataBytes};
+  return cursor->Skip(dataBytes);
+}
+
+// The length quantity, as the file holds it, and the data it counts.
+bool lengthPrefixedParts(TrackCursor* cursor, MessageParts* parts) {
+  parts->rest = cursor->at;
+  u32 length = 0;
+  u32 lengthBytes = 0;
+  if (!cursor->VarLen(&length, &lengthBytes)) return false;
+  const uint64_t restCount = uint64_t{lengthBytes} + length;
+  if (parts->prefixCount + restCount > kMaxMessageBytes) return false;
+  parts->restCount = static_cast<u32>(restCount);
+  return length == 0 || cursor->Skip(length);
+}
+
+bool sysExParts(TrackCursor* cursor, u8 status, MessageParts* parts) {
+  parts->prefix[0] = status;
+  parts->prefixCount = 1;
+  return lengthPrefixedParts(cursor, parts);
+}
+
+bool metaParts(TrackCursor* cursor, u8 status, MessageParts* parts) {
+  parts->prefix[0] = status;
+  parts->prefixCount = 2;
+  return cursor->Byte(&parts->prefix[1]) && lengthPrefixedParts(cursor, parts);
+}
+
+// Gives the event its message: packed with the song's other messages when
+// a pack is given, a heap block of its own otherwise.
+cBool storeMessage(cMidiEvent* event, const MessageParts& parts, cMemPack* pack) {
+  const u32 byteCount = parts.prefixCount + parts.restCount;
+  void* block = pack != nullptr ? pack->Alloc(byteCount) : cMem_Alloc(byteCount);
+  if (block == nullptr) return fail(cKIND_NO_MEMORY);
+  auto* bytes = static_cast<u8*>(block);
+  bytes[0] = parts.prefix[0];
+  if (parts.prefixCount == 2) bytes[1] = parts.prefix[1];
+  u8* rest = bytes + parts.prefixCount;
+  // Most messages are channel messages: their one or two bytes are copied
+  // without a call.
+  if (parts.restCount <= 2) {
+    for (u32 k = 0; k < parts.restCount; ++k) rest[k] = parts.rest[k];
+  } else {
+    std::memcpy(rest, parts.rest, parts.restCount);
+  }
+  event->byteCount = static_cast<u16>(byteCount);
+  event->bytes = bytes;
+  return 1;
+}
+
+// One reading step of the exported kind: the message after a status byte,
+// read from the caller's cursor and counts, which move past it.
+using PartsReader = bool (*)(TrackCursor*, u8, MessageParts*);
+
+cBool readMessageStep(PartsReader readParts, cMidiEvent* event, const u8** at, u32* remaining,
+                      u8 status, u32* trackRemaining) {
+  TrackCursor cursor{*at, *remaining, *trackRemaining};
+  MessageParts parts{};
+  if (!readParts(&cursor, status, &parts)) return failBadData();
+  if (!storeMessage(event, parts, nullptr)) return 0;
+  *at = cursor.at;
+  *remaining = cursor.remaining;
+  *trackRemaining = cursor.trackRemaining;
+  cBuffer_ReportProgress(*remaining);
+  return 1;
+}
+
+// Event array of one track while it is read, allocated once for the number
+// of events the track's reading will append (see countEvents).
+struct TrackEvents {
+  cMidiEvent* events = nullptr;
+  u32 count = 0;
+  u32 capacity = 0;
+
+  // Room for `n` events; false (out of memory) when it cannot be had.
+  bool reserve(u32 n) {
+    capacity = n;
+    if (capacity == 0) return true;
+    events = static_cast<cMidiEvent*>(cMem_Alloc(capacity * sizeof(cMidiEvent)));
+    return events != nullptr || fail(cKIND_NO_MEMORY);
+  }
+
+  // A new zeroed record at the end; NULL (bad data) when the track holds
+  // more events than a count can.
+  cMidiEvent* add() {
+    if (count >= capacity) {
+      failBadData();
+      return nullptr;
+    }
+    events[count] = cMidiEvent{};
+    return &events[count++];
+  }
+
+  // Hands the array over; NULL for a track without events.
+  cMidiEvent* release() {
+    if (count != 0) return events;
+    cMem_Free(events);
+    return nullptr;
+  }
+};
+
+u8 messageType(u8 status) {
+  if (status == kMetaStatus) return cMIDIDEC_META;
+  if (status >= 0x80 && status <= 0xEF) return cMIDIDEC_CHANNEL;
+  if (status == 0xF0 || status == 0xF7) return cMIDIDEC_SYSEX;
+  return cMIDIDEC_OTHER;
+}
+
+// Running status shared by all tracks of one reading.
+struct StatusState {
+  u8 previousKind = 0;
+  u8 previousStatus = 0;
+  u8 savedKind = 0;
+  u8 lastStatus = 0;
+};
+
+// Reads one event's delta and finds its message; false on bad data.
+bool readEvent(TrackCursor* cursor, StatusState* state, u32* delta, MessageParts* parts) {
+  u32 deltaBytes = 0;
+  if (!cursor->VarLen(delta, &deltaBytes)) return false;
+  if (state->previousStatus != kMetaStatus) state->savedKind = state->previousKind;
+  if (cursor->remaining == 0) return false;
+  u8 kind = messageType(*cursor->at);
+  u8 status = 0;
+  if (kind == cMIDIDEC_OTHER) {
+    kind = state->savedKind;
+    status = state->lastStatus;
+  } else {
+    if (!cursor->Byte(&status)) return false;
+    if (status != kMetaStatus) state->lastStatus = status;
+  }
+  state->previousKind = kind;
+  state->previousStatus = status;
+  switch (kind) {
+    case cMIDIDEC_CHANNEL:
+      return channelParts(cursor, status, parts);
+    case cMIDIDEC_SYSEX:
+      return sysExParts(cursor, status, parts);
+    case cMIDIDEC_META:
+      return metaParts(cursor, status, parts);
+    default:
+      return false;
+  }
+}
+
+// The number of events that reading a track chunk appends: each event the
+// chunk holds, or those up to and including the one at which reading
+// fails; at most as many as a track can hold. The walk reads as reading
+// does, on copies of the cursor and of the running status.
+u32 countEvents(TrackCursor cursor, StatusState state) {
+  u32 count = 0;
+  while (cursor.trackRemaining >= 2 && count < kMaxEvents) {
+    ++count;
+    u32 delta = 0;
+    MessageParts parts{};
+    if (!readEvent(&cursor, &state, &delta, &parts)) break;
+  }
+  return count;
+}
+
+// Reads one track chunk into the events, their messages from the pack;
+// false with the error word set.
+bool readTrack(TrackEvents* track, const u8** at, u32* remaining, StatusState* state,
+               cMemPack* messages) {
+  if (!cBuffer_CanReadBuffer(remaining, kChunkHeaderBytes)) return failBadData();
+  if (cBuffer_GetIntBE(at) != cID_MTRK) return failBadData();
+  const u32 trackLength = cBuffer_GetIntBE(at);
+  TrackCursor cursor{*at, *remaining, trackLength};
+  if (!track->reserve(countEvents(cursor, *state))) return false;
+  bool read = true;
+  while (read && cursor.trackRemaining >= 2) {
+    cMidiEvent* event = track->add();
+    MessageParts parts{};
+    read = event != nullptr;
+    if (read && !readEvent(&cursor, state, &event->delta, &parts)) read = failBadData();
+    if (read) read = storeMessage(event, parts, messages);
+    cBuffer_ReportProgress(cursor.remaining);
+  }
+  *at = cursor.at;
+  *remaining = cursor.remaining;
+  return read;
+}
+
+}  // namespace
+
+SONAKIT_API u8 cMidiDec_GetMessageType(u8 status) { return messageType(status); }
+
+SONAKIT_API cBool cMidiDec_ProcessMidiEvent(cMidiEvent* event, const u8** cursor, u32* remaining,
+                                            u8 status, u32* trackRemaining) {
+  return readMessageStep(channelParts, event, cursor, remaining, status, trackRemaining);
+}
+
+SONAKIT_API cBool cMidiDec_ProcessSysExEvent(cMidiEvent* event, const u8** cursor, u32* remaining,
+                                             u8 status, u32* trackRemaining) {
+  return readMessageStep(sysExParts, event, cursor, remaining, status, trackRemaining);
+}
+
+SONAKIT_API cBool cMidiDec_ProcessMetaEvent(cMidiEvent* event, const u8** cursor, u32* remaining,
+                                            u8 status, u32* trackRemaining) {
+  return readMessageStep(metaParts, event, cursor, remaining, status, trackRemaining);
+}
+
+SONAKIT_API cMidiHeader* cMidiDec_DecodeHeader(const u8** cursor, u32* remaining) {
+  cMidiHeader* header = cMidi_NewHeader();
+  if (header == nullptr) {
+    fail(cKIND_NO_MEMORY);
+    return nullptr;
+  }
+  u32 kind = cMIDIDEC_KIND_BAD_DATA;
+  if (cBuffer_CanReadBuffer(remaining, kChunkHeaderBytes)) {
+    const u32 id = cBuffer_GetIntBE(cursor);
+    const u32 length = cBuffer_GetIntBE(cursor);
+    if (id == cID_RIFF) {
+      kind = cMIDIDEC_KIND_RIFF;
+    } else if (id == cID_MTHD && length == kHeaderChunkLength &&
+               cBuffer_CanReadBuffer(remaining, kHeaderChunkLength)) {
+      header->format = cBuffer_GetShortBE(cursor);
+      header->trackCount = cBuffer_GetShortBE(cursor);
+      header->division = cBuffer_GetShortBE(cursor);
+      if (header->division != 0) return header;
+    }
+  }
+  fail(kind);
+  cMidi_DeleteHeader(header);
+  return nullptr;
+}
+
+SONAKIT_API cMidiEvent** cMidiDec_DecodeTracks(const u8** cursor, u32* remaining, u16 trackCount,
+                                               u16* counts) {
+  cMidiEvent** tracks = cMidi_NewEvents(trackCount);
+  if (tracks == nullptr) {
+    fail(cKIND_NO_MEMORY);
+    return nullptr;
+  }
+  StatusState state;
+  cMemPack messages;
+  for (u16 t = 0; t < trackCount; ++t) {
+    TrackEvents track;
+    const bool read = readTrack(&track, cursor, remaining, &state, &messages);
+    counts[t] = static_cast<u16>(track.count);
+    tracks[t] = track.release();
+    if (!read) {
+      cMidi_DeleteEvents(tracks, static_cast<u16>(t + 1), counts);
+      return nullptr;
+    }
+  }
+  return tracks;
+}
+
+SONAKIT_API cMidiSong* cMidiDec(const u8* image, u32 size, const char* name) {
+  cMidiSong* song = cMidi_New();
+  if (song == nullptr || (song->name = cMidi_NewName(name)) == nullptr) {
+    fail(cKIND_NO_MEMORY);
+    cMidi_Delete(song);
+    return nullptr;
+  }
+  const u8* cursor = image;
+  u32 remaining = size;
+  song->header = cMidiDec_DecodeHeader(&cursor, &remaining);
+  if (song->header != nullptr) {
+    song->counts = cMidi_NewCount(song->header->trackCount);
+    if (song->counts == nullptr) fail(cKIND_NO_MEMORY);
+  }
+  if (song->counts != nullptr) {
+    song->tracks =
+        cMidiDec_DecodeTracks(&cursor, &remaining, song->header->trackCount, song->counts);
+  }
+  if (song->tracks == nullptr) {
+    cMidi_Delete(song);
+    return nullptr;
+  }
+  cError_SetError(C_ERROR(cMODULE_MIDIDEC, cKIND_SUCCESS));
+  return song;
+}

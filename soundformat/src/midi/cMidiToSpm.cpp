@@ -1,0 +1,292 @@
+#include "sonakit/cMidiToSpm.h"
+
+#include <cstring>
+
+#include "base/cInternal.h"
+#include "midi/cMidiMerge.h"
+#include "midi/cMidiToSpmInternal.h"
+#include "sonakit/cError.h"
+#include "sonakit/cMem.h"
+#include "sonakit/cMidiPoly.h"
+
+namespace {
+
+constexpr int kChannels = cMIDIPOLY_CHANNELS;
+constexpr u32 kMaxEvents = 0xFFFF;
+
+cBool Fail(u32 kind) {
+  cError_SetError(C_ERROR(cMODULE_MIDITOSPM, kind));
+  return 0;
+}
+
+cMidiSong* FailSong(u32 kind, cMidiSong* partial) {
+  cMidi_Delete(partial);
+  Fail(kind);
+  return nullptr;
+}
+
+// The analysis under the level's rules; its failures restated under this
+// module.
+cMidiPolyInfo* Analyse(const cMidiSong* song, u8 gmLevel) {
+  cMidiPolyInfo* info =
+      gmLevel == cMIDITOSPM_GM1 ? cMidiPoly_GetPolyGM1(song) : cMidiPoly_GetPolyGM2(song);
+  if (info != nullptr) return info;
+  const u32 code = cError_GetLastError();
+  if (code == C_ERROR(cMODULE_MIDIPOLY, cMIDIPOLY_KIND_FORMAT_2)) {
+    Fail(cMIDITOSPM_KIND_FORMAT_2);
+  } else if (code == C_ERROR(cMODULE_MIDI, cKIND_NO_MEMORY)) {
+    Fail(cKIND_NO_MEMORY);
+  } else {
+    Fail(cMIDITOSPM_KIND_BAD_SONG);
+  }
+  return nullptr;
+}
+
+struct Table {
+  u16* entries = nullptr;
+  u8 count = 0;
+};
+
+// Entries of the channels in order whose MIP is not 0; false when memory
+// runs out.
+bool MakeTable(const u8* channels, int length, const u8 mip[kChannels], Table* table) {
+  table->entries = static_cast<u16*>(cMem_Calloc(kChannels, sizeof(u16)));
+  if (table->entries == nullptr) return Fail(cKIND_NO_MEMORY);
+  table->count = 0;
+  for (int k = 0; k < length && channels[k] != cMIDIPOLY_END_OF_LIST; ++k) {
+    const u8 channel = channels[k];
+    if (mip[channel] == 0) continue;
+    table->entries[table->count++] = static_cast<u16>((channel << 8) | mip[channel]);
+  }
+  return true;
+}
+
+bool ChannelOrderTable(const cMidiPolyInfo* info, Table* table) {
+  u8 channels[kChannels];
+  for (u8 c = 0; c < kChannels; ++c) channels[c] = c;
+  return MakeTable(channels, kChannels, info->mipChannelOrder, table);
+}
+
+bool PriorityOrderTable(const cMidiPolyInfo* info, Table* table) {
+  return MakeTable(info->priority, kChannels, info->mipPriorityOrder, table);
+}
+
+// Hands a table with entries over; one without entries is a failure.
+cBool HandOver(Table* table, u16** entries, u8* count) {
+  if (table->count == 0) {
+    cMem_Free(table->entries);
+    return Fail(cMIDITOSPM_KIND_BAD_SONG);
+  }
+  *entries = table->entries;
+  *count = table->count;
+  cError_SetError(C_ERROR(cMODULE_MIDITOSPM, cKIND_SUCCESS));
+  return 1;
+}
+
+cBool BuildOne(const cMidiSong* song, u16** entries, u8* count, u8 gmLevel,
+               bool (*make)(const cMidiPolyInfo*, Table*)) {
+  cMidiPolyInfo* info = Analyse(song, gmLevel);
+  if (info == nullptr) return 0;
+  Table table;
+  const bool made = make(info, &table);
+  cMidiPoly_Delete(info);
+  if (!made) return 0;
+  return HandOver(&table, entries, count);
+}
+
+bool IsUsable(const cMidiSong* song) { return cMidiMerge_HasTracks(song); }
+
+// Records a track of the written song can hold: every event of its source
+// track, and the table event on track 0.
+u32 TrackRoom(const cMidiSong* source, u16 track) {
+  const u32 wanted = source->counts[track] + (track == 0 ? 1u : 0u);
+  return wanted < kMaxEvents ? wanted : kMaxEvents;
+}
+
+// False when track 0 would hold more events than a count can: a full track
+// without a table to replace.
+bool TrackZeroFits(const cMidiSong* source) {
+  if (source->counts[0] < kMaxEvents) return true;
+  for (u16 i = 0; i < source->counts[0]; ++i) {
+    const cMidiEvent& event = source->tracks[0][i];
+    if (cMidi_IsMIPTableEvent(event.bytes, event.byteCount)) return true;
+  }
+  return false;
+}
+
+// Gives every track of the written song its room at once, so that copying
+// a track appends without growing its array.
+bool ReserveTracks(const cMidiSong* source, cMidiSong* song) {
+  for (u16 t = 0; t < source->header->trackCount; ++t) {
+    const u32 room = TrackRoom(source, t);
+    if (room == 0) continue;
+    song->tracks[t] = static_cast<cMidiEvent*>(cMem_Alloc(room * sizeof(cMidiEvent)));
+    if (song->tracks[t] == nullptr) return false;
+  }
+  return true;
+}
+
+u8* CopyMessage(const cMidiEvent& event) {
+  auto* copy = static_cast<u8*>(cMem_Alloc(event.byteCount));
+  if (copy != nullptr && event.byteCount > 0) std::memcpy(copy, event.bytes, event.byteCount);
+  return copy;
+}
+
+// Copies a track without polyphony tables (their deltas go to the next event
+// kept), with note-offs written as 8n. A shared message is the source's own
+// block, not a copy, so nothing can fail; the caller then makes the source
+// let go of it (LetGoOfSharedMessages).
+bool CopyWithoutTables(const cMidiSong* source, cMidiSong* song, u16 track, bool shareMessages) {
+  cMidiEvent* written = song->tracks[track];
+  u16& count = song->counts[track];
+  u32 carried = 0;
+  for (u16 i = 0; i < source->counts[track]; ++i) {
+    const cMidiEvent& event = source->tracks[track][i];
+    if (cMidi_IsMIPTableEvent(event.bytes, event.byteCount)) {
+      carried = cMidiMerge_AddDeltas(carried, event.delta);
+      continue;
+    }
+    u8* bytes = shareMessages ? event.bytes : CopyMessage(event);
+    if (bytes == nullptr && !shareMessages) return false;
+    cMidiEvent& copy = written[count++];
+    copy = {cMidiMerge_AddDeltas(carried, event.delta), event.byteCount, bytes};
+    carried = 0;
+    if (cMidi_IsNoteOffEvent(copy.bytes, copy.byteCount)) copy.bytes[0] &= 0x8F;
+  }
+  if (count == 0) {
+    cMem_Free(song->tracks[track]);
+    song->tracks[track] = nullptr;
+  }
+  return true;
+}
+
+// The song with the table as its first event and without its old tables.
+cMidiSong* WriteTable(const cMidiSong* song, const u16* table, u8 count, bool shareMessages) {
+  if (!IsUsable(song) || (table == nullptr && count > 0)) {
+    return FailSong(cMIDITOSPM_KIND_BAD_SONG, nullptr);
+  }
+  if (song->header->format == 2) return FailSong(cMIDITOSPM_KIND_FORMAT_2, nullptr);
+  const u16 trackCount = song->header->trackCount;
+  cMidiSong* written = cMidiMerge_NewSongLike(song, song->header->format, trackCount);
+  if (written == nullptr || !TrackZeroFits(song) || !ReserveTracks(song, written) ||
+      !cMidi_SetMIPTable(&written->tracks[0][0], 0, table, count)) {
+    return FailSong(cKIND_NO_MEMORY, written);
+  }
+  written->counts[0] = 1;
+  for (u16 t = 0; t < trackCount; ++t) {
+    if (!CopyWithoutTables(song, written, t, shareMessages)) {
+      return FailSong(cKIND_NO_MEMORY, written);
+    }
+  }
+  return written;
+}
+
+// After WriteTable shared the source's messages: the source keeps only its
+// old tables' messages, so that deleting it frees nothing the new song holds.
+void LetGoOfSharedMessages(cMidiSong* source) {
+  for (u16 t = 0; t < source->header->trackCount; ++t) {
+    for (u16 i = 0; i < source->counts[t]; ++i) {
+      cMidiEvent& event = source->tracks[t][i];
+      if (cMidi_IsMIPTableEvent(event.bytes, event.byteCount)) continue;
+      event.bytes = nullptr;
+      event.byteCount = 0;
+    }
+  }
+}
+
+// Both tables from one analysis; maxPolyphony, when given, receives the
+// analysis' maximum polyphony of each channel.
+cBool BuildBoth(const cMidiSong* song, u16** channelTable, u8* channelCount, u16** priorityTable,
+                u8* priorityCount, u8 gmLevel, u8* maxPolyphony) {
+  cMidiPolyInfo* info = Analyse(song, gmLevel);
+  if (info == nullptr) return 0;
+  Table byChannel, byPriority;
+  const bool made = ChannelOrderTable(info, &byChannel) && PriorityOrderTable(info, &byPriority);
+  if (maxPolyphony != nullptr) std::memcpy(maxPolyphony, info->maxPolyphony, kChannels);
+  cMidiPoly_Delete(info);
+  if (!made || byChannel.count == 0 || byPriority.count == 0) {
+    cMem_Free(byChannel.entries);
+    cMem_Free(byPriority.entries);
+    return made ? Fail(cMIDITOSPM_KIND_BAD_SONG) : 0;
+  }
+  *channelTable = byChannel.entries;
+  *channelCount = byChannel.count;
+  *priorityTable = byPriority.entries;
+  *priorityCount = byPriority.count;
+  cError_SetError(C_ERROR(cMODULE_MIDITOSPM, cKIND_SUCCESS));
+  return 1;
+}
+
+cMidiSong* ConvertKeepingPolyphony(const cMidiSong* song, u8 order, u8 gmLevel, u8* maxPolyphony,
+                                   bool shareMessages) {
+  if (song == nullptr) return FailSong(cMIDITOSPM_KIND_BAD_SONG, nullptr);
+  u16 *byChannel = nullptr, *byPriority = nullptr;
+  u8 channelCount = 0, priorityCount = 0;
+  if (!BuildBoth(song, &byChannel, &channelCount, &byPriority, &priorityCount, gmLevel,
+                 maxPolyphony)) {
+    return nullptr;
+  }
+  const bool priority = order == cMIDITOSPM_PRIORITY_ORDER;
+  cMidiSong* written = WriteTable(song, priority ? byPriority : byChannel,
+                                  priority ? priorityCount : channelCount, shareMessages);
+  cMem_Free(byChannel);
+  cMem_Free(byPriority);
+  return written;
+}
+
+}  // namespace
+
+SONAKIT_API cBool cMidiToSpm_BuildMIPTableCI(const cMidiSong* song, u16** table, u8* count,
+                                             u8 gmLevel) {
+  return BuildOne(song, table, count, gmLevel, ChannelOrderTable);
+}
+
+SONAKIT_API cBool cMidiToSpm_BuildMIPTableNN(const cMidiSong* song, u16** table, u8* count,
+                                             u8 gmLevel) {
+  return BuildOne(song, table, count, gmLevel, PriorityOrderTable);
+}
+
+SONAKIT_API cBool cMidiToSpm_BuildMIPTable(const cMidiSong* song, u16** channelTable,
+                                           u8* channelCount, u16** priorityTable, u8* priorityCount,
+                                           u8 gmLevel) {
+  return BuildBoth(song, channelTable, channelCount, priorityTable, priorityCount, gmLevel,
+                   nullptr);
+}
+
+SONAKIT_API cMidiSong* cMidiToSpm_ApplyMIPTable(const cMidiSong* song, const u16* table, u8 count) {
+  return WriteTable(song, table, count, false);
+}
+
+SONAKIT_API cMidiSong* cMidiToSpm_Convert(const cMidiSong* song, u8 order, u8 gmLevel) {
+  return ConvertKeepingPolyphony(song, order, gmLevel, nullptr, false);
+}
+
+SONAKIT_API cBool cMidiToSpm_Apply(cMidiSong** song, u8 order, u8 gmLevel) {
+  return cMidiToSpm_ApplyKeepingPolyphony(song, order, gmLevel, nullptr);
+}
+
+cBool cMidiToSpm_ApplyKeepingPolyphony(cMidiSong** song, u8 order, u8 gmLevel,
+                                       u8 maxPolyphony[cMIDIPOLY_CHANNELS]) {
+  if (song == nullptr) return Fail(cMIDITOSPM_KIND_BAD_SONG);
+  cMidiSong* written = ConvertKeepingPolyphony(*song, order, gmLevel, maxPolyphony, true);
+  if (written == nullptr) return 0;
+  LetGoOfSharedMessages(*song);
+  cMidi_Delete(*song);
+  *song = written;
+  return 1;
+}
+
+SONAKIT_API cBool cMidiToSpm_GetMIPTable(const cMidiSong* song, u16** table, u8* count) {
+  if (!IsUsable(song)) return Fail(cMIDITOSPM_KIND_BAD_SONG);
+  for (u16 t = 0; t < song->header->trackCount; ++t) {
+    for (u16 i = 0; i < song->counts[t]; ++i) {
+      const cMidiEvent& event = song->tracks[t][i];
+      if (!cMidi_IsMIPTableEvent(event.bytes, event.byteCount)) continue;
+      cMidi_GetMIPTable(event.bytes, event.byteCount, table, count);
+      return 1;
+    }
+  }
+  return Fail(cMIDITOSPM_KIND_NO_TABLE);
+}
+
+SONAKIT_API void cMidiToSpm_DeleteMIPTable(void* table) { cMem_Free(table); }

@@ -1,0 +1,11 @@
+// Internal helpers of the chunk tree records; nothing here is exported.
+#ifndef SONAKIT_CRIFFTREE_H
+#define SONAKIT_CRIFFTREE_H
+
+#include "sonakit/cDlsTree.h"
+
+// True when every chunk of the list and of its sublists that counts data
+// bytes has them, so that the DLS and WAV writers can copy them.
+bool cDlsTree_HasEveryChunkData(const cDlsList* list);
+
+#endif
