@@ -10,6 +10,7 @@ fuzz_seconds=${MELVANE_FUZZ_SECONDS:-20}
 
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/check_format.sh"
+python3 "$root/scripts/check_sources.py"
 
 passed=0
 failed=0

@@ -1,14 +1,14 @@
-# cmake -DIMAGE_DIR=<folder of PNG files> -DOUTPUT=<file.cpp> -P EmbedImages.cmake
-# Writes a source file with the bytes of every PNG file of the folder and a
-# table that finds them by name (the file name without ".png").
-file(GLOB images RELATIVE ${IMAGE_DIR} ${IMAGE_DIR}/*.png)
-list(SORT images)
+# cmake -DIMAGES=<PNG files, separated by |> -DOUTPUT=<file.cpp> -P EmbedImages.cmake
+# Writes a source file with the bytes of every PNG file and a table that finds
+# them by name (the file name without ".png"), in the order of the names.
+string(REPLACE "|" ";" images "${IMAGES}")
+list(SORT images COMPARE FILE_BASENAME)
 string(REPEAT "0x..," 16 row)
 set(arrays "")
 set(entries "")
 foreach(image IN LISTS images)
-  string(REGEX REPLACE "\\.png$" "" name ${image})
-  file(READ ${IMAGE_DIR}/${image} hex HEX)
+  get_filename_component(name ${image} NAME_WE)
+  file(READ ${image} hex HEX)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(REGEX REPLACE "(${row})" "\\1\n    " bytes "${bytes}")
   string(APPEND arrays "const unsigned char k_${name}[] = {\n    ${bytes}};\n")
