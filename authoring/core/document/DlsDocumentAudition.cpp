@@ -6,6 +6,7 @@
 #include <sonakit/cDls.h>
 #include <sonakit/cDlsIns.h>
 #include <sonakit/cDlsRgn.h>
+#include <sonakit/cDlsTesk.h>
 #include <sonakit/cDlsWav.h>
 #include <sonakit/cMem.h>
 
@@ -21,8 +22,6 @@ namespace {
 
 constexpr u32 kInam = C_FOURCC('I', 'N', 'A', 'M');
 
-// Longer waves do not fit the handset player and are played from memory.
-constexpr int32 kSynthesizerWaveLimit = 16374;
 constexpr int kHighestKey = 127;
 
 u16 Key(int key) { return static_cast<u16>(std::clamp(key, 0, kHighestKey)); }
@@ -108,7 +107,8 @@ bool DlsDocument::PlayWave(int wave, bool loop, bool fromStart, int start, int c
       record != nullptr ? ResolvePlayRange(start, count, static_cast<uint32_t>(record->sampleCount))
                         : std::nullopt;
   if (!range) return true;
-  if (record->sampleCount > kSynthesizerWaveLimit) {
+  // Longer waves do not fit the handset player and are played from memory.
+  if (record->sampleCount > cDLSTESK_MAX_FRAMES) {
     PlayFromMemory(wave, *range, loop, fromStart);
   } else {
     AuditionWave(wave, *range, loop, fromStart);

@@ -17,16 +17,6 @@
 #include "hub/ViewMessages.h"
 #include "synth/SynthesizerLibrary.h"
 
-namespace {
-
-wxArrayString Numbers(int first, int last) {
-  wxArrayString numbers;
-  for (int i = first; i <= last; ++i) numbers.Add(wxString::Format("%d", i));
-  return numbers;
-}
-
-}  // namespace
-
 // clang-format off
 wxBEGIN_EVENT_TABLE(DlsEditorPanel, wxWindow)
   EVT_CHECKBOX(kEnableFilterId, DlsEditorPanel::OnEnableFilter)
@@ -148,25 +138,27 @@ void DlsEditorPanel::Reset() {
   OnTeskDisplayChanged();
 }
 
+void DlsEditorPanel::FillNumbers(PaneSlot slot, int first, int last) {
+  wxArrayString numbers;
+  for (int i = first; i <= last; ++i) numbers.Add(wxString::Format("%d", i));
+  auto* choice = ControlAs<wxChoice>(slot);
+  choice->Clear();
+  choice->Append(numbers);
+}
+
 void DlsEditorPanel::FillBankChoices() {
-  for (const PaneSlot slot : {kMsbChoice, kLsbChoice, kPatchChoice}) {
-    auto* choice = ControlAs<wxChoice>(slot);
-    choice->Clear();
-    choice->Append(Numbers(0, 127));
-  }
+  for (const PaneSlot slot : {kMsbChoice, kLsbChoice, kPatchChoice}) FillNumbers(slot, 0, 127);
 }
 
 void DlsEditorPanel::FillVelocityChoice() {
   auto* velocity = ControlAs<wxChoice>(kVelocityChoice);
   if (!velocity->IsEmpty()) return;
-  velocity->Append(Numbers(0, 127));
+  FillNumbers(kVelocityChoice, 0, 127);
   velocity->SetSelection(127);
 }
 
 void DlsEditorPanel::FillRootChoice() {
-  auto* root = ControlAs<wxChoice>(kRootChoice);
-  root->Clear();
-  root->Append(Numbers(0, 127));
+  FillNumbers(kRootChoice, 0, 127);
   auto* fine = ControlAs<wxSlider>(kFineSlider);
   fine->SetRange(0, 2400);
   fine->SetLineSize(1);

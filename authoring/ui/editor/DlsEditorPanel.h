@@ -115,6 +115,8 @@ class DlsEditorPanel : public wxWindow {
   bool HasCollection() const;
   // Selects a position of a choice; none when the choice has no such entry.
   static void SelectPosition(wxChoice* choice, int position);
+  // Makes the choice in `slot` list the numbers first..last.
+  void FillNumbers(PaneSlot slot, int first, int last);
   void EnableInstrumentGroup(bool on);
   void EnableRegionGroup(bool on);
   void EnableKeyboardGroup(bool on);
@@ -198,6 +200,9 @@ class DlsEditorPanel : public wxWindow {
   void SelectRegionByIndex(int region);
   // The wave-setting group as the current wave setting holds it.
   void FillWaveSettingControls();
+  // Region `region` of the current instrument in the document's mirror, null
+  // for none.
+  const RegionNode* RegionNodeAt(int region) const;
   const RegionNode* CurrentRegionNode() const;
   bool RegionHasOwnWaveSetting(int region) const;
   int RegionParam(int region, int selector);

@@ -29,12 +29,8 @@ constexpr int kFilterRows[] = {26, 27, 28, 29, 31, 32, 33};
 }  // namespace
 
 int DlsEditorPanel::ArticulationRegion() const {
-  if (!HasCollection() || m_instrument < 0 || m_region < 0) return -1;
-  const std::vector<InstrumentNode>& instruments = m_document->GetTree()->instruments;
-  if (m_instrument >= static_cast<int>(instruments.size())) return -1;
-  const std::vector<RegionNode>& regions = instruments[m_instrument].regions;
-  if (m_region >= static_cast<int>(regions.size())) return -1;
-  return regions[m_region].articulations.empty() ? -1 : m_region;
+  const RegionNode* node = CurrentRegionNode();
+  return node != nullptr && !node->articulations.empty() ? m_region : -1;
 }
 
 double DlsEditorPanel::StoredArticulation(int artId, int region) {

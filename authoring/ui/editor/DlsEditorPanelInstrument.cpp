@@ -37,20 +37,19 @@ int ChoiceNumber(wxChoice* choice) {
 
 }  // namespace
 
-const RegionNode* DlsEditorPanel::CurrentRegionNode() const {
-  if (!HasCollection() || m_instrument < 0 || m_region < 0) return nullptr;
+const RegionNode* DlsEditorPanel::RegionNodeAt(int region) const {
+  if (!HasCollection() || m_instrument < 0 || region < 0) return nullptr;
   const std::vector<InstrumentNode>& instruments = m_document->GetTree()->instruments;
   if (m_instrument >= static_cast<int>(instruments.size())) return nullptr;
   const std::vector<RegionNode>& regions = instruments[m_instrument].regions;
-  return m_region < static_cast<int>(regions.size()) ? &regions[m_region] : nullptr;
+  return region < static_cast<int>(regions.size()) ? &regions[region] : nullptr;
 }
 
+const RegionNode* DlsEditorPanel::CurrentRegionNode() const { return RegionNodeAt(m_region); }
+
 bool DlsEditorPanel::RegionHasOwnWaveSetting(int region) const {
-  if (!HasCollection() || m_instrument < 0 || region < 0) return false;
-  const std::vector<InstrumentNode>& instruments = m_document->GetTree()->instruments;
-  if (m_instrument >= static_cast<int>(instruments.size())) return false;
-  const std::vector<RegionNode>& regions = instruments[m_instrument].regions;
-  return region < static_cast<int>(regions.size()) && !regions[region].waveSettings.empty();
+  const RegionNode* node = RegionNodeAt(region);
+  return node != nullptr && !node->waveSettings.empty();
 }
 
 int DlsEditorPanel::RegionParam(int region, int selector) {

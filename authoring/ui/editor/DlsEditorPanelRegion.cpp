@@ -11,35 +11,20 @@
 #include "editor/model/TeskLimits.h"
 #include "hub/TextCrossing.h"
 
-namespace {
-
-void FillNumbers(wxChoice* choice, int first, int last) {
-  choice->Clear();
-  for (int i = first; i <= last; ++i) choice->Append(wxString::Format("%d", i));
-}
-
-int FrameCount(const WaveRecord& wave) {
-  return wave.channels > 0 ? wave.sampleCount / wave.channels : wave.sampleCount;
-}
-
-}  // namespace
-
 void DlsEditorPanel::FillRegionChoices() {
   ControlAs<wxChoice>(kRegionWaveChoice)->Clear();
   for (const PaneSlot slot :
        {kKeyLowChoice, kKeyHighChoice, kVelocityLowChoice, kVelocityHighChoice}) {
-    FillNumbers(ControlAs<wxChoice>(slot), 0, 127);
+    FillNumbers(slot, 0, 127);
   }
-  auto* keyGroup = ControlAs<wxChoice>(kKeyGroupChoice);
-  FillNumbers(keyGroup, 1, 15);
-  keyGroup->Insert(_("none"), 0);
+  FillNumbers(kKeyGroupChoice, 1, 15);
+  ControlAs<wxChoice>(kKeyGroupChoice)->Insert(_("none"), 0);
 }
 
 wxString DlsEditorPanel::WaveLabel(int wave) const {
   wxString label = ToWx(m_document->GetInfo(DLS_WAVE, DlsDocument::kInfoName, 0, -1, -1, wave));
-  const std::vector<WaveRecord>& waves = m_document->GetTree()->waves;
-  if (wave >= 0 && wave < static_cast<int>(waves.size()) &&
-      FrameCount(waves[wave]) > TeskWaveFrameLimit && IsTeskDisplayOn()) {
+  const WaveRecord* record = FindWave(wave);
+  if (record != nullptr && IsTeskWaveTooLong(WaveFrames(*record)) && IsTeskDisplayOn()) {
     label += " (>!)";
   }
   return label;
@@ -63,7 +48,7 @@ void DlsEditorPanel::FillInstrumentPage(int coll, int ins) {
   SelectPosition(ControlAs<wxChoice>(kLsbChoice), lsb);
   SelectPosition(ControlAs<wxChoice>(kPatchChoice), program);
   ControlAs<wxCheckBox>(kDrumCheck)->SetValue(drum);
-  m_midiChannel = drum ? 9 : 0;
+  m_midiChannel = ChannelFor(drum);
 
   auto* frame = ControlAs<wxStaticBox>(kKeyboardBox);
   if (ins == -1) {
@@ -121,10 +106,8 @@ void DlsEditorPanel::FillRegionPage() {
                              &options);
   ControlAs<wxCheckBox>(kSelfNoExclusiveCheck)->SetValue(options != 0);
 
-  const std::vector<InstrumentNode>& instruments = m_document->GetTree()->instruments;
-  if (m_instrument < static_cast<int>(instruments.size()) &&
-      m_region < static_cast<int>(instruments[m_instrument].regions.size())) {
-    map->SelectRegionByData(const_cast<RegionNode*>(&instruments[m_instrument].regions[m_region]));
+  if (const RegionNode* node = CurrentRegionNode()) {
+    map->SelectRegionByData(const_cast<RegionNode*>(node));
   }
   keyboard->SetKeyRange(ControlAs<wxChoice>(kKeyLowChoice)->GetSelection(),
                         ControlAs<wxChoice>(kKeyHighChoice)->GetSelection());

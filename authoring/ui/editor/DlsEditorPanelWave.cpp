@@ -123,8 +123,8 @@ void DlsEditorPanel::FillWavePage(bool reload, bool keepView, bool keepSelection
       ToWx(m_document->GetInfo(DLS_WAVE, DlsDocument::kInfoName, 0, -1, -1, wave));
   info->SetLabel(WaveInfoText(
       name, {record->channels, record->sampleRate, record->bitsPerSample, record->sampleCount}));
-  info->SetForegroundColour(
-      IsTeskDisplayOn() && record->sampleCount > TeskWaveFrameLimit ? *wxRED : *wxBLACK);
+  const bool tooLong = IsTeskDisplayOn() && IsTeskWaveTooLong(record->sampleCount);
+  info->SetForegroundColour(tooLong ? *wxRED : *wxBLACK);
   FillWaveSettingControls();
 
   const bool looped = IsLooped();
@@ -227,7 +227,7 @@ void DlsEditorPanel::OnPlay(wxCommandEvent& /*event*/) {
                          ControlAs<wxCheckBox>(kForwardModeCheck)->GetValue(), start, count);
     // Longer waves play through the sound player alone, as the document
     // decides.
-    if (record->sampleCount <= TeskWaveFrameLimit) {
+    if (!IsTeskWaveTooLong(record->sampleCount)) {
       wxMilliSleep(kSynthesizerStartMs);
       PlayKey(kAuditionKey, kAuditionVelocity, true);
     }

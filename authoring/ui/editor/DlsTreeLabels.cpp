@@ -34,6 +34,4 @@ wxString RegionFolderLabel(int count) { return wxString::Format(_("Region List (
 wxString WavesFolderLabel() { return _("Waves List"); }
 wxString WavesFolderLabel(int count) { return wxString::Format(_("Wave List (%d)"), count); }
 
-bool IsTeskWaveTooLong(int sampleFrames) { return sampleFrames > kTeskWaveFrameLimit; }
-
 wxColour TeskNodeColour(bool tooLong) { return tooLong ? *wxRED : *wxBLACK; }

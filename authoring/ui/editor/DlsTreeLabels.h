@@ -6,9 +6,6 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
-// The longest wave, in sample frames, that the Tesk 4.4 player takes.
-inline constexpr int kTeskWaveFrameLimit = 16374;
-
 // The collection's name ("Collection" when empty) and its type: " (Basic)"
 // for 0, " (Optional)" for 1, nothing for another.
 wxString CollectionNodeLabel(const wxString& name, int type);
@@ -30,8 +27,6 @@ wxString RegionFolderLabel(int count);
 wxString WavesFolderLabel();
 wxString WavesFolderLabel(int count);
 
-// A wave the Tesk 4.4 player cannot take, shown while the Tesk display is on.
-bool IsTeskWaveTooLong(int sampleFrames);
 // Red for a node the Tesk 4.4 player cannot take, else black.
 wxColour TeskNodeColour(bool tooLong);
 

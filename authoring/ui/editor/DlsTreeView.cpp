@@ -12,6 +12,7 @@
 #include "document/DlsDocument.h"
 #include "editor/DlsTreeItemData.h"
 #include "editor/DlsTreeLabels.h"
+#include "editor/model/TeskLimits.h"
 #include "frame/AuthoringApp.h"
 #include "hub/FrameServices.h"
 #include "hub/TextCrossing.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/DlsTreeLabels.h"
+#include "editor/model/TeskLimits.h"
 
 namespace {
 

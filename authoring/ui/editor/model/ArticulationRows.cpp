@@ -99,50 +99,54 @@ bool IsShortUnit(const char* unit) {
   return text == "Hz" || text == "sec" || text == "dB" || text == "%";
 }
 
-struct TypedRange {
+// What a kind's value field takes: the typed range (both ends included)
+// and the wheel (step and format; a step of 0 is no wheel).
+struct KindRange {
   double minimum, maximum;
+  double step;
+  int format;
 };
 
-TypedRange TypedRangeOf(ArticulationKind kind) {
+KindRange KindRangeOf(ArticulationKind kind) {
   switch (kind) {
     case K::Time:
-      return {0, 40};
+      return {0, 40, 0.001, 2};
     case K::Sustain:
-      return {0, 100};
+      return {0, 100, 0.1, 0};
     case K::TimeCents:
-      return {0, 6000};
+      return {0, 6000, 1, 3};
     case K::LfoFrequency:
-      return {0.1, 20};
+      return {0.1, 20, 0.01, 1};
     case K::LfoDelay:
-      return {0.01, 10};
+      return {0.01, 10, 0.001, 2};
     case K::LfoGain:
-      return {0, 12};
+      return {0, 12, 0.1, 1};
     case K::Pitch:
-      return {-12, 12};
+      return {-12, 12, 0.01, 1};
     case K::FcModulation:
-      return {-12800, 12800};
+      return {-12800, 12800, 1, 3};
     case K::InitialFc:
-      return {5535, 11921};
+      return {5535, 11921, 1, 3};
     case K::Resonance:
-      return {0, 22.5};
+      return {0, 22.5, 0.1, 0};
     case K::Gain:
-      return {-96, 0};
+      return {-96, 0, 0.1, 0};
     case K::Rpn2ToKey:
-      return {0, 6400};
+      return {0, 6400, 1, 3};
     case K::KeyToPitch:
-      return {0, 12800};
+      return {0, 12800, 1, 3};
     case K::Rpn1ToPitch:
-      return {0, 100};
+      return {0, 100, 1, 3};
     case K::Pan:
-      return {-50, 50};
+      return {-50, 50, 0.1, 4};
     case K::Cc10Pan:
-      return {-50.8, 50.8};
+      return {-50.8, 50.8, 0, 0};
     case K::Send:
-      return {0, 100};
+      return {0, 100, 0.1, 0};
     case K::None:
       break;
   }
-  return {1, 0};  // accepts nothing
+  return {1, 0, 0, 0};  // accepts nothing
 }
 
 wxString Decimals(double value, int precision) { return wxString::FromCDouble(value, precision); }
@@ -291,50 +295,17 @@ wxString ValueText(ArticulationKind kind, double v) {
 }
 
 std::optional<double> StoredFromTyped(ArticulationKind kind, double typed) {
-  const TypedRange range = TypedRangeOf(kind);
+  const KindRange range = KindRangeOf(kind);
   if (!(range.minimum <= typed && typed <= range.maximum)) return std::nullopt;
   return kind == K::Pitch ? typed * 100 : typed;
 }
 
 std::optional<FieldRange> ArticulationFieldRange(const ArticulationRow& row) {
-  switch (row.kind) {
-    case K::Time:
-      return FieldRange{0.001, 0, 40, 2};
-    case K::Sustain:
-      return FieldRange{0.1, 0, 100, 0};
-    case K::TimeCents:
-      return FieldRange{1, 0, 6000, 3};
-    case K::LfoFrequency:
-      return FieldRange{0.01, 0.1, 20, 1};
-    case K::LfoDelay:
-      return FieldRange{0.001, 0.01, 10, 2};
-    case K::LfoGain:
-      return FieldRange{0.1, 0, 12, row.artId == 35 ? 0 : 1};
-    case K::Pitch:
-      return FieldRange{0.01, -12, 12, 1};
-    case K::FcModulation:
-      return FieldRange{1, -12800, 12800, 3};
-    case K::InitialFc:
-      return FieldRange{1, 5535, 11921, 3};
-    case K::Resonance:
-      return FieldRange{0.1, 0, 22.5, 0};
-    case K::Gain:
-      return FieldRange{0.1, -96, 0, 0};
-    case K::Rpn2ToKey:
-      return FieldRange{1, 0, 6400, 3};
-    case K::KeyToPitch:
-      return FieldRange{1, 0, 12800, 3};
-    case K::Rpn1ToPitch:
-      return FieldRange{1, 0, 100, 3};
-    case K::Pan:
-      return FieldRange{0.1, -50, 50, 4};
-    case K::Send:
-      return FieldRange{0.1, 0, 100, 0};
-    case K::Cc10Pan:
-    case K::None:
-      break;
-  }
-  return std::nullopt;
+  const KindRange range = KindRangeOf(row.kind);
+  if (range.step == 0) return std::nullopt;
+  // "Vol Range" shows whole decibels; the other gain rows one decimal.
+  const int format = row.artId == 35 ? 0 : range.format;
+  return FieldRange{range.step, range.minimum, range.maximum, format};
 }
 
 double EnvelopeTimeFraction(int position) { return position / 7600.0; }

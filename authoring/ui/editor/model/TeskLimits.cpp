@@ -11,6 +11,8 @@ const std::vector<int> kMarkOrder = {5,  7,  11, 14, 15, 17, 23, 30, 48, 49, 50,
 
 }  // namespace
 
+bool IsTeskWaveTooLong(int sampleFrames) { return sampleFrames > TeskWaveFrameLimit; }
+
 const std::vector<int>& TeskLimitedArticulations() { return kMarkOrder; }
 
 bool IsTeskLimited(int artId) {

@@ -4,10 +4,14 @@
 #ifndef MELVANE_UI_EDITOR_MODEL_TESKLIMITS_H
 #define MELVANE_UI_EDITOR_MODEL_TESKLIMITS_H
 
+#include <sonakit/cDlsTesk.h>
+
 #include <vector>
 
 // The longest wave, in sample frames, that the player takes.
-inline constexpr int TeskWaveFrameLimit = 16374;
+inline constexpr int TeskWaveFrameLimit = cDLSTESK_MAX_FRAMES;
+// A wave the player cannot take.
+bool IsTeskWaveTooLong(int sampleFrames);
 
 // The art ids the player limits, in the order the editor colours them.
 const std::vector<int>& TeskLimitedArticulations();
