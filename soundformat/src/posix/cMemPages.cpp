@@ -1,5 +1,5 @@
-// The system's side of the library's heap (Linux: transparent huge pages,
-// anonymous mappings).
+// The POSIX side of the library's heap: anonymous mappings, and transparent
+// huge pages where the system has them.
 #include "base/cMemPages.h"
 
 #include <sys/mman.h>
