@@ -35,7 +35,8 @@ struct Report {
   enum Kind {
     kPosition,  // the position played, about every 100 ms
     kPlaying,   // playback has started (after Play, and again after a Seek while playing)
-    kEnded,     // the song played to its end; the player stopped and went back to the start
+    kEnded,     // the song played to its end and its last notes faded; the player
+                // stopped and went back to the start
   };
   Kind kind;
   uint64_t positionMs;  // the position played when the report was made
