@@ -108,6 +108,20 @@ TEST(ChannelMessages, ResetAllControllersReleasesWhatThePedalHeld) {
   EXPECT_LT(Peak(heard.left, 320, 490), 0.001);
 }
 
+// A key released under the pedal and struck again: pedal up at 300 ms ends
+// only the earlier note; the new one sounds until its own note-off.
+TEST(ChannelMessages, PedalUpSparesANoteStruckAgain) {
+  SongMaker song(480);
+  song.Controller(0, 0, kSustain, 127);
+  song.Note(0, 96, 0, 60);
+  song.Note(192, 384, 0, 60);
+  song.Controller(288, 0, kSustain, 0);
+  song.End(768);
+  const Rendered heard = Render(song.Smf(), Sine());
+  EXPECT_GT(Peak(heard.left, 400, 590), 0.05);
+  EXPECT_LT(Peak(heard.left, 620, 790), 0.001);
+}
+
 // Expression at 64 from 200 ms on: 40 log10(64 / 127) dB on the sounding
 // note, on top of the volume.
 TEST(Expression, TurnsTheSoundingNoteDownAsDlsDefinesIt) {

@@ -8,6 +8,7 @@
 #ifndef MELPLAYER_SEQUENCER_H
 #define MELPLAYER_SEQUENCER_H
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>

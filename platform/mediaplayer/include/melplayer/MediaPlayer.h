@@ -65,7 +65,9 @@ class MediaPlayer {
   void Stop();
   // Moves to a position (beyond the end: the end). While playing, playback
   // goes on from there. Notes sounding before are released; the song's
-  // programs, bank selects, volumes and pans up to the position are chased.
+  // programs, bank selects, volumes, pans, pitch bends with their range,
+  // pedal, expression, modulation and channel pressure up to the position
+  // are chased.
   Result Seek(uint64_t positionMs);
 
   uint64_t Position() const;
