@@ -135,6 +135,10 @@ class Recorder {
   melplayer::MediaPlayer player;
 };
 
+// How long the end of a song rings on at most after notes whose release is
+// instant, as the sines of the test collections have: two engine steps.
+constexpr double kInstantReleaseMs = 2 * 64 * 1000 / kRate;
+
 inline size_t Frame(double ms) { return static_cast<size_t>(std::lround(ms * kRate / 1000)); }
 
 // Times in ms where the sound rises above `threshold` after at least 50 ms

@@ -34,6 +34,19 @@ class SongMaker {
     Add(tick, [=](cMidiEvent* e, u32 d) { return cMidi_SetBankMSB(e, d, U8(channel), U8(msb)); });
     Add(tick, [=](cMidiEvent* e, u32 d) { return cMidi_SetBankLSB(e, d, U8(channel), U8(lsb)); });
   }
+  void Controller(uint32_t tick, int channel, int controller, int value) {
+    Message(tick, {U8(0xB0 | channel), U8(controller), U8(value)});
+  }
+  // value 0-16383, 8192 the centre
+  void PitchBend(uint32_t tick, int channel, int value) {
+    Message(tick, {U8(0xE0 | channel), U8(value & 0x7F), U8(value >> 7)});
+  }
+  // Registered parameter 0, the bend range.
+  void BendRange(uint32_t tick, int channel, int semitones) {
+    Controller(tick, channel, 101, 0);
+    Controller(tick, channel, 100, 0);
+    Controller(tick, channel, 6, semitones);
+  }
   void Note(uint32_t tick, uint32_t length, int channel, int key, int velocity = 100) {
     Add(tick, [=](cMidiEvent* e, u32 d) {
       return cMidi_SetNoteOn(e, d, U8(channel), U8(key), U8(velocity));
@@ -56,7 +69,7 @@ class SongMaker {
     song->tracks = cMidi_NewEvents(1);
     uint32_t previous = 0;
     for (const Item& item : items) {
-      Append(song, item.tick - previous, item.make);
+      Append(song, item.tick - previous, item);
       previous = item.tick;
     }
     Append(song, std::max(end_, previous) - previous,
@@ -72,16 +85,27 @@ class SongMaker {
 
  private:
   using Maker = std::function<cBool(cMidiEvent*, u32)>;
+  // A message made by sonakit's event builder, or given as its bytes.
   struct Item {
     uint32_t tick;
     Maker make;
+    Bytes bytes;
   };
 
   static u8 U8(int value) { return static_cast<u8>(value); }
-  void Add(uint32_t tick, Maker make) { items_.push_back({tick, std::move(make)}); }
+  void Add(uint32_t tick, Maker make) { items_.push_back({tick, std::move(make), {}}); }
+  void Message(uint32_t tick, Bytes bytes) { items_.push_back({tick, nullptr, std::move(bytes)}); }
   static void Append(cMidiSong* song, uint32_t delta, const Maker& make) {
     cMidi_AddEvent(&song->tracks[0], &song->counts[0]);
     make(&song->tracks[0][song->counts[0] - 1], delta);
+  }
+  static void Append(cMidiSong* song, uint32_t delta, const Item& item) {
+    if (item.make) {
+      Append(song, delta, item.make);
+    } else {
+      cMidi_AppendEvent(&song->tracks[0], &song->counts[0], delta,
+                        static_cast<u16>(item.bytes.size()), item.bytes.data());
+    }
   }
 
   uint16_t division_;

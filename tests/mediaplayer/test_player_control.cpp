@@ -44,9 +44,10 @@ TEST(Stop, KeepsThePositionHeardAndMakesNoFurtherReport) {
   EXPECT_EQ(recorder.reports.Count(Report::kEnded), 0);
   EXPECT_EQ(recorder.player.Position(), stoppedAt);
 
-  // Play goes on from there to the end.
+  // Play goes on from there to the end, and the last notes ring out.
   const std::vector<double> rest = recorder.PlayOpenedToEnd();
-  EXPECT_NEAR(rest.size() * 1000 / kRate, 1000.0 - stoppedAt, 2);
+  EXPECT_GE(rest.size() * 1000 / kRate, 1000.0 - stoppedAt - 2);
+  EXPECT_EQ(recorder.reports.All().back().positionMs, 1000u);
 }
 
 TEST(Stop, AfterTheEndChangesNothing) {

@@ -7,42 +7,13 @@
 #include <cmath>
 
 #include "Collections.h"
-#include "Sequencer.h"
-#include "SongMaker.h"
-#include "sonakit/cMidiDec.h"
+#include "SequencerRender.h"
 
 namespace {
 
 using namespace playertest;
 using songtest::Bytes;
 using songtest::SongMaker;
-
-struct Rendered {
-  std::vector<double> samples;  // both channels interleaved, full scale 1
-  int clipped = 0;
-};
-
-Rendered Render(const Bytes& smf, const Bytes& dls = {}) {
-  melplayer::Song song;
-  cMidiSong* midi = cMidiDec(smf.data(), static_cast<u32>(smf.size()), nullptr);
-  EXPECT_NE(midi, nullptr);
-  if (midi == nullptr) return {};
-  EXPECT_TRUE(melplayer::BuildTimeline(*midi, melplayer::Sequencer::kSampleRate, song));
-  cMidi_Delete(midi);
-  song.dls = dls;
-  std::unique_ptr<melplayer::Sequencer> sequencer = melplayer::Sequencer::Create(std::move(song));
-  EXPECT_TRUE(sequencer);
-  Rendered out;
-  std::vector<int16_t> block(1024);
-  while (sequencer && !sequencer->AtEnd()) {
-    const int frames = sequencer->Render(block.data(), 512);
-    for (int i = 0; i < frames * 2; ++i) {
-      out.clipped += block[i] == INT16_MAX || block[i] == INT16_MIN;
-      out.samples.push_back(block[i] / 32768.0);
-    }
-  }
-  return out;
-}
 
 double PeakDb(const std::vector<double>& s) {
   double peak = 0;

@@ -32,7 +32,7 @@ TEST(Seek, PlaysFromTheMiddleWithTheProgramChasedToIt) {
   EXPECT_FALSE(recorder.player.IsPlaying());
 
   const std::vector<double> heard = recorder.PlayOpenedToEnd();
-  EXPECT_NEAR(heard.size() * 1000 / kRate, 500, 1);
+  EXPECT_NEAR(heard.size() * 1000 / kRate, 500 + kInstantReleaseMs, kInstantReleaseMs);
   const std::vector<double> onsets = Onsets(heard);
   ASSERT_EQ(onsets.size(), 1u);
   EXPECT_NEAR(onsets[0], 100, 10);
@@ -71,7 +71,7 @@ TEST(Seek, WhilePlayingReleasesTheNotesThatSoundedBefore) {
   ASSERT_TRUE(recorder.reports.WaitFor(melplayer::Report::kEnded));
 
   const std::vector<double> heard = recorder.ReadRecording();  // since the seek
-  EXPECT_NEAR(heard.size() * 1000 / kRate, 700, 1);
+  EXPECT_NEAR(heard.size() * 1000 / kRate, 700 + kInstantReleaseMs, kInstantReleaseMs);
   EXPECT_LT(Peak(heard, 20, 480), 0.001);
   EXPECT_GT(Peak(heard, 510, 590), 0.1);
   EXPECT_EQ(recorder.reports.Count(melplayer::Report::kPlaying), 2);

@@ -40,7 +40,9 @@ TEST(SongTiming, DurationIsTheSongsLengthAndTheEndIsReportedAtIt) {
             melplayer::Result::kOk);
   EXPECT_EQ(recorder.player.Duration(), 1750);
   const std::vector<double> heard = recorder.PlayOpenedToEnd();
-  EXPECT_NEAR(heard.size() * 1000 / kRate, 1750, 1);
+  // The song, then the release of its last note.
+  EXPECT_GE(heard.size() * 1000 / kRate, 1750);
+  EXPECT_LT(heard.size() * 1000 / kRate, 1750 + 1000);
   const std::vector<melplayer::Report> reports = recorder.reports.All();
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.front().kind, melplayer::Report::kPlaying);

@@ -195,23 +195,27 @@ using Setup = synth::VoiceSetup;
 INSTANTIATE_TEST_SUITE_P(
     Engine, ArticulationEvaluation,
     ::testing::Values(
-        EvaluationCase{"default gain at full velocity", {}, {60, 63, 63, 32}, &Setup::gainDb, 0},
         EvaluationCase{
-            "velocity curve", {}, {60, 21, 63, 32}, &Setup::gainDb, 40 * std::log10(21 / 63.0)},
+            "default gain at full velocity", {}, {60, 63, 63, 32, {}}, &Setup::gainDb, 0},
+        EvaluationCase{
+            "velocity curve", {}, {60, 21, 63, 32, {}}, &Setup::gainDb, 40 * std::log10(21 / 63.0)},
         EvaluationCase{"velocity curve replaced",
                        {{2, 0, 1, 0, Tenths(-12)}},
-                       {60, 0 + 21, 63, 32},
+                       {60, 0 + 21, 63, 32, {}},
                        &Setup::gainDb,
                        -12 * 21 / 63.0},
-        EvaluationCase{
-            "pitch from the default unity note", {}, {76, 63, 63, 32}, &Setup::pitchCents, 1200},
+        EvaluationCase{"pitch from the default unity note",
+                       {},
+                       {76, 63, 63, 32, {}},
+                       &Setup::pitchCents,
+                       1200},
         EvaluationCase{"level 1 pan is bipolar",
                        {synth::FromLevel1({138, 0, 4, 0, Tenths(40)})},
-                       {60, 63, 63, 0},
+                       {60, 63, 63, 0, {}},
                        &Setup::panPercent,
                        -40},
         EvaluationCase{
-            "fixed pan", {{0, 0, 4, 0, Tenths(20)}}, {60, 63, 63, 32}, &Setup::panPercent, 20},
+            "fixed pan", {{0, 0, 4, 0, Tenths(20)}}, {60, 63, 63, 32, {}}, &Setup::panPercent, 20},
         EvaluationCase{"lfo frequency", {{0, 0, 260, 0, Hz(2)}}, {}, &Setup::lfoHz, 2},
         EvaluationCase{
             "vibrato delay", {{0, 0, 277, 0, Seconds(0.5)}}, {}, &Setup::vibratoDelay, 0.5},
@@ -219,13 +223,33 @@ INSTANTIATE_TEST_SUITE_P(
             "shutdown time", {{0, 0, 525, 0, Seconds(0.1)}}, {}, &Setup::shutdownSeconds, 0.1},
         EvaluationCase{"cutoff with key tracking",
                        {{0, 0, 1280, 0, Cents(6000)}, {3, 0, 1280, 0, Cents(1280)}},
-                       {64, 63, 63, 32},
+                       {64, 63, 63, 32, {}},
                        &Setup::cutoffCents,
                        6640},
         EvaluationCase{"resonance", {{0, 0, 1281, 0, Tenths(9)}}, {}, &Setup::resonanceDb, 9},
+        EvaluationCase{"pitch bend at the top of the default range",
+                       {},
+                       {64, 63, 63, 32, {16383, 200, 0, 127, 0}},
+                       &Setup::pitchCents,
+                       200 * 8191 / 8192.0},
+        EvaluationCase{"pitch bend down with a range of 12",
+                       {},
+                       {64, 63, 63, 32, {0, 1200, 0, 127, 0}},
+                       &Setup::pitchCents,
+                       -1200},
+        EvaluationCase{"level 1 pitch wheel block replaces the default",
+                       {synth::FromLevel1({6, 256, 3, 0, Cents(6400)})},
+                       {64, 63, 63, 32, {0, 200, 0, 127, 0}},
+                       &Setup::pitchCents,
+                       -100},
+        EvaluationCase{"expression with volume",
+                       {},
+                       {60, 63, 63, 32, {8192, 200, 0, 64, 0}},
+                       &Setup::gainDb,
+                       40 * std::log10(64 / 127.0)},
         EvaluationCase{"tuning by coarse key number",
                        {{0, 0, 5, 0, Cents(1200)}},
-                       {60, 63, 63, 32},
+                       {60, 63, 63, 32, {}},
                        &Setup::pitchCents,
                        (60 + 12 - 64) * 100}),
     [](const auto& info) {
@@ -240,11 +264,23 @@ TEST(ArticulationEvaluation, EnvelopeTimesAddUpInTimeCents) {
                                                       {0, 0, 782, 0, Tenths(25)},
                                                       {0, 0, 518, 0, INT32_MIN},
                                                       {2, 0, 518, 0, Cents(1200)}});
-  const auto setup = synth::EvaluateNote(articulation, synth::WaveSample{}, {60, 63, 63, 32});
+  const auto setup = synth::EvaluateNote(articulation, synth::WaveSample{}, {60, 63, 63, 32, {}});
   EXPECT_NEAR(setup.eg2.attack, 0.05, 1e-9);
   EXPECT_NEAR(setup.eg2.sustain, 0.25, 1e-9);
   EXPECT_EQ(setup.eg1.attack, 0);  // zero time stays zero whatever is added
   EXPECT_NEAR(setup.depth[synth::kModEg1][synth::kTargetGain], 96, 1e-9);
+}
+
+TEST(ArticulationEvaluation, TheModulationWheelSetsTheVibratoDepth) {
+  const auto articulation = synth::MergeWithDefaults({});
+  synth::NoteInputs inputs;
+  EXPECT_EQ(
+      synth::EvaluateNote(articulation, {}, inputs).depth[synth::kModVibrato][synth::kTargetPitch],
+      0);
+  inputs.controls.modWheel = 127;
+  EXPECT_NEAR(
+      synth::EvaluateNote(articulation, {}, inputs).depth[synth::kModVibrato][synth::kTargetPitch],
+      50, 1e-9);
 }
 
 // Channel 0 is panned hard left and channel 1 hard right, so each side of the

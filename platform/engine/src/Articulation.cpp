@@ -11,6 +11,13 @@ constexpr double kPerUnit = 65536.0;        // cents, time cents per scale unit
 constexpr double kPerTenthUnit = 655360.0;  // dB and percent per scale unit
 constexpr double kFullVelocity = 63.0;
 constexpr double kKeyRange = 128.0;
+constexpr double kFullController = 127.0;
+constexpr double kPitchBendSteps = 16384.0;
+constexpr double kCentsPerSemitone = 100.0;
+constexpr uint16_t kModWheelCc = conn::kController + 1;
+constexpr uint16_t kVolumeCc = conn::kController + 7;
+constexpr uint16_t kPanCc = conn::kController + 10;
+constexpr uint16_t kExpressionCc = conn::kController + 11;
 
 int32_t Tenths(double value) { return static_cast<int32_t>(std::lround(value * kPerTenthUnit)); }
 int32_t Cents(double value) { return static_cast<int32_t>(std::lround(value * kPerUnit)); }
@@ -41,8 +48,9 @@ double Transformed(double y, bool invert, bool bipolar, unsigned curve) {
 // Pan 0..63 with 32 at the centre, as a bipolar value -1..1.
 double PanBipolar(int pan) { return pan <= 32 ? (pan - 32) / 32.0 : (pan - 32) / 31.0; }
 
-// A source or control that holds one value for the whole note, in 0..1; the
-// controllers the engine is never sent stay at their usual resting values.
+// A source or control that holds one value while the channel's controls
+// stay, in 0..1; the controllers the engine is never sent stay at 0. The bend
+// range is given in semitones over the key range, as a key number is.
 std::optional<double> FixedValue(uint16_t source, const NoteInputs& in) {
   switch (source) {
     case conn::kVelocity:
@@ -50,20 +58,24 @@ std::optional<double> FixedValue(uint16_t source, const NoteInputs& in) {
     case conn::kKeyNumber:
       return in.key / kKeyRange;
     case conn::kPitchWheel:
+      return in.controls.pitchBend / kPitchBendSteps;
+    case conn::kRpn0:
+      return in.controls.bendRangeCents / kCentsPerSemitone / kKeyRange;
     case conn::kRpn1:
     case conn::kRpn2:
       return 0.5;
-    case conn::kRpn0:
-      return 2 / kKeyRange;  // two semitones of bend range
     case conn::kPolyPressure:
-    case conn::kChannelPressure:
       return 0.0;
-    case conn::kController + 7:
+    case conn::kChannelPressure:
+      return in.controls.channelPressure / kFullController;
+    case kModWheelCc:
+      return in.controls.modWheel / kFullController;
+    case kVolumeCc:
       return in.volume / kFullVelocity;
-    case conn::kController + 10:
+    case kPanCc:
       return (PanBipolar(in.pan) + 1) / 2;
-    case conn::kController + 11:
-      return 1.0;
+    case kExpressionCc:
+      return in.controls.expression / kFullController;
     default:
       break;
   }
@@ -292,9 +304,11 @@ std::vector<Connection> BuildDefaults() {
       {kNone, kNone, kFilterResonance, 0, 0},
       {kEg1, kNone, kGain, 0, Tenths(96)},
       {kVelocity, kNone, kGain, concaveInverted, Tenths(-96)},
-      {kController + 7, kNone, kGain, concaveInverted, Tenths(-96)},
-      {kController + 11, kNone, kGain, concaveInverted, Tenths(-96)},
-      {kController + 10, kNone, kPan, kSourceBipolar, Tenths(50.8)},
+      {kVolumeCc, kNone, kGain, concaveInverted, Tenths(-96)},
+      {kExpressionCc, kNone, kGain, concaveInverted, Tenths(-96)},
+      {kPanCc, kNone, kPan, kSourceBipolar, Tenths(50.8)},
+      {kPitchWheel, kRpn0, kPitch, kSourceBipolar, Cents(12800)},
+      {kVibrato, kModWheelCc, kPitch, 0, Cents(50)},
   };
 }
 

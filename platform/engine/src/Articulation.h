@@ -72,12 +72,24 @@ struct EnvelopeSetup {
   double sustain = 1;                                              // 0..1
 };
 
-// What a note's controllers are: the values the engine takes (0-63).
+// A channel's performance controls in MIDI units, as a sequencer sends them;
+// the engine's channel interface leaves them at these resting values.
+struct ChannelControls {
+  int pitchBend = 8192;      // 0-16383, 8192 the centre
+  int bendRangeCents = 200;  // registered parameter 0
+  int modWheel = 0;          // controller 1, 0-127
+  int expression = 127;      // controller 11, 0-127
+  int channelPressure = 0;   // 0-127
+};
+
+// What a note's controllers are: key, velocity, volume and pan as the engine
+// takes them (0-63), and the channel's performance controls.
 struct NoteInputs {
   int key = 60;
   int velocity = 63;
   int volume = 63;
   int pan = 32;
+  ChannelControls controls;
 };
 
 // Everything a voice needs from its articulation for one note.

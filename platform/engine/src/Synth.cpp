@@ -81,12 +81,46 @@ bool Synth::SetPan(int channel, int value) {
   return true;
 }
 
+bool Synth::SetControls(int channel, const ChannelControls& controls) {
+  if (!ValidChannel(channel)) return false;
+  channels_[channel].controls = controls;
+  UpdateChannelVoices(channel);
+  return true;
+}
+
 void Synth::UpdateChannelVoices(int channel) {
+  const Channel& state = channels_[channel];
   for (Voice& voice : voices_) {
     if (voice.state() != Voice::kFree && voice.channel() == channel) {
-      voice.SetChannelControls(channels_[channel].volume, channels_[channel].pan);
+      voice.SetChannelControls(state.volume, state.pan, state.controls);
     }
   }
+}
+
+bool Synth::SetSustain(int channel, bool down) {
+  if (!ValidChannel(channel)) return false;
+  channels_[channel].sustain = down;
+  if (down) return true;
+  for (Voice& voice : voices_) {
+    if (voice.channel() == channel && voice.sustained()) voice.NoteOff();
+  }
+  return true;
+}
+
+bool Synth::AllNotesOff(int channel) {
+  if (!ValidChannel(channel)) return false;
+  for (Voice& voice : voices_) {
+    if (voice.channel() == channel) ReleaseOrSustain(voice);
+  }
+  return true;
+}
+
+bool Synth::AllSoundOff(int channel) {
+  if (!ValidChannel(channel)) return false;
+  for (Voice& voice : voices_) {
+    if (voice.channel() == channel) voice.ShutDown();
+  }
+  return true;
 }
 
 bool Synth::SetControlValue(int value) {
@@ -115,7 +149,8 @@ const Instrument* Synth::InstrumentFor(const Channel& channel) const {
 }
 
 NoteInputs Synth::InputsFor(int channel, int key, int velocity) const {
-  return NoteInputs{key, velocity, channels_[channel].volume, channels_[channel].pan};
+  const Channel& state = channels_[channel];
+  return NoteInputs{key, velocity, state.volume, state.pan, state.controls};
 }
 
 // A region's key group cuts the notes of its group on the channel; a region
@@ -150,10 +185,18 @@ bool Synth::NoteOn(int channel, int key, int velocity) {
   return true;
 }
 
+void Synth::ReleaseOrSustain(Voice& voice) const {
+  if (channels_[voice.channel()].sustain) {
+    voice.Sustain();
+  } else {
+    voice.NoteOff();
+  }
+}
+
 bool Synth::NoteOff(int channel, int key) {
   if (!ValidChannel(channel) || !InRange(key, 0, 127)) return false;
   for (Voice& voice : voices_) {
-    if (voice.channel() == channel && voice.key() == key) voice.NoteOff();
+    if (voice.channel() == channel && voice.key() == key) ReleaseOrSustain(voice);
   }
   return true;
 }
@@ -162,6 +205,11 @@ int Synth::SoundingVoices() const {
   return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) {
     return v.state() == Voice::kHeld || v.state() == Voice::kReleased;
   }));
+}
+
+bool Synth::Silent() const {
+  return std::all_of(voices_.begin(), voices_.end(),
+                     [](const Voice& v) { return v.state() == Voice::kFree; });
 }
 
 // A released voice goes before a held one; of released voices the quietest,

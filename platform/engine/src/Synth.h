@@ -43,7 +43,16 @@ class Synth {
   bool SetVolume(int channel, int value);
   bool SetPan(int channel, int value);
   bool NoteOn(int channel, int key, int velocity);
+  // With the sustain pedal down the note is held until the pedal goes up.
   bool NoteOff(int channel, int key);
+  // The channel's performance controls, followed at once by its voices.
+  bool SetControls(int channel, const ChannelControls& controls);
+  // Pedal up releases the notes it held.
+  bool SetSustain(int channel, bool down);
+  // Releases the channel's held notes, as note-offs do (the pedal holds them).
+  bool AllNotesOff(int channel);
+  // Fades out every voice of the channel over its shutdown time.
+  bool AllSoundOff(int channel);
   // Voice limit 16 x (value + 1), value 0-7.
   bool SetControlValue(int value);
 
@@ -52,6 +61,8 @@ class Synth {
   void Render(int32_t* mix, int frames);
 
   int SoundingVoices() const;
+  // True when no voice sounds, fading ones included.
+  bool Silent() const;
 
  private:
   struct Channel {
@@ -59,11 +70,14 @@ class Synth {
     int program = 0;
     int volume = 50;  // a controller value of 100
     int pan = 32;
+    ChannelControls controls;
+    bool sustain = false;
   };
 
   const Instrument* InstrumentFor(const Channel& channel) const;
   NoteInputs InputsFor(int channel, int key, int velocity) const;
   void UpdateChannelVoices(int channel);
+  void ReleaseOrSustain(Voice& voice) const;
   void EndConflictingVoices(int channel, int key, const Region& region);
   Voice& AllocateVoice();
   void RenderStep(float* left, float* right, int frames);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "FastMath.h"
 
@@ -109,6 +110,7 @@ double Lfo::Advance(double seconds) {
 
 void Voice::Begin(const Start& start, int outputRate) {
   state_ = kHeld;
+  sustained_ = false;
   channel_ = start.channel;
   key_ = start.key;
   serial_ = start.serial;
@@ -144,12 +146,18 @@ void Voice::SetLooping(bool looping) {
   endPosition_ = static_cast<uint64_t>(looping ? loopEnd_ : wave_->frames) << 32;
 }
 
-void Voice::SetChannelControls(int volume, int pan) {
+// Only what controllers may move is taken over: the envelopes, LFO rates and
+// filter resonance keep the values the note started with.
+void Voice::SetChannelControls(int volume, int pan, const ChannelControls& controls) {
   inputs_.volume = volume;
   inputs_.pan = pan;
+  inputs_.controls = controls;
   const VoiceSetup updated = EvaluateNote(*region_->articulation, region_->waveSample, inputs_);
   setup_.gainDb = updated.gainDb;
   setup_.panPercent = updated.panPercent;
+  setup_.pitchCents = updated.pitchCents;
+  setup_.cutoffCents = updated.cutoffCents;
+  std::memcpy(setup_.depth, updated.depth, sizeof setup_.depth);
 }
 
 double Voice::Eg1Amplitude() const {

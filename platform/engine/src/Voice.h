@@ -62,17 +62,22 @@ class Voice {
 
   void Begin(const Start& start, int outputRate);
   void NoteOff();
+  // A note-off while the sustain pedal is down: the note stays held, marked
+  // to be released when the pedal goes up.
+  void Sustain() { sustained_ = state_ == kHeld; }
   // Quick fade over the articulation's shutdown time (key groups, stealing).
   void ShutDown();
   void Kill() { state_ = kFree; }
-  // New channel volume or pan.
-  void SetChannelControls(int volume, int pan);
+  // New channel volume, pan or performance controls; they take effect at the
+  // next step.
+  void SetChannelControls(int volume, int pan, const ChannelControls& controls);
   // Adds `frames` frames (at most kMaxStepFrames) into the mix.
   void Render(float* left, float* right, int frames);
 
   static constexpr int kMaxStepFrames = 64;
 
   State state() const { return state_; }
+  bool sustained() const { return sustained_ && state_ == kHeld; }
   int channel() const { return channel_; }
   int key() const { return key_; }
   uint64_t serial() const { return serial_; }
@@ -89,6 +94,7 @@ class Voice {
   void SetLooping(bool looping);
 
   State state_ = kFree;
+  bool sustained_ = false;
   int channel_ = 0;
   int key_ = 0;
   uint64_t serial_ = 0;

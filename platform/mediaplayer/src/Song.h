@@ -15,9 +15,9 @@ namespace melplayer {
 
 struct SongEvent {
   uint64_t frame;
-  uint8_t status;  // 0x80, 0x90, 0xB0 or 0xC0 with the channel
+  uint8_t status;  // 0x80, 0x90, 0xB0, 0xC0, 0xD0 or 0xE0 with the channel
   uint8_t data1;
-  uint8_t data2;  // 0 for a program change
+  uint8_t data2;  // 0 for a program change and channel pressure
 };
 
 struct Song {

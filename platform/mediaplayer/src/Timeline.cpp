@@ -60,8 +60,9 @@ bool PlayerMessage(const cMidiEvent& event, SongEvent& out) {
   if (event.bytes == nullptr || event.byteCount < 2) return false;
   const uint8_t status = event.bytes[0];
   const uint8_t kind = status & 0xF0;
-  const bool twoData = kind == 0x80 || kind == 0x90 || kind == 0xB0;
-  if (!(twoData || kind == 0xC0) || (twoData && event.byteCount < 3)) return false;
+  const bool twoData = kind == 0x80 || kind == 0x90 || kind == 0xB0 || kind == 0xE0;
+  const bool oneData = kind == 0xC0 || kind == 0xD0;
+  if (!(twoData || oneData) || (twoData && event.byteCount < 3)) return false;
   out.status = status;
   out.data1 = event.bytes[1] & 0x7F;
   out.data2 = twoData ? event.bytes[2] & 0x7F : 0;

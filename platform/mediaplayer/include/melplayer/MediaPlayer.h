@@ -35,7 +35,8 @@ struct Report {
   enum Kind {
     kPosition,  // the position played, about every 100 ms
     kPlaying,   // playback has started (after Play, and again after a Seek while playing)
-    kEnded,     // the song played to its end; the player stopped and went back to the start
+    kEnded,     // the song played to its end and its last notes faded; the player
+                // stopped and went back to the start
   };
   Kind kind;
   uint64_t positionMs;  // the position played when the report was made
@@ -64,7 +65,9 @@ class MediaPlayer {
   void Stop();
   // Moves to a position (beyond the end: the end). While playing, playback
   // goes on from there. Notes sounding before are released; the song's
-  // programs, bank selects, volumes and pans up to the position are chased.
+  // programs, bank selects, volumes, pans, pitch bends with their range,
+  // pedal, expression, modulation and channel pressure up to the position
+  // are chased.
   Result Seek(uint64_t positionMs);
 
   uint64_t Position() const;
