@@ -16,6 +16,7 @@
 #include "frame/AuthoringApp.h"
 #include "frame/FileDropTarget.h"
 #include "frame/MainFrameIds.h"
+#include "frame/PaneViewport.h"
 #include "frame/ProgramFiles.h"
 #include "hub/ViewMessages.h"
 #include "resources/ResourceImages.h"
@@ -170,10 +171,15 @@ void MainFrame::BuildViews() {
   m_convertor = new XmfConvertorPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
   m_splitter =
       new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "splitter");
-  m_editor = new DlsEditorPanel(m_splitter);
+  // The pane scrolls inside its viewport where the window is too small for
+  // it; neither side of the splitter gets narrower than the tree's start.
+  m_editorViewport = new PaneViewport(m_splitter);
+  m_editor = new DlsEditorPanel(m_editorViewport);
+  m_editorViewport->SetPane(m_editor);
   m_tree = new DlsTreeView(m_splitter);
-  m_splitter->SplitVertically(m_tree, m_editor, kSashPosition);
+  m_splitter->SplitVertically(m_tree, m_editorViewport, kSashPosition);
   m_splitter->SetSashGravity(1.0);
+  m_splitter->SetMinimumPaneSize(kSashPosition);
   m_convertor->Show(!EditorShown());
   m_splitter->Show(EditorShown());
 }

@@ -14,6 +14,7 @@
 class DlsDocument;
 class DlsEditorPanel;
 class DlsTreeView;
+class PaneViewport;
 class XmfConvertorPanel;
 class kxMessage;
 class wxCheckBox;
@@ -48,6 +49,7 @@ class MainFrame : public wxFrame, public FrameServices {
   // The views and bars, for the application and tests.
   DlsTreeView* Tree() const { return m_tree; }
   DlsEditorPanel* EditorPane() const { return m_editor; }
+  PaneViewport* EditorViewport() const { return m_editorViewport; }
   XmfConvertorPanel* Convertor() const { return m_convertor; }
   wxToolBar* Toolbar() const { return m_toolbar; }
   wxFileHistory* RecentFiles() const { return m_recentFiles; }
@@ -98,6 +100,7 @@ class MainFrame : public wxFrame, public FrameServices {
   wxCheckBox* m_teskBox = nullptr;
   wxSplitterWindow* m_splitter = nullptr;
   DlsTreeView* m_tree = nullptr;
+  PaneViewport* m_editorViewport = nullptr;
   DlsEditorPanel* m_editor = nullptr;
   XmfConvertorPanel* m_convertor = nullptr;
   wxMenu* m_fileMenu = nullptr;

@@ -1,0 +1,59 @@
+#include "frame/PaneViewport.h"
+
+#include <wx/settings.h>
+
+#include <algorithm>
+
+#include "controls/geometry/ScrollReach.h"
+
+namespace {
+
+// Pixels per scroll step: the wheel moves three steps a notch.
+constexpr int kScrollStep = 12;
+
+}  // namespace
+
+PaneViewport::PaneViewport(wxWindow* parent)
+    : wxScrolled<wxWindow>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxHSCROLL | wxVSCROLL | wxBORDER_NONE, "paneViewport") {
+  SetScrollRate(kScrollStep, kScrollStep);
+  Bind(wxEVT_SIZE, &PaneViewport::OnSize, this);
+}
+
+void PaneViewport::SetPane(wxWindow* pane) {
+  m_pane = pane;
+  const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+  SetMinSize(wxSize(pane->GetMinSize().x + std::max(scrollBar, 0), -1));
+  LayoutPane();
+}
+
+void PaneViewport::LayoutPane() {
+  if (m_pane == nullptr) return;
+  const wxSize view = GetClientSize();
+  const wxSize minimum = m_pane->GetMinSize();
+  const wxSize content(ContentLength(view.x, minimum.x), ContentLength(view.y, minimum.y));
+  SetVirtualSize(content);
+  m_pane->SetSize(wxRect(CalcScrolledPosition(wxPoint(0, 0)), content));
+}
+
+void PaneViewport::ScrollIntoView(wxWindow* window) {
+  if (m_pane == nullptr || window == nullptr) return;
+  // Content coordinates of the window: its position in the pane.
+  const wxPoint inPane =
+      m_pane->ScreenToClient(window->GetScreenPosition()) + m_pane->GetClientAreaOrigin();
+  const wxSize size = window->GetSize();
+  const wxSize view = GetClientSize();
+  const wxSize content = GetVirtualSize();
+  int unitX = 0;
+  int unitY = 0;
+  GetScrollPixelsPerUnit(&unitX, &unitY);
+  const wxPoint first = GetViewStart();
+  const int x = FirstUnitToShow({first.x, unitX, view.x, content.x}, inPane.x, size.x);
+  const int y = FirstUnitToShow({first.y, unitY, view.y, content.y}, inPane.y, size.y);
+  if (x != first.x || y != first.y) Scroll(x, y);
+}
+
+void PaneViewport::OnSize(wxSizeEvent& event) {
+  LayoutPane();
+  event.Skip();
+}
