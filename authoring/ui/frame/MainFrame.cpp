@@ -13,6 +13,7 @@
 #include "document/DlsDocument.h"
 #include "editor/DlsEditorPanel.h"
 #include "editor/DlsTreeView.h"
+#include "editor/model/EditorSplit.h"
 #include "frame/AuthoringApp.h"
 #include "frame/FileDropTarget.h"
 #include "frame/MainFrameIds.h"
@@ -180,6 +181,7 @@ void MainFrame::BuildViews() {
   m_splitter->SplitVertically(m_tree, m_editorViewport, kSashPosition);
   m_splitter->SetSashGravity(1.0);
   m_splitter->SetMinimumPaneSize(kSashPosition);
+  m_splitter->Bind(wxEVT_SIZE, &MainFrame::OnSplitterSize, this);
   m_convertor->Show(!EditorShown());
   m_splitter->Show(EditorShown());
 }
@@ -284,6 +286,15 @@ void MainFrame::OnSize(wxSizeEvent& event) {
   wxWindow* shown = EditorShown() ? static_cast<wxWindow*>(m_splitter) : m_convertor;
   if (shown != nullptr) shown->SetSize(GetClientSize());
   event.Skip(false);
+}
+
+// Before the splitter places its sash for the new size: the editor's side
+// asks for the pane's whole width, as far as the tree's minimum leaves room.
+void MainFrame::OnSplitterSize(wxSizeEvent& event) {
+  const int width = PaneSideMinimum(m_splitter->GetClientSize().x, m_splitter->GetSashSize(),
+                                    kSashPosition, m_editorViewport->FullWidth());
+  m_editorViewport->SetMinSize(wxSize(width, -1));
+  event.Skip();
 }
 
 bool MainFrame::CloseCollection() { return m_tree->CloseDls(true); }

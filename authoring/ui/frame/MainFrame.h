@@ -83,6 +83,7 @@ class MainFrame : public wxFrame, public FrameServices {
   void OnExit(wxCommandEvent& event);
   void OnTeskBox(wxCommandEvent& event);
   void OnSize(wxSizeEvent& event);
+  void OnSplitterSize(wxSizeEvent& event);
   void OnClose(wxCloseEvent& event);
 
   bool EditorShown() const { return m_view == kDlsEditor; }

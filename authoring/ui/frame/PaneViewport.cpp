@@ -22,9 +22,13 @@ PaneViewport::PaneViewport(wxWindow* parent)
 
 void PaneViewport::SetPane(wxWindow* pane) {
   m_pane = pane;
-  const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
-  SetMinSize(wxSize(pane->GetMinSize().x + std::max(scrollBar, 0), -1));
   LayoutPane();
+}
+
+int PaneViewport::FullWidth() const {
+  if (m_pane == nullptr) return 0;
+  const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+  return m_pane->GetMinSize().x + std::max(scrollBar, 0);
 }
 
 void PaneViewport::LayoutPane() {
