@@ -1,6 +1,8 @@
 #include "frame/PaneViewport.h"
 
+#include <wx/choice.h>
 #include <wx/settings.h>
+#include <wx/slider.h>
 
 #include <algorithm>
 
@@ -22,7 +24,29 @@ PaneViewport::PaneViewport(wxWindow* parent)
 
 void PaneViewport::SetPane(wxWindow* pane) {
   m_pane = pane;
+  KeepWheelForScrolling(pane);
   LayoutPane();
+}
+
+// A choice or slider would take the wheel to change its value as the
+// pointer passes over it while the pane is scrolled; the wheel scrolls the
+// pane instead (the keys and the mouse buttons still change the value).
+void PaneViewport::KeepWheelForScrolling(wxWindow* window) {
+  for (wxWindow* child : window->GetChildren()) {
+    if (dynamic_cast<wxChoice*>(child) != nullptr || dynamic_cast<wxSlider*>(child) != nullptr) {
+      child->Bind(wxEVT_MOUSEWHEEL, &PaneViewport::OnControlWheel, this);
+    }
+    KeepWheelForScrolling(child);
+  }
+}
+
+void PaneViewport::OnControlWheel(wxMouseEvent& event) {
+  if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) return;
+  const int notches = m_wheel.Add(event.GetWheelRotation(), event.GetWheelDelta());
+  if (notches == 0) return;
+  // A turn away from the user (positive) scrolls up.
+  const wxPoint start = GetViewStart();
+  Scroll(start.x, std::max(start.y - notches * event.GetLinesPerAction(), 0));
 }
 
 int PaneViewport::FullWidth() const {

@@ -8,6 +8,8 @@
 
 #include <wx/scrolwin.h>
 
+#include "controls/geometry/WheelNotches.h"
+
 class PaneViewport : public wxScrolled<wxWindow> {
  public:
   explicit PaneViewport(wxWindow* parent);
@@ -25,9 +27,12 @@ class PaneViewport : public wxScrolled<wxWindow> {
   void ScrollIntoView(wxWindow* window);
 
  private:
+  void KeepWheelForScrolling(wxWindow* window);
+  void OnControlWheel(wxMouseEvent& event);
   void OnSize(wxSizeEvent& event);
 
   wxWindow* m_pane = nullptr;
+  WheelNotches m_wheel;
 };
 
 #endif  // MELVANE_UI_FRAME_PANEVIEWPORT_H

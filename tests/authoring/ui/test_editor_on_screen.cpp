@@ -54,9 +54,7 @@ class EditorOnScreen : public testing::Test {
                             dls_fixtures::Bytes16(dls_fixtures::Sine(20 + 10 * w, 2000)));
     }
     dls_fixtures::AddInstrument(collection.get(), {{0, 59, 0}, {60, 62, 1}, {63, 127, 2}});
-    const std::string path = m_folder.File("keys.dls");
-    dls_fixtures::WriteFile(path, dls_fixtures::ImageOf(collection.get()));
-    ASSERT_TRUE(wxGetApp().GetDocument()->Open(wxString::FromUTF8(path)));
+    dls_fixtures::WriteFile(m_path, dls_fixtures::ImageOf(collection.get()));
   }
   void TearDown() override {
     if (m_frame != nullptr) {
@@ -67,10 +65,14 @@ class EditorOnScreen : public testing::Test {
     delete wxConfigBase::Set(m_previous);
   }
 
+  // The frame as the program starts it (the pane's lists filled), with the
+  // collection open in the tree.
   void ShowFrame(const wxSize& size) {
     m_frame = new MainFrame("Melvane", wxPoint(0, 0), size, wxDEFAULT_FRAME_STYLE);
     m_frame->Show();
     m_frame->SetSize(wxRect(wxPoint(0, 0), size));
+    Send(VM_SYNTH_LOAD, {});
+    ASSERT_TRUE(wxGetApp().GetDocument()->Open(wxString::FromUTF8(m_path)));
     Settle(0.2);
   }
   void Send(uint32 what, std::initializer_list<int32> indexes) {
@@ -93,6 +95,7 @@ class EditorOnScreen : public testing::Test {
   }
 
   dls_fixtures::TempFolder m_folder;
+  std::string m_path = m_folder.File("keys.dls");
   wxConfigBase* m_previous = nullptr;
   MainFrame* m_frame = nullptr;
 };
@@ -241,6 +244,25 @@ TEST_F(EditorOnScreen, ASmallWindowScrollsThePaneAndKeepsTheTree) {
   EXPECT_GE(Viewport()->GetClientSize().x, 400) << "the pane gets the rest of the window";
   EXPECT_EQ(Pane()->GetSize(), Pane()->GetMinSize());
   EXPECT_FALSE(SaveScreenshot(m_frame, "editor_1000x680").empty());
+}
+
+// The wheel over a choice scrolls the pane on; the choice keeps its value.
+TEST_F(EditorOnScreen, TheWheelOverAChoiceScrollsThePaneAndKeepsItsValue) {
+  ShowFrame(wxSize(1366, 768));
+  SelectLayout(true);
+  auto* patch = Pane()->ControlAs<wxChoice>(kPatchChoice);
+  const int before = patch->GetSelection();
+  ASSERT_NE(before, wxNOT_FOUND);
+  ASSERT_EQ(Viewport()->GetViewStart().y, 0);
+  wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+  wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+  wheel.m_wheelRotation = -120;  // one notch towards the user
+  wheel.m_wheelDelta = 120;
+  wheel.m_linesPerAction = 3;
+  wheel.SetEventObject(patch);
+  patch->GetEventHandler()->ProcessEvent(wheel);
+  EXPECT_EQ(Viewport()->GetViewStart().y, 3);
+  EXPECT_EQ(patch->GetSelection(), before);
 }
 
 // ---- The region map over the keyboard ----
