@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # screenshots.sh FOLDER: starts the installed program (or the one that
-# MELVANE_PROGRAM names) on a private X server, drives it with the mouse and
-# keyboard as a user would, and writes one PNG per view and dialog into
-# FOLDER: the DLS editor with the sample collection, the convertor with files,
-# Preferences, Properties, the Tesk 4.4 dialog, the XMF extractor and the
-# About box. (The NRV dialog has no menu entry, key or button; its tests
-# write its picture.)
+# MELVANE_PROGRAM names) on private X servers of a laptop's and a full-HD
+# screen (1366x768 and 1920x1080), drives it with the mouse and keyboard as
+# a user would, and writes one PNG per view and dialog into FOLDER/<screen>:
+# the DLS editor with the sample collection (an instrument, its
+# articulation, a region and its wave selected, the region map and keyboard
+# in view), the convertor after a conversion and while playing, the help
+# window, Preferences, Properties, the Tesk 4.4 dialog, the XMF extractor
+# and the About box. (The NRV dialog has no menu entry, key or button; its
+# tests write its picture.)
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 FOLDER" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +18,11 @@ if [ -z "${MELVANE_ON_PRIVATE_DISPLAY:-}" ]; then
   for tool in Xvfb xdotool xwd xwdtopnm pnmtopng csvmidi; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/setup.sh" >&2; exit 1; }
   done
-  exec env MELVANE_ON_PRIVATE_DISPLAY=1 "$root/tests/authoring/run_with_display.sh" bash "$0" "$@"
+  for screen in 1366x768 1920x1080; do
+    env MELVANE_ON_PRIVATE_DISPLAY=1 MELVANE_SCREEN=$screen \
+      "$root/tests/authoring/run_with_display.sh" bash "$0" "$1/$screen"
+  done
+  exit 0
 fi
 source "$root/scripts/drive_program.sh"
 mkdir -p "$1"
@@ -28,14 +35,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A short song for the convertor's list.
+# A song of eight seconds for the convertor's list and player.
 cat >"$work/song.csv" <<'CSV'
 0, 0, Header, 0, 1, 480
 1, 0, Start_track
 1, 0, Tempo, 500000
 1, 0, Note_on_c, 0, 60, 100
-1, 480, Note_off_c, 0, 60, 0
-1, 480, End_track
+1, 7680, Note_off_c, 0, 60, 0
+1, 7680, End_track
 0, 0, End_of_file
 CSV
 csvmidi "$work/song.csv" "$work/song.mid"
@@ -50,9 +57,44 @@ close_dialog() {
   sleep 0.8
 }
 
+# The pane scrolls on a small screen: the wheel over it (right of its
+# groups, where no choice takes the wheel for itself) brings the region map
+# and the keyboard into view. The pointer then rests on the tree's empty
+# part, where it shows no tooltip.
+scroll_pane_down() {
+  xdotool mousemove $(($(xdotool getdisplaygeometry | cut -d' ' -f1) - 12)) 400
+  for _ in $(seq 12); do xdotool click 5; done
+  xdotool mousemove 150 700
+  sleep 0.5
+}
+# Tree keys, one at a time, each given time to fill the editor.
+tree_keys() {
+  for key in "$@"; do
+    xdotool key "$key"
+    sleep 0.4
+  done
+  sleep 0.6
+}
+
 start_program "$work/program.log" "$program" "$work/song.mid" "$sample"
-xdotool mousemove 0 1000
+xdotool mousemove 150 700
 shoot editor
+# The collection, its instrument list, the first instrument.
+xdotool mousemove 130 80 click 1
+sleep 0.5
+tree_keys Right Down Right Down
+shoot editor_instrument
+tree_keys Right Down
+shoot editor_articulation
+# The instrument's region list, its first region.
+tree_keys Down Right Down
+scroll_pane_down
+shoot editor_region
+# The region's wave, the first of the wave list.
+tree_keys End Right Down
+scroll_pane_down
+shoot editor_wave
+
 menu $tool_menu 2
 wait_window "Melvane Preference"
 shoot preferences
@@ -60,9 +102,36 @@ close_dialog
 menu $file_menu 7
 shoot tesk_conversion
 close_dialog
+
+# The convertor: the sample collection and the song selected, converted,
+# then the XMF file played. Its lists and buttons keep their places at
+# every screen size.
 menu $view_menu 1
 shoot convertor
+xdotool mousemove 200 206 click 1
+sleep 0.3
+xdotool mousemove 40 495 click 1
+sleep 0.3
+xdotool mousemove 283 98 click 1
+sleep 2
+xdotool mousemove 700 600
+shoot convertor_converted
+xdotool mousemove 487 70 click 1
+sleep 1.2
+xdotool mousemove 700 600
+shoot convertor_playing
+xdotool mousemove 487 70 click 1
+sleep 0.5
 menu $convertor_view_menu 1
+
+xdotool key ctrl+F1
+wait_window "Help"
+xdotool mousemove 1000 700
+sleep 0.5
+shoot help
+xdotool key Escape
+sleep 0.8
+
 # The dialogs that stay open come last: Properties (from the collection's
 # context menu, whose last entry it is) and About are modeless; the
 # extractor closes only with its window's close box.

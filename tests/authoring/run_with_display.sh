@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run_with_display.sh PROGRAM [ARGS...]: runs a GUI test program on a private
 # X server, with the X11 backend, a pinned GTK theme, the C.UTF-8 locale and a
-# configuration folder of its own that is removed afterwards.
+# configuration folder of its own that is removed afterwards. MELVANE_SCREEN
+# sets the screen's size (default 1280x1024).
 set -euo pipefail
 work=$(mktemp -d)
 server=
@@ -13,7 +14,7 @@ trap cleanup EXIT
 
 # -displayfd lets the server choose a free display itself: no race between
 # test processes started together.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${MELVANE_SCREEN:-1280x1024}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 server=$!
 for _ in $(seq 200); do
   [ -s "$work/display" ] && break

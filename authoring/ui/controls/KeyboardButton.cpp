@@ -40,9 +40,8 @@ bool KeyboardButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
     return false;
   }
   SetBackgroundColour(*wxBLACK);
-  const wxSize built = size.IsFullySpecified() ? size : GetSize();
-  m_layout = KeyboardLayout(built.x, built.y);
-  m_backBuffer.Create(std::max(built.x, 1), std::max(built.y, 1), 24);
+  FitToSize(size.IsFullySpecified() ? size : GetSize());
+  Bind(wxEVT_SIZE, &KeyboardButton::OnSize, this);
   Bind(wxEVT_PAINT, &KeyboardButton::OnPaint, this);
   for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION}) {
     Bind(type, &KeyboardButton::OnMouse, this);
@@ -148,6 +147,16 @@ void KeyboardButton::Render(wxBitmap& target) const {
     dc.SetBrush(wxBrush(dot));
     dc.DrawCircle(centre, 2);
   }
+}
+
+void KeyboardButton::FitToSize(const wxSize& size) {
+  m_layout = KeyboardLayout(size.x, size.y);
+  m_backBuffer.Create(std::max(size.x, 1), std::max(size.y, 1), 24);
+}
+
+void KeyboardButton::OnSize(wxSizeEvent&) {
+  FitToSize(GetClientSize());
+  Refresh(false);
 }
 
 void KeyboardButton::OnPaint(wxPaintEvent&) {

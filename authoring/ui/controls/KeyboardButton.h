@@ -16,7 +16,8 @@ class KeyboardButton : public wxWindow {
   // For creation by name; call Create afterwards.
   KeyboardButton();
   KeyboardButton(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
-  // The key width and back buffer keep the size given here.
+  // The keys spread over the control's width, at creation and after every
+  // resize.
   bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
 
   // false, changing nothing, unless -1 <= low <= high <= 127 (-1, -1: no
@@ -37,12 +38,15 @@ class KeyboardButton : public wxWindow {
   int GetPressedNote() const { return m_presses.PressedNote(); }
   const KeyboardLayout& GetLayout() const { return m_layout; }
 
-  // Paints the whole keyboard into `target` (the construction size).
+  // Paints the whole keyboard into `target` (the client size).
   void Render(wxBitmap& target) const;
 
  private:
   bool InRange(int note) const { return m_keyLow <= note && note <= m_keyHigh && note != -1; }
   void Send(const KeyboardPresses::Changes& changes);
+  // Key width and back buffer for a client size.
+  void FitToSize(const wxSize& size);
+  void OnSize(wxSizeEvent& event);
   void OnPaint(wxPaintEvent& event);
   void OnMouse(wxMouseEvent& event);
   void OnLeave(wxMouseEvent& event);

@@ -43,6 +43,9 @@ bool RegionButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, c
     return false;
   }
   SetBackgroundColour(*wxWHITE);
+  int digits = 0;
+  GetTextExtent("00", &digits, nullptr, nullptr, nullptr, wxSWISS_FONT);
+  m_leftMargin = std::max(kLeftMargin, digits + 2);
   m_scrollBar = new wxScrollBar(this, 0, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL,
                                 wxDefaultValidator, "scrollBar");
   for (const auto& type :
@@ -67,7 +70,7 @@ bool RegionButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, c
 int RegionButton::ScrollBarWidth() const { return m_scrollBar->GetBestSize().x; }
 
 void RegionButton::SetMapSize(int width, int height) {
-  SetClientSize(width + kLeftMargin + ScrollBarWidth(), height);
+  SetClientSize(width + m_leftMargin + ScrollBarWidth(), height);
 }
 
 int RegionButton::AddRegion(int keyLow, int keyHigh, const wxString& label, void* data,
@@ -145,7 +148,7 @@ void RegionButton::OnSize(wxSizeEvent&) {
   const int barWidth = ScrollBarWidth();
   m_scrollBar->SetSize(client.x - barWidth, 0, barWidth, client.y);
   const int mapWidth = std::max(client.x - barWidth, 1);
-  m_model.SetAreaSize(mapWidth - kLeftMargin, client.y);
+  m_model.SetAreaSize(mapWidth - m_leftMargin, client.y);
   m_backBuffer.Create(mapWidth, std::max(client.y, 1), 24);
   Refresh(false);
 }
@@ -164,7 +167,7 @@ void RegionButton::Render(wxBitmap& target) const {
   dc.DrawRectangle(0, 0, width, height);
   if (IsEnabled()) {
     dc.SetBrush(*wxWHITE_BRUSH);
-    dc.DrawRectangle(kLeftMargin, 0, width - kLeftMargin, height);
+    dc.DrawRectangle(m_leftMargin, 0, width - m_leftMargin, height);
   }
 
   dc.SetFont(*wxSWISS_FONT);
@@ -175,10 +178,10 @@ void RegionButton::Render(wxBitmap& target) const {
 
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
   dc.SetPen(*wxBLACK_PEN);
-  dc.DrawRectangle(kLeftMargin, 0, width - kLeftMargin, height);
+  dc.DrawRectangle(m_leftMargin, 0, width - m_leftMargin, height);
   dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
   for (int row = 1; row < RegionLanes::kVisibleLanes; ++row) {
-    dc.DrawLine(kLeftMargin, row * laneHeight, width, row * laneHeight);
+    dc.DrawLine(m_leftMargin, row * laneHeight, width, row * laneHeight);
   }
 
   const int selected = m_model.Selected();
@@ -186,7 +189,7 @@ void RegionButton::Render(wxBitmap& target) const {
   for (int i = 0; i < lanes.Count(); ++i) {
     const RegionItem& item = *lanes.ItemAt(i);
     const RegionBar bar = m_model.BarOf(item);
-    const int left = kLeftMargin + bar.left;
+    const int left = m_leftMargin + bar.left;
     const int top = bar.top + laneHeight * firstLane;
     const bool marked = m_teskDisplay && item.lane >= 1;
     dc.SetPen(wxPen(marked ? *wxRED : *wxBLACK));
@@ -220,7 +223,7 @@ void RegionButton::OnWheel(wxMouseEvent& event) {
 }
 
 void RegionButton::OnMouse(wxMouseEvent& event) {
-  const int x = event.GetX() - kLeftMargin;
+  const int x = event.GetX() - m_leftMargin;
   const int y = event.GetY();
   if (event.LeftDown()) {
     if (!HasCapture()) CaptureMouse();

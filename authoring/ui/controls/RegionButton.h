@@ -15,6 +15,8 @@
 
 class RegionButton : public wxWindow {
  public:
+  // The lane-number margin holds at least this many pixels, and always two
+  // digits of the map's font.
   static constexpr int kLeftMargin = 7;
 
   // For creation by name; call Create afterwards.
@@ -24,6 +26,9 @@ class RegionButton : public wxWindow {
 
   // Makes the lane area `width` pixels wide and the map `height` high.
   void SetMapSize(int width, int height);
+  // The strip left of the lane area that holds the lane numbers.
+  int LeftMargin() const { return m_leftMargin; }
+  int ScrollBarWidth() const;
   // Adds a region under a new identifier (valid until RemoveAllRegions);
   // `data` stays the caller's. Repaints when `refresh`.
   int AddRegion(int keyLow, int keyHigh, const wxString& label, void* data, bool refresh);
@@ -52,7 +57,6 @@ class RegionButton : public wxWindow {
   void Render(wxBitmap& target) const;
 
  private:
-  int ScrollBarWidth() const;
   void UpdateScrollbar();
   void OnSize(wxSizeEvent& event);
   void OnPaint(wxPaintEvent& event);
@@ -66,6 +70,7 @@ class RegionButton : public wxWindow {
   RegionMapModel m_model;
   WheelNotches m_wheel;
   bool m_teskDisplay = false;
+  int m_leftMargin = kLeftMargin;
 
   wxDECLARE_DYNAMIC_CLASS(RegionButton);
 };

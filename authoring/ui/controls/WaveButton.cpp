@@ -289,8 +289,10 @@ void WaveButton::OnMouse(wxMouseEvent& event) {
     Refresh(false);
   } else if (event.LeftUp()) {
     if (HasCapture()) ReleaseMouse();
-    Send(m_model.Release(x));
+    // Gone before the receiver runs: what it shows (a question, a dialog)
+    // never has the sample number drawn over it.
     UnsetToolTip();
+    Send(m_model.Release(x));
     SetCursor(wxCursor(wxCURSOR_ARROW));
     Refresh(false);
   } else if (event.Dragging() && m_model.Dragging() != WaveViewModel::kNoDrag) {

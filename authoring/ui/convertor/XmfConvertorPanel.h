@@ -142,6 +142,7 @@ class XmfConvertorPanel : public wxPanel, private XmfPlayerOwner {
   void OnClearDls(wxCommandEvent& event);
   void AddSmfRow(const wxFileName& file, long row);
   void AddFileRow(const wxFileName& file, long row);
+  void RedrawFileList();
   wxString SelectedDlsPath() const;
 
   // Convert, extract and edit (XmfConvertorPanelActions.cpp).

@@ -96,6 +96,7 @@ void XmfConvertorPanel::ConvertRow(long row, const wxString& dlsPath) {
       m_fileList->SetColumnWidth(kXmfName, wxLIST_AUTOSIZE);
       m_fileList->SetColumnWidth(kXmfTitle, wxLIST_AUTOSIZE);
       m_fileList->SetColumnWidth(kXmfCopyright, wxLIST_AUTOSIZE_USEHEADER);
+      RedrawFileList();
     } else {
       m_log.Write(_("   Error\n"), ConvertorLog::FailureColour());
     }

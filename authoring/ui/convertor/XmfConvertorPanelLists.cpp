@@ -59,6 +59,7 @@ void XmfConvertorPanel::AddSmfRow(const wxFileName& file, long row) {
   }
   m_fileList->SetItem(row, kSmfSize, SizeTextOf(file));
   m_fileList->SetColumnWidth(kSmfName, wxLIST_AUTOSIZE);
+  RedrawFileList();
 }
 
 void XmfConvertorPanel::AddFileRow(const wxFileName& file, long row) {
@@ -78,6 +79,14 @@ void XmfConvertorPanel::AddFileRow(const wxFileName& file, long row) {
   for (int column : {kXmfName, kXmfTitle, kXmfCopyright}) {
     m_fileList->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
   }
+  RedrawFileList();
+}
+
+// Column widths change with the rows; the header is drawn again whole with
+// them, or it keeps titles of the old widths.
+void XmfConvertorPanel::RedrawFileList() {
+  m_fileList->Refresh();
+  m_fileList->Update();
 }
 
 void XmfConvertorPanel::OnRemoveFiles(wxCommandEvent&) {
@@ -86,6 +95,7 @@ void XmfConvertorPanel::OnRemoveFiles(wxCommandEvent&) {
     m_fileList->DeleteItem(row);
     m_entries.erase(m_entries.begin() + row);
   }
+  RedrawFileList();
   UpdateButtons();
 }
 
@@ -101,6 +111,7 @@ void XmfConvertorPanel::ClearFiles() {
                                column == kSmfSize ? kSmfSizeWidth : wxLIST_AUTOSIZE_USEHEADER);
   }
   m_entries.clear();
+  RedrawFileList();
   ResetPosition();
   UpdateButtons();
 }

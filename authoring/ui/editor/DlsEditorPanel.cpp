@@ -178,7 +178,7 @@ void DlsEditorPanel::EnableInstrumentGroup(bool on) {
 
 void DlsEditorPanel::EnableRegionGroup(bool on) {
   EnableSlots({kRegionBox, kWaveLabel, kMinKeyLabel, kMaxKeyLabel, kMinVelLabel, kMaxVelLabel,
-               kRegionWaveChoice, kKeyLowChoice, kKeyHighChoice, kVelocityLowChoice,
+               kKeyGroupLabel, kRegionWaveChoice, kKeyLowChoice, kKeyHighChoice, kVelocityLowChoice,
                kVelocityHighChoice, kKeyGroupChoice, kSelfNoExclusiveCheck},
               on);
 }

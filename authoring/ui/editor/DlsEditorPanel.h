@@ -108,6 +108,10 @@ class DlsEditorPanel : public wxWindow {
   void PlaceControls();
   void PlaceControl(const PaneControl& control, wxWindow* previous);
   void PlaceArticulationRows();
+  // The region map and the keyboard spread their keys over one span.
+  void PlaceKeyStrip();
+  // The smallest client size that shows either layout whole.
+  wxSize LayoutExtent() const;
   // The wave view's height for a client height.
   int WaveViewHeight(int clientHeight) const;
 

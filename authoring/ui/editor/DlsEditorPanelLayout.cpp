@@ -23,6 +23,7 @@
 #include "controls/RegionButton.h"
 #include "controls/SpinStepCtrl.h"
 #include "controls/WaveButton.h"
+#include "controls/geometry/KeyStrip.h"
 #include "editor/DlsEditorPanel.h"
 #include "resources/ResourceImages.h"
 
@@ -38,6 +39,11 @@ constexpr double kEnvelopeStart[6] = {0.5, 0.5, 0.5, 0, 0.5, 0};
 // The design height of an articulation row, which the sliders and value
 // fields fill.
 constexpr int kDesignRowHeight = 20;
+
+// The design gap above the keyboard group, and the wave view's height in a
+// pane of the smallest height.
+constexpr int kGroupGap = 5;
+constexpr int kWaveViewHeight = 300;
 
 bool HasNaturalWidth(Kind kind) {
   return kind == Kind::Label || kind == Kind::Check || kind == Kind::Radio;
@@ -229,8 +235,33 @@ void DlsEditorPanel::PlaceControls() {
     PlaceControl(control, previous);
     previous = m_controls[control.slot];
   }
+  PlaceKeyStrip();
   PlaceArticulationRows();
-  SetMinSize(wxSize(m_scale.X(695), m_scale.Y(500)) + 2 * GetWindowBorderSize());
+  SetMinSize(LayoutExtent() + 2 * GetWindowBorderSize());
+}
+
+void DlsEditorPanel::PlaceKeyStrip() {
+  auto* map = ControlAs<RegionButton>(kRegionMap);
+  auto* keyboard = ControlAs<KeyboardButton>(kKeyboard);
+  const PaneControl& mapDesign = EditorPaneControls()[kRegionMap];
+  const PaneControl& keyboardDesign = EditorPaneControls()[kKeyboard];
+  const int margin = map->LeftMargin();
+  const KeySpan keys{std::max(m_scale.X(keyboardDesign.x), m_scale.X(mapDesign.x) + margin),
+                     m_scale.X(keyboardDesign.width)};
+  const ControlSpan mapSpan = RegionMapSpan(keys, margin, map->ScrollBarWidth());
+  const ControlSpan keyboardSpan = KeyboardSpan(keys);
+  map->SetSize(mapSpan.x, map->GetPosition().y, mapSpan.width, map->GetSize().y);
+  keyboard->SetSize(keyboardSpan.x, keyboard->GetPosition().y, keyboardSpan.width,
+                    keyboard->GetSize().y);
+}
+
+wxSize DlsEditorPanel::LayoutExtent() const {
+  const int keyboard = m_controls[kKeyboardGroup]->GetSize().y;
+  const int gap = m_scale.Y(kGroupGap);
+  const int parameters = m_controls[kRegionGroup]->GetRect().GetBottom() + 1 + gap + keyboard;
+  const int wave =
+      m_controls[kWaveView]->GetPosition().y + m_scale.Y(kWaveViewHeight) + gap + keyboard;
+  return {m_scale.X(695), std::max({m_scale.Y(500), parameters, wave})};
 }
 
 void DlsEditorPanel::PlaceControl(const PaneControl& control, wxWindow* previous) {
@@ -302,7 +333,7 @@ void DlsEditorPanel::PlaceArticulationRows() {
 
 int DlsEditorPanel::WaveViewHeight(int clientHeight) const {
   if (clientHeight > m_scale.Y(580)) return clientHeight - m_scale.Y(280);
-  return m_scale.Y(300);
+  return m_scale.Y(kWaveViewHeight);
 }
 
 void DlsEditorPanel::DoLayout(wxSizeEvent& /*event*/) {
@@ -315,7 +346,7 @@ void DlsEditorPanel::DoLayout(wxSizeEvent& /*event*/) {
   PlaceSelectionText();
   if (!m_paramMode) {
     wxWindow* keyboard = m_controls[kKeyboardGroup];
-    keyboard->Move(m_scale.X(5), waveView->GetPosition().y + waveHeight + m_scale.Y(5));
+    keyboard->Move(m_scale.X(5), waveView->GetPosition().y + waveHeight + m_scale.Y(kGroupGap));
     keyboard->Show();
   }
 }
@@ -329,6 +360,6 @@ void DlsEditorPanel::SetParamMode(bool on) {
     m_controls[slot]->Show(on);
   }
   const wxRect above = m_controls[on ? kRegionGroup : kWaveView]->GetRect();
-  m_controls[kKeyboardGroup]->Move(m_scale.X(5), above.GetBottom() + 1 + m_scale.Y(5));
+  m_controls[kKeyboardGroup]->Move(m_scale.X(5), above.GetBottom() + 1 + m_scale.Y(kGroupGap));
   Thaw();
 }

@@ -11,6 +11,21 @@
 #include "editor/model/TeskLimits.h"
 #include "hub/TextCrossing.h"
 
+namespace {
+
+// The region group's choices and the region value each shows.
+constexpr struct {
+  PaneSlot slot;
+  int selector;
+} kRegionChoices[] = {{kRegionWaveChoice, DlsDocument::REGION_WAVE},
+                      {kKeyLowChoice, DlsDocument::REGION_KEY_LOW},
+                      {kKeyHighChoice, DlsDocument::REGION_KEY_HIGH},
+                      {kVelocityLowChoice, DlsDocument::REGION_VELOCITY_LOW},
+                      {kVelocityHighChoice, DlsDocument::REGION_VELOCITY_HIGH},
+                      {kKeyGroupChoice, DlsDocument::REGION_KEY_GROUP}};
+
+}  // namespace
+
 void DlsEditorPanel::FillRegionChoices() {
   ControlAs<wxChoice>(kRegionWaveChoice)->Clear();
   for (const PaneSlot slot :
@@ -39,11 +54,13 @@ void DlsEditorPanel::FillRegionWaveChoice() {
 }
 
 void DlsEditorPanel::FillInstrumentPage(int coll, int ins) {
-  int msb = 0;
-  int lsb = 0;
-  int program = 0;
+  // Without an instrument its group shows nothing.
+  int msb = -1;
+  int lsb = -1;
+  int program = -1;
   bool drum = false;
-  if (HasCollection()) m_document->GetMidiLocale(coll, ins, &msb, &lsb, &program, &drum);
+  if (HasCollection() && ins >= 0)
+    m_document->GetMidiLocale(coll, ins, &msb, &lsb, &program, &drum);
   SelectPosition(ControlAs<wxChoice>(kMsbChoice), msb);
   SelectPosition(ControlAs<wxChoice>(kLsbChoice), lsb);
   SelectPosition(ControlAs<wxChoice>(kPatchChoice), program);
@@ -81,22 +98,16 @@ void DlsEditorPanel::FillRegionPage() {
   auto* keyboard = ControlAs<KeyboardButton>(kKeyboard);
   auto* map = ControlAs<RegionButton>(kRegionMap);
   if (!HasCollection() || m_instrument == -1 || m_region == -1) {
+    // No region: its group shows nothing rather than the last one's values.
+    for (const auto& choice : kRegionChoices) SelectPosition(ControlAs<wxChoice>(choice.slot), -1);
+    ControlAs<wxCheckBox>(kSelfNoExclusiveCheck)->SetValue(false);
     keyboard->SetRange(-1, -1, -1);
     map->SelectRegion(-1);
     if (m_instrument == -1) map->RemoveAllRegions();
     return;
   }
   if (ControlAs<wxChoice>(kRegionWaveChoice)->IsEmpty()) FillRegionWaveChoice();
-  static constexpr struct {
-    PaneSlot slot;
-    int selector;
-  } kChoices[] = {{kRegionWaveChoice, DlsDocument::REGION_WAVE},
-                  {kKeyLowChoice, DlsDocument::REGION_KEY_LOW},
-                  {kKeyHighChoice, DlsDocument::REGION_KEY_HIGH},
-                  {kVelocityLowChoice, DlsDocument::REGION_VELOCITY_LOW},
-                  {kVelocityHighChoice, DlsDocument::REGION_VELOCITY_HIGH},
-                  {kKeyGroupChoice, DlsDocument::REGION_KEY_GROUP}};
-  for (const auto& choice : kChoices) {
+  for (const auto& choice : kRegionChoices) {
     int value = -1;
     m_document->GetRegionParam(m_collection, m_instrument, m_region, choice.selector, &value);
     SelectPosition(ControlAs<wxChoice>(choice.slot), value);

@@ -220,11 +220,15 @@ void DlsEditorPanel::OnPlay(wxCommandEvent& /*event*/) {
     m_document->GetWaveParam(m_collection, wave, DlsDocument::WAVE_SETTING_LOOP_LENGTH, &length);
   }
   if (const WaveRecord* record = FindWave(wave)) {
+    const bool looped = ControlAs<wxCheckBox>(kLoopModeCheck)->GetValue();
+    // The loop bounds what sounds only while it is played looped; without
+    // Loop Mode the whole wave sounds once.
+    if (!looped) start = length = 0;
     const int count = length != 0 ? length : record->sampleCount;
     if (m_playing) StopKey(kAuditionKey, true);
     m_playing = true;
-    m_document->PlayWave(wave, ControlAs<wxCheckBox>(kLoopModeCheck)->GetValue(),
-                         ControlAs<wxCheckBox>(kForwardModeCheck)->GetValue(), start, count);
+    m_document->PlayWave(wave, looped, ControlAs<wxCheckBox>(kForwardModeCheck)->GetValue(), start,
+                         count);
     // Longer waves play through the sound player alone, as the document
     // decides.
     if (!IsTeskWaveTooLong(record->sampleCount)) {

@@ -11,6 +11,7 @@
 #include <wx/window.h>
 
 #include "document/DlsDocument.h"
+#include "frame/HelpBook.h"
 #include "frame/MainFrame.h"
 #include "frame/ProgramFiles.h"
 #include "frame/SplashBitmap.h"
@@ -82,8 +83,7 @@ bool AuthoringApp::Init() {
   wxConfigBase* config = wxConfigBase::Get();
   if (config->ReadBool("/Display/Splash", true)) ShowSplash();
 
-  m_help = std::make_unique<wxHtmlHelpController>();
-  m_help->AddBook(wxFileName(ProgramDataFile("MelvaneHelp.htb")));
+  m_help = OpenHelpBook(ProgramDataFile("MelvaneHelp.htb"));
 
   CreateCore();
   MidiInDeviceList devices = ListMidiInDevices();

@@ -13,9 +13,11 @@
 #include "document/DlsDocument.h"
 #include "editor/DlsEditorPanel.h"
 #include "editor/DlsTreeView.h"
+#include "editor/model/EditorSplit.h"
 #include "frame/AuthoringApp.h"
 #include "frame/FileDropTarget.h"
 #include "frame/MainFrameIds.h"
+#include "frame/PaneViewport.h"
 #include "frame/ProgramFiles.h"
 #include "hub/ViewMessages.h"
 #include "resources/ResourceImages.h"
@@ -170,10 +172,16 @@ void MainFrame::BuildViews() {
   m_convertor = new XmfConvertorPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
   m_splitter =
       new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "splitter");
-  m_editor = new DlsEditorPanel(m_splitter);
+  // The pane scrolls inside its viewport where the window is too small for
+  // it; neither side of the splitter gets narrower than the tree's start.
+  m_editorViewport = new PaneViewport(m_splitter);
+  m_editor = new DlsEditorPanel(m_editorViewport);
+  m_editorViewport->SetPane(m_editor);
   m_tree = new DlsTreeView(m_splitter);
-  m_splitter->SplitVertically(m_tree, m_editor, kSashPosition);
+  m_splitter->SplitVertically(m_tree, m_editorViewport, kSashPosition);
   m_splitter->SetSashGravity(1.0);
+  m_splitter->SetMinimumPaneSize(kSashPosition);
+  m_splitter->Bind(wxEVT_SIZE, &MainFrame::OnSplitterSize, this);
   m_convertor->Show(!EditorShown());
   m_splitter->Show(EditorShown());
 }
@@ -278,6 +286,15 @@ void MainFrame::OnSize(wxSizeEvent& event) {
   wxWindow* shown = EditorShown() ? static_cast<wxWindow*>(m_splitter) : m_convertor;
   if (shown != nullptr) shown->SetSize(GetClientSize());
   event.Skip(false);
+}
+
+// Before the splitter places its sash for the new size: the editor's side
+// asks for the pane's whole width, as far as the tree's minimum leaves room.
+void MainFrame::OnSplitterSize(wxSizeEvent& event) {
+  const int width = PaneSideMinimum(m_splitter->GetClientSize().x, m_splitter->GetSashSize(),
+                                    kSashPosition, m_editorViewport->FullWidth());
+  m_editorViewport->SetMinSize(wxSize(width, -1));
+  event.Skip();
 }
 
 bool MainFrame::CloseCollection() { return m_tree->CloseDls(true); }

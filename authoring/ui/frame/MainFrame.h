@@ -14,6 +14,7 @@
 class DlsDocument;
 class DlsEditorPanel;
 class DlsTreeView;
+class PaneViewport;
 class XmfConvertorPanel;
 class kxMessage;
 class wxCheckBox;
@@ -48,6 +49,7 @@ class MainFrame : public wxFrame, public FrameServices {
   // The views and bars, for the application and tests.
   DlsTreeView* Tree() const { return m_tree; }
   DlsEditorPanel* EditorPane() const { return m_editor; }
+  PaneViewport* EditorViewport() const { return m_editorViewport; }
   XmfConvertorPanel* Convertor() const { return m_convertor; }
   wxToolBar* Toolbar() const { return m_toolbar; }
   wxFileHistory* RecentFiles() const { return m_recentFiles; }
@@ -81,6 +83,7 @@ class MainFrame : public wxFrame, public FrameServices {
   void OnExit(wxCommandEvent& event);
   void OnTeskBox(wxCommandEvent& event);
   void OnSize(wxSizeEvent& event);
+  void OnSplitterSize(wxSizeEvent& event);
   void OnClose(wxCloseEvent& event);
 
   bool EditorShown() const { return m_view == kDlsEditor; }
@@ -98,6 +101,7 @@ class MainFrame : public wxFrame, public FrameServices {
   wxCheckBox* m_teskBox = nullptr;
   wxSplitterWindow* m_splitter = nullptr;
   DlsTreeView* m_tree = nullptr;
+  PaneViewport* m_editorViewport = nullptr;
   DlsEditorPanel* m_editor = nullptr;
   XmfConvertorPanel* m_convertor = nullptr;
   wxMenu* m_fileMenu = nullptr;

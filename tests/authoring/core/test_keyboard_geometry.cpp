@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/geometry/KeyStrip.h"
 #include "controls/geometry/KeyboardLayout.h"
 #include "controls/geometry/KeyboardPresses.h"
+#include "controls/geometry/RegionMapModel.h"
 
 namespace {
 
@@ -95,6 +97,34 @@ TEST(KeyboardPresses, HoverReportsTheKeyUnderThePointer) {
   KeyboardPresses presses;
   EXPECT_EQ(presses.Hover(70), (Changes{{2, 70}}));
   EXPECT_EQ(presses.DragTo(71), Changes{}) << "no drag without a press";
+}
+
+// ---- The region map over the keyboard ----
+
+// Placed by KeyStrip, the map's bar edges over every key meet the
+// keyboard's drawing of that key: a white key's bar starts at its left edge
+// (2 pixels in where a black key sits on its left), a black key's bar
+// straddles its boundary.
+TEST(KeyStrip, EveryKeyOfTheMapStandsOverTheSameKeyOfTheKeyboard) {
+  for (const KeySpan keys : {KeySpan{10, 650}, KeySpan{21, 936}, KeySpan{4, 751}}) {
+    const int margin = 17;
+    const ControlSpan keyboardSpan = KeyboardSpan(keys);
+    const ControlSpan mapSpan = RegionMapSpan(keys, margin, 12);
+    const KeyboardLayout keyboard(keyboardSpan.width, 40);
+    RegionMapModel map;
+    map.SetAreaSize(mapSpan.width - margin - 12, 45);
+    const int laneLeft = mapSpan.x + margin;
+    EXPECT_EQ(laneLeft, keys.left);
+    for (int note = 0; note <= kHighestNote; ++note) {
+      const int keyX = keyboardSpan.x + keyboard.NoteToX(note).x;
+      const int barLeft = laneLeft + map.KeyToX(note, RegionMapModel::kLeftEdge);
+      EXPECT_NEAR(barLeft, keyX, 2) << "key " << note << " over " << keys.width;
+    }
+    // The last key's bar ends where the keyboard's keys end (G leaves room
+    // for a black key on its right).
+    EXPECT_NEAR(laneLeft + map.KeyToX(kHighestNote, RegionMapModel::kRightEdge),
+                keyboardSpan.x + keyboardSpan.width - KeyboardLayout::kBorder, 2);
+  }
 }
 
 }  // namespace

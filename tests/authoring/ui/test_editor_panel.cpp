@@ -181,6 +181,29 @@ TEST_F(EditorPanelTest, ARegionShowsItsRangesAndSelectsItselfOnTheMap) {
   EXPECT_TRUE(Enabled(kWaveModeButton));
 }
 
+// Leaving a region for its instrument, or the instrument for the
+// collection, leaves nothing of the old values in the groups that no longer
+// have an item; every label of a disabled group is disabled with it.
+TEST_F(EditorPanelTest, GroupsWithoutTheirItemShowNoValues) {
+  SelectRegion(1, 1);
+  ASSERT_NE(m_pane->ControlAs<wxChoice>(kKeyLowChoice)->GetSelection(), wxNOT_FOUND);
+  SelectInstrument(1);
+  for (const PaneSlot slot : {kRegionWaveChoice, kKeyLowChoice, kKeyHighChoice, kVelocityLowChoice,
+                              kVelocityHighChoice, kKeyGroupChoice}) {
+    EXPECT_EQ(m_pane->ControlAs<wxChoice>(slot)->GetSelection(), wxNOT_FOUND) << slot;
+  }
+  EXPECT_FALSE(m_pane->ControlAs<wxCheckBox>(kSelfNoExclusiveCheck)->GetValue());
+  for (const PaneSlot label :
+       {kWaveLabel, kMinKeyLabel, kMaxKeyLabel, kMinVelLabel, kMaxVelLabel, kKeyGroupLabel}) {
+    EXPECT_FALSE(Enabled(label)) << label;
+  }
+  EXPECT_NE(m_pane->ControlAs<wxChoice>(kPatchChoice)->GetSelection(), wxNOT_FOUND);
+  Send(VM_SELECT_COLLECTION, {0, -1, -1, -1, -1});
+  for (const PaneSlot slot : {kMsbChoice, kLsbChoice, kPatchChoice}) {
+    EXPECT_EQ(m_pane->ControlAs<wxChoice>(slot)->GetSelection(), wxNOT_FOUND) << slot;
+  }
+}
+
 TEST_F(EditorPanelTest, AWaveSettingShowsTheWaveLayoutAndIgnoresItsFourthIndex) {
   Send(VM_SELECT_WAVE_SETTING, {0, 1, 1, 7});
   EXPECT_FALSE(m_pane->IsParamMode());

@@ -7,8 +7,10 @@
 #include <wx/menu.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -382,5 +384,60 @@ TEST_F(PaneSound, PlayOfALongWaveRecordsItsSamplesThroughTheSoundPlayer) {
     ASSERT_EQ(recording.samples[i], wave[i]) << "frame " << i;
   }
 }
+
+// The span of the recording's first channel that sounds: from the first
+// to the last frame louder than `threshold`, in seconds.
+double SoundingSeconds(const dls_fixtures::Recording& recording, int threshold = 500) {
+  const size_t channels = static_cast<size_t>(std::max(recording.channels, 1));
+  const size_t frames = recording.samples.size() / channels;
+  size_t first = frames;
+  size_t last = 0;
+  for (size_t frame = 0; frame < frames; ++frame) {
+    if (std::abs(recording.samples[frame * channels]) <= threshold) continue;
+    first = std::min(first, frame);
+    last = frame;
+  }
+  return first < frames ? static_cast<double>(last + 1 - first) / recording.rate : 0.0;
+}
+
+// 16000 frames at 22050 Hz at unity note 60: 0.726 s of a 441 Hz sine,
+// looped over its last 100 frames when `looped`.
+std::vector<uint8_t> HalfRateToneImage(bool looped) {
+  auto collection = dls_fixtures::NewCollection();
+  cDlsList* wave = dls_fixtures::AddWave(
+      collection.get(), dls_fixtures::Bytes16(dls_fixtures::Sine(50, 16000)), 16, 22050);
+  EXPECT_TRUE(cDlsWav_SetOrigin(wave, 60));
+  if (looped) {
+    EXPECT_TRUE(cDlsWav_SetLoopType(wave, 0));
+    EXPECT_TRUE(cDlsWav_SetLoopStart(wave, 15900));
+    EXPECT_TRUE(cDlsWav_SetLoopLenght(wave, 100));
+  }
+  dls_fixtures::AddInstrument(collection.get(), {{0, 127, 0}});
+  return dls_fixtures::ImageOf(collection.get());
+}
+
+class WavePlayedOnce : public PaneSound, public testing::WithParamInterface<bool> {};
+
+// Without Loop Mode, Play sounds the whole wave once, at its own rate, and
+// stops by itself; a loop stored with the wave changes nothing of that.
+TEST_P(WavePlayedOnce, PlayWithoutLoopModeSoundsTheWholeWaveThenSilence) {
+  ASSERT_TRUE(Synthesizer()->Load()) << "Keltone beside the test program";
+  Open(HalfRateToneImage(GetParam()));
+  SelectWave(0);
+  ASSERT_FALSE(Get<wxCheckBox>(kLoopModeCheck)->GetValue());
+  Press(kPlayButton);
+  Sleep(1300);
+  Synthesizer()->Unload();
+  const dls_fixtures::Recording recording = Recorded();
+  ASSERT_GT(recording.rate, 0) << "a recording was made";
+  const double seconds = SoundingSeconds(recording);
+  EXPECT_NEAR(seconds, 16000.0 / 22050.0, 0.03) << "then silence";
+  EXPECT_NEAR(dls_fixtures::ToneFrequency(recording), 441.0, 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredLoop, WavePlayedOnce, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Looped" : "Unlooped";
+                         });
 
 }  // namespace

@@ -31,7 +31,7 @@ class RegionMapOnScreen : public testing::Test {
 
   // A client point of the map: x on the lane area, in the bottom lane row
   // unless told otherwise.
-  static wxPoint At(int x, int row = 2) { return {RegionButton::kLeftMargin + x, row * 15 + 7}; }
+  wxPoint At(int x, int row = 2) const { return {map->LeftMargin() + x, row * 15 + 7}; }
   RegionBar BarOf(int id) const { return map->Model().BarOf(*map->Model().Lanes().Find(id)); }
 
   ControlHost host{2, wxSize(800, 120)};
@@ -114,7 +114,7 @@ TEST_F(RegionMapOnScreen, PictureShowsTheSelectionAndTheTeskDisplay) {
   const wxImage image = bitmap.ConvertToImage();
   const RegionBar highBar = BarOf(high);
   const RegionBar middleBar = BarOf(middle);
-  const int x = RegionButton::kLeftMargin;
+  const int x = map->LeftMargin();
   EXPECT_EQ(PixelAt(image, x + highBar.right - 4, 40), wxColour(221, 221, 162)) << "selected";
   EXPECT_EQ(PixelAt(image, x + middleBar.right - 4, 25), *wxLIGHT_GREY) << "not selected";
   EXPECT_EQ(PixelAt(image, x + middleBar.left, 22), *wxRED) << "lane 1 outlined in red";

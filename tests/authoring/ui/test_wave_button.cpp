@@ -76,6 +76,35 @@ TEST_F(WaveOnScreen, ALoopStartDragReportsOnReleaseWithTheLinkedWaveStart) {
   EXPECT_EQ(view->GetLoopStart(), 599);
 }
 
+// The sample number shown while dragging is gone when the release is
+// reported, so that nothing the receiver opens has it drawn over it; a lost
+// capture takes it away too.
+TEST_F(WaveOnScreen, TheDragsTooltipIsGoneBeforeTheReleaseIsReported) {
+  std::vector<bool> tipWhenReported;
+  host.parent()->Bind(
+      EVT_WAVE,
+      [this, &tipWhenReported](WaveEvent& e) {
+        tipWhenReported.push_back(view->GetToolTip() != nullptr);
+        e.Skip();
+      },
+      92);
+  // The loop start is dragged, and reported on release.
+  const int x = view->Model().LoopStartX();
+  Mouse mouse(view);
+  mouse.Press(x, 100);
+  mouse.MoveTo(x + 100, 100);
+  EXPECT_NE(view->GetToolTip(), nullptr) << "the sample under the drag";
+  tipWhenReported.clear();
+  mouse.Release();
+  ASSERT_FALSE(tipWhenReported.empty()) << "the release is reported";
+  EXPECT_FALSE(tipWhenReported.front()) << "at the release";
+  EXPECT_EQ(view->GetToolTip(), nullptr);
+
+  mouse.Press(300, 100);
+  CaptureThief::Steal();
+  EXPECT_EQ(view->GetToolTip(), nullptr) << "after a lost capture";
+}
+
 TEST_F(WaveOnScreen, ALostCaptureEndsTheDragAndLeavesTheViewUsable) {
   Mouse mouse(view);
   mouse.Press(300, 100);

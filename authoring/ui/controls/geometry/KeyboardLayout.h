@@ -8,6 +8,9 @@
 
 class KeyboardLayout {
  public:
+  // The border around the keys, on every side.
+  static constexpr int kBorder = 1;
+
   KeyboardLayout(int width, int height);
 
   double KeyWidth() const { return m_keyWidth; }
