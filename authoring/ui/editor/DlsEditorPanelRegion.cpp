@@ -5,6 +5,7 @@
 #include <wx/statbox.h>
 
 #include "controls/KeyboardButton.h"
+#include "controls/LongChoice.h"
 #include "controls/RegionButton.h"
 #include "document/DlsDocument.h"
 #include "editor/DlsEditorPanel.h"
@@ -12,7 +13,7 @@
 #include "hub/TextCrossing.h"
 
 void DlsEditorPanel::FillRegionChoices() {
-  ControlAs<wxChoice>(kRegionWaveChoice)->Clear();
+  ControlAs<LongChoice>(kRegionWaveChoice)->Clear();
   for (const PaneSlot slot :
        {kKeyLowChoice, kKeyHighChoice, kVelocityLowChoice, kVelocityHighChoice}) {
     FillNumbers(slot, 0, 127);
@@ -31,11 +32,16 @@ wxString DlsEditorPanel::WaveLabel(int wave) const {
 }
 
 void DlsEditorPanel::FillRegionWaveChoice() {
-  auto* waves = ControlAs<wxChoice>(kRegionWaveChoice);
-  waves->Clear();
-  if (!HasCollection()) return;
+  auto* waves = ControlAs<LongChoice>(kRegionWaveChoice);
+  if (!HasCollection()) {
+    waves->Clear();
+    return;
+  }
   const int count = static_cast<int>(m_document->GetTree()->waves.size());
-  for (int wave = 0; wave < count; ++wave) waves->Append(WaveLabel(wave));
+  wxArrayString labels;
+  labels.reserve(count);
+  for (int wave = 0; wave < count; ++wave) labels.push_back(WaveLabel(wave));
+  waves->Set(labels);
 }
 
 void DlsEditorPanel::FillInstrumentPage(int coll, int ins) {
@@ -86,7 +92,7 @@ void DlsEditorPanel::FillRegionPage() {
     if (m_instrument == -1) map->RemoveAllRegions();
     return;
   }
-  if (ControlAs<wxChoice>(kRegionWaveChoice)->IsEmpty()) FillRegionWaveChoice();
+  if (ControlAs<LongChoice>(kRegionWaveChoice)->GetCount() == 0) FillRegionWaveChoice();
   static constexpr struct {
     PaneSlot slot;
     int selector;
@@ -99,7 +105,7 @@ void DlsEditorPanel::FillRegionPage() {
   for (const auto& choice : kChoices) {
     int value = -1;
     m_document->GetRegionParam(m_collection, m_instrument, m_region, choice.selector, &value);
-    SelectPosition(ControlAs<wxChoice>(choice.slot), value);
+    SelectPosition(ControlAs<wxItemContainer>(choice.slot), value);
   }
   int options = 0;
   m_document->GetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_OPTIONS,
@@ -131,5 +137,5 @@ void DlsEditorPanel::ReselectRegionWave() {
   if (!HasCollection() || m_instrument == -1 || m_region == -1) return;
   int wave = -1;
   m_document->GetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_WAVE, &wave);
-  SelectPosition(ControlAs<wxChoice>(kRegionWaveChoice), wave);
+  SelectPosition(ControlAs<LongChoice>(kRegionWaveChoice), wave);
 }

@@ -10,6 +10,7 @@
 #include "DocumentFixture.h"
 #include "EditorPaneHarness.h"
 #include "controls/KeyboardButton.h"
+#include "controls/LongChoice.h"
 #include "controls/RegionButton.h"
 #include "controls/RegionEvent.h"
 
@@ -176,7 +177,7 @@ TEST_F(RegionControls, LeavingAnOwnWaveSettingNeedsTheUsersYes) {
   EXPECT_EQ(prompts_.Questions()[0].message,
             "If you change the region wave, you will lose the wav setting information.\n Do you "
             "want to continue ?");
-  EXPECT_EQ(Get<wxChoice>(kRegionWaveChoice)->GetSelection(), 1);
+  EXPECT_EQ(Get<LongChoice>(kRegionWaveChoice)->GetSelection(), 1);
   EXPECT_EQ(RegionValue(1, 1, DlsDocument::REGION_WAVE), 1);
   EXPECT_TRUE(TakeHeard().empty());
   prompts_.Answer(wxYES);
