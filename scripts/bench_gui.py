@@ -120,11 +120,14 @@ def environment(work, display):
     env = dict(os.environ)
     home = os.path.join(work, "home")
     config = os.path.join(home, ".config")
-    os.makedirs(os.path.join(config, "Melvane"), exist_ok=True)
     os.makedirs(os.path.join(home, ".local", "share"), exist_ok=True)
-    # No splash screen, the DLS editor first, no start-up collection.
-    with open(os.path.join(config, "Melvane", "Melvane.conf"), "w") as f:
-        f.write("[Display]\nSplash=0\nView=1\n[General]\nFile=0\n")
+    # No splash screen, the DLS editor first, no start-up collection; in the
+    # user's configuration folder and in the toolkit's older place in the
+    # home folder, where the program looks today.
+    for folder in (os.path.join(config, "Melvane"), os.path.join(home, ".Melvane")):
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "Melvane.conf"), "w") as f:
+            f.write("[Display]\nSplash=0\nView=1\n[General]\nFile=0\n")
     env.update(DISPLAY=display, HOME=home, XDG_CONFIG_HOME=config, GDK_BACKEND="x11",
                GTK_THEME="Adwaita", LC_ALL="C.UTF-8", NO_AT_BRIDGE="1", QT_QPA_PLATFORM="xcb",
                MELVANE_WAVE_OUTPUT="silent", MELVANE_REGISTRY_ROOT=os.path.join(work, "registry"))
