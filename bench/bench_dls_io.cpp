@@ -9,83 +9,18 @@
 #include <vector>
 
 #include "fresh_process.h"
+#include "generated_collection.h"
 #include "sonakit/cDls.h"
 #include "sonakit/cDlsDec.h"
 #include "sonakit/cMem.h"
 
 namespace {
 
-constexpr u32 kWaves = 2048;
-constexpr u32 kWaveDataBytes = 16000;
-constexpr u32 kInstruments = 256;
-constexpr u32 kRegionsPerInstrument = 8;
-
 using bench::Bytes;
-
-Bytes le(std::initializer_list<u32> words, std::initializer_list<u16> shorts = {}) {
-  Bytes out;
-  for (u32 w : words) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<u8>(w >> (8 * i)));
-  }
-  for (u16 s : shorts) {
-    out.push_back(static_cast<u8>(s));
-    out.push_back(static_cast<u8>(s >> 8));
-  }
-  return out;
-}
-
-void addChunk(cDlsList* list, u32 id, const Bytes& data) {
-  cDlsChunk source{id, static_cast<u32>(data.size() + 8), static_cast<u32>(data.size()),
-                   const_cast<u8*>(data.data()), 0};
-  cDlsEdit_CopyChunk(&source, &list->chunks, &list->chunkCount);
-}
-
-cDlsList* addList(cDlsList* list, u32 type) {
-  cDlsList* sublist = cDls_AddList(&list->lists, &list->listCount);
-  sublist->type = type;
-  return sublist;
-}
-
-cDlsRoot* buildCollection() {
-  cDlsRoot* root = cDls_New();
-  root->type = C_FOURCC('D', 'L', 'S', ' ');
-  addChunk(root, C_FOURCC('c', 'o', 'l', 'h'), le({kInstruments}));
-  addChunk(root, C_FOURCC('v', 'e', 'r', 's'), le({1, 0}));
-  cDlsList* lins = addList(root, C_FOURCC('l', 'i', 'n', 's'));
-  for (u32 i = 0; i < kInstruments; ++i) {
-    cDlsList* ins = addList(lins, C_FOURCC('i', 'n', 's', ' '));
-    addChunk(ins, C_FOURCC('i', 'n', 's', 'h'), le({kRegionsPerInstrument, 0, i % 128}));
-    cDlsList* lrgn = addList(ins, C_FOURCC('l', 'r', 'g', 'n'));
-    for (u32 r = 0; r < kRegionsPerInstrument; ++r) {
-      cDlsList* rgn = addList(lrgn, C_FOURCC('r', 'g', 'n', ' '));
-      const u16 low = static_cast<u16>(r * 16);
-      addChunk(rgn, C_FOURCC('r', 'g', 'n', 'h'),
-               le({}, {low, static_cast<u16>(low + 15), 0, 127, 0, 0}));
-      addChunk(rgn, C_FOURCC('w', 's', 'm', 'p'), le({20}, {60, 0, 0, 0, 0, 0, 0, 0}));
-      addChunk(rgn, C_FOURCC('w', 'l', 'n', 'k'),
-               le({0, 1, (i * kRegionsPerInstrument + r) % kWaves}));
-    }
-    addChunk(addList(ins, C_FOURCC('l', 'a', 'r', 't')), C_FOURCC('a', 'r', 't', '1'), le({8, 0}));
-    cDls_SetDlsInfo(ins, C_FOURCC('I', 'N', 'A', 'M'), ("Instrument " + std::to_string(i)).c_str());
-  }
-  cDlsList* pool = addList(root, C_FOURCC('w', 'v', 'p', 'l'));
-  const Bytes fmt = le({0x00010001, 22050, 44100}, {2, 16});
-  Bytes samples(kWaveDataBytes);
-  for (u32 i = 0; i < kWaveDataBytes; ++i) samples[i] = static_cast<u8>(i * 37);
-  for (u32 w = 0; w < kWaves; ++w) {
-    cDlsList* wave = addList(pool, C_FOURCC('w', 'a', 'v', 'e'));
-    addChunk(wave, C_FOURCC('f', 'm', 't', ' '), fmt);
-    addChunk(wave, C_FOURCC('w', 's', 'm', 'p'), le({20}, {60, 0, 0, 0, 0, 0, 0, 0}));
-    addChunk(wave, C_FOURCC('d', 'a', 't', 'a'), samples);
-    cDls_SetDlsInfo(wave, C_FOURCC('I', 'N', 'A', 'M'), ("Wave " + std::to_string(w)).c_str());
-  }
-  cDls_SetDlsInfo(root, C_FOURCC('I', 'N', 'A', 'M'), "Benchmark Collection");
-  return root;
-}
 
 const Bytes& collectionImage() {
   static const Bytes image = [] {
-    cDlsRoot* root = buildCollection();
+    cDlsRoot* root = bench::BuildCollection();
     u8* buffer = nullptr;
     u32 size = 0;
     if (!cDls_GetFile(root, &buffer, &size, nullptr)) std::abort();

@@ -2,7 +2,8 @@
 # bench.sh: builds the release configuration and runs the benchmarks of what
 # a user waits for (DLS round trip, SMF round trip, XMF build, wave
 # operations), each warm and in a new process per run, then prints one
-# table. BUILD_DIR sets the build folder (default build/release).
+# table, and then a second of the program's window (scripts/bench_gui.py).
+# BUILD_DIR sets the build folder (default build/release).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${BUILD_DIR:-$root/build/release}
@@ -47,3 +48,10 @@ widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
 for r in rows:
     print("  ".join(c.ljust(w) if i == 0 else c.rjust(w) for i, (c, w) in enumerate(zip(r, widths))))
 PY
+
+# What a user waits for at the window: opening large collections and
+# starting, beside swami and polyphone when they are installed.
+if [ "${MELVANE_BENCH_NO_BUILD:-0}" != 1 ]; then
+  cmake --build "$dir" -j "${MELVANE_JOBS:-$(nproc)}" --target Melvane make_bench_collection
+fi
+RUNS="${RUNS:-3}" python3 "$root/scripts/bench_gui.py" "$dir"

@@ -94,6 +94,8 @@ XmfConvertorPanel::XmfConvertorPanel(wxWindow* parent, wxWindowID id, const wxPo
   BindEvents();
   wxGetApp().AddListener(this, ViewCallback);
   m_document = wxGetApp().GetDocument();
+  // Built after a collection was opened, it shows that collection's name.
+  if (m_document != nullptr && m_document->GetCollection() != nullptr) ShowDocumentName();
   ApplyCopyrightChoice();
   ApplyTitleChoice();
   ClearFiles();

@@ -7,6 +7,7 @@
 
 #include "controls/EnvelopeEvent.h"
 #include "controls/KeyboardEvent.h"
+#include "controls/LongChoice.h"
 #include "controls/RegionButton.h"
 #include "controls/RegionEvent.h"
 #include "controls/SpinStepCtrl.h"
@@ -100,7 +101,7 @@ bool DlsEditorPanel::HasCollection() const {
   return m_document != nullptr && m_document->GetTree() != nullptr;
 }
 
-void DlsEditorPanel::SelectPosition(wxChoice* choice, int position) {
+void DlsEditorPanel::SelectPosition(wxItemContainer* choice, int position) {
   const bool exists = position >= 0 && position < static_cast<int>(choice->GetCount());
   choice->SetSelection(exists ? position : wxNOT_FOUND);
 }
@@ -277,7 +278,7 @@ void DlsEditorPanel::OnViewMessage(kxMessage* message) {
       break;
     case VM_TESK_DISPLAY_CHANGED: {
       OnTeskDisplayChanged();
-      auto* waves = ControlAs<wxChoice>(kRegionWaveChoice);
+      auto* waves = ControlAs<LongChoice>(kRegionWaveChoice);
       const int selected = waves->GetSelection();
       FillRegionWaveChoice();
       SelectPosition(waves, selected);

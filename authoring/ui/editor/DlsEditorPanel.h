@@ -34,7 +34,7 @@ class WaveEvent;
 struct WaveRecord;
 class wxMenu;
 class wxScrollEvent;
-class wxChoice;
+class wxItemContainer;
 class wxStaticText;
 
 // Design pixels to toolkit pixels: one factor across, one down, for the
@@ -118,7 +118,7 @@ class DlsEditorPanel : public wxWindow {
   // ---- Selection and groups (DlsEditorPanel.cpp) ----
   bool HasCollection() const;
   // Selects a position of a choice; none when the choice has no such entry.
-  static void SelectPosition(wxChoice* choice, int position);
+  static void SelectPosition(wxItemContainer* choice, int position);
   // Makes the choice in `slot` list the numbers first..last.
   void FillNumbers(PaneSlot slot, int first, int last);
   void EnableInstrumentGroup(bool on);

@@ -9,6 +9,7 @@
 #include <wx/slider.h>
 
 #include "controls/KeyboardButton.h"
+#include "controls/LongChoice.h"
 #include "controls/NumberTextCtrl.h"
 #include "controls/RegionButton.h"
 #include "controls/RegionEvent.h"
@@ -160,7 +161,7 @@ void DlsEditorPanel::OnSelfNoExclusive(wxCommandEvent& /*event*/) {
 
 void DlsEditorPanel::OnRegionWaveChanged(wxCommandEvent& /*event*/) {
   if (CurrentRegionNode() == nullptr) return;
-  auto* waves = ControlAs<wxChoice>(kRegionWaveChoice);
+  auto* waves = ControlAs<LongChoice>(kRegionWaveChoice);
   const int chosen = waves->GetSelection();
   const int old = RegionParam(m_region, DlsDocument::REGION_WAVE);
   if (chosen == old || chosen < 0) return;

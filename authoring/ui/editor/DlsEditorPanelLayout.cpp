@@ -19,6 +19,7 @@
 
 #include "controls/EnvelopeButton.h"
 #include "controls/KeyboardButton.h"
+#include "controls/LongChoice.h"
 #include "controls/NumberTextCtrl.h"
 #include "controls/RegionButton.h"
 #include "controls/SpinStepCtrl.h"
@@ -111,6 +112,8 @@ wxWindow* DlsEditorPanel::CreateControl(const PaneControl& control, wxWindow* pa
                                "radioButton");
     case Kind::Choice:
       return new wxChoice(parent, id, at, size, 0, nullptr, 0, wxDefaultValidator, "choice");
+    case Kind::LongChoice:
+      return new LongChoice(parent, id, at, size);
     case Kind::Slider:
       return new wxSlider(parent, id, 0, 0, control.maximum, at, size,
                           wxSL_HORIZONTAL | wxSL_AUTOTICKS, wxDefaultValidator, "slider");
@@ -296,6 +299,7 @@ void DlsEditorPanel::PlaceControl(const PaneControl& control, wxWindow* previous
       window->SetSize(x, y, width, std::max(height, best.y));
       return;
     case Kind::Choice:
+    case Kind::LongChoice:
     case Kind::NumberField:
       window->SetSize(x, CentredTop(y, height, best.y), width, best.y);
       return;

@@ -5,6 +5,7 @@
 #include <wx/statbox.h>
 
 #include "controls/KeyboardButton.h"
+#include "controls/LongChoice.h"
 #include "controls/RegionButton.h"
 #include "document/DlsDocument.h"
 #include "editor/DlsEditorPanel.h"
@@ -27,7 +28,7 @@ constexpr struct {
 }  // namespace
 
 void DlsEditorPanel::FillRegionChoices() {
-  ControlAs<wxChoice>(kRegionWaveChoice)->Clear();
+  ControlAs<LongChoice>(kRegionWaveChoice)->Clear();
   for (const PaneSlot slot :
        {kKeyLowChoice, kKeyHighChoice, kVelocityLowChoice, kVelocityHighChoice}) {
     FillNumbers(slot, 0, 127);
@@ -46,11 +47,16 @@ wxString DlsEditorPanel::WaveLabel(int wave) const {
 }
 
 void DlsEditorPanel::FillRegionWaveChoice() {
-  auto* waves = ControlAs<wxChoice>(kRegionWaveChoice);
-  waves->Clear();
-  if (!HasCollection()) return;
+  auto* waves = ControlAs<LongChoice>(kRegionWaveChoice);
+  if (!HasCollection()) {
+    waves->Clear();
+    return;
+  }
   const int count = static_cast<int>(m_document->GetTree()->waves.size());
-  for (int wave = 0; wave < count; ++wave) waves->Append(WaveLabel(wave));
+  wxArrayString labels;
+  labels.reserve(count);
+  for (int wave = 0; wave < count; ++wave) labels.push_back(WaveLabel(wave));
+  waves->Set(labels);
 }
 
 void DlsEditorPanel::FillInstrumentPage(int coll, int ins) {
@@ -99,18 +105,19 @@ void DlsEditorPanel::FillRegionPage() {
   auto* map = ControlAs<RegionButton>(kRegionMap);
   if (!HasCollection() || m_instrument == -1 || m_region == -1) {
     // No region: its group shows nothing rather than the last one's values.
-    for (const auto& choice : kRegionChoices) SelectPosition(ControlAs<wxChoice>(choice.slot), -1);
+    for (const auto& choice : kRegionChoices)
+      SelectPosition(ControlAs<wxItemContainer>(choice.slot), -1);
     ControlAs<wxCheckBox>(kSelfNoExclusiveCheck)->SetValue(false);
     keyboard->SetRange(-1, -1, -1);
     map->SelectRegion(-1);
     if (m_instrument == -1) map->RemoveAllRegions();
     return;
   }
-  if (ControlAs<wxChoice>(kRegionWaveChoice)->IsEmpty()) FillRegionWaveChoice();
+  if (ControlAs<LongChoice>(kRegionWaveChoice)->GetCount() == 0) FillRegionWaveChoice();
   for (const auto& choice : kRegionChoices) {
     int value = -1;
     m_document->GetRegionParam(m_collection, m_instrument, m_region, choice.selector, &value);
-    SelectPosition(ControlAs<wxChoice>(choice.slot), value);
+    SelectPosition(ControlAs<wxItemContainer>(choice.slot), value);
   }
   int options = 0;
   m_document->GetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_OPTIONS,
@@ -142,5 +149,5 @@ void DlsEditorPanel::ReselectRegionWave() {
   if (!HasCollection() || m_instrument == -1 || m_region == -1) return;
   int wave = -1;
   m_document->GetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_WAVE, &wave);
-  SelectPosition(ControlAs<wxChoice>(kRegionWaveChoice), wave);
+  SelectPosition(ControlAs<LongChoice>(kRegionWaveChoice), wave);
 }

@@ -144,10 +144,7 @@ void DlsTreeView::BuildTree() {
   SortChildren(m_instrumentsFolder);
   m_wavesFolder = AppendNode(root, WavesFolderLabel(), IMG_FOLDER,
                              new DlsTreeItemData(DLS_WAVE, 0, -1, -1, -1, -1));
-  for (size_t w = 0; w < mirror->waves.size(); ++w) {
-    AddWaveNode(m_wavesFolder, static_cast<int>(w));
-  }
-  SortChildren(m_wavesFolder);
+  AppendWaveNodes(0);
 }
 
 void DlsTreeView::Clear() {
@@ -171,7 +168,11 @@ wxTreeItemId DlsTreeView::AddInstrumentNode(const wxTreeItemId& parent, const In
       AppendNode(item, RegionFolderLabel(), IMG_FOLDER,
                  new DlsTreeItemData(DLS_REGION, 0, instrument, -1, -1, -1));
   for (size_t r = 0; r < node.regions.size(); ++r) {
-    AddRegionNode(folder, node.regions[r], instrument, static_cast<int>(r));
+    AppendRegionNode(folder, node.regions[r], instrument, static_cast<int>(r));
+  }
+  if (!node.regions.empty()) {
+    UpdateRegionListLabel(instrument);
+    ColourInstrumentRegions(instrument);
   }
   SortChildren(folder);
   UpdateInstrumentListLabel();
@@ -180,6 +181,14 @@ wxTreeItemId DlsTreeView::AddInstrumentNode(const wxTreeItemId& parent, const In
 
 wxTreeItemId DlsTreeView::AddRegionNode(const wxTreeItemId& parent, const RegionNode& node,
                                         int instrument, int region) {
+  const wxTreeItemId item = AppendRegionNode(parent, node, instrument, region);
+  UpdateRegionListLabel(instrument);
+  ColourInstrumentRegions(instrument);
+  return item;
+}
+
+wxTreeItemId DlsTreeView::AppendRegionNode(const wxTreeItemId& parent, const RegionNode& node,
+                                           int instrument, int region) {
   const wxTreeItemId item =
       AppendNode(parent, RegionLabel(instrument, region), IMG_REGION,
                  new DlsTreeItemData(DLS_REGION, 0, instrument, region, -1, -1));
@@ -189,8 +198,6 @@ wxTreeItemId DlsTreeView::AddRegionNode(const wxTreeItemId& parent, const Region
   for (size_t s = 0; s < node.waveSettings.size(); ++s) {
     AddWaveSettingNode(item, instrument, region);
   }
-  UpdateRegionListLabel(instrument);
-  ColourInstrumentRegions(instrument);
   return item;
 }
 
@@ -209,11 +216,23 @@ wxTreeItemId DlsTreeView::AddWaveSettingNode(const wxTreeItemId& parent, int ins
 }
 
 wxTreeItemId DlsTreeView::AddWaveNode(const wxTreeItemId& parent, int wave) {
+  const wxTreeItemId item = AppendWaveNode(parent, wave);
+  UpdateWaveListLabel();
+  return item;
+}
+
+wxTreeItemId DlsTreeView::AppendWaveNode(const wxTreeItemId& parent, int wave) {
   auto* record = new DlsTreeItemData(DLS_WAVE, 0, -1, -1, -1, wave);
   const wxTreeItemId item = AppendNode(parent, wxString(), IMG_WAVE, record);
   ShowWaveNode(*record);
-  UpdateWaveListLabel();
   return item;
+}
+
+void DlsTreeView::AppendWaveNodes(size_t first) {
+  const size_t count = m_document->GetTree()->waves.size();
+  for (size_t w = first; w < count; ++w) AppendWaveNode(m_wavesFolder, static_cast<int>(w));
+  if (first < count) UpdateWaveListLabel();
+  SortChildren(m_wavesFolder);
 }
 
 // ---- Labels ----

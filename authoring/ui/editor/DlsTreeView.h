@@ -148,11 +148,18 @@ class DlsTreeView : public wxTreeCtrl {
                           DlsTreeItemData* record);
   wxTreeItemId AddInstrumentNode(const wxTreeItemId& parent, const InstrumentNode& node,
                                  int instrument);
+  // Add*: the node with the labels and colours of its folder brought up to
+  // date; Append*: the node alone, for filling a folder at once.
   wxTreeItemId AddRegionNode(const wxTreeItemId& parent, const RegionNode& node, int instrument,
                              int region);
+  wxTreeItemId AppendRegionNode(const wxTreeItemId& parent, const RegionNode& node, int instrument,
+                                int region);
   wxTreeItemId AddArticulationNode(const wxTreeItemId& parent, int instrument, int region);
   wxTreeItemId AddWaveSettingNode(const wxTreeItemId& parent, int instrument, int region);
   wxTreeItemId AddWaveNode(const wxTreeItemId& parent, int wave);
+  wxTreeItemId AppendWaveNode(const wxTreeItemId& parent, int wave);
+  // The waves from `first` to the last, into the waves folder, sorted.
+  void AppendWaveNodes(size_t first);
   wxString CollectionLabel() const;
   wxString InstrumentLabel(int instrument) const;
   wxString RegionLabel(int instrument, int region) const;

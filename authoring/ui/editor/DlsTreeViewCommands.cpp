@@ -340,10 +340,7 @@ void DlsTreeView::ImportDls() {
     AddInstrumentNode(m_instrumentsFolder, mirror->instruments[i], static_cast<int>(i));
   }
   SortChildren(m_instrumentsFolder);
-  for (size_t w = waves; w < mirror->waves.size(); ++w) {
-    AddWaveNode(m_wavesFolder, static_cast<int>(w));
-  }
-  SortChildren(m_wavesFolder);
+  AppendWaveNodes(waves);
   BroadcastToOthers(VM_LISTS_CHANGED, {0, static_cast<int32>(mirror->waves.size()) - 1});
   m_document->LoadIntoSynth(-1, -1, -1, -1);
 }

@@ -169,7 +169,7 @@ void MainFrame::BuildAccelerators() {
 }
 
 void MainFrame::BuildViews() {
-  m_convertor = new XmfConvertorPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+  if (!EditorShown()) BuildConvertor();
   m_splitter =
       new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "splitter");
   // The pane scrolls inside its viewport where the window is too small for
@@ -182,8 +182,29 @@ void MainFrame::BuildViews() {
   m_splitter->SetSashGravity(1.0);
   m_splitter->SetMinimumPaneSize(kSashPosition);
   m_splitter->Bind(wxEVT_SIZE, &MainFrame::OnSplitterSize, this);
-  m_convertor->Show(!EditorShown());
   m_splitter->Show(EditorShown());
+}
+
+void MainFrame::BuildConvertor() {
+  m_convertor = new XmfConvertorPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+  for (const ConvertorOffer& offer : m_convertorOffers) HandToConvertor(offer);
+  m_convertorOffers.clear();
+}
+
+void MainFrame::HandToConvertor(const ConvertorOffer& offer) {
+  if (offer.dlsList) {
+    m_convertor->AddDlsFile(offer.file);
+  } else {
+    m_convertor->AddFiles(offer.file);
+  }
+}
+
+void MainFrame::OfferToConvertor(const ConvertorOffer& offer) {
+  if (m_convertor != nullptr) {
+    HandToConvertor(offer);
+  } else {
+    m_convertorOffers.push_back(offer);
+  }
 }
 
 void MainFrame::ShowView(int view) {
@@ -202,6 +223,7 @@ void MainFrame::OnSwitchView(wxCommandEvent&) {
     bar->Remove(1);
     bar->Remove(0);
     m_splitter->Hide();
+    if (m_convertor == nullptr) BuildConvertor();
     m_convertor->SetSize(GetClientSize());
     m_convertor->Show();
     m_view = kXmfConvertor;
@@ -225,7 +247,7 @@ void MainFrame::OnSwitchView(wxCommandEvent&) {
   wxGetApp().Broadcast(&switched, nullptr);
   UpdateTitle();
   SendSizeEvent();
-  m_convertor->Refresh();
+  if (m_convertor != nullptr) m_convertor->Refresh();
   m_splitter->Refresh();
   m_toolbar->Refresh();
   Thaw();
@@ -233,7 +255,7 @@ void MainFrame::OnSwitchView(wxCommandEvent&) {
 
 void MainFrame::UpdateTitle() {
   wxString title = kProgramName;
-  if (m_tree != nullptr && m_convertor != nullptr) {
+  if (m_tree != nullptr) {
     if (EditorShown()) {
       const wxFileName file = m_document->GetFileName();
       title += file.GetFullName().empty() ? wxString("  - DLS Editor")
@@ -253,7 +275,7 @@ void MainFrame::LoadStartupDocument() {
     path = SampleCollectionPath();
   }
   m_tree->OpenDls(path);
-  m_convertor->AddDlsFile(wxFileName(path));
+  OfferToConvertor({wxFileName(path), true});
 }
 
 void MainFrame::OpenDlsFile(const wxString& path) {
@@ -262,11 +284,7 @@ void MainFrame::OpenDlsFile(const wxString& path) {
 
 void MainFrame::OpenInConvertor(const wxString& path) {
   const wxFileName file(path);
-  if (file.GetExt().Lower() == "dls") {
-    m_convertor->AddDlsFile(file);
-  } else {
-    m_convertor->AddFiles(file);
-  }
+  OfferToConvertor({file, file.GetExt().Lower() == "dls"});
 }
 
 void MainFrame::OpenDroppedFile(const wxArrayString& files) {

@@ -6,7 +6,10 @@
 #ifndef MELVANE_UI_FRAME_MAINFRAME_H
 #define MELVANE_UI_FRAME_MAINFRAME_H
 
+#include <wx/filename.h>
 #include <wx/frame.h>
+
+#include <vector>
 
 #include "frame/CommandState.h"
 #include "hub/FrameServices.h"
@@ -50,6 +53,7 @@ class MainFrame : public wxFrame, public FrameServices {
   DlsTreeView* Tree() const { return m_tree; }
   DlsEditorPanel* EditorPane() const { return m_editor; }
   PaneViewport* EditorViewport() const { return m_editorViewport; }
+  // Null until the convertor is first shown.
   XmfConvertorPanel* Convertor() const { return m_convertor; }
   wxToolBar* Toolbar() const { return m_toolbar; }
   wxFileHistory* RecentFiles() const { return m_recentFiles; }
@@ -62,6 +66,17 @@ class MainFrame : public wxFrame, public FrameServices {
   void BuildToolbar();
   void BuildAccelerators();
   void BuildViews();
+
+  // A file for the convertor's DLS list or its MIDI and XMF list. The
+  // convertor is built when it is first shown; what it is offered before
+  // waits for it, in order.
+  struct ConvertorOffer {
+    wxFileName file;
+    bool dlsList;
+  };
+  void BuildConvertor();
+  void OfferToConvertor(const ConvertorOffer& offer);
+  void HandToConvertor(const ConvertorOffer& offer);
   void LoadRecentFiles();
   void BindCommands();
 
@@ -104,6 +119,7 @@ class MainFrame : public wxFrame, public FrameServices {
   PaneViewport* m_editorViewport = nullptr;
   DlsEditorPanel* m_editor = nullptr;
   XmfConvertorPanel* m_convertor = nullptr;
+  std::vector<ConvertorOffer> m_convertorOffers;
   wxMenu* m_fileMenu = nullptr;
   wxMenu* m_editMenu = nullptr;
   wxMenu* m_viewMenu = nullptr;

@@ -1,6 +1,7 @@
 #include "frame/PaneViewport.h"
 
 #include <wx/choice.h>
+#include <wx/combo.h>
 #include <wx/settings.h>
 #include <wx/slider.h>
 
@@ -33,7 +34,8 @@ void PaneViewport::SetPane(wxWindow* pane) {
 // pane instead (the keys and the mouse buttons still change the value).
 void PaneViewport::KeepWheelForScrolling(wxWindow* window) {
   for (wxWindow* child : window->GetChildren()) {
-    if (dynamic_cast<wxChoice*>(child) != nullptr || dynamic_cast<wxSlider*>(child) != nullptr) {
+    if (dynamic_cast<wxChoice*>(child) != nullptr || dynamic_cast<wxComboCtrl*>(child) != nullptr ||
+        dynamic_cast<wxSlider*>(child) != nullptr) {
       child->Bind(wxEVT_MOUSEWHEEL, &PaneViewport::OnControlWheel, this);
     }
     KeepWheelForScrolling(child);

@@ -140,9 +140,10 @@ class EditorPaneHarness : public testing::Test {
   }
   // A drawn control's event, handed to the pane as the control does.
   void Deliver(wxEvent& event) { pane_->GetEventHandler()->ProcessEvent(event); }
+  // Any of the pane's choices, the toolkit's or a LongChoice.
   void Choose(PaneSlot slot, int position) {
-    auto* choice = Get<wxChoice>(slot);
-    choice->SetSelection(position);
+    wxWindow* choice = pane_->Control(slot);
+    dynamic_cast<wxItemContainer*>(choice)->SetSelection(position);
     wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
     chosen.SetInt(position);
     Emit(choice, chosen);

@@ -21,6 +21,7 @@
 #include "Screenshot.h"
 #include "WindowTestKit.h"
 #include "controls/EnvelopeButton.h"
+#include "controls/LongChoice.h"
 #include "controls/NumberTextCtrl.h"
 #include "controls/RegionButton.h"
 #include "controls/SpinStepCtrl.h"
@@ -175,7 +176,7 @@ TEST_F(EditorPanelTest, ARegionShowsItsRangesAndSelectsItselfOnTheMap) {
   SelectRegion(1, 1);
   EXPECT_EQ(m_pane->ControlAs<wxChoice>(kKeyLowChoice)->GetSelection(), 41);
   EXPECT_EQ(m_pane->ControlAs<wxChoice>(kKeyHighChoice)->GetSelection(), 80);
-  EXPECT_EQ(m_pane->ControlAs<wxChoice>(kRegionWaveChoice)->GetSelection(), 1);
+  EXPECT_EQ(m_pane->ControlAs<LongChoice>(kRegionWaveChoice)->GetSelection(), 1);
   EXPECT_EQ(m_pane->ControlAs<wxChoice>(kKeyGroupChoice)->GetSelection(), 0);
   EXPECT_TRUE(Enabled(kRegionWaveChoice));
   EXPECT_TRUE(Enabled(kWaveModeButton));
@@ -190,7 +191,7 @@ TEST_F(EditorPanelTest, GroupsWithoutTheirItemShowNoValues) {
   SelectInstrument(1);
   for (const PaneSlot slot : {kRegionWaveChoice, kKeyLowChoice, kKeyHighChoice, kVelocityLowChoice,
                               kVelocityHighChoice, kKeyGroupChoice}) {
-    EXPECT_EQ(m_pane->ControlAs<wxChoice>(slot)->GetSelection(), wxNOT_FOUND) << slot;
+    EXPECT_EQ(m_pane->ControlAs<wxItemContainer>(slot)->GetSelection(), wxNOT_FOUND) << slot;
   }
   EXPECT_FALSE(m_pane->ControlAs<wxCheckBox>(kSelfNoExclusiveCheck)->GetValue());
   for (const PaneSlot label :

@@ -6,12 +6,17 @@
 #include <sonakit/cDlsRgn.h>
 #include <sonakit/cDlsWav.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "DocumentFixture.h"
 #include "EditorPaneHarness.h"
+#include "Screenshot.h"
+#include "WindowTestKit.h"
 #include "controls/KeyboardButton.h"
+#include "controls/LongChoice.h"
 #include "controls/RegionButton.h"
 #include "controls/RegionEvent.h"
+#include "hub/TextCrossing.h"
 
 namespace {
 
@@ -176,7 +181,7 @@ TEST_F(RegionControls, LeavingAnOwnWaveSettingNeedsTheUsersYes) {
   EXPECT_EQ(prompts_.Questions()[0].message,
             "If you change the region wave, you will lose the wav setting information.\n Do you "
             "want to continue ?");
-  EXPECT_EQ(Get<wxChoice>(kRegionWaveChoice)->GetSelection(), 1);
+  EXPECT_EQ(Get<LongChoice>(kRegionWaveChoice)->GetSelection(), 1);
   EXPECT_EQ(RegionValue(1, 1, DlsDocument::REGION_WAVE), 1);
   EXPECT_TRUE(TakeHeard().empty());
   prompts_.Answer(wxYES);
@@ -187,6 +192,33 @@ TEST_F(RegionControls, LeavingAnOwnWaveSettingNeedsTheUsersYes) {
   Choose(kRegionWaveChoice, 2);
   EXPECT_EQ(prompts_.Questions().size(), 2u) << "no wave setting of its own: no question";
   EXPECT_EQ(RegionValue(0, 0, DlsDocument::REGION_WAVE), 2);
+}
+
+TEST_F(RegionControls, PickingAWaveFromTheWaveChoicesListRelinksTheRegionAndShowsTheWave) {
+  ShowFrame();
+  SelectRegion(0, 0);
+  auto* waves = Get<LongChoice>(kRegionWaveChoice);
+  const auto name = [this](int wave) {
+    return ToWx(Document().GetInfo(DLS_WAVE, DlsDocument::kInfoName, 0, -1, -1, wave));
+  };
+  ASSERT_EQ(waves->GetCount(), Document().GetTree()->waves.size());
+  const int linked = RegionValue(0, 0, DlsDocument::REGION_WAVE);
+  ASSERT_LT(linked + 1, static_cast<int>(waves->GetCount()));
+  EXPECT_EQ(waves->GetValue(), name(linked));
+
+  wxUIActionSimulator user;
+  user.MouseMove(waves->GetScreenRect().GetPosition() + wxPoint(10, waves->GetSize().y / 2));
+  user.MouseClick();
+  ASSERT_TRUE(WaitFor([waves] { return waves->IsPopupShown(); }));
+  user.Char(WXK_DOWN);
+  user.Char(WXK_RETURN);
+  EXPECT_TRUE(WaitFor([waves] { return !waves->IsPopupShown(); }));
+  Settle();
+
+  EXPECT_EQ(RegionValue(0, 0, DlsDocument::REGION_WAVE), linked + 1);
+  EXPECT_EQ(waves->GetSelection(), linked + 1);
+  EXPECT_EQ(waves->GetValue(), name(linked + 1));
+  SaveScreenshot(waves->GetParent(), "editor_pane_region_wave_picked");
 }
 
 TEST_F(RegionControls, TheRegionMapSelectsAndResizesRegions) {

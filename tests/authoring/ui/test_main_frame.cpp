@@ -3,6 +3,7 @@
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/filehistory.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
@@ -12,6 +13,7 @@
 #include "DlsFixtures.h"
 #include "Screenshot.h"
 #include "ScriptedPrompts.h"
+#include "convertor/XmfConvertorPanel.h"
 #include "document/DlsDocument.h"
 #include "frame/AuthoringApp.h"
 #include "frame/MainFrame.h"
@@ -115,6 +117,38 @@ TEST_F(MainFrameTest, SwitchingToTheEditorPutsFileAndEditFirst) {
 
   Command(ID_SHOW_XMF_CONVERTOR);
   EXPECT_EQ(MenuTitles(m_frame->GetMenuBar()), (std::vector<wxString>{"&View", "&Tool", "&Help"}));
+}
+
+TEST_F(MainFrameTest, StartingInTheEditorBuildsTheConvertorWhenFirstShownWithWhatItWasOffered) {
+  wxConfigBase::Get()->Write("/Display/View", true);
+  CreateFrame();
+  const wxString bells = WriteSampleCollection("Bells.dls");
+  const wxString song = wxString::FromUTF8(m_folder.File("song.mid"));
+  dls_fixtures::WriteFile(m_folder.File("song.mid"), std::vector<uint8_t>(100, 0));
+  m_frame->OpenInConvertor(song);
+  m_frame->OpenInConvertor(bells);
+  m_frame->OpenDlsFile(bells);
+  EXPECT_EQ(m_frame->Convertor(), nullptr);
+
+  m_frame->ShowView(MainFrame::kXmfConvertor);
+  XmfConvertorPanel* convertor = m_frame->Convertor();
+  ASSERT_NE(convertor, nullptr);
+  EXPECT_TRUE(convertor->IsShown());
+  EXPECT_EQ(m_frame->GetTitle(), "Melvane - XMF Convertor");
+  ASSERT_EQ(convertor->FileList()->GetItemCount(), 1);
+  EXPECT_EQ(convertor->FileList()->GetItemText(0), "song.mid");
+  wxListCtrl* dls = convertor->DlsList();
+  ASSERT_GE(dls->GetItemCount(), 1);
+  EXPECT_EQ(dls->GetItemText(dls->GetItemCount() - 1), bells);
+  EXPECT_EQ(dls->GetLabel(), bells) << "the open collection, as its opening announced";
+  SaveScreenshot(m_frame, "main_frame_convertor_built_when_shown");
+
+  const wxString chimes = WriteSampleCollection("Chimes.dls");
+  m_frame->ShowView(MainFrame::kDlsEditor);
+  m_frame->OpenInConvertor(chimes);
+  m_frame->ShowView(MainFrame::kXmfConvertor);
+  EXPECT_EQ(m_frame->Convertor(), convertor) << "built once";
+  EXPECT_EQ(dls->GetItemText(dls->GetItemCount() - 1), chimes);
 }
 
 TEST_F(MainFrameTest, OpeningACollectionNamesItInTheTitleAndEnablesTheFileCommands) {

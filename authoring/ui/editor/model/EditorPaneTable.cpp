@@ -66,7 +66,7 @@ const std::vector<PaneControl> kControls = {
     {kRegionGroup, kPaneItself, Kind::Group, -1, "", 5, 365, 680, 80, kNoFlags, 0, 0},
     {kRegionBox, kRegionGroup, Kind::GroupBox, -1, "Region", 0, 0, 680, 80, kNoFlags, 0, 0},
     {kWaveLabel, kRegionGroup, Kind::Label, -1, "Wave", 15, 23, 50, 15, kNoFlags, 0, 0},
-    {kRegionWaveChoice, kRegionGroup, Kind::Choice, kRegionWaveId, "", 75, 20, 200, 15, kNoFlags, 0, 0},
+    {kRegionWaveChoice, kRegionGroup, Kind::LongChoice, kRegionWaveId, "", 75, 20, 200, 15, kNoFlags, 0, 0},
     {kMinKeyLabel, kRegionGroup, Kind::Label, -1, "Min Key", 15, 53, 0, 0, kNoFlags, 0, 0},
     {kMaxKeyLabel, kRegionGroup, Kind::Label, -1, "Max Key", 155, 53, 0, 0, kNoFlags, 0, 0},
     {kMinVelLabel, kRegionGroup, Kind::Label, -1, "Min Vel", 295, 53, 0, 0, kNoFlags, 0, 0},

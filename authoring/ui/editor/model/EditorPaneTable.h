@@ -103,6 +103,7 @@ enum class PaneControlKind {
   Check,
   Radio,
   Choice,
+  LongChoice,  // a choice of thousands of entries (controls/LongChoice.h)
   Slider,
   NumberField,
   WaveView,
