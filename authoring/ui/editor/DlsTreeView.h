@@ -205,6 +205,10 @@ class DlsTreeView : public wxTreeCtrl {
   void OnDoubleClick(wxMouseEvent& event);
   bool SaveDocument();
   bool SaveDocumentAs();
+  // Tells the user, once, what the collection just opened lost.
+  void ShowDamageReport();
+  // Saves to `path`, telling the user why when it fails.
+  bool SaveDocumentTo(const wxString& path);
   bool SaveAfterQuestion(int answer);
   bool HasArticulation(const DlsTreeItemData& record) const;
   bool HasWaveSetting(const DlsTreeItemData& record) const;

@@ -411,7 +411,7 @@ TEST_F(TreeCommandTest, OpeningAMissingFileSaysSo) {
   m_tree->OpenDls("/nowhere/kit.dls");
   ASSERT_EQ(m_prompts.Questions().size(), 1u);
   EXPECT_EQ(m_prompts.Questions()[0].message,
-            "The /nowhere/kit.dls could not be loaded, \nThe file does not exist)");
+            "The /nowhere/kit.dls could not be loaded.\nThe file does not exist.");
   EXPECT_EQ(m_prompts.Questions()[0].caption, "Load Error");
   EXPECT_NE(m_document->GetCollection(), nullptr) << "the open collection stays";
 }
