@@ -231,7 +231,8 @@ void DlsTreeView::OnDoubleClick(wxMouseEvent& event) {
 // ---- Files ----
 
 void DlsTreeView::NewDls() {
-  QuerySave();
+  // A save that was asked for and failed keeps the collection.
+  if (!QuerySave()) return;
   m_document->Close();
   m_document->NewCollection();
   BroadcastToAll(VM_DOC_OPENED);
@@ -258,7 +259,7 @@ void DlsTreeView::OpenDls(const wxString& path) {
     return;
   }
   wxBusyCursor wait;
-  QuerySave();
+  if (!QuerySave()) return;
   m_document->Close();
   try {
     m_document->Open(path);
@@ -320,7 +321,7 @@ bool DlsTreeView::QuerySave() {
 
 bool DlsTreeView::CloseDls(bool offerCancel) {
   if (!offerCancel) {
-    QuerySave();
+    if (!QuerySave()) return false;
     m_document->Close();
     return true;
   }
