@@ -14,6 +14,10 @@
 namespace {
 
 constexpr u32 kLins = C_FOURCC('l', 'i', 'n', 's');
+constexpr u32 kIns = C_FOURCC('i', 'n', 's', ' ');
+constexpr u32 kLrgn = C_FOURCC('l', 'r', 'g', 'n');
+constexpr u32 kRgn = C_FOURCC('r', 'g', 'n', ' ');
+constexpr u32 kRgn2 = C_FOURCC('r', 'g', 'n', '2');
 constexpr u32 kWvpl = C_FOURCC('w', 'v', 'p', 'l');
 constexpr u32 kPtbl = C_FOURCC('p', 't', 'b', 'l');
 constexpr u32 kInam = C_FOURCC('I', 'N', 'A', 'M');
@@ -35,6 +39,28 @@ wxString InstrumentName(cDlsList* instrument) {
 bool HasWave(cDlsList* region, u32 waves) {
   u32 wave = 0;
   return cDlsRgn_GetWaveIndex(region, &wave) && wave < waves;
+}
+
+bool IsRegion(const cDlsList* list) { return list->type == kRgn || list->type == kRgn2; }
+
+// The instruments as the editing operations see them: the sublists of the
+// first "lins", by position.
+cDlsList* Instruments(cDlsRoot* root) { return cDls_GetDlsList(root, kLins); }
+
+// Removes the regions of one instrument whose wave is missing; gives their
+// positions in its region list, in order.
+std::vector<u32> RemoveInstrumentRegionsWithoutWave(cDlsList* instrument, u32 waves) {
+  std::vector<u32> removed;
+  cDlsList* regions = cDls_GetDlsList(instrument, kLrgn);
+  if (regions == nullptr) return removed;
+  for (u32 r = regions->listCount; r-- > 0;) {
+    if (IsRegion(regions->lists[r]) && !HasWave(regions->lists[r], waves)) {
+      cDls_RemoveDlsList(regions, r);
+      removed.insert(removed.begin(), r);
+    }
+  }
+  if (!removed.empty()) cDlsIns_SetRegionCount(instrument, regions->listCount);
+  return removed;
 }
 
 // One line per instrument at most; a long list ends in a count of the rest.
@@ -69,8 +95,11 @@ AnnouncedCounts ReadAnnouncedCounts(cDlsRoot* root) {
 }
 
 u32 CountInstruments(cDlsRoot* root) {
+  const cDlsList* instruments = Instruments(root);
   u32 count = 0;
-  while (cDls_GetInstrumentList(root, static_cast<s32>(count)) != nullptr) ++count;
+  for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
+    if (instruments->lists[i]->type == kIns) ++count;
+  }
   return count;
 }
 
@@ -82,19 +111,14 @@ u32 CountWaves(cDlsRoot* root) {
 
 std::vector<RemovedRegions> RemoveRegionsWithoutWave(cDlsRoot* root) {
   std::vector<RemovedRegions> removed;
+  cDlsList* instruments = Instruments(root);
+  if (instruments == nullptr) return removed;
   const u32 waves = CountWaves(root);
-  const u32 instruments = CountInstruments(root);
-  for (u32 i = 0; i < instruments; ++i) {
-    const s32 instrument = static_cast<s32>(i);
-    RemovedRegions lost{InstrumentName(cDls_GetInstrumentList(root, instrument)), {}};
-    for (s32 r = 0; cDlsList* region = cDls_GetRegionList(root, instrument, r); ++r) {
-      if (!HasWave(region, waves)) lost.regions.push_back(static_cast<u32>(r));
-    }
-    // From the last, so that the indexes still to remove stay valid.
-    for (auto r = lost.regions.rbegin(); r != lost.regions.rend(); ++r) {
-      cDls_RemoveRegion(root, instrument, static_cast<s32>(*r));
-    }
-    if (!lost.regions.empty()) removed.push_back(std::move(lost));
+  for (u32 i = 0; i < instruments->listCount; ++i) {
+    cDlsList* instrument = instruments->lists[i];
+    if (instrument->type != kIns) continue;
+    std::vector<u32> regions = RemoveInstrumentRegionsWithoutWave(instrument, waves);
+    if (!regions.empty()) removed.push_back({InstrumentName(instrument), std::move(regions)});
   }
   return removed;
 }
@@ -108,8 +132,9 @@ bool CompleteCollection(cDlsRoot* root) {
 bool HasDuplicateLocales(cDlsRoot* root) {
   using Locale = std::tuple<u8, u8, u8, u8>;
   std::vector<Locale> seen;
-  const u32 instruments = CountInstruments(root);
-  for (u32 i = 0; i < instruments; ++i) {
+  const cDlsList* instruments = Instruments(root);
+  const u32 count = instruments != nullptr ? instruments->listCount : 0;
+  for (u32 i = 0; i < count; ++i) {
     Locale locale{};
     auto& [msb, lsb, program, drum] = locale;
     if (!cDls_GetMidiLocale(root, static_cast<s32>(i), &msb, &lsb, &program, &drum)) continue;
