@@ -318,8 +318,12 @@ int DlsDocument::GetFileSize() const {
 bool DlsDocument::Import(const wxString& path, wxString& warning) {
   warning.clear();
   if (!m_collection) return false;
-  Collection imported = ReadCollection(path);
-  if (!imported || !cDlsFilter_Filter(imported.get())) {
+  // A damaged file is refused whole: what could be read of it would bring
+  // regions without wave into the open collection.
+  bool whole = true;
+  Collection imported = ReadCollection(path, &whole);
+  if (!imported || !whole || !cDlsFilter_Filter(imported.get()) ||
+      !RemoveRegionsWithoutWave(imported.get()).empty()) {
     ThrowFileError(_("the %s is not correct (Format error)"), path);
   }
   if (GetCollectionType() == DLS_OPTIONAL) {

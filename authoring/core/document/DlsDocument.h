@@ -78,7 +78,8 @@ class DlsDocument {
   // this collection, which then broadcasts VM_DOC_TYPE_CHANGED) to Optional
   // when the two types differ; `warning` receives the text to show about
   // that, or stays empty. Throws kxException when the file cannot be read or
-  // is no correct collection; the open collection is then unchanged.
+  // is no correct collection (a damaged one neither); the open collection is
+  // then unchanged.
   bool Import(const wxString& path, wxString& warning);
   // Writes instrument `ins` (rgn -1) or only its region `rgn`, each with the
   // waves it uses, as a DLS file of its own. False, with nothing written,
