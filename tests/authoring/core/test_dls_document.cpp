@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <kxcore/kxException.h>
 #include <sonakit/cDlsDec.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -541,11 +543,69 @@ INSTANTIATE_TEST_SUITE_P(
                                     "You are not allowed to write there."},
                     RefusedSaveCase{"SaveAsIntoReadOnlyFolder", true, true,
                                     "You are not allowed to write there."},
-                    RefusedSaveCase{"SaveOnAFullDisk", false, false,
+                    RefusedSaveCase{"SaveBeyondAFileSizeLimit", false, false,
                                     "The file is larger than the disk or the system allows."},
-                    RefusedSaveCase{"SaveAsOnAFullDisk", true, false,
+                    RefusedSaveCase{"SaveAsBeyondAFileSizeLimit", true, false,
                                     "The file is larger than the disk or the system allows."}),
     [](const testing::TestParamInfo<RefusedSaveCase>& info) { return info.param.name; });
+
+// A small file system of its own, mounted while alive (root only).
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const std::filesystem::path& folder) : m_folder(folder) {
+    std::filesystem::create_directory(folder);
+    const std::string command = "mount -t tmpfs -o size=64k tmpfs '" + folder.string() + "'";
+    m_mounted = std::system(command.c_str()) == 0;
+  }
+  ~SmallFileSystem() {
+    if (!m_mounted) return;
+    const int status = std::system(("umount '" + m_folder.string() + "'").c_str());
+    EXPECT_EQ(status, 0) << "the small file system stays mounted";
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool Mounted() const { return m_mounted; }
+  // Takes every byte left.
+  void Fill() const {
+    std::FILE* filler = std::fopen((m_folder / "filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    const std::vector<char> block(4096, 0);
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+           std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+  }
+
+ private:
+  std::filesystem::path m_folder;
+  bool m_mounted = false;
+};
+
+TEST(DlsDocumentFullDisk, SaveOntoAFullFileSystemSaysSoAndKeepsEverything) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root (CI runs as root)";
+  TempFolder temp;
+  const SmallFileSystem disk(temp.Path() / "disk");
+  ASSERT_TRUE(disk.Mounted()) << "no tmpfs could be mounted";
+  CollectionBuilder builder;
+  builder.AddWave(100);
+  const Bytes original = builder.Image();
+  const std::string path = (temp.Path() / "disk" / "old.dls").string();
+  dlstest::WriteBytes(path, original);
+  ListenerHub hub;
+  DlsDocument document(hub, nullptr);
+  ASSERT_TRUE(document.Open(ToWx(path.c_str())));
+  document.SetInfo(DLS_COLLECTION, 2, "a change that does not fit", 0, -1, -1, -1);
+  disk.Fill();
+  const size_t entries = CountEntries(temp.Path() / "disk");
+
+  EXPECT_EQ(FailureText([&] { document.Save(wxString(), false); }),
+            "The " + path + " could not be saved.\nThere is not enough space on the disk.");
+
+  EXPECT_TRUE(document.IsModified());
+  EXPECT_EQ(ToUtf8(document.GetFileName().GetFullPath()), path);
+  EXPECT_EQ(dlstest::ReadBytes(path), original);
+  EXPECT_EQ(CountEntries(temp.Path() / "disk"), entries) << "a file was left behind";
+}
 
 TEST_F(DlsDocumentFiles, ExportWritesAnInstrumentOrOneRegionWithItsWaves) {
   CollectionBuilder builder;
