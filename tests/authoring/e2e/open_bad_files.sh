@@ -5,7 +5,8 @@
 # command line that cannot be opened: missing, empty, a folder, unreadable,
 # cut short. Each time the program must show its message, stay up and quit
 # cleanly. The cut-short copy of the sample collection is then saved with
-# Ctrl+S: the program must ask first, and a No leaves the file as it was.
+# Ctrl+S: the program must ask first, and a No leaves the file as it was;
+# saved as a file in a read-only folder, it must say so and keep its name.
 set -euo pipefail
 build=$1
 source "$(dirname "$0")/../../../scripts/drive_program.sh"
@@ -37,8 +38,10 @@ mkdir -p "$build/screenshots" "$work/files/x.dls" "$work/home" "$work/config"
 cp "$sample" "$work/files/unreadable.dls"
 chmod 000 "$work/files/unreadable.dls"
 head -c 50000 "$sample" >"$work/files/cut.dls"
+mkdir -p "$work/readonly"
 chmod -R a+rwX "$work/files" "$work/home" "$work/config"
 chmod 000 "$work/files/unreadable.dls"
+chmod 555 "$work/readonly"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 
 # Waits up to 20 s for a window titled TITLE (windows that come and go
@@ -112,6 +115,26 @@ save_screen "$build/screenshots/e2e_bad_file_cut_save.png"
 xdotool key Escape # anything but Yes keeps the file
 sleep 1
 cmp -s "$work/files/cut.dls" "$work/cut.copy" || fail "the damaged file was written over"
+
+# Save As into a folder the user may not write in: a message, and the
+# collection keeps its name.
+xdotool key ctrl+shift+s
+wait_for_title "Please choose a file" || fail "no file chooser for Save As"
+sleep 1
+xdotool type --delay 20 "$work/readonly/new.dls"
+# The first Return may only take the chooser's completion of the name.
+for _ in 1 2 3; do
+  sleep 1
+  xdotool key Return
+  sleep 1.5
+  xdotool search --onlyvisible --name "Save Error" >/dev/null 2>&1 && break
+done
+wait_for_title "Save Error" || fail "a refused Save As said nothing"
+save_screen "$build/screenshots/e2e_bad_file_save_as_refused.png"
+close_box
+xdotool search --onlyvisible --name "DLS Editor - cut.dls" >/dev/null 2>&1 ||
+  fail "the collection did not keep its name after a refused Save As"
+[ -z "$(ls -A "$work/readonly")" ] || fail "something was written into the read-only folder"
 quit_program with_collection
 cmp -s "$work/files/cut.dls" "$work/cut.copy" || fail "the damaged file was written over"
 echo "cut.dls: damage reported, Ctrl+S asked, the file kept"
