@@ -18,11 +18,11 @@
 
 #include <memory>
 
-#include "document/CollectionIntegrity.h"
 #include "document/DlsTree.h"
 #include "files/LibraryDelete.h"
 
 class ListenerHub;
+struct AnnouncedCounts;
 class SynthesizerLibrary;
 class WorkingFile;
 struct SampleRange;
