@@ -10,13 +10,15 @@
 #include <sonakit/cDlsDec.h>
 #include <sonakit/cDlsEdit.h>
 #include <sonakit/cDlsFilter.h>
-#include <sonakit/cDlsOpt.h>
 #include <sonakit/cDlsTesk.h>
 #include <sonakit/cDlsWav.h>
 #include <wx/intl.h>
 
+#include <cerrno>
 #include <cstdint>
 
+#include "document/CollectionIntegrity.h"
+#include "files/FileFailure.h"
 #include "files/WholeFile.h"
 #include "hub/ListenerHub.h"
 #include "hub/Prompts.h"
@@ -147,6 +149,11 @@ bool HasName(cDlsRoot* root) {
   throw kxException(KX_FILE_ERROR, "%s", ToUtf8(wxString::Format(format, path)).c_str());
 }
 
+// A failed write, named with its reason; `error` is the errno of the failure.
+[[noreturn]] void ThrowWriteError(const wxString& format, const wxString& path, int error) {
+  ThrowFileError(format + "\n" + WriteFailureReason(error), path);
+}
+
 }  // namespace
 
 DlsDocument::DlsDocument(ListenerHub& hub, SynthesizerLibrary* synthesizer)
@@ -159,30 +166,55 @@ void DlsDocument::Broadcast(uint32 what) {
   m_hub.Broadcast(&message, nullptr);
 }
 
-DlsDocument::Collection DlsDocument::ReadCollection(const wxString& path) {
+DlsDocument::Collection DlsDocument::ReadCollection(const wxString& path, bool* whole) {
   ByteImage image;
-  if (!ReadWholeFileOrThrow(ToKx(path), image) || image.IsEmpty()) return nullptr;
-  return DecodeCollection(image.Data(), image.Size());
+  try {
+    if (!ReadWholeFileOrThrow(ToKx(path), image) || image.IsEmpty()) return nullptr;
+  } catch (const kxException&) {
+    ThrowFileError(_("The %s could not be opened.\n") + ReadFailureReason(path), path);
+  }
+  return DecodeCollection(image.Data(), image.Size(), whole);
 }
 
-DlsDocument::Collection DlsDocument::DecodeCollection(const uint8* image, uint32 size) {
+DlsDocument::Collection DlsDocument::DecodeCollection(const uint8* image, uint32 size,
+                                                      bool* whole) {
   Collection collection(cDlsDec(image, size, 1, nullptr));
   // The lenient reader takes any RIFF form; a WAV file is no collection.
   if (!collection || collection->type != kDlsForm) return nullptr;
+  if (whole != nullptr) *whole = Collection(cDlsDec(image, size, 0, nullptr)) != nullptr;
   cDlsTesk_ConvertBipolarFlag(collection.get());
   return collection;
 }
 
-bool DlsDocument::Open(const wxString& path) { return OpenCollection(ReadCollection(path), path); }
+bool DlsDocument::Open(const wxString& path) {
+  bool whole = true;
+  Collection collection = ReadCollection(path, &whole);
+  return OpenCollection(std::move(collection), path, !whole);
+}
 
-bool DlsDocument::OpenCollection(Collection collection, const wxString& path) {
-  if (!collection) ThrowFileError(_("the %s can not be loaded (File format error)"), path);
-  cDlsRoot* root = collection.get();
+void DlsDocument::CheckFile(const wxString& path) {
+  Collection collection = ReadCollection(path);
+  PrepareCollection(collection.get(), path);
+}
+
+AnnouncedCounts DlsDocument::PrepareCollection(cDlsRoot* root, const wxString& path) {
+  if (root == nullptr) ThrowFileError(_("the %s can not be loaded (File format error)"), path);
+  // Read before the filter sets the header and pool table to what was read.
+  const AnnouncedCounts announced = ReadAnnouncedCounts(root);
   cDlsFilter_Filter(root);
   if (!cDlsCheck_Wave(root)) {
     ThrowFileError(_("The %s contains some compressed waves. These waves are not supported."),
                    path);
   }
+  return announced;
+}
+
+bool DlsDocument::OpenCollection(Collection collection, const wxString& path, bool damaged) {
+  cDlsRoot* root = collection.get();
+  const AnnouncedCounts announced = PrepareCollection(root, path);
+  // What a damaged file lost is left out, so that what is saved is whole.
+  const std::vector<RemovedRegions> removed = RemoveRegionsWithoutWave(root);
+  CompleteCollection(root);
   auto tree = std::make_unique<DlsTree>();
   tree->type = cDls_IsBasic(root) ? DLS_BASIC : DLS_OPTIONAL;
   FollowProfile(root, tree->type);
@@ -193,14 +225,30 @@ bool DlsDocument::OpenCollection(Collection collection, const wxString& path) {
   m_tree = std::move(tree);
   m_fileName = wxFileName(path);
   m_modified = false;
+  const bool lost = damaged || !removed.empty();
+  m_damagedFile = lost ? path : wxString();
+  m_damageReport = lost ? DescribeDamage(path, announced, root, removed) : wxString();
   Broadcast(VM_DOC_OPENED);
   return true;
+}
+
+wxString DlsDocument::TakeDamageReport() {
+  wxString report;
+  report.swap(m_damageReport);
+  return report;
 }
 
 bool DlsDocument::NewCollection() {
   m_fileName.Clear();
   m_modified = false;
-  return InsertItem(DLS_COLLECTION, "New Collection", 0, -1, -1, -1, -1);
+  ForgetDamage();
+  return InsertItem(DLS_COLLECTION, "New Collection", 0, -1, -1, -1, -1) &&
+         CompleteCollection(m_collection.get());
+}
+
+void DlsDocument::ForgetDamage() {
+  m_damagedFile.clear();
+  m_damageReport.clear();
 }
 
 bool DlsDocument::Close() {
@@ -208,6 +256,7 @@ bool DlsDocument::Close() {
   Broadcast(VM_SELECT_NONE);
   m_fileName.Clear();
   m_modified = false;
+  ForgetDamage();
   m_collection.reset();
   m_tree.reset();
   Broadcast(VM_DOC_CLOSED);
@@ -215,24 +264,42 @@ bool DlsDocument::Close() {
 }
 
 bool DlsDocument::Save(const wxString& path, bool checkPatches) {
-  if (!path.empty()) m_fileName = wxFileName(path);
   if (!m_collection) return false;
-  if (checkPatches && !cDlsOpt_IsPatchAssignementCorrect(m_collection.get())) {
+  const wxString target = path.empty() ? m_fileName.GetFullPath() : path;
+  if (target.empty()) return false;
+  if (checkPatches && HasDuplicateLocales(m_collection.get())) {
     const int answer = CurrentPrompts().MessageBox(
         _("Caution : There are instruments which have the same MSB, LSB and Patch parameters\n "
           "Do you want to save anyway ?"),
         _("Information"), wxYES_NO | wxCANCEL | wxCENTRE);
     if (answer != wxYES) return false;
   }
-  const wxString target = m_fileName.GetFullPath();
-  if (target.empty()) return false;
+  if (!MayReplaceDamagedFile(target)) return false;
   u8* image = nullptr;
   u32 size = 0;
-  if (!cDls_GetFile(m_collection.get(), &image, &size, nullptr)) return false;
+  if (!CompleteCollection(m_collection.get()) ||
+      !cDls_GetFile(m_collection.get(), &image, &size, nullptr)) {
+    ThrowFileError(_("The %s could not be saved: the collection could not be put into a file."),
+                   target);
+  }
   const LibraryBlock held(image);
-  if (!WriteWholeFiles({{ToKx(target), image, size}})) return false;
+  if (!WriteWholeFiles({{ToKx(target), image, size}})) {
+    ThrowWriteError(_("The %s could not be saved."), target, errno);
+  }
+  m_fileName = wxFileName(target);
   m_modified = false;
+  ForgetDamage();
   return true;
+}
+
+bool DlsDocument::MayReplaceDamagedFile(const wxString& target) const {
+  if (m_damagedFile.empty() || !wxFileName(target).SameAs(wxFileName(m_damagedFile))) return true;
+  const int answer = CurrentPrompts().MessageBox(
+      wxString::Format(_("The %s was damaged when it was opened: saving replaces it with only "
+                         "what could be read.\nDo you want to replace it?"),
+                       target),
+      _("Melvane Warning"), wxYES_NO | wxICON_WARNING);
+  return answer == wxYES;
 }
 
 bool DlsDocument::SetFileName(const wxString& path) {
@@ -251,8 +318,12 @@ int DlsDocument::GetFileSize() const {
 bool DlsDocument::Import(const wxString& path, wxString& warning) {
   warning.clear();
   if (!m_collection) return false;
-  Collection imported = ReadCollection(path);
-  if (!imported || !cDlsFilter_Filter(imported.get())) {
+  // A damaged file is refused whole: what could be read of it would bring
+  // regions without wave into the open collection.
+  bool whole = true;
+  Collection imported = ReadCollection(path, &whole);
+  if (!imported || !whole || !cDlsFilter_Filter(imported.get()) ||
+      !RemoveRegionsWithoutWave(imported.get()).empty()) {
     ThrowFileError(_("the %s is not correct (Format error)"), path);
   }
   if (GetCollectionType() == DLS_OPTIONAL) {
@@ -288,7 +359,7 @@ bool DlsDocument::ExportItem(const wxString& path, int, int ins, int rgn) {
   if (!built) return false;
   const LibraryBlock held(image);
   if (!WriteWholeFiles({{ToKx(path), image, size}})) {
-    ThrowFileError(_("the %s can not be written"), path);
+    ThrowWriteError(_("The %s could not be written."), path, errno);
   }
   return true;
 }

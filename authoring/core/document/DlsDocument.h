@@ -22,6 +22,7 @@
 #include "files/LibraryDelete.h"
 
 class ListenerHub;
+struct AnnouncedCounts;
 class SynthesizerLibrary;
 class WorkingFile;
 struct SampleRange;
@@ -45,19 +46,29 @@ class DlsDocument {
   // Loads a DLS file and broadcasts VM_DOC_OPENED. Throws kxException when
   // the file cannot be read, is no DLS collection or holds compressed waves;
   // the document is then left as it was. Callers close the open collection
-  // first.
+  // first. A damaged file (one only the lenient reader takes, or with
+  // regions on missing waves) opens with what could be read, less the
+  // regions without wave, and with a damage report to show.
   bool Open(const wxString& path);
+  // Throws what Open would throw for `path`, leaving the document alone.
+  static void CheckFile(const wxString& path);
+  // The text telling the user what the last opened file lost, once: empty
+  // when it was whole or was told already.
+  wxString TakeDamageReport();
   // An empty Basic collection named "New Collection", modified and without a
   // file name. Broadcasts nothing; the caller announces VM_DOC_OPENED.
   bool NewCollection();
   // False when nothing is open; otherwise broadcasts VM_SELECT_NONE, forgets
   // the collection and its file name, and broadcasts VM_DOC_CLOSED.
   bool Close();
-  // Writes the collection to `path` (which becomes the file name), or to the
-  // file name when `path` is empty. With `checkPatches`, instruments sharing
-  // bank and program make it ask first; any answer but Yes writes nothing.
-  // False when nothing was written; the file on disk is then as it was and
-  // the modified flag stays.
+  // Writes the collection to `path` (which becomes the file name once
+  // written), or to the file name when `path` is empty. With `checkPatches`,
+  // instruments sharing bank, program and drum flag make it ask first; any
+  // answer but Yes writes nothing. Writing over the damaged file the
+  // collection was opened from asks first too. False when nothing was
+  // written for want of a name or a Yes; throws kxException naming the file
+  // and the reason when writing failed. Either way the file on disk, the
+  // file name and the modified flag stay as they were.
   bool Save(const wxString& path, bool checkPatches);
   bool SetFileName(const wxString& path);
   wxFileName GetFileName() const;
@@ -67,7 +78,8 @@ class DlsDocument {
   // this collection, which then broadcasts VM_DOC_TYPE_CHANGED) to Optional
   // when the two types differ; `warning` receives the text to show about
   // that, or stays empty. Throws kxException when the file cannot be read or
-  // is no correct collection; the open collection is then unchanged.
+  // is no correct collection (a damaged one neither); the open collection is
+  // then unchanged.
   bool Import(const wxString& path, wxString& warning);
   // Writes instrument `ins` (rgn -1) or only its region `rgn`, each with the
   // waves it uses, as a DLS file of its own. False, with nothing written,
@@ -218,12 +230,19 @@ class DlsDocument {
   using LibraryBlock = LibraryPtr<uint8>;
 
   // A file read whole and decoded leniently, or null when it is no RIFF
-  // "DLS " form; throws kxFileIO's exception when it cannot be opened.
-  static Collection ReadCollection(const wxString& path);
+  // "DLS " form; throws, naming the file and the reason, when it cannot be
+  // opened. `whole` (when given) tells whether the strict reader takes it.
+  static Collection ReadCollection(const wxString& path, bool* whole = nullptr);
   // An image decoded leniently, or null when it is no DLS collection.
-  static Collection DecodeCollection(const uint8* image, uint32 size);
+  static Collection DecodeCollection(const uint8* image, uint32 size, bool* whole = nullptr);
+  // Throws when `root` is null or holds compressed waves, after bringing it
+  // into the library's form; gives the counts it announced before that.
+  static AnnouncedCounts PrepareCollection(cDlsRoot* root, const wxString& path);
   // Open's work on a collection read from `path` (null: not a collection).
-  bool OpenCollection(Collection collection, const wxString& path);
+  bool OpenCollection(Collection collection, const wxString& path, bool damaged = false);
+  // Asks before `target` replaces the damaged file the collection came from.
+  bool MayReplaceDamagedFile(const wxString& target) const;
+  void ForgetDamage();
 
   // Collection lookups that give null for anything missing.
   cDlsList* RegionList(int ins, int rgn) const;
@@ -248,6 +267,8 @@ class DlsDocument {
   bool m_nextSlotA = true;  // the slot the next audition image goes into
   wxFileName m_fileName;    // empty while the collection has no file
   bool m_modified = false;
+  wxString m_damagedFile;        // the damaged file the collection came from, until saved
+  wxString m_damageReport;       // what it lost, until taken
   LibraryBlock m_playbackImage;  // the WAV image the sound player plays from memory
 
   // ---- Edits, audition and wave edits ----

@@ -404,9 +404,11 @@ bool DlsDocument::ConvertForTesk(int, bool articulations, bool layers, bool regi
         ToUtf8(wxString::Format(_("the %s can not be loaded (File format error)"), path)).c_str());
   }
   const wxFileName kept = m_fileName;
+  const wxString damaged = m_damagedFile;
   Close();
   OpenCollection(std::move(reread), path);
   m_fileName = kept;
+  m_damagedFile = damaged;
   Broadcast(VM_DOC_RELOADED);
   m_modified = true;
   kxMessage selected = MakeViewMessage(VM_SELECT_COLLECTION, {0, -1, -1, -1, -1});

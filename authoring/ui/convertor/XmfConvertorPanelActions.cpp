@@ -205,7 +205,12 @@ bool XmfConvertorPanel::QuerySaveDocument() {
     if (chosen.empty()) return false;
     target = chosen.front();
   }
-  if (m_document->Save(target, true)) return true;
+  try {
+    if (m_document->Save(target, true)) return true;
+  } catch (const kxException& failure) {
+    CurrentPrompts().MessageBox(ToWx(failure.what()), _("Save Error"), wxOK | wxICON_ERROR);
+    return false;
+  }
   CurrentPrompts().MessageBox(wxString::Format(_("The %s could not be saved."), target),
                               _("Save Error"), wxOK | wxICON_ERROR);
   return false;

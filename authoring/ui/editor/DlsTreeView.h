@@ -80,9 +80,9 @@ class DlsTreeView : public wxTreeCtrl {
   void OpenDls(const wxString& path);
   void Save();
   void SaveAs();
-  // Asks to save a modified collection, then closes it. With `offerCancel`
-  // the question also offers Cancel; Cancel, or a save that was refused or
-  // failed, keeps the collection open and returns false.
+  // Asks to save a modified collection, then closes it. A save that was
+  // refused or failed keeps the collection open and returns false; with
+  // `offerCancel` the question also offers Cancel, which does the same.
   bool CloseDls(bool offerCancel = false);
   // Asks to save a modified collection; false when a save was tried and failed.
   bool QuerySave();
@@ -212,6 +212,10 @@ class DlsTreeView : public wxTreeCtrl {
   void OnDoubleClick(wxMouseEvent& event);
   bool SaveDocument();
   bool SaveDocumentAs();
+  // Tells the user, once, what the collection just opened lost.
+  void ShowDamageReport();
+  // Saves to `path`, telling the user why when it fails.
+  bool SaveDocumentTo(const wxString& path);
   bool SaveAfterQuestion(int answer);
   bool HasArticulation(const DlsTreeItemData& record) const;
   bool HasWaveSetting(const DlsTreeItemData& record) const;

@@ -5,16 +5,19 @@
 #include <kxcore/kxException.h>
 #include <sonakit/cMem.h>
 #include <sonakit/cWav.h>
-#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
+
+#include <cerrno>
 
 #include "dialogs/DlsPropertiesDialog.h"
 #include "dialogs/TeskConvertDialog.h"
 #include "document/DlsDocument.h"
 #include "editor/DlsTreeItemData.h"
 #include "editor/DlsTreeView.h"
+#include "files/FileFailure.h"
+#include "files/WholeFile.h"
 #include "frame/AuthoringApp.h"
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
@@ -54,8 +57,10 @@ bool IsNode(const DlsTreeItemData* record, DlsItemKind kind) {
   return record != nullptr && record->kind == kind && !record->IsFolder();
 }
 
-// Writes a WAV image of one wave of the pool through a temporary file.
-bool WriteWaveFile(const wxString& path, const WaveRecord& wave) {
+// Writes a WAV image of one wave of the pool through a temporary file. On
+// failure `error` is the errno of a failed write, 0 when no image was made.
+bool WriteWaveFile(const wxString& path, const WaveRecord& wave, int& error) {
+  error = 0;
   if (wave.channels <= 0 || wave.bitsPerSample < 8 || wave.data == nullptr) return false;
   cDlsRoot* wav = cWav_New();
   if (wav == nullptr) return false;
@@ -73,8 +78,8 @@ bool WriteWaveFile(const wxString& path, const WaveRecord& wave) {
                      cWav_GetFile(wav, &image, &size, nullptr);
   cWav_Delete(wav);
   if (!built) return false;
-  wxTempFile file;
-  const bool written = file.Open(path) && file.Write(image, size) && file.Commit();
+  const bool written = WriteWholeFiles({{ToKx(path), image, size}});
+  if (!written) error = errno;
   cMem_Free(image);
   return written;
 }
@@ -226,7 +231,8 @@ void DlsTreeView::OnDoubleClick(wxMouseEvent& event) {
 // ---- Files ----
 
 void DlsTreeView::NewDls() {
-  QuerySave();
+  // A save that was asked for and failed keeps the collection.
+  if (!QuerySave()) return;
   m_document->Close();
   m_document->NewCollection();
   BroadcastToAll(VM_DOC_OPENED);
@@ -240,12 +246,20 @@ void DlsTreeView::ChooseAndOpenDls() {
 
 void DlsTreeView::OpenDls(const wxString& path) {
   if (!wxFileName::FileExists(path)) {
-    Ask(wxString::Format(_("The %s could not be loaded, \nThe file does not exist)"), path),
+    Ask(wxString::Format(_("The %s could not be loaded.\n%s"), path, ReadFailureReason(path)),
         _("Load Error"), wxOK | wxICON_ERROR);
     return;
   }
+  // The open collection goes only once the new one is known to open.
+  try {
+    wxBusyCursor wait;
+    DlsDocument::CheckFile(path);
+  } catch (const kxException& failure) {
+    ShowError(failure, _("Load Error"));
+    return;
+  }
   wxBusyCursor wait;
-  QuerySave();
+  if (!QuerySave()) return;
   m_document->Close();
   try {
     m_document->Open(path);
@@ -254,10 +268,25 @@ void DlsTreeView::OpenDls(const wxString& path) {
   }
 }
 
+void DlsTreeView::ShowDamageReport() {
+  const wxString report = m_document != nullptr ? m_document->TakeDamageReport() : wxString();
+  if (!report.empty()) Ask(report, _("Damaged File"), wxOK | wxICON_WARNING);
+}
+
 bool DlsTreeView::SaveDocument() {
   if (m_document->GetCollection() == nullptr) return false;
   const wxString path = m_document->GetFileName().GetFullPath();
-  if (path.empty()) return SaveDocumentAs();
+  return path.empty() ? SaveDocumentAs() : SaveDocumentTo(path);
+}
+
+bool DlsTreeView::SaveDocumentAs() {
+  if (m_document->GetCollection() == nullptr) return false;
+  const wxArrayString paths =
+      ChooseFiles(FileChoice::Save, _("Please choose a file"), DlsWildcard());
+  return !paths.empty() && SaveDocumentTo(paths[0]);
+}
+
+bool DlsTreeView::SaveDocumentTo(const wxString& path) {
   wxBusyCursor wait;
   bool saved = false;
   try {
@@ -267,15 +296,6 @@ bool DlsTreeView::SaveDocument() {
   }
   if (saved) BroadcastToAll(VM_DOC_RELOADED);
   return saved;
-}
-
-bool DlsTreeView::SaveDocumentAs() {
-  if (m_document->GetCollection() == nullptr) return false;
-  const wxArrayString paths =
-      ChooseFiles(FileChoice::Save, _("Please choose a file"), DlsWildcard());
-  if (paths.empty()) return false;
-  m_document->SetFileName(paths[0]);
-  return SaveDocument();
 }
 
 void DlsTreeView::Save() { SaveDocument(); }
@@ -301,7 +321,7 @@ bool DlsTreeView::QuerySave() {
 
 bool DlsTreeView::CloseDls(bool offerCancel) {
   if (!offerCancel) {
-    QuerySave();
+    if (!QuerySave()) return false;
     m_document->Close();
     return true;
   }
@@ -355,7 +375,12 @@ void DlsTreeView::ExportItem() {
   if (paths.empty()) return;
   wxBusyCursor wait;
   try {
-    m_document->ExportItem(paths[0], 0, instrument, region);
+    if (!m_document->ExportItem(paths[0], 0, instrument, region)) {
+      Ask(wxString::Format(_("The %s could not be written: the item could not be taken out of "
+                             "the collection."),
+                           paths[0]),
+          _("Export Error"), wxOK | wxICON_ERROR);
+    }
   } catch (const kxException& failure) {
     ShowError(failure, _("Export Error"));
   }
@@ -658,9 +683,12 @@ void DlsTreeView::ExportWave() {
     return;
   }
   wxBusyCursor wait;
-  if (!WriteWaveFile(paths[0], mirror->waves[static_cast<size_t>(wave)])) {
-    Ask(wxString::Format(_("The %s could not be written."), paths[0]), _("Export Error"),
-        wxOK | wxICON_ERROR);
+  int error = 0;
+  if (!WriteWaveFile(paths[0], mirror->waves[static_cast<size_t>(wave)], error)) {
+    const wxString reason =
+        error != 0 ? WriteFailureReason(error) : _("The wave could not be put into a file.");
+    Ask(wxString::Format(_("The %s could not be written.\n%s"), paths[0], reason),
+        _("Export Error"), wxOK | wxICON_ERROR);
   }
 }
 

@@ -107,6 +107,7 @@ void DlsTreeView::OnViewMessage(const kxMessage& message) {
       }
       break;
     case VM_DOC_OPENED:
+      ShowDamageReport();
       BuildTree();
       break;
     case VM_DOC_CLOSED:

@@ -2,6 +2,7 @@
 
 #include <wx/config.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
@@ -32,13 +33,16 @@ class DefaultFrameServices final : public FrameServices {
 
 constexpr int kSplashMilliseconds = 5000;
 
-// The settings live in a text file in the user's configuration folder.
+// The settings live in <configuration folder>/Melvane/Melvane.conf, the
+// folder being $XDG_CONFIG_HOME or ~/.config. (The toolkit's own local file
+// name keeps the classic ~/.Melvane layout whatever layout is chosen.)
 void UseConfigurationFile() {
-  wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
-  constexpr long kStyle = wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_SUBDIR;
+  wxStandardPaths& paths = wxStandardPaths::Get();
+  paths.SetFileLayout(wxStandardPaths::FileLayout_XDG);
   const wxString application = wxTheApp->GetAppName();
+  wxFileName file(paths.GetUserConfigDir(), application + ".conf");
+  file.AppendDir(application);
   // The folder must exist before the first write (a first start has none).
-  const wxFileName file(wxFileConfig::GetLocalFileName(application, kStyle));
   wxFileName::Mkdir(file.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   wxConfigBase::Set(new wxFileConfig(application, wxTheApp->GetVendorName(), file.GetFullPath(),
                                      wxString(), wxCONFIG_USE_LOCAL_FILE));
@@ -102,10 +106,23 @@ bool AuthoringApp::Init() {
 
   frame->Show();
   frame->SendSizeEvent();
-  // Asked once the frame's window exists on the display.
-  CallAfter([frame] { frame->RequestUserAttention(wxUSER_ATTENTION_INFO); });
-  OpenCommandLineFiles();
+  m_startWhenLoopRuns = true;
   return true;
+}
+
+// The attention request and the files of the command line wait for the main
+// loop: both need it (the toolkit's attention request yields to the active
+// loop, and a file that fails to open shows a message box).
+void AuthoringApp::OnEventLoopEnter(wxEventLoopBase* loop) {
+  wxApp::OnEventLoopEnter(loop);
+  if (!loop->IsMain() || !m_startWhenLoopRuns) return;
+  m_startWhenLoopRuns = false;
+  CallAfter([this] {
+    if (auto* frame = dynamic_cast<MainFrame*>(GetTopWindow())) {
+      frame->RequestUserAttention(wxUSER_ATTENTION_INFO);
+      OpenCommandLineFiles();
+    }
+  });
 }
 
 void AuthoringApp::ShowSplash() {

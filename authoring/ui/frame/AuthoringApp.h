@@ -24,6 +24,7 @@ class AuthoringApp : public wxApp {
   ~AuthoringApp() override;
 
   bool OnInit() override { return Init(); }
+  void OnEventLoopEnter(wxEventLoopBase* loop) override;
 
   // The start-up sequence: settings, splash screen, help, synthesizer holder,
   // document, main frame, synthesizer selection, command line.
@@ -65,6 +66,7 @@ class AuthoringApp : public wxApp {
   std::unique_ptr<wxHtmlHelpController> m_help;
   FrameServices* m_frameServices = nullptr;
   WindowPrompts m_prompts;
+  bool m_startWhenLoopRuns = false;  // set by Init, cleared when the main loop runs
 };
 
 wxDECLARE_APP(AuthoringApp);

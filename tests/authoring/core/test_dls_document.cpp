@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <kxcore/kxException.h>
 #include <sonakit/cDlsDec.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "DlsTestCollections.h"
@@ -15,12 +19,23 @@
 #include "document/DlsDocument.h"
 #include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
+#include "kxcore/file_size_limit.h"
 
 namespace {
 
 using dlstest::Bytes;
 using dlstest::CollectionBuilder;
 using Whats = std::vector<uint32>;
+
+// The text of the kxException the action throws.
+std::string FailureText(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const kxException& error) {
+    return error.what();
+  }
+  return "no exception";
+}
 
 constexpr u32 kLart = C_FOURCC('l', 'a', 'r', 't');
 constexpr u32 kLar2 = C_FOURCC('l', 'a', 'r', '2');
@@ -240,17 +255,35 @@ TEST_F(DlsDocumentFiles, CloseAnnouncesNoSelectionThenClosedAndForgetsEverything
   EXPECT_EQ(m_log.Take(), Whats{});
 }
 
-TEST_F(DlsDocumentFiles, MissingFileFailsWithTheFileStreamsMessageAndCreatesNothing) {
+TEST_F(DlsDocumentFiles, MissingFileFailsNamingItAndCreatesNothing) {
   const std::string path = m_folder / "missing.dls";
   try {
     m_document.Open(ToWx(path.c_str()));
     FAIL() << "no exception";
   } catch (const kxException& error) {
-    EXPECT_STREQ(error.what(), "kxFileIO:kxFileIO: fopen failed");
+    EXPECT_EQ(std::string(error.what()),
+              "The " + path + " could not be opened.\nThe file does not exist.");
   }
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(m_document.GetCollection(), nullptr);
   EXPECT_EQ(m_log.Take(), Whats{});
+}
+
+TEST(DlsDocumentRefusedOpen, AnUnreadableFileFailsNamingItAndTheReason) {
+  if (RanAsNobody()) return;
+  TempFolder temp;
+  CollectionBuilder builder;
+  builder.AddWave(10);
+  const std::string path = temp / "locked.dls";
+  dlstest::WriteBytes(path, builder.Image());
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write);
+  ListenerHub hub;
+  DlsDocument document(hub, nullptr);
+  const std::string expected =
+      "The " + path + " could not be opened.\nYou are not allowed to read it.";
+
+  EXPECT_EQ(FailureText([&] { DlsDocument::CheckFile(ToWx(path.c_str())); }), expected);
+  EXPECT_EQ(FailureText([&] { document.Open(ToWx(path.c_str())); }), expected);
 }
 
 // Files that are no usable collection, and the message each one gives.
@@ -400,33 +433,178 @@ INSTANTIATE_TEST_SUITE_P(
                     PatchQuestionCase{"UncheckedNeverAsks", false, 0, true}),
     [](const testing::TestParamInfo<PatchQuestionCase>& info) { return info.param.name; });
 
-TEST(DlsDocumentRefusedSave, SaveIntoAFolderItCannotWriteFailsAndLeavesTheOldFile) {
-  if (RanAsNobody()) return;
-  TempFolder temp;
+// Instruments at one bank and program, and whether saving asks about them:
+// the drum flag is part of an instrument's locale.
+struct Locale {
+  u8 bankMsb;
+  u8 program;
+  u8 drum;
+};
+
+struct DuplicateLocaleCase {
+  const char* name;
+  std::vector<Locale> instruments;
+  bool asked;
+};
+
+void PrintTo(const DuplicateLocaleCase& c, std::ostream* os) { *os << c.name; }
+
+class DlsDocumentDuplicateLocales : public DlsDocumentFiles,
+                                    public testing::WithParamInterface<DuplicateLocaleCase> {};
+
+TEST_P(DlsDocumentDuplicateLocales, AskOnlyForInstrumentsAPlayerCannotTellApart) {
+  const DuplicateLocaleCase& c = GetParam();
+  ScriptedPrompts prompts;
+  prompts.Answer(wxNO);
   CollectionBuilder builder;
   builder.AddWave(10);
-  const Bytes original = builder.Image();
-  const std::filesystem::path folder = temp.Path() / "readonly";
-  std::filesystem::create_directory(folder);
-  const std::string path = (folder / "old.dls").string();
-  dlstest::WriteBytes(path, original);
-  std::filesystem::permissions(
-      folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  ListenerHub hub;
-  DlsDocument document(hub, nullptr);
-  ASSERT_TRUE(document.Open(ToWx(path.c_str())));
-  document.SetInfo(DLS_COLLECTION, 2, "a change that cannot be saved", 0, -1, -1, -1);
+  for (const Locale& locale : c.instruments) {
+    builder.AddRegion(builder.AddInstrument(locale.bankMsb, locale.program, locale.drum), 0);
+  }
+  const std::string path = Write("locales.dls", builder);
+  m_document.Open(ToWx(path.c_str()));
 
-  EXPECT_FALSE(document.Save(ToWx(path.c_str()), false));
+  EXPECT_EQ(m_document.Save(wxString(), true), !c.asked);
 
-  EXPECT_TRUE(document.IsModified());
-  EXPECT_EQ(dlstest::ReadBytes(path), original);
+  EXPECT_EQ(prompts.Questions().size(), c.asked ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DlsDocumentDuplicateLocales,
+    testing::Values(DuplicateLocaleCase{"KitAndPianoAtOneLocale", {{0, 0, 1}, {0, 0, 0}}, false},
+                    DuplicateLocaleCase{"TwoPianos", {{0, 0, 0}, {0, 0, 0}}, true},
+                    DuplicateLocaleCase{"TwoKits", {{0, 0, 1}, {0, 0, 1}}, true},
+                    DuplicateLocaleCase{"OtherBank", {{0, 5, 0}, {1, 5, 0}}, false},
+                    DuplicateLocaleCase{"PianoKitPiano", {{0, 0, 0}, {0, 0, 1}, {0, 0, 0}}, true}),
+    [](const testing::TestParamInfo<DuplicateLocaleCase>& info) { return info.param.name; });
+
+// Saves the disk refuses: into a folder the user may not write in, and onto
+// a disk that takes no more bytes (a file size limit fails writes the way a
+// full disk does).
+struct RefusedSaveCase {
+  const char* name;
+  bool saveAs;    // to a new file in the refusing place, else over the open file
+  bool readOnly;  // the folder is read-only, else writes fail past 100 bytes
+  const char* reason;
+};
+
+void PrintTo(const RefusedSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class DlsDocumentRefusedSave : public testing::TestWithParam<RefusedSaveCase> {};
+
+size_t CountEntries(const std::filesystem::path& folder) {
   size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     (void)entry;
     ++entries;
   }
-  EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+  return entries;
+}
+
+TEST_P(DlsDocumentRefusedSave, SaysWhyAndKeepsTheOldFileTheNameAndTheModifiedFlag) {
+  if (RanAsNobody()) return;
+  const RefusedSaveCase& c = GetParam();
+  TempFolder temp;
+  CollectionBuilder builder;
+  builder.AddWave(100);
+  const Bytes original = builder.Image();
+  const std::filesystem::path folder = temp.Path() / "target";
+  std::filesystem::create_directory(folder);
+  const std::string opened = ((c.saveAs ? temp.Path() : folder) / "old.dls").string();
+  const std::string target = c.saveAs ? (folder / "new.dls").string() : opened;
+  dlstest::WriteBytes(opened, original);
+  ListenerHub hub;
+  DlsDocument document(hub, nullptr);
+  ASSERT_TRUE(document.Open(ToWx(opened.c_str())));
+  document.SetInfo(DLS_COLLECTION, 2, "a change that cannot be saved", 0, -1, -1, -1);
+  if (c.readOnly) {
+    std::filesystem::permissions(
+        folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
+  const size_t entries = CountEntries(folder);
+
+  std::string failure;
+  {
+    std::optional<FileSizeLimit> limit;
+    if (!c.readOnly) limit.emplace(100);
+    failure = FailureText([&] { document.Save(ToWx(target.c_str()), false); });
+  }
+
+  EXPECT_EQ(failure, "The " + target + " could not be saved.\n" + c.reason);
+  EXPECT_TRUE(document.IsModified());
+  EXPECT_EQ(ToUtf8(document.GetFileName().GetFullPath()), opened);
+  EXPECT_EQ(dlstest::ReadBytes(opened), original);
+  EXPECT_EQ(CountEntries(folder), entries) << "a file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DlsDocumentRefusedSave,
+    testing::Values(RefusedSaveCase{"SaveIntoReadOnlyFolder", false, true,
+                                    "You are not allowed to write there."},
+                    RefusedSaveCase{"SaveAsIntoReadOnlyFolder", true, true,
+                                    "You are not allowed to write there."},
+                    RefusedSaveCase{"SaveBeyondAFileSizeLimit", false, false,
+                                    "The file is larger than the disk or the system allows."},
+                    RefusedSaveCase{"SaveAsBeyondAFileSizeLimit", true, false,
+                                    "The file is larger than the disk or the system allows."}),
+    [](const testing::TestParamInfo<RefusedSaveCase>& info) { return info.param.name; });
+
+// A small file system of its own, mounted while alive (root only).
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const std::filesystem::path& folder) : m_folder(folder) {
+    std::filesystem::create_directory(folder);
+    const std::string command = "mount -t tmpfs -o size=64k tmpfs '" + folder.string() + "'";
+    m_mounted = std::system(command.c_str()) == 0;
+  }
+  ~SmallFileSystem() {
+    if (!m_mounted) return;
+    const int status = std::system(("umount '" + m_folder.string() + "'").c_str());
+    EXPECT_EQ(status, 0) << "the small file system stays mounted";
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool Mounted() const { return m_mounted; }
+  // Takes every byte left.
+  void Fill() const {
+    std::FILE* filler = std::fopen((m_folder / "filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    const std::vector<char> block(4096, 0);
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+           std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+  }
+
+ private:
+  std::filesystem::path m_folder;
+  bool m_mounted = false;
+};
+
+TEST(DlsDocumentFullDisk, SaveOntoAFullFileSystemSaysSoAndKeepsEverything) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root (CI runs as root)";
+  TempFolder temp;
+  const SmallFileSystem disk(temp.Path() / "disk");
+  ASSERT_TRUE(disk.Mounted()) << "no tmpfs could be mounted";
+  CollectionBuilder builder;
+  builder.AddWave(100);
+  const Bytes original = builder.Image();
+  const std::string path = (temp.Path() / "disk" / "old.dls").string();
+  dlstest::WriteBytes(path, original);
+  ListenerHub hub;
+  DlsDocument document(hub, nullptr);
+  ASSERT_TRUE(document.Open(ToWx(path.c_str())));
+  document.SetInfo(DLS_COLLECTION, 2, "a change that does not fit", 0, -1, -1, -1);
+  disk.Fill();
+  const size_t entries = CountEntries(temp.Path() / "disk");
+
+  EXPECT_EQ(FailureText([&] { document.Save(wxString(), false); }),
+            "The " + path + " could not be saved.\nThere is not enough space on the disk.");
+
+  EXPECT_TRUE(document.IsModified());
+  EXPECT_EQ(ToUtf8(document.GetFileName().GetFullPath()), path);
+  EXPECT_EQ(dlstest::ReadBytes(path), original);
+  EXPECT_EQ(CountEntries(temp.Path() / "disk"), entries) << "a file was left behind";
 }
 
 TEST_F(DlsDocumentFiles, ExportWritesAnInstrumentOrOneRegionWithItsWaves) {
@@ -483,7 +661,8 @@ TEST_F(DlsDocumentFiles, ExportIntoAMissingFolderThrowsAndCreatesNothing) {
   m_document.Open(ToWx(Write("source.dls", builder).c_str()));
   const std::string path = m_folder / "nowhere/instrument.dls";
 
-  EXPECT_THROW(m_document.ExportItem(ToWx(path.c_str()), 0, 0, -1), kxException);
+  EXPECT_EQ(FailureText([&] { m_document.ExportItem(ToWx(path.c_str()), 0, 0, -1); }),
+            "The " + path + " could not be written.\nThe folder does not exist.");
   EXPECT_FALSE(std::filesystem::exists(m_folder / "nowhere"));
 }
 

@@ -111,12 +111,42 @@ TEST_F(DlsDocumentImport, OptionalFileImportedIntoBasicCollectionMakesItOptional
   }
 }
 
-TEST_F(DlsDocumentImport, FileThatIsNoCorrectCollectionLeavesTheOpenOneUnchanged) {
+// Files that are no correct collection to import.
+struct RefusedImportCase {
+  const char* name;
+  dlstest::Bytes (*image)();
+};
+
+void PrintTo(const RefusedImportCase& c, std::ostream* os) { *os << c.name; }
+
+dlstest::Bytes WavesOnly() {  // no instrument list: the filter refuses it
+  CollectionBuilder builder;
+  builder.AddWave(10);
+  return builder.Image();
+}
+
+dlstest::Bytes CutShort() {  // only the lenient reader takes it
+  CollectionBuilder builder;
+  BuildPair(builder, false, 10);
+  dlstest::Bytes image = builder.Image();
+  image.pop_back();
+  return image;
+}
+
+dlstest::Bytes RegionOnAMissingWave() {
+  CollectionBuilder builder;
+  builder.AddWave(10);
+  builder.AddRegion(builder.AddInstrument(0, 10), 3);
+  return builder.Image();
+}
+
+class DlsDocumentRefusedImport : public DlsDocumentImport,
+                                 public testing::WithParamInterface<RefusedImportCase> {};
+
+TEST_P(DlsDocumentRefusedImport, LeavesTheOpenCollectionUnchanged) {
   OpenOpen(false);
-  CollectionBuilder wavesOnly;  // no instrument list: the filter refuses it
-  wavesOnly.AddWave(10);
-  const std::string path = m_folder / "waves.dls";
-  dlstest::WriteBytes(path, wavesOnly.Image());
+  const std::string path = m_folder / "refused.dls";
+  dlstest::WriteBytes(path, GetParam().image());
   wxString warning = "stale";
 
   try {
@@ -132,5 +162,12 @@ TEST_F(DlsDocumentImport, FileThatIsNoCorrectCollectionLeavesTheOpenOneUnchanged
   EXPECT_FALSE(m_document.IsModified());
   EXPECT_THROW(m_document.Import(ToWx((m_folder / "missing.dls").c_str()), warning), kxException);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DlsDocumentRefusedImport,
+    testing::Values(RefusedImportCase{"WavesOnly", WavesOnly},
+                    RefusedImportCase{"CutShort", CutShort},
+                    RefusedImportCase{"RegionOnAMissingWave", RegionOnAMissingWave}),
+    [](const testing::TestParamInfo<RefusedImportCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "TreeViewFixture.h"
 #include "editor/DlsTreeLabels.h"
 #include "hub/TextCrossing.h"
+#include "kxcore/file_size_limit.h"
 
 namespace {
 
@@ -411,9 +412,136 @@ TEST_F(TreeCommandTest, OpeningAMissingFileSaysSo) {
   m_tree->OpenDls("/nowhere/kit.dls");
   ASSERT_EQ(m_prompts.Questions().size(), 1u);
   EXPECT_EQ(m_prompts.Questions()[0].message,
-            "The /nowhere/kit.dls could not be loaded, \nThe file does not exist)");
+            "The /nowhere/kit.dls could not be loaded.\nThe file does not exist.");
   EXPECT_EQ(m_prompts.Questions()[0].caption, "Load Error");
   EXPECT_NE(m_document->GetCollection(), nullptr) << "the open collection stays";
+}
+
+TEST_F(TreeCommandTest, AFileThatCannotBeOpenedLeavesTheOpenCollectionAlone) {
+  m_document->SetInfo(DLS_COLLECTION, DlsDocument::kInfoName, "Edited", 0, -1, -1, -1);
+  const std::string empty = m_folder / "empty.dls";
+  dlstest::WriteBytes(empty, {});
+
+  m_tree->OpenDls(empty);
+
+  ASSERT_EQ(m_prompts.Questions().size(), 1u) << "no save question before the file is known";
+  EXPECT_EQ(m_prompts.Questions()[0].caption, "Load Error");
+  EXPECT_EQ(m_prompts.Questions()[0].message,
+            "the " + wxString(empty) + " can not be loaded (File format error)");
+  EXPECT_EQ(m_document->GetFileName().GetFullPath(), wxString(m_path));
+  EXPECT_TRUE(m_document->IsModified());
+  EXPECT_EQ(m_tree->GetItemText(m_tree->GetRootItem()), "Test Kit (Basic)");
+}
+
+// Records what the tree showed when the damage report came.
+class TreeAtQuestion final : public Prompts {
+ public:
+  explicit TreeAtQuestion(const DlsTreeView* tree) : m_tree(tree) { SetCurrentPrompts(this); }
+  ~TreeAtQuestion() override { SetCurrentPrompts(nullptr); }
+  int MessageBox(const wxString& message, const wxString& caption, long) override {
+    asked.push_back({message, caption, m_tree->GetCount()});
+    return wxOK;
+  }
+  wxArrayString ChooseFiles(const FileChoice&) override { return {}; }
+
+  struct Question {
+    wxString message;
+    wxString caption;
+    unsigned nodes;
+  };
+  std::vector<Question> asked;
+
+ private:
+  const DlsTreeView* m_tree;
+};
+
+TEST_F(TreeCommandTest, ADamagedFileIsReportedBeforeTheTreeShowsIt) {
+  dlstest::Bytes cut = treetest::StandardCollection();
+  cut.resize(cut.size() - 1);
+  const std::string path = m_folder / "cut.dls";
+  dlstest::WriteBytes(path, cut);
+  TreeAtQuestion prompts(m_tree);
+
+  m_tree->OpenDls(path);
+
+  ASSERT_EQ(prompts.asked.size(), 1u);
+  EXPECT_EQ(prompts.asked[0].caption, "Damaged File");
+  EXPECT_TRUE(prompts.asked[0].message.StartsWith("The " + wxString(path) + " is damaged."))
+      << prompts.asked[0].message;
+  EXPECT_EQ(prompts.asked[0].nodes, 0u);
+  EXPECT_GT(m_tree->GetCount(), 0u);
+  EXPECT_EQ(m_document->GetFileName().GetFullPath(), wxString(path));
+}
+
+// Saves the disk refuses (a file size limit fails writes as a full disk
+// does) say so, naming the file and the reason, and leave the document's
+// name, its modified flag and the old file as they were.
+TEST_F(TreeCommandTest, AFailedSaveOrSaveAsSaysWhyAndKeepsTheName) {
+  m_document->SetInfo(DLS_COLLECTION, DlsDocument::kInfoName, "Edited", 0, -1, -1, -1);
+  const dlstest::Bytes before = dlstest::ReadBytes(m_path);
+  const std::string other = m_folder / "other.dls";
+  m_prompts.ChooseFile(other);
+  m_recorder.Take();
+  {
+    FileSizeLimit full(100);
+    m_tree->SaveAs();
+    m_tree->Save();
+  }
+
+  const wxString reason = "\nThe file is larger than the disk or the system allows.";
+  ASSERT_EQ(m_prompts.Questions().size(), 2u);
+  EXPECT_EQ(m_prompts.Questions()[0].message,
+            "The " + wxString(other) + " could not be saved." + reason);
+  EXPECT_EQ(m_prompts.Questions()[1].message,
+            "The " + wxString(m_path) + " could not be saved." + reason);
+  for (const ScriptedPrompts::Question& question : m_prompts.Questions()) {
+    EXPECT_EQ(question.caption, "Save Error");
+  }
+  EXPECT_EQ(m_document->GetFileName().GetFullPath(), wxString(m_path));
+  EXPECT_TRUE(m_document->IsModified());
+  EXPECT_EQ(dlstest::ReadBytes(m_path), before);
+  EXPECT_FALSE(std::filesystem::exists(other));
+  EXPECT_TRUE(m_recorder.Take().empty()) << "nothing was reloaded";
+}
+
+TEST_F(TreeCommandTest, ASaveThatFailsBeforeAnotherFileOpensKeepsTheCollection) {
+  m_document->SetInfo(DLS_COLLECTION, DlsDocument::kInfoName, "Edited", 0, -1, -1, -1);
+  const std::string other = m_folder / "other.dls";
+  dlstest::WriteBytes(other, treetest::StandardCollection());
+  m_prompts.Answer(wxYES);  // save the edits first, before opening...
+  m_prompts.Answer(wxOK);   // (the failure)
+  m_prompts.Answer(wxYES);  // ...and before a new collection
+  {
+    FileSizeLimit full(100);
+    m_tree->OpenDls(other);
+    m_tree->NewDls();
+  }
+
+  ASSERT_EQ(m_prompts.Questions().size(), 4u);
+  EXPECT_EQ(m_prompts.Questions()[1].caption, "Save Error");
+  EXPECT_EQ(m_prompts.Questions()[3].caption, "Save Error");
+  EXPECT_EQ(m_document->GetFileName().GetFullPath(), wxString(m_path));
+  EXPECT_TRUE(m_document->IsModified());
+}
+
+TEST_F(TreeCommandTest, AFailedExportSaysWhy) {
+  const std::string wave = m_folder / "nowhere/pad.wav";
+  const std::string instrument = m_folder / "nowhere/piano.dls";
+  m_prompts.ChooseFile(wave);
+  m_prompts.ChooseFile(instrument);
+
+  Select(m_tree->FindWaveNode(0, 0));
+  m_tree->ExportWave();
+  Select(m_tree->FindNode(0, 0, -1, DLS_INSTRUMENT));
+  m_tree->ExportItem();
+
+  ASSERT_EQ(m_prompts.Questions().size(), 2u);
+  const wxString reason = " could not be written.\nThe folder does not exist.";
+  EXPECT_EQ(m_prompts.Questions()[0].message, "The " + wxString(wave) + reason);
+  EXPECT_EQ(m_prompts.Questions()[1].message, "The " + wxString(instrument) + reason);
+  for (const ScriptedPrompts::Question& question : m_prompts.Questions()) {
+    EXPECT_EQ(question.caption, "Export Error");
+  }
 }
 
 TEST_F(TreeCommandTest, ImportingAppendsTheOtherCollection) {

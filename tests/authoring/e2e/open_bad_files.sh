@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# open_bad_files.sh BUILD_DIR: installs the build into a temporary folder and
+# starts the installed program, as an ordinary user, on the private X server
+# of run_with_display.sh (which CTest runs it under), with a file on its
+# command line that cannot be opened: missing, empty, a folder, unreadable,
+# cut short. Each time the program must show its message, stay up and quit
+# cleanly. The cut-short copy of the sample collection is then saved with
+# Ctrl+S: the program must ask first, and a No leaves the file as it was;
+# saved as a file in a read-only folder, it must say so and keep its name.
+set -euo pipefail
+build=$1
+source "$(dirname "$0")/../../../scripts/drive_program.sh"
+work=$(mktemp -d)
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*" >&2
+  save_screen "$build/screenshots/e2e_bad_file_failure.png" || true
+  sed -n 1,40p "$work/program.log" >&2 || true
+  exit 1
+}
+
+# Root reads every file: the program runs as user nobody then.
+as_user=()
+if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
+
+chmod 755 "$work"
+cmake --install "$build" --prefix "$work/install" >/dev/null
+chmod -R a+rX "$work/install"
+program=$work/install/bin/Melvane
+sample="$work/install/share/melvane/DLS Samples/DLS Bellhaven 1.0.dls"
+mkdir -p "$build/screenshots" "$work/files/x.dls" "$work/home" "$work/config"
+: >"$work/files/empty.dls"
+cp "$sample" "$work/files/unreadable.dls"
+chmod 000 "$work/files/unreadable.dls"
+head -c 50000 "$sample" >"$work/files/cut.dls"
+mkdir -p "$work/readonly"
+chmod -R a+rwX "$work/files" "$work/home" "$work/config"
+chmod 000 "$work/files/unreadable.dls"
+chmod 555 "$work/readonly"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+
+# Waits up to 20 s for a window titled TITLE (windows that come and go
+# meanwhile may make a single search fail).
+wait_for_title() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# start_with FILE TITLE: starts the program on FILE and waits for the box
+# titled TITLE; the program must still run once it shows.
+start_with() {
+  mkdir -p "$XDG_CONFIG_HOME/Melvane"
+  printf '[Display]\nSplash=0\n[General]\nFile=0\n' >"$XDG_CONFIG_HOME/Melvane/Melvane.conf"
+  chmod -R a+rwX "$XDG_CONFIG_HOME"
+  (cd "$work" && exec "${as_user[@]}" env HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" \
+    "$program" "$1") >"$work/program.log" 2>&1 &
+  program_pid=$!
+  wait_for_title "$2" || fail "no \"$2\" box for $1"
+  sleep 1
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended on $1"
+}
+
+# Quits through File > Exit; the program must end with status 0. Without a
+# collection (and so without recent files) Exit is the menu's last item;
+# with one, it is the 8th item that is enabled.
+quit_program() {
+  if [ "${1:-}" = with_collection ]; then
+    menu $file_menu 8
+  else
+    xdotool mousemove $file_menu 12 click 1
+    sleep 0.8
+    xdotool key Up Return
+  fi
+  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.2; done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program did not quit"
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=
+  [ "$status" = 0 ] || fail "the program quit with status $status"
+}
+
+# Closes the box that has the keyboard; the program must stay up.
+close_box() {
+  xdotool key Return
+  wait_for_title "DLS Editor" || fail "no main window after the box"
+  sleep 1
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended after the box"
+}
+
+for name in missing.dls empty.dls x.dls unreadable.dls; do
+  start_with "$work/files/$name" "Load Error"
+  save_screen "$build/screenshots/e2e_bad_file_${name%.dls}.png"
+  close_box
+  quit_program
+  echo "$name: message shown, quit cleanly"
+done
+
+cp "$work/files/cut.dls" "$work/cut.copy"
+start_with "$work/files/cut.dls" "Damaged File"
+save_screen "$build/screenshots/e2e_bad_file_cut.png"
+close_box
+xdotool mousemove 130 82 click 1 # the tree
+sleep 0.5
+xdotool key ctrl+s
+wait_for_title "Melvane Warning" || fail "Ctrl+S on the damaged collection did not ask"
+save_screen "$build/screenshots/e2e_bad_file_cut_save.png"
+xdotool key Escape # anything but Yes keeps the file
+sleep 1
+cmp -s "$work/files/cut.dls" "$work/cut.copy" || fail "the damaged file was written over"
+
+# Save As into a folder the user may not write in: a message, and the
+# collection keeps its name.
+xdotool key ctrl+shift+s
+wait_for_title "Please choose a file" || fail "no file chooser for Save As"
+sleep 1
+xdotool type --delay 20 "$work/readonly/new.dls"
+# The first Return may only take the chooser's completion of the name.
+for _ in 1 2 3; do
+  sleep 1
+  xdotool key Return
+  sleep 1.5
+  xdotool search --onlyvisible --name "Save Error" >/dev/null 2>&1 && break
+done
+wait_for_title "Save Error" || fail "a refused Save As said nothing"
+save_screen "$build/screenshots/e2e_bad_file_save_as_refused.png"
+close_box
+xdotool search --onlyvisible --name "DLS Editor - cut.dls" >/dev/null 2>&1 ||
+  fail "the collection did not keep its name after a refused Save As"
+[ -z "$(ls -A "$work/readonly")" ] || fail "something was written into the read-only folder"
+quit_program with_collection
+cmp -s "$work/files/cut.dls" "$work/cut.copy" || fail "the damaged file was written over"
+echo "cut.dls: damage reported, Ctrl+S asked, the file kept"

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# settings_in_xdg_folder.sh BUILD_DIR: installs the build into a temporary
+# folder and starts the installed program, on the private X server of
+# run_with_display.sh, with XDG_CONFIG_HOME set: the program must read its
+# settings from $XDG_CONFIG_HOME/Melvane/Melvane.conf (the DLS editor shown,
+# no start-up collection, Tesk display off) and write them back there when
+# it quits,
+# and nothing into the home folder.
+set -euo pipefail
+build=$1
+source "$(dirname "$0")/../../../scripts/drive_program.sh"
+work=$(mktemp -d)
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*" >&2
+  save_screen "$build/screenshots/e2e_settings_failure.png" || true
+  sed -n 1,40p "$work/program.log" >&2 || true
+  exit 1
+}
+
+cmake --install "$build" --prefix "$work/install" >/dev/null
+mkdir -p "$build/screenshots" "$work/home" "$work/xdg/Melvane"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/xdg"
+settings="$XDG_CONFIG_HOME/Melvane/Melvane.conf"
+printf '[Display]\nSplash=0\nView=1\n[General]\nFile=0\nTeskArt=0\n' >"$settings"
+
+(cd "$work" && exec "$work/install/bin/Melvane") >"$work/program.log" 2>&1 &
+program_pid=$!
+# The setting View=1 shows the DLS editor; by default the convertor shows.
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name "DLS Editor" >/dev/null 2>&1 && break
+  sleep 0.2
+done
+xdotool search --onlyvisible --name "DLS Editor" >/dev/null 2>&1 ||
+  fail "the DLS editor is not shown: the settings were not read"
+sleep 1.5
+# By default the program opens the sample collection at start; the setting
+# File=0 keeps it closed.
+xdotool search --onlyvisible --name "Bellhaven" >/dev/null 2>&1 &&
+  fail "the start-up collection was opened: the settings were not read"
+save_screen "$build/screenshots/e2e_settings.png"
+
+# File > Exit, the menu's last item while no collection is open.
+xdotool mousemove $file_menu 12 click 1
+sleep 0.8
+xdotool key Up Return
+for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not quit"
+program_pid=
+
+grep -qx 'TeskArt=0' "$settings" || fail "the settings were not written back: $(cat "$settings")"
+written=$(find "$HOME" -type f)
+[ -z "$written" ] || fail "settings written into the home folder: $written"
+echo "settings read from and written to $settings"
