@@ -7,6 +7,14 @@
 #include "WavImage.h"
 
 namespace melsound {
+namespace {
+
+PcmSamples CopyOf(const PcmView& pcm) {
+  if (pcm.data == nullptr) return PcmSamples{pcm.format, {}};
+  return PcmSamples{pcm.format, std::vector<uint8_t>(pcm.data, pcm.data + pcm.length)};
+}
+
+}  // namespace
 
 SoundPlayer::SoundPlayer() = default;
 
@@ -26,12 +34,11 @@ bool SoundPlayer::PlayAfterLeadIn(const void* leadIn, size_t leadInSize, const v
   if (!ReadWavImage(image, size, main)) return false;
   if (leadIn != nullptr && !ReadWavImage(leadIn, leadInSize, lead)) return false;
   const melwave::Format format = DeviceFormat(main.format);
+  if (!IsAffordable(main, format) || (leadIn != nullptr && !IsAffordable(lead, format))) {
+    return false;
+  }
   try {
-    std::vector<uint8_t> leadSamples;
-    std::vector<uint8_t> mainSamples;
-    if (leadIn != nullptr && !ConvertPcm(lead, format, leadSamples)) return false;
-    if (!ConvertPcm(main, format, mainSamples)) return false;
-    playback_ = Playback::Start(format, std::move(leadSamples), std::move(mainSamples), loop);
+    playback_ = Playback::Start(format, CopyOf(lead), CopyOf(main), loop);
   } catch (const std::bad_alloc&) {
     return false;
   }
