@@ -358,7 +358,12 @@ void DlsTreeView::ExportItem() {
   if (paths.empty()) return;
   wxBusyCursor wait;
   try {
-    m_document->ExportItem(paths[0], 0, instrument, region);
+    if (!m_document->ExportItem(paths[0], 0, instrument, region)) {
+      Ask(wxString::Format(_("The %s could not be written: the item could not be copied into a "
+                             "collection of its own (a region may use a wave that is missing)."),
+                           paths[0]),
+          _("Export Error"), wxOK | wxICON_ERROR);
+    }
   } catch (const kxException& failure) {
     ShowError(failure, _("Export Error"));
   }

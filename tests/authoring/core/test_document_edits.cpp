@@ -474,6 +474,38 @@ TEST_P(SavedEdits, GiveAFileThatEveryReaderLoads) {
   EXPECT_EQ(peers::Refusals(saved), "");
 }
 
+// What ExportItem writes: an instrument, or one region, with its waves.
+struct ExportCase {
+  std::string name;
+  int type;  // DlsCollectionType
+  int ins, rgn;
+};
+
+void PrintTo(const ExportCase& c, std::ostream* out) { *out << c.name; }
+
+class Exports : public DocumentFixture, public ::testing::WithParamInterface<ExportCase> {};
+
+TEST_P(Exports, GiveAFileThatEveryReaderLoads) {
+  const ExportCase& c = GetParam();
+  if (c.type != document_.GetCollectionType()) {
+    ASSERT_TRUE(document_.SetType(0, c.type));
+  }
+  const std::string exported = folder_.File("exported.dls");
+  ASSERT_TRUE(document_.ExportItem(wxString::FromUTF8(exported), 0, c.ins, c.rgn));
+  EXPECT_EQ(peers::Refusals(exported), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, Exports,
+    ::testing::Values(ExportCase{"FirstInstrument", DLS_BASIC, 0, -1},
+                      ExportCase{"InstrumentWithArticulationsAndAWaveSetting", DLS_BASIC, 1, -1},
+                      ExportCase{"FirstRegion", DLS_BASIC, 0, 0},
+                      ExportCase{"RegionWithArticulationsAndAWaveSetting", DLS_BASIC, 1, 1},
+                      ExportCase{"LastRegion", DLS_BASIC, 2, 2},
+                      ExportCase{"OptionalInstrument", DLS_OPTIONAL, 1, -1},
+                      ExportCase{"OptionalRegion", DLS_OPTIONAL, 1, 1}),
+    [](const ::testing::TestParamInfo<ExportCase>& info) { return info.param.name; });
+
 // The judges do refuse: a RIFF "DLS " form cut short, with none of the
 // chunks a collection needs.
 TEST(PeerReaders, RefuseACollectionCutShort) {
