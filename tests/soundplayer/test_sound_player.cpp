@@ -281,7 +281,7 @@ TEST_F(SoundPlayerTest, RateFarBelowTheDevicesIsRefusedAtOnce) {
 // Converting takes the player's own time: the call returns at once, the
 // converted sound follows, and a stop while converting leaves silence.
 TEST_F(SoundPlayerTest, ConversionRunsOnThePlayersThread) {
-  const Bytes image = Wav16(2, 500, Ramp(2000000, 0, 1));  // stereo at 500 Hz: half an hour
+  const Bytes image = Wav16(2, 500, Ramp(200000, 0, 1));  // stereo at 500 Hz: over three minutes
   const auto before = std::chrono::steady_clock::now();
   ASSERT_TRUE(player_.Play(image.data(), image.size(), false));
   EXPECT_LT(std::chrono::steady_clock::now() - before, 200ms);

@@ -1,6 +1,6 @@
 #include "melsound/SoundPlayer.h"
 
-#include <new>
+#include <exception>
 
 #include "PcmConversion.h"
 #include "Playback.h"
@@ -39,7 +39,7 @@ bool SoundPlayer::PlayAfterLeadIn(const void* leadIn, size_t leadInSize, const v
   }
   try {
     playback_ = Playback::Start(format, CopyOf(lead), CopyOf(main), loop);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {  // no memory, or no thread to convert on
     return false;
   }
   return playback_ != nullptr;

@@ -438,6 +438,24 @@ TEST_F(ConvertorPanel, ExtractingBesideTheSourceSongAsksAndKeepsItWhenAnsweredNo
   EXPECT_EQ(Dls()->GetItemText(0), Path("song.dls"));
 }
 
+TEST_F(ConvertorPanel, ExtractingASongThatStrictReadersRefuseWarnsInTheLog) {
+  Write("source.mid", Song());
+  fixtures::Bytes xmf = fixtures::ReadFile(WriteXmf("tune.mxmf", "source.mid", "").ToStdString());
+  const fixtures::Bytes noteOn{0x90, 60, 100};
+  const auto at = std::search(xmf.begin(), xmf.end(), noteOn.begin(), noteOn.end());
+  ASSERT_NE(at, xmf.end());
+  at[2] = 0xCC;
+  Write("tune.mxmf", xmf);
+  m_panel->AddFiles(wxFileName(Path("tune.mxmf")));
+  SelectRows(Files(), {0});
+  Click(Button(Panel::ID_EXTRACT));
+  EXPECT_EQ(LogText(),
+            "Extract contents of tune.mxmf ......\nSMF -> OK, DLS -> empty\nWarning: tune.mid is "
+            "damaged in the XMF file and was written as it is; other programs may refuse it\n");
+  EXPECT_EQ(ColourOf(m_panel->LogField(), "Warning"), ConvertorLog::FailureColour());
+  EXPECT_TRUE(Exists("tune.mid"));
+}
+
 TEST_F(ConvertorPanel, ExtractingADamagedFileSaysBadFormat) {
   Write("source.mid", Song());
   WriteXmf("tune.mxmf", "source.mid", "");
