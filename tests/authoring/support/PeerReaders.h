@@ -49,7 +49,8 @@ inline std::string Refusals(const std::string& path) {
   };
   const char* const names[] = {"libinstpatch", "dlsdump"};
   for (size_t i = 0; i < std::size(commands); ++i) {
-    if (commands[i].first != 0) refusals += std::string(names[i]) + ": " + commands[i].second + "\n";
+    if (commands[i].first != 0)
+      refusals += std::string(names[i]) + ": " + commands[i].second + "\n";
   }
   if (!StrictReaderLoads(path)) refusals += "strict reader: refused\n";
   return refusals;
