@@ -83,14 +83,14 @@ void Playback::CutIntoBlocks(const std::vector<uint8_t>& samples, uint32_t block
   }
 }
 
-bool Playback::QueueAll() {
+// Stops at the first block the device refuses, and when the playback ends.
+void Playback::QueueAll() {
   for (Block& block : blocks_) {
-    if (melwave::WaveOut_Prepare(device_, &block.header) != melwave::kOk ||
+    if (cancelled_ || melwave::WaveOut_Prepare(device_, &block.header) != melwave::kOk ||
         melwave::WaveOut_Write(device_, &block.header) != melwave::kOk) {
-      return false;
+      return;
     }
   }
-  return true;
 }
 
 void Playback::Requeue(Block& block) {

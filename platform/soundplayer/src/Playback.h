@@ -49,7 +49,7 @@ class Playback {
   void Prepare(const melwave::Format& format, bool loop);
   bool IntoFormat(PcmSamples& part, const melwave::Format& format) const;
   void CutIntoBlocks(const std::vector<uint8_t>& samples, uint32_t blockBytes, bool repeats);
-  bool QueueAll();
+  void QueueAll();
   void Requeue(Block& block);
   static void OnDone(void* instance, melwave::Header* header);
 
