@@ -84,12 +84,62 @@ TEST(PcmConversion, DeviceFormatBringsTheRateIntoTheDevicesRange) {
   }
 }
 
-TEST(PcmConversion, ResultLongerThanTheLimitIsRefused) {
-  // 6000 frames at 1 Hz would become more than a gigabyte at 192000 Hz.
+struct CostCase {
+  std::string name;
+  Format source;
+  size_t sourceBytes;
+  Format target;
+  bool affordable;
+};
+
+void PrintTo(const CostCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<CostCase> costCases() {
+  return {
+      {"WiderStereoSamplesAtTwiceTheRate", PcmFormat(1, 4000, 8), 1000, PcmFormat(2, 8000, 16),
+       true},
+      {"AnEighthOfTheDevicesRate", PcmFormat(1, 125, 16), 2000, PcmFormat(1, 1000, 16), true},
+      {"JustBelowAnEighthOfTheDevicesRate", PcmFormat(1, 124, 16), 2000, PcmFormat(1, 1000, 16),
+       false},
+      {"OneHertz", PcmFormat(1, 1, 16), 40000, PcmFormat(1, 1000, 16), false},
+      {"OneHertzWithASingleFrame", PcmFormat(1, 1, 16), 2, PcmFormat(1, 1000, 16), false},
+      {"FarAboveTheDevicesRate", PcmFormat(2, 0xFFFFFFFF, 16), 40000, PcmFormat(2, 192000, 16),
+       true},
+      {"CopyOfTheLongestSound", PcmFormat(1, 8000, 8), melsound::kMaxSoundBytes,
+       PcmFormat(1, 8000, 8), true},
+      {"LongerThanTheLongestSound", PcmFormat(1, 8000, 8), melsound::kMaxSoundBytes + 2,
+       PcmFormat(1, 8000, 8), false},
+      {"GrowsPastTheLongestSound", PcmFormat(1, 8000, 8), melsound::kMaxSoundBytes / 2 + 2,
+       PcmFormat(1, 8000, 16), false},
+  };
+}
+
+class ConversionCost : public ::testing::TestWithParam<CostCase> {};
+
+// Affordability looks at the lengths only, so the sources need no samples.
+TEST_P(ConversionCost, IsAffordableOnlyWithinTheGrowthAndLengthLimits) {
+  const CostCase& c = GetParam();
+  EXPECT_EQ(melsound::IsAffordable(PcmView{c.source, nullptr, c.sourceBytes}, c.target),
+            c.affordable);
+}
+
+INSTANTIATE_TEST_SUITE_P(PcmConversion, ConversionCost, ::testing::ValuesIn(costCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(PcmConversion, UnaffordableConversionIsRefusedAndLeavesTheOutput) {
   const Bytes samples(12000, 0);
   const PcmView source{PcmFormat(1, 1, 16), samples.data(), samples.size()};
   Bytes converted = {0xEE};
-  EXPECT_FALSE(ConvertPcm(source, PcmFormat(1, 192000, 16), converted));
+  EXPECT_FALSE(ConvertPcm(source, PcmFormat(1, 1000, 16), converted));
+  EXPECT_EQ(converted, Bytes{0xEE});
+}
+
+TEST(PcmConversion, StoppedConversionGivesNothing) {
+  const Bytes samples(4000, 0x80);
+  const PcmView source{PcmFormat(1, 500, 8), samples.data(), samples.size()};
+  const std::atomic<bool> stop{true};
+  Bytes converted = {0xEE};
+  EXPECT_FALSE(ConvertPcm(source, PcmFormat(1, 1000, 8), converted, &stop));
   EXPECT_EQ(converted, Bytes{0xEE});
 }
 

@@ -256,6 +256,42 @@ TEST_F(SoundPlayerTest, RateBelowTheDevicesIsResampled) {
   EXPECT_EQ(Recorded(), (std::vector<int16_t>{0, 500, 1000, 1000}));
 }
 
+// A rate far below the device's would make the sound a thousand times as
+// long: refused at once, whether it is the sound or its lead-in.
+TEST_F(SoundPlayerTest, RateFarBelowTheDevicesIsRefusedAtOnce) {
+  const Bytes slow = Wav16(1, 1, std::vector<int16_t>(400000, 1000));
+  const Bytes good = Wav16(1, kRate, Ramp(200, 0, 1));
+  struct Case {
+    const char* name;
+    const Bytes* leadIn;
+    const Bytes* sound;
+  };
+  for (const Case& c : {Case{"sound", nullptr, &slow}, Case{"lead-in", &slow, &good}}) {
+    const void* leadIn = c.leadIn == nullptr ? nullptr : c.leadIn->data();
+    const size_t leadInSize = c.leadIn == nullptr ? 0 : c.leadIn->size();
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(
+        player_.PlayAfterLeadIn(leadIn, leadInSize, c.sound->data(), c.sound->size(), true))
+        << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms) << c.name;
+    EXPECT_TRUE(NothingStartsWithin(200ms)) << c.name;
+  }
+}
+
+// Converting takes the player's own time: the call returns at once, the
+// converted sound follows, and a stop while converting leaves silence.
+TEST_F(SoundPlayerTest, ConversionRunsOnThePlayersThread) {
+  const Bytes image = Wav16(2, 500, Ramp(200000, 0, 1));  // stereo at 500 Hz: over three minutes
+  const auto before = std::chrono::steady_clock::now();
+  ASSERT_TRUE(player_.Play(image.data(), image.size(), false));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 200ms);
+  EXPECT_TRUE(WaitForStarted(Started() + 1));
+  ASSERT_TRUE(player_.Play(image.data(), image.size(), false));
+  player_.Stop();
+  EXPECT_TRUE(NothingStartsWithin(200ms));
+  EXPECT_EQ(RecordedFormat().samplesPerSecond, 1000u);
+}
+
 TEST_F(SoundPlayerTest, EmptyLoopPlaysNothingAndStops) {
   const Bytes leadIn = Wav16(1, kRate, Ramp(100, 1, 1));
   const Bytes empty = Wav16(1, kRate, {});

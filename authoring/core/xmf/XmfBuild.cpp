@@ -15,6 +15,7 @@
 #include "files/WholeFile.h"
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
+#include "xmf/SongCheck.h"
 #include "xmf/XmfConversionRequest.h"
 
 namespace {
@@ -73,6 +74,18 @@ ByteImage ReadSong(const XmfConversionRequest& request) {
   ByteImage smf;
   ReadWholeFile(request.smfPath, smf);
   return smf;
+}
+
+// A song that a strict reader refuses is refused here too: the library's
+// reader takes it, and the XMF file would carry the damage to the handset.
+void RefuseDamagedSong(const XmfConversionRequest& request, const ByteImage& smf) {
+  const std::optional<SongFault> fault = FindSongFault(smf.Data(), smf.Size());
+  if (!fault) return;
+  const wxString text = wxString::Format(
+      wxGetTranslation(ToWx("The MIDI file %s is damaged: event %u of track %u is a channel "
+                            "message holding the data byte 0x%02X (data bytes go up to 0x7F).")),
+      ToWx(request.smfPath), fault->event, fault->track, unsigned{fault->dataByte});
+  throw kxException(KX_FILE_ERROR, "%s", ToUtf8(text).c_str());
 }
 
 // A DLS file that is named but cannot be read, or is empty, is refused here:
@@ -181,6 +194,7 @@ LibraryPtr<cXmfFile> BuildModel(const XmfBuilder<Params>& builder,
 // 4.4 question. The input images are released on return.
 LibraryPtr<cXmfFile> BuildFromInputs(const XmfConversionRequest& request) {
   const ByteImage smf = ReadSong(request);
+  RefuseDamagedSong(request, smf);
   ByteImage dls = ReadCollection(request);
   if (request.optimizeDls && !dls.IsEmpty()) dls = OptimisedForSong(std::move(dls), smf);
   if (request.optimizeTesk && !dls.IsEmpty() && !ConvertForTesk(dls)) return nullptr;

@@ -13,9 +13,9 @@ struct XmfConversionRequest;
 // True when the XMF file was written. False, with nothing written, when the
 // user answered No to a Tesk 4.4 question or the built XMF could not be
 // serialised. Every other failure throws kxException with a message for the
-// user (missing inputs, a write-protected or unwritable output, a DLS that
-// cannot be read, optimised or re-serialised, a failed build); the output
-// file then stays as it was.
+// user (missing inputs, a song that strict readers refuse, a write-protected
+// or unwritable output, a DLS that cannot be read, optimised or
+// re-serialised, a failed build); the output file then stays as it was.
 bool BuildXmf(const XmfConversionRequest& request);
 
 // The exception for a failed build: status -1 and the text for the XMF

@@ -1,6 +1,8 @@
 #include "xmf/XmfExtraction.h"
 
 #include <kxcore/kxFile.h>
+#include <sonakit/cDlsDec.h>
+#include <sonakit/cMidiDec.h>
 #include <sonakit/cXmfDec.h>
 #include <sonakit/eXmf.h>
 
@@ -9,6 +11,7 @@
 
 #include "files/LibraryDelete.h"
 #include "files/WholeFile.h"
+#include "xmf/SongCheck.h"
 
 namespace {
 
@@ -53,11 +56,23 @@ kxString TextOf(cBool (*get)(const cXmfFile*, u8*, u32*), const cXmfFile* file) 
   return kxString(reinterpret_cast<const char*>(buffer), length);
 }
 
+bool IsDamagedSong(const Part& smf) {
+  if (smf.data == nullptr) return false;
+  const LibraryPtr<cMidiSong> song(cMidiDec(smf.data, smf.length, nullptr));
+  return song == nullptr || FindSongFault(smf.data, smf.length).has_value();
+}
+
+bool IsDamagedCollection(const Part& dls) {
+  if (dls.data == nullptr) return false;
+  return LibraryPtr<cDlsRoot>(cDlsDec(dls.data, dls.length, 0, nullptr)) == nullptr;
+}
+
 }  // namespace
 
 bool ExtractXmf(const kxString& xmfPath, const kxString& smfPath, kxString& dlsPath,
-                XmfExtractFailure* failure) {
+                XmfExtractFailure* failure, XmfExtractDamage* damage) {
   if (failure != nullptr) *failure = XmfExtractFailure::None;
+  if (damage != nullptr) *damage = XmfExtractDamage{};
   ByteImage image;
   if (!kxFile::Exists(xmfPath) || !ReadWholeFile(xmfPath, image)) {
     return Fail(XmfExtractFailure::BadXmf, failure);
@@ -79,6 +94,10 @@ bool ExtractXmf(const kxString& xmfPath, const kxString& smfPath, kxString& dlsP
   if (writesDls) outputs.push_back({dlsPath, dls.data, dls.length});
   if (!WriteWholeFiles(outputs)) return Fail(XmfExtractFailure::WriteFailed, failure);
   if (!writesDls) dlsPath.MakeEmpty();
+  if (damage != nullptr) {
+    damage->smf = wantsSmf && IsDamagedSong(smf);
+    damage->dls = writesDls && IsDamagedCollection(dls);
+  }
   return true;
 }
 

@@ -149,6 +149,8 @@ class XmfConvertorPanel : public wxPanel, private XmfPlayerOwner {
   void OnConvert(wxCommandEvent& event);
   void ConvertRow(long row, const wxString& dlsPath);
   void OnExtract(wxCommandEvent& event);
+  // Logs that an extracted part was written although strict readers refuse it.
+  void WarnOfDamage(bool damaged, const wxFileName& part);
   void OnEditDls(wxCommandEvent& event);
   bool QuerySaveDocument();
   void OnDlsEditor(wxCommandEvent& event);

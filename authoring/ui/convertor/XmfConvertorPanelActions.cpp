@@ -135,7 +135,8 @@ void XmfConvertorPanel::OnExtract(wxCommandEvent&) {
 
   kxString dlsPath = ToKx(dls.GetFullPath());
   XmfExtractFailure failure = XmfExtractFailure::None;
-  if (ExtractXmf(ToKx(source.GetFullPath()), ToKx(smf.GetFullPath()), dlsPath, &failure)) {
+  XmfExtractDamage damage;
+  if (ExtractXmf(ToKx(source.GetFullPath()), ToKx(smf.GetFullPath()), dlsPath, &failure, &damage)) {
     m_log.Write(_("SMF -> OK, "), ConvertorLog::SuccessColour());
     m_entries[static_cast<size_t>(row)].smfFile = smf;
     AddSmfRow(smf, row);
@@ -146,6 +147,8 @@ void XmfConvertorPanel::OnExtract(wxCommandEvent&) {
       m_log.Write(_("DLS -> empty"), ConvertorLog::FailureColour());
     }
     m_log.Write("\n");
+    WarnOfDamage(damage.smf, smf);
+    WarnOfDamage(damage.dls, dls);
   } else if (failure == XmfExtractFailure::WriteFailed) {
     m_log.Write(_("Can not write the extracted files\n"), ConvertorLog::FailureColour());
   } else {
@@ -153,6 +156,14 @@ void XmfConvertorPanel::OnExtract(wxCommandEvent&) {
   }
   m_log.ScrollToEnd();
   FinishBatch();
+}
+
+void XmfConvertorPanel::WarnOfDamage(bool damaged, const wxFileName& part) {
+  if (!damaged) return;
+  m_log.Write(wxString::Format(_("Warning: %s is damaged in the XMF file and was written as it "
+                                 "is; other programs may refuse it\n"),
+                               part.GetFullName()),
+              ConvertorLog::FailureColour());
 }
 
 // ---- Edit and DLS Editor ------------------------------------------------------

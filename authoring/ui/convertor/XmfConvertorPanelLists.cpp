@@ -70,7 +70,13 @@ void XmfConvertorPanel::AddFileRow(const wxFileName& file, long row) {
   }
   int32 size = 0;
   kxString version, title, copyright;
-  if (!ReadXmfInfo(ToKx(file.GetFullPath()), size, version, title, copyright)) return;
+  if (!ReadXmfInfo(ToKx(file.GetFullPath()), size, version, title, copyright)) {
+    m_log.Write(wxString::Format(_("Could not read %s: it is damaged or not an XMF file\n"),
+                                 file.GetFullName()),
+                ConvertorLog::FailureColour());
+    m_log.ScrollToEnd();
+    return;
+  }
   m_fileList->SetItem(row, kXmfName, file.GetFullName());
   m_fileList->SetItem(row, kXmfSize, SizeTextOf(file));
   m_fileList->SetItem(row, kXmfType, ToWx(version));

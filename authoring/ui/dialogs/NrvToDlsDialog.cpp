@@ -1,6 +1,7 @@
 #include "dialogs/NrvToDlsDialog.h"
 
 #include <kxcore/kxArray.h>
+#include <kxcore/kxStatus.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filefn.h>
@@ -30,6 +31,34 @@ const wxSize kListSize(430, 215);
 bool IsUsableOutput(const wxString& path) {
   const wxFileName file(path);
   return file.HasName() && file.HasExt() && !file.GetPath().empty() && wxDirExists(file.GetPath());
+}
+
+// Why a file of the list was left out of its DLS file; empty when it was not.
+wxString FileFailure(NrvFileOutcome outcome) {
+  switch (outcome) {
+    case NrvFileOutcome::Unreadable:
+      return _("the file could not be read");
+    case NrvFileOutcome::Refused:
+      return _("it is not an NRV file that can be converted");
+    case NrvFileOutcome::Converted:
+    case NrvFileOutcome::NotWritten:
+      break;
+  }
+  return wxString();
+}
+
+// Why no DLS file was written.
+wxString OutputFailure(int32 status) {
+  switch (status) {
+    case KX_FILE_ERROR:
+      return _("the DLS file could not be written");
+    case KX_NO_MEMORY:
+      return _("not enough memory");
+    case KX_BAD_VALUE:
+      return _("no file could be converted, or there are too many files");
+    default:
+      return _("the conversion failed");
+  }
 }
 
 }  // namespace
@@ -111,11 +140,15 @@ void NrvToDlsDialog::OnBrowseDls(wxCommandEvent&) {
 
 void NrvToDlsDialog::OnConvert(wxCommandEvent&) {
   if (m_paths.empty()) return;
+  m_failures.clear();
   if (m_singleFile->GetValue()) {
     ConvertIntoOneFile();
   } else {
     ConvertEachFile();
   }
+  if (m_failures.empty()) return;
+  CurrentPrompts().MessageBox(_("Some files could not be converted:") + m_failures,
+                              _("NRV To DLS Error"), wxOK | wxICON_ERROR);
 }
 
 void NrvToDlsDialog::ConvertIntoOneFile() {
@@ -148,10 +181,15 @@ void NrvToDlsDialog::Convert(const std::vector<long>& rows, const wxString& outp
   std::vector<NrvFileOutcome> outcomes;
   const int32 status = ConvertNrvFiles(list, ToKx(output), &outcomes);
   const wxString outputName = wxFileName(output).GetFullName();
+  bool someUnexplained = false;
   for (size_t i = 0; i < rows.size(); ++i) {
-    const bool converted =
-        status == 0 && i < outcomes.size() && outcomes[i] == NrvFileOutcome::Converted;
+    const NrvFileOutcome outcome = i < outcomes.size() ? outcomes[i] : NrvFileOutcome::NotWritten;
+    const bool converted = status == 0 && outcome == NrvFileOutcome::Converted;
     m_list->SetItem(rows[i], kStatusColumn, converted ? _("OK") : _("Error"));
     m_list->SetItem(rows[i], kDlsColumn, converted ? outputName : wxString());
+    const wxString why = FileFailure(outcome);
+    if (!why.empty()) m_failures += "\n" + m_paths[static_cast<size_t>(rows[i])] + ": " + why;
+    someUnexplained |= !converted && why.empty();
   }
+  if (someUnexplained) m_failures += "\n" + output + ": " + OutputFailure(status);
 }

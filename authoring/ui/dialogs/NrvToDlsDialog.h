@@ -1,7 +1,7 @@
 // The "NRV To DLS converter": NRV sample files (".dra") become DLS
 // collections, one beside each file or one for all of them at a path the
-// user gives. Each row tells what became of its file. The main frame runs it
-// modally for its command 3.
+// user gives. Each row tells what became of its file, and one box says why
+// files were not converted. The main frame runs it modally for its command 3.
 #ifndef MELVANE_UI_DIALOGS_NRVTODLSDIALOG_H
 #define MELVANE_UI_DIALOGS_NRVTODLSDIALOG_H
 
@@ -35,7 +35,8 @@ class NrvToDlsDialog : public wxDialog {
   void OnConvert(wxCommandEvent& event);
   void ConvertIntoOneFile();
   void ConvertEachFile();
-  // Converts `rows` of the list into `output` and marks each row.
+  // Converts `rows` of the list into `output`, marks each row and adds a
+  // line to m_failures for each file left out and for an output not written.
   void Convert(const std::vector<long>& rows, const wxString& output);
 
   wxCheckBox* m_singleFile = nullptr;
@@ -43,6 +44,7 @@ class NrvToDlsDialog : public wxDialog {
   wxButton* m_browse = nullptr;
   wxListCtrl* m_list = nullptr;
   std::vector<wxString> m_paths;  // path i belongs to row i
+  wxString m_failures;            // of the conversion under way, one line each
 };
 
 #endif  // MELVANE_UI_DIALOGS_NRVTODLSDIALOG_H

@@ -25,6 +25,20 @@ wxString OutcomeText(bool written, XmfExtractFailure failure) {
   return failure == XmfExtractFailure::WriteFailed ? _("Not written") : wxString("-");
 }
 
+// Why a file could not be taken apart.
+wxString ExtractFailure(XmfExtractFailure failure) {
+  switch (failure) {
+    case XmfExtractFailure::WriteFailed:
+      return _("the extracted files could not be written");
+    case XmfExtractFailure::NoSmf:
+      return _("it holds no MIDI file");
+    case XmfExtractFailure::BadXmf:
+    case XmfExtractFailure::None:
+      break;
+  }
+  return _("it is damaged or not an XMF file");
+}
+
 }  // namespace
 
 XmfExtractorDialog::XmfExtractorDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos,
@@ -74,10 +88,14 @@ void XmfExtractorDialog::OnClear(wxCommandEvent&) {
 }
 
 void XmfExtractorDialog::OnExtract(wxCommandEvent&) {
-  for (long row = 0; row < static_cast<long>(m_files.size()); ++row) ExtractRow(row);
+  wxString failures;
+  for (long row = 0; row < static_cast<long>(m_files.size()); ++row) failures += ExtractRow(row);
+  if (failures.empty()) return;
+  CurrentPrompts().MessageBox(_("Some files could not be taken apart:") + failures,
+                              _("Extraction Error"), wxOK | wxICON_ERROR);
 }
 
-void XmfExtractorDialog::ExtractRow(long row) {
+wxString XmfExtractorDialog::ExtractRow(long row) {
   const wxFileName& source = m_files[static_cast<size_t>(row)];
   wxFileName smf(source);
   smf.SetExt("mid");
@@ -91,4 +109,5 @@ void XmfExtractorDialog::ExtractRow(long row) {
       ExtractXmf(ToKx(source.GetFullPath()), ToKx(smf.GetFullPath()), dlsPath, &failure);
   m_list->SetItem(row, kSmfColumn, OutcomeText(done, failure));
   m_list->SetItem(row, kDlsColumn, OutcomeText(done && !dlsPath.IsEmpty(), failure));
+  return done ? wxString() : "\n" + source.GetFullPath() + ": " + ExtractFailure(failure);
 }

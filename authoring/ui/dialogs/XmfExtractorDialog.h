@@ -29,7 +29,9 @@ class XmfExtractorDialog : public wxDialog {
   void OnSelect(wxCommandEvent& event);
   void OnClear(wxCommandEvent& event);
   void OnExtract(wxCommandEvent& event);
-  void ExtractRow(long row);
+  // Extracts file `row` and marks its row; a line saying why it failed, or
+  // empty.
+  wxString ExtractRow(long row);
 
   wxListCtrl* m_list = nullptr;
   std::vector<wxFileName> m_files;  // file i belongs to row i

@@ -376,8 +376,8 @@ void DlsTreeView::ExportItem() {
   wxBusyCursor wait;
   try {
     if (!m_document->ExportItem(paths[0], 0, instrument, region)) {
-      Ask(wxString::Format(_("The %s could not be written: the item could not be taken out of "
-                             "the collection."),
+      Ask(wxString::Format(_("The %s could not be written: the item could not be copied into a "
+                             "collection of its own (a region may use a wave that is missing)."),
                            paths[0]),
           _("Export Error"), wxOK | wxICON_ERROR);
     }

@@ -1,6 +1,7 @@
 #include "Playback.h"
 
 #include <algorithm>
+#include <new>
 
 namespace melsound {
 namespace {
@@ -24,25 +25,23 @@ std::vector<uint8_t> Repeated(std::vector<uint8_t> samples, uint32_t atLeast) {
 
 }  // namespace
 
-std::unique_ptr<Playback> Playback::Start(const melwave::Format& format,
-                                          std::vector<uint8_t> leadIn, std::vector<uint8_t> main,
-                                          bool loop) {
-  const uint32_t blockBytes = BlockBytes(format);
-  if (loop) main = Repeated(std::move(main), blockBytes);
+std::unique_ptr<Playback> Playback::Start(const melwave::Format& format, PcmSamples leadIn,
+                                          PcmSamples main, bool loop) {
   std::unique_ptr<Playback> playback(new Playback(std::move(leadIn), std::move(main)));
-  playback->CutIntoBlocks(playback->leadIn_, blockBytes, false);
-  playback->CutIntoBlocks(playback->main_, blockBytes, loop);
   if (melwave::WaveOut_Open(&playback->device_, &format, OnDone, playback.get()) != melwave::kOk) {
     return nullptr;
   }
-  if (!playback->QueueAll()) return nullptr;
+  playback->preparer_ =
+      std::thread([playback = playback.get(), format, loop] { playback->Prepare(format, loop); });
   return playback;
 }
 
-Playback::Playback(std::vector<uint8_t> leadIn, std::vector<uint8_t> main)
+Playback::Playback(PcmSamples leadIn, PcmSamples main)
     : leadIn_(std::move(leadIn)), main_(std::move(main)) {}
 
 Playback::~Playback() {
+  cancelled_ = true;
+  if (preparer_.joinable()) preparer_.join();
   if (device_ == nullptr) return;
   {
     std::lock_guard<std::mutex> guard(lock_);
@@ -50,6 +49,30 @@ Playback::~Playback() {
   }
   melwave::WaveOut_Reset(device_);
   melwave::WaveOut_Close(device_);
+}
+
+// Runs on the preparer thread. A part that cannot be converted (out of
+// memory, or the playback ends first) leaves the device silent.
+void Playback::Prepare(const melwave::Format& format, bool loop) {
+  try {
+    if (!IntoFormat(leadIn_, format) || !IntoFormat(main_, format)) return;
+    const uint32_t blockBytes = BlockBytes(format);
+    if (loop) main_.bytes = Repeated(std::move(main_.bytes), blockBytes);
+    CutIntoBlocks(leadIn_.bytes, blockBytes, false);
+    CutIntoBlocks(main_.bytes, blockBytes, loop);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  QueueAll();
+}
+
+bool Playback::IntoFormat(PcmSamples& part, const melwave::Format& format) const {
+  if (part.bytes.empty() || SameFormat(part.format, format)) return true;
+  const PcmView view{part.format, part.bytes.data(), part.bytes.size()};
+  std::vector<uint8_t> converted;
+  if (!ConvertPcm(view, format, converted, &cancelled_)) return false;
+  part = PcmSamples{format, std::move(converted)};
+  return true;
 }
 
 void Playback::CutIntoBlocks(const std::vector<uint8_t>& samples, uint32_t blockBytes,
@@ -60,14 +83,14 @@ void Playback::CutIntoBlocks(const std::vector<uint8_t>& samples, uint32_t block
   }
 }
 
-bool Playback::QueueAll() {
+// Stops at the first block the device refuses, and when the playback ends.
+void Playback::QueueAll() {
   for (Block& block : blocks_) {
-    if (melwave::WaveOut_Prepare(device_, &block.header) != melwave::kOk ||
+    if (cancelled_ || melwave::WaveOut_Prepare(device_, &block.header) != melwave::kOk ||
         melwave::WaveOut_Write(device_, &block.header) != melwave::kOk) {
-      return false;
+      return;
     }
   }
-  return true;
 }
 
 void Playback::Requeue(Block& block) {

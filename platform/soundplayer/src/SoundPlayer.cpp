@@ -1,12 +1,20 @@
 #include "melsound/SoundPlayer.h"
 
-#include <new>
+#include <exception>
 
 #include "PcmConversion.h"
 #include "Playback.h"
 #include "WavImage.h"
 
 namespace melsound {
+namespace {
+
+PcmSamples CopyOf(const PcmView& pcm) {
+  if (pcm.data == nullptr) return PcmSamples{pcm.format, {}};
+  return PcmSamples{pcm.format, std::vector<uint8_t>(pcm.data, pcm.data + pcm.length)};
+}
+
+}  // namespace
 
 SoundPlayer::SoundPlayer() = default;
 
@@ -26,13 +34,12 @@ bool SoundPlayer::PlayAfterLeadIn(const void* leadIn, size_t leadInSize, const v
   if (!ReadWavImage(image, size, main)) return false;
   if (leadIn != nullptr && !ReadWavImage(leadIn, leadInSize, lead)) return false;
   const melwave::Format format = DeviceFormat(main.format);
+  if (!IsAffordable(main, format) || (leadIn != nullptr && !IsAffordable(lead, format))) {
+    return false;
+  }
   try {
-    std::vector<uint8_t> leadSamples;
-    std::vector<uint8_t> mainSamples;
-    if (leadIn != nullptr && !ConvertPcm(lead, format, leadSamples)) return false;
-    if (!ConvertPcm(main, format, mainSamples)) return false;
-    playback_ = Playback::Start(format, std::move(leadSamples), std::move(mainSamples), loop);
-  } catch (const std::bad_alloc&) {
+    playback_ = Playback::Start(format, CopyOf(lead), CopyOf(main), loop);
+  } catch (const std::exception&) {  // no memory, or no thread to convert on
     return false;
   }
   return playback_ != nullptr;

@@ -102,7 +102,7 @@ TEST_P(DamagedSample, OpensWithAReportOnceAndSavesOnlyWholeCollections) {
   EXPECT_TRUE(m_document.Save(ToWx(copy.c_str()), false));
   EXPECT_EQ(m_prompts.Questions().size(), 1u);
   EXPECT_EQ(ToUtf8(m_document.GetFileName().GetFullPath()), copy);
-  peers::ExpectEveryReaderLoads(copy);
+  EXPECT_EQ(peers::Refusals(copy), "");
   EXPECT_EQ(dlstest::ReadBytes(m_path), m_cut);
 }
 
@@ -111,7 +111,7 @@ TEST_P(DamagedSample, AYesReplacesTheDamagedFileWithAWholeCollection) {
   m_prompts.Answer(wxYES);
   EXPECT_TRUE(m_document.Save(wxString(), false));
   EXPECT_EQ(m_prompts.Questions().size(), 1u);
-  peers::ExpectEveryReaderLoads(m_path);
+  EXPECT_EQ(peers::Refusals(m_path), "");
 
   // The file is whole now: saving it again asks nothing.
   m_document.SetInfo(DLS_COLLECTION, 2, "edited", 0, -1, -1, -1);
@@ -162,7 +162,7 @@ TEST_F(DamagedDocument, ANewCollectionSavesAsACompleteFile) {
 
   ASSERT_TRUE(m_document.Save(ToWx(path.c_str()), true));
 
-  peers::ExpectEveryReaderLoads(path);
+  EXPECT_EQ(peers::Refusals(path), "");
   const Bytes image = dlstest::ReadBytes(path);
   EXPECT_EQ(static_cast<int>(image.size()), m_document.GetFileSize());
   LibraryPtr<cDlsRoot> read(cDlsDec(image.data(), static_cast<u32>(image.size()), 0, nullptr));

@@ -207,6 +207,29 @@ TEST_F(Audition, ALongWavePlaysItsLeadInThenLoopsUntilStopped) {
   EXPECT_EQ(dls_fixtures::ReadRecording(recorded).samples.size(), stopped) << "stopped";
 }
 
+// A wave whose header claims 1 Hz, short enough for the synthesizer or long
+// enough for the sound player: the call returns at once, and the player
+// stays silent rather than blow the wave up a thousandfold.
+TEST_F(Audition, AWaveAtOneHertzReturnsAtOnceAndTheSoundPlayerStaysSilent) {
+  const std::string recorded = folder_.File("played.wav");
+  ScopedVariable device("MELVANE_WAVE_OUTPUT", "record:" + recorded);
+  ASSERT_TRUE(synthesizer_.Load());
+  for (const int samples : {16374, 400000}) {
+    document_.Close();
+    auto collection = dls_fixtures::NewCollection();
+    dls_fixtures::AddWave(collection.get(), dls_fixtures::Bytes16(dls_fixtures::Sine(100, samples)),
+                          16, 1);
+    dls_fixtures::AddInstrument(collection.get(), {{0, 127, 0}});
+    Open(dls_fixtures::ImageOf(collection.get()));
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(document_.PlayWave(0, true, true, samples / 2, 1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(50)) << samples;
+    Sleep(100);
+    document_.PlayWave(-1, false, false, 0, 0);
+    EXPECT_FALSE(std::filesystem::exists(recorded)) << samples << ": nothing played";
+  }
+}
+
 TEST_F(Audition, TheHandsetLimitDecidesWhereAWavePlays) {
   ScopedVariable device("MELVANE_WAVE_OUTPUT", "silent");
   ASSERT_TRUE(synthesizer_.Load());

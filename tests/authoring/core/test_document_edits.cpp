@@ -1,7 +1,9 @@
 // Structural edits of the document: every kind inserted, removed and pasted
 // at the first, a middle and the last position leaves a mirror equal to one
 // built afresh from the collection; the refusals, the wave renumbering, the
-// pastes onto their own source, the type change and the Tesk conversion.
+// pastes onto their own source, the type change and the Tesk conversion; and
+// after every structural and wave edit, Save writes a file that independent
+// readers load.
 #include <gtest/gtest.h>
 #include <kxcore/kxException.h>
 #include <sonakit/cDlsRgn.h>
@@ -13,6 +15,7 @@
 #include <ostream>
 
 #include "DocumentFixture.h"
+#include "PeerReaders.h"
 #include "hub/ViewMessages.h"
 
 using dls_fixtures::DocumentFixture;
@@ -392,5 +395,131 @@ TEST_F(DocumentEdit, ACollectionThatCannotBeReadBackStaysOpen) {
   document_.GetRegionParam(0, 2, 1, DlsDocument::REGION_KEY_LOW, &low);
   EXPECT_EQ(low, 81) << "the region after the removed layer";
 }
+
+// ---- What Save writes after each edit ----------------------------------------
+
+struct SavedEditCase {
+  std::string name;
+  std::function<void(DlsDocument&, const dls_fixtures::TempFolder&)> edit;
+};
+
+void PrintTo(const SavedEditCase& c, std::ostream* out) { *out << c.name; }
+
+// Edits that empty an instrument, the instrument list or the wave pool, the
+// wave edits, the type change, the Tesk conversion and a wave inserted from a
+// file, on the fixture's waves (wave 1 looped over 20..59).
+std::vector<SavedEditCase> WaveAndCollectionEdits() {
+  using Folder = const dls_fixtures::TempFolder&;
+  return {
+      {"RemoveEveryRegionOfAnInstrument",
+       [](Doc d, Folder) {
+         for (int r = 2; r >= 0; --r) d.RemoveItem(DLS_REGION, 0, 1, r, -1, -1);
+       }},
+      {"RemoveEveryInstrument",
+       [](Doc d, Folder) {
+         for (int i = 2; i >= 0; --i) d.RemoveItem(DLS_INSTRUMENT, 0, i, -1, -1, -1);
+       }},
+      {"RemoveEveryWaveButOne",
+       [](Doc d, Folder) {
+         d.RemoveItem(DLS_WAVE, 0, -1, -1, -1, 2);
+         d.RemoveItem(DLS_WAVE, 0, -1, -1, -1, 1);
+       }},
+      {"CutBeforeTheLoop", [](Doc d, Folder) { CutWave(&d, 0, 1, 0, 9); }},
+      {"CutInsideTheLoop", [](Doc d, Folder) { CutWave(&d, 0, 1, 30, 39); }},
+      {"CutOverTheLoop", [](Doc d, Folder) { CutWave(&d, 0, 1, 10, 79); }},
+      {"CutToTheEnd", [](Doc d, Folder) { CutWave(&d, 0, 1, 50, 99); }},
+      {"Normalize", [](Doc d, Folder) { NormalizeWave(&d, 0, 0, 10, 20); }},
+      {"Reverse", [](Doc d, Folder) { ReverseWave(&d, 0, 1, -1, -1); }},
+      {"FadeIn", [](Doc d, Folder) { FadeInWave(&d, 0, 2, 0, 49); }},
+      {"FadeOut", [](Doc d, Folder) { FadeOutWave(&d, 0, 2, 50, 99); }},
+      {"Mute", [](Doc d, Folder) { MuteWave(&d, 0, 0, 0, 99); }},
+      {"SixteenBitsToEight", [](Doc d, Folder) { ConvertWaveBits(&d, 0, 1); }},
+      {"SixteenBitsToEightAndBack",
+       [](Doc d, Folder) {
+         ConvertWaveBits(&d, 0, 1);
+         ConvertWaveBits(&d, 0, 1);
+       }},
+      {"InsertWaveFromAFile",
+       [](Doc d, Folder folder) {
+         const std::string path = folder.File("Bell.wav");
+         dls_fixtures::WriteFile(path, WavFileImage(1, 8));
+         d.InsertItem(DLS_WAVE, path.c_str(), 0, -1, -1, -1, -1);
+       }},
+      {"TypeToOptional", [](Doc d, Folder) { d.SetType(0, DLS_OPTIONAL); }},
+      {"TypeToOptionalAndBack",
+       [](Doc d, Folder) {
+         d.SetType(0, DLS_OPTIONAL);
+         d.SetType(0, DLS_BASIC);
+       }},
+      {"TeskConversionWithEveryOption",
+       [](Doc d, Folder) { d.ConvertForTesk(0, true, true, true, true); }},
+  };
+}
+
+std::vector<SavedEditCase> SavedEditCases() {
+  std::vector<SavedEditCase> cases;
+  for (const EditCase& structural : EditCases()) {
+    cases.push_back({structural.name, [edit = structural.edit](Doc d, const auto&) { edit(d); }});
+  }
+  for (SavedEditCase& other : WaveAndCollectionEdits()) cases.push_back(std::move(other));
+  return cases;
+}
+
+class SavedEdits : public DocumentFixture, public ::testing::WithParamInterface<SavedEditCase> {};
+
+TEST_P(SavedEdits, GiveAFileThatEveryReaderLoads) {
+  GetParam().edit(document_, folder_);
+  const std::string saved = folder_.File("saved.dls");
+  ASSERT_TRUE(document_.Save(wxString::FromUTF8(saved), false));
+  EXPECT_EQ(peers::Refusals(saved), "");
+}
+
+// What ExportItem writes: an instrument, or one region, with its waves.
+struct ExportCase {
+  std::string name;
+  int type;  // DlsCollectionType
+  int ins, rgn;
+};
+
+void PrintTo(const ExportCase& c, std::ostream* out) { *out << c.name; }
+
+class Exports : public DocumentFixture, public ::testing::WithParamInterface<ExportCase> {};
+
+TEST_P(Exports, GiveAFileThatEveryReaderLoads) {
+  const ExportCase& c = GetParam();
+  if (c.type != document_.GetCollectionType()) {
+    ASSERT_TRUE(document_.SetType(0, c.type));
+  }
+  const std::string exported = folder_.File("exported.dls");
+  ASSERT_TRUE(document_.ExportItem(wxString::FromUTF8(exported), 0, c.ins, c.rgn));
+  EXPECT_EQ(peers::Refusals(exported), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, Exports,
+    ::testing::Values(ExportCase{"FirstInstrument", DLS_BASIC, 0, -1},
+                      ExportCase{"InstrumentWithArticulationsAndAWaveSetting", DLS_BASIC, 1, -1},
+                      ExportCase{"FirstRegion", DLS_BASIC, 0, 0},
+                      ExportCase{"RegionWithArticulationsAndAWaveSetting", DLS_BASIC, 1, 1},
+                      ExportCase{"LastRegion", DLS_BASIC, 2, 2},
+                      ExportCase{"OptionalInstrument", DLS_OPTIONAL, 1, -1},
+                      ExportCase{"OptionalRegion", DLS_OPTIONAL, 1, 1}),
+    [](const ::testing::TestParamInfo<ExportCase>& info) { return info.param.name; });
+
+// The judges do refuse: a RIFF "DLS " form cut short, with none of the
+// chunks a collection needs.
+TEST(PeerReaders, RefuseACollectionCutShort) {
+  dls_fixtures::TempFolder folder;
+  const std::string path = folder.File("bare.dls");
+  dls_fixtures::WriteFile(path, {'R', 'I', 'F', 'F', 100, 0, 0, 0, 'D', 'L', 'S', ' '});
+  const std::string refusals = peers::Refusals(path);
+  EXPECT_NE(refusals.find("dlsdump: "), std::string::npos) << refusals;
+  EXPECT_NE(refusals.find("strict reader: "), std::string::npos) << refusals;
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SavedEdits, ::testing::ValuesIn(SavedEditCases()),
+                         [](const ::testing::TestParamInfo<SavedEditCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

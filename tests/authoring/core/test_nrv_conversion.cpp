@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PeerReaders.h"
 #include "SoundFixtures.h"
 #include "TempFolder.h"
 #include "WithoutRoot.h"
@@ -75,6 +76,20 @@ TEST(NrvConversion, OneFileBecomesOneInstrumentNamedAfterIt) {
             KX_OK);
   EXPECT_EQ(outcomes, std::vector<Outcome>{Outcome::Converted});
   EXPECT_EQ(InstrumentsOf(folder / "flute.dls"), (std::vector<Instrument>{{"flute", 0}}));
+}
+
+TEST(NrvConversion, WritesCollectionsThatEveryReaderLoads) {
+  TempFolder folder;
+  for (const size_t files : {1, 3}) {
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < files; ++i) {
+      paths.push_back(folder / ("sample" + std::to_string(i) + ".dra"));
+      fixtures::WriteFile(paths.back(), fixtures::NrvFile());
+    }
+    const std::string output = folder / ("batch" + std::to_string(files) + ".dls");
+    ASSERT_EQ(ConvertNrvFiles(PathList(paths).Array(), output.c_str()), KX_OK);
+    EXPECT_EQ(peers::Refusals(output), "") << files << " files";
+  }
 }
 
 TEST(NrvConversion, BatchTellsWhichFilesWereConvertedAndWhichWereNot) {

@@ -371,6 +371,56 @@ INSTANTIATE_TEST_SUITE_P(
                                      true, false, -1, "Wrong MIDI file."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Songs that a strict reader refuses -------------------------------------
+
+struct DamagedSongCase {
+  const char* name;
+  Bytes track;  // the events of the song's one track, without end of track
+  const char* fault;
+};
+
+void PrintTo(const DamagedSongCase& c, std::ostream* out) { *out << c.name; }
+
+Bytes OneTrackSong(Bytes events) {
+  fixtures::Append(events, {0, 0xFF, 0x2F, 0});
+  Bytes smf{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96};
+  fixtures::Tag(smf, "MTrk");
+  fixtures::Be32(smf, uint32_t(events.size()));
+  fixtures::Append(smf, events);
+  return smf;
+}
+
+class XmfBuildDamagedSongs : public testing::TestWithParam<DamagedSongCase> {};
+
+TEST_P(XmfBuildDamagedSongs, AreRefusedNamingTheFileAndTheFault) {
+  const DamagedSongCase& c = GetParam();
+  Job job;
+  fixtures::WriteFile(job.smf, OneTrackSong(c.track));
+  const Bytes old(300, 'o');
+  fixtures::WriteFile(job.output, old);
+  for (const bool mobile : {true, false}) {
+    const kxException failure = BuildFailure(job.Request(mobile));
+    EXPECT_EQ(failure.ErrorCode(), KX_FILE_ERROR);
+    EXPECT_EQ(std::string(failure.what()), "The MIDI file " + job.smf + " is damaged: " + c.fault +
+                                               " (data bytes go up to 0x7F).");
+    EXPECT_TRUE(fixtures::ReadFile(job.output) == old);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmfBuild, XmfBuildDamagedSongs,
+    testing::Values(
+        DamagedSongCase{"VelocityCC",
+                        {0, 0xC0, 0, 0, 0x90, 60, 0xCC, 96, 0x80, 60, 0},
+                        "event 2 of track 1 is a channel message holding the data byte 0xCC"},
+        DamagedSongCase{"ProgramNumber80",
+                        {0, 0xC0, 0x80, 0, 0x90, 60, 100},
+                        "event 1 of track 1 is a channel message holding the data byte 0x80"},
+        DamagedSongCase{"VelocityC8UnderRunningStatus",
+                        {0, 0x90, 60, 100, 0x10, 62, 0xC8},
+                        "event 2 of track 1 is a channel message holding the data byte 0xC8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Tesk 4.4 questions ----------------------------------------------------
 
 const char* const kTeskQuestions[] = {

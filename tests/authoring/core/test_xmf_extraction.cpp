@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,7 @@ Bytes Bank() { return fixtures::DlsFile(fixtures::TwoInstruments()); }
 
 // An XMF image made by the library's builder, titled "Info title" with the
 // copyright "(c) Info".
-Bytes XmfImage(bool mobile, const Bytes& dls) {
-  const Bytes smf = Song();
+Bytes XmfImage(bool mobile, const Bytes& dls, const Bytes& smf = Song()) {
   const std::string title = "Info title", copyright = "(c) Info";
   const auto* titleBytes = reinterpret_cast<const u8*>(title.data());
   const auto* copyrightBytes = reinterpret_cast<const u8*>(copyright.data());
@@ -253,6 +253,65 @@ TEST(XmfExtraction, MissingFileOrFolderIsNoXmf) {
     EXPECT_TRUE(version.IsEmpty());
   }
 }
+
+// ---- Parts that strict readers refuse -------------------------------------
+
+// A song whose first note-on has the velocity 0xCC, which the library's
+// reader and builder take.
+Bytes SongWithABadVelocity() {
+  Bytes smf = Song();
+  const Bytes noteOn{0x90, 60, 100};
+  const auto at = std::search(smf.begin(), smf.end(), noteOn.begin(), noteOn.end());
+  at[2] = 0xCC;
+  return smf;
+}
+
+// A Mobile XMF file whose collection's "colh" chunk claims more bytes than
+// the collection holds; the XMF file around it stays whole.
+Bytes XmfWithABrokenCollection() {
+  Bytes image = XmfImage(true, Bank());
+  const std::string colh = "colh";
+  const auto at = std::search(image.begin(), image.end(), colh.begin(), colh.end());
+  at[4] = 0xFF;
+  at[5] = 0xFF;
+  return image;
+}
+
+struct PartDamageCase {
+  const char* name;
+  std::function<Bytes()> image;
+  bool smf, dls;
+};
+
+void PrintTo(const PartDamageCase& c, std::ostream* out) { *out << c.name; }
+
+class XmfDamagedParts : public testing::TestWithParam<PartDamageCase> {};
+
+TEST_P(XmfDamagedParts, AreWrittenAsTheyAreAndNamed) {
+  const PartDamageCase& c = GetParam();
+  TempFolder folder;
+  const Bytes image = c.image();
+  fixtures::WriteFile(folder / "in.xmf", image);
+  Extraction extraction(folder);
+  XmfExtractDamage damage{!c.smf, !c.dls};
+  ASSERT_TRUE(ExtractXmf((folder / "in.xmf").c_str(), extraction.smfPath.c_str(),
+                         extraction.dlsPath, nullptr, &damage));
+  EXPECT_EQ(damage.smf, c.smf);
+  EXPECT_EQ(damage.dls, c.dls);
+  const Bytes smf = fixtures::ReadFile(extraction.smfPath);
+  const Bytes dls = fixtures::ReadFile(extraction.dlsPath.c_str());
+  EXPECT_NE(std::search(image.begin(), image.end(), smf.begin(), smf.end()), image.end());
+  EXPECT_NE(std::search(image.begin(), image.end(), dls.begin(), dls.end()), image.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmfExtraction, XmfDamagedParts,
+    testing::Values(
+        PartDamageCase{"None", [] { return XmfImage(true, Bank()); }, false, false},
+        PartDamageCase{"SongWithABadVelocity",
+                       [] { return XmfImage(true, Bank(), SongWithABadVelocity()); }, true, false},
+        PartDamageCase{"CollectionCutShortInside", XmfWithABrokenCollection, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Failed writes ---------------------------------------------------------
 

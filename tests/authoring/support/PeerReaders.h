@@ -1,29 +1,59 @@
-// Whether a DLS file the program wrote loads in other readers: our strict
-// reader, libinstpatch (through its probe program) and libgig's dlsdump.
+// What independent readers say of a DLS file the program wrote: libinstpatch
+// (through the dls_instpatch_probe helper), libgig's dlsdump, and the
+// library's own strict reader. A missing tool counts as a refusal, so these
+// checks never pass by skipping.
 #ifndef MELVANE_TESTS_PEERREADERS_H
 #define MELVANE_TESTS_PEERREADERS_H
 
-#include <gtest/gtest.h>
+#include <sonakit/cDls.h>
 #include <sonakit/cDlsDec.h>
+#include <sys/wait.h>
 
-#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
-
-#include "DlsTestCollections.h"
-#include "soundformat/instpatch_probe.h"
+#include <vector>
 
 namespace peers {
 
-inline void ExpectEveryReaderLoads(const std::string& path) {
-  SCOPED_TRACE(path);
-  const dlstest::Bytes image = dlstest::ReadBytes(path);
-  ASSERT_FALSE(image.empty());
-  cDlsRoot* strict = cDlsDec(image.data(), static_cast<u32>(image.size()), 0, nullptr);
-  EXPECT_NE(strict, nullptr) << "our strict reader refuses it";
-  cDls_Delete(strict);
-  probe::Run(image.data(), static_cast<u32>(image.size()));  // fails the test on a refusal
-  const std::string dlsdump = "dlsdump '" + path + "' >/dev/null 2>&1";
-  EXPECT_EQ(std::system(dlsdump.c_str()), 0) << "dlsdump refuses it";
+// The exit status and the output of a shell command; -1 when it did not end
+// normally.
+inline std::pair<int, std::string> Run(const std::string& command) {
+  // The probe is built with the sanitizers too; what libinstpatch keeps for
+  // the process's lifetime is not a leak of ours.
+  FILE* pipe = popen(("ASAN_OPTIONS=detect_leaks=0 " + command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, "cannot start " + command};
+  std::string output;
+  char block[4096];
+  for (size_t got = 0; (got = fread(block, 1, sizeof block, pipe)) > 0;) output.append(block, got);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+inline bool StrictReaderLoads(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), {});
+  cDlsRoot* root = cDlsDec(image.data(), static_cast<u32>(image.size()), 0, nullptr);
+  cDls_Delete(root);
+  return root != nullptr;
+}
+
+// One line per reader that refuses the file, with what it said; empty when
+// every reader loads it.
+inline std::string Refusals(const std::string& path) {
+  std::string refusals;
+  const std::pair<int, std::string> commands[] = {
+      Run(std::string(MELVANE_DLS_INSTPATCH_PROBE) + " '" + path + "'"),
+      Run("dlsdump '" + path + "'"),
+  };
+  const char* const names[] = {"libinstpatch", "dlsdump"};
+  for (size_t i = 0; i < std::size(commands); ++i) {
+    if (commands[i].first != 0)
+      refusals += std::string(names[i]) + ": " + commands[i].second + "\n";
+  }
+  if (!StrictReaderLoads(path)) refusals += "strict reader: refused\n";
+  return refusals;
 }
 
 }  // namespace peers

@@ -91,12 +91,14 @@ TEST_F(ConvertorPanel, FileListTakesSongsAndXmfFilesByTheirLowerCasedExtension) 
   EXPECT_EQ(ColourOf(m_panel->LogField(), "Could not"), ConvertorLog::TextColour());
 }
 
-TEST_F(ConvertorPanel, AnXmfFileThatCannotBeReadKeepsARowWithoutItsColumns) {
+TEST_F(ConvertorPanel, AnXmfFileThatCannotBeReadKeepsARowWithoutItsColumnsAndIsLogged) {
   Write("broken.xmf", {'X', 'M', 'F', '_', 1, 2, 3});
   m_panel->AddFiles(wxFileName(Path("broken.xmf")));
   ASSERT_EQ(Files()->GetItemCount(), 1);
   for (const wxString& text : RowTexts(Files(), 0)) EXPECT_EQ(text, "");
   EXPECT_TRUE(m_panel->Entries()[0].HasXmf());
+  EXPECT_EQ(LogText(), "Could not read broken.xmf: it is damaged or not an XMF file\n");
+  EXPECT_EQ(ColourOf(m_panel->LogField(), "Could not read"), ConvertorLog::FailureColour());
 }
 
 TEST_F(ConvertorPanel, DlsListHoldsEachPathOnceWhateverItsCase) {
@@ -367,6 +369,32 @@ TEST_F(ConvertorPanel, AFailedConversionIsLoggedInRedAndTheBatchGoesOn) {
   EXPECT_FALSE(m_panel->Entries()[0].HasXmf());
 }
 
+TEST_F(ConvertorPanel, ASongWithABadDataByteIsRefusedAndNamedInTheLog) {
+  fixtures::Bytes damaged = Song();
+  const fixtures::Bytes noteOn{0x90, 60, 100};
+  const auto at = std::search(damaged.begin(), damaged.end(), noteOn.begin(), noteOn.end());
+  ASSERT_NE(at, damaged.end());
+  at[2] = 0xCC;
+  Write("bad.mid", damaged);
+  Write("good.mid", Song());
+  m_panel->AddFiles(wxFileName(Path("bad.mid")));
+  m_panel->AddFiles(wxFileName(Path("good.mid")));
+  SelectRows(Files(), {0, 1});
+  m_prompts.Answer(wxOK);
+  Click(Button(Panel::ID_CONVERT));
+
+  const wxString log = LogText();
+  EXPECT_EQ(log.BeforeFirst('\n'),
+            "Convert " + Path("bad.mid") + "  .......   Error : The MIDI file " + Path("bad.mid") +
+                " is damaged: event 2 of track 1 is a channel message holding the data byte "
+                "0xCC (data bytes go up to 0x7F).");
+  EXPECT_EQ(log.AfterFirst('\n'), "Convert " + Path("good.mid") + "  .......   Success\n");
+  EXPECT_EQ(ColourOf(m_panel->LogField(), "   Error : The MIDI"), ConvertorLog::FailureColour());
+  EXPECT_FALSE(Exists("bad.mxmf"));
+  EXPECT_FALSE(m_panel->Entries()[0].HasXmf());
+  SaveScreenshot(m_frame, "convertor_bad_song");
+}
+
 // ---- Extract ------------------------------------------------------------------
 
 TEST_F(ConvertorPanel, ExtractingAnXmfWithoutDlsGivesItsSongOnly) {
@@ -408,6 +436,24 @@ TEST_F(ConvertorPanel, ExtractingBesideTheSourceSongAsksAndKeepsItWhenAnsweredNo
   EXPECT_EQ(LogText(), "Extract contents of song.mxmf ......\nSMF -> OK, DLS -> OK\n");
   ASSERT_EQ(Dls()->GetItemCount(), 1);
   EXPECT_EQ(Dls()->GetItemText(0), Path("song.dls"));
+}
+
+TEST_F(ConvertorPanel, ExtractingASongThatStrictReadersRefuseWarnsInTheLog) {
+  Write("source.mid", Song());
+  fixtures::Bytes xmf = fixtures::ReadFile(WriteXmf("tune.mxmf", "source.mid", "").ToStdString());
+  const fixtures::Bytes noteOn{0x90, 60, 100};
+  const auto at = std::search(xmf.begin(), xmf.end(), noteOn.begin(), noteOn.end());
+  ASSERT_NE(at, xmf.end());
+  at[2] = 0xCC;
+  Write("tune.mxmf", xmf);
+  m_panel->AddFiles(wxFileName(Path("tune.mxmf")));
+  SelectRows(Files(), {0});
+  Click(Button(Panel::ID_EXTRACT));
+  EXPECT_EQ(LogText(),
+            "Extract contents of tune.mxmf ......\nSMF -> OK, DLS -> empty\nWarning: tune.mid is "
+            "damaged in the XMF file and was written as it is; other programs may refuse it\n");
+  EXPECT_EQ(ColourOf(m_panel->LogField(), "Warning"), ConvertorLog::FailureColour());
+  EXPECT_TRUE(Exists("tune.mid"));
 }
 
 TEST_F(ConvertorPanel, ExtractingADamagedFileSaysBadFormat) {

@@ -373,6 +373,23 @@ TEST_F(TreeCommandTest, SavingAWaveWritesItsSamples) {
   cWav_Delete(wav);
 }
 
+TEST_F(TreeCommandTest, AnExportThatCannotBeMadeSaysSoAndWritesNothing) {
+  cDlsList* region = cDls_GetRegionList(m_document->GetCollection(), 1, 0);
+  ASSERT_NE(region, nullptr);
+  ASSERT_TRUE(cDlsRgn_SetWaveIndex(region, 99));
+  const std::string path = m_folder / "piano.dls";
+  m_prompts.ChooseFile(path);
+  Select(m_tree->FindInstrumentNode(0, 1));
+  m_tree->ExportItem();
+  ASSERT_EQ(m_prompts.Questions().size(), 1u);
+  EXPECT_EQ(m_prompts.Questions()[0].caption, "Export Error");
+  EXPECT_EQ(m_prompts.Questions()[0].message,
+            "The " + path +
+                " could not be written: the item could not be copied into a collection of its "
+                "own (a region may use a wave that is missing).");
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 // ---- Files ----
 
 TEST_F(TreeCommandTest, SavingANewCollectionAsksForAFileOnce) {

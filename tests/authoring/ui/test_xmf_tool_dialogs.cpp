@@ -102,7 +102,11 @@ TEST_F(ExtractorDialog, EachRowShowsTheOutcomeOfItsOwnFile) {
   EXPECT_EQ(Row(2), (std::vector<wxString>{"broken.xmf", "-", "-"}));
   EXPECT_TRUE(Exists("with.mid") && Exists("with.dls") && Exists("without.mid"));
   EXPECT_FALSE(Exists("without.dls") || Exists("broken.mid"));
-  EXPECT_TRUE(m_prompts.Questions().empty());
+  ASSERT_EQ(m_prompts.Questions().size(), 1u);
+  EXPECT_EQ(m_prompts.Questions()[0].caption, "Extraction Error");
+  EXPECT_EQ(m_prompts.Questions()[0].message, "Some files could not be taken apart:\n" +
+                                                  Path("broken.xmf") +
+                                                  ": it is damaged or not an XMF file");
 
   m_dialog->Show();
   SaveScreenshot(m_dialog, "xmf_extractor_dialog");
@@ -192,6 +196,12 @@ TEST_F(NrvDialog, EachFileBesideItselfWithItsOwnOutcome) {
   EXPECT_EQ(Row(3), (std::vector<wxString>{"missing.dra", "Error", ""}));
   EXPECT_TRUE(Exists("one.dls") && Exists("two.dls"));
   EXPECT_FALSE(Exists("bad.dls") || Exists("missing.dls"));
+  ASSERT_EQ(m_prompts.Questions().size(), 1u);
+  EXPECT_EQ(m_prompts.Questions()[0].caption, "NRV To DLS Error");
+  EXPECT_EQ(m_prompts.Questions()[0].message,
+            "Some files could not be converted:\n" + Path("bad.dra") +
+                ": it is not an NRV file that can be converted\n" + Path("missing.dra") +
+                ": the file could not be read");
 }
 
 TEST_F(NrvDialog, OneFileForAllMarksTheFilesItCouldNotTake) {
@@ -204,7 +214,10 @@ TEST_F(NrvDialog, OneFileForAllMarksTheFilesItCouldNotTake) {
   EXPECT_EQ(Row(0), (std::vector<wxString>{"one.dra", "OK", "all.dls"}));
   EXPECT_EQ(Row(1), (std::vector<wxString>{"bad.dra", "Error", ""}));
   EXPECT_EQ(Row(2), (std::vector<wxString>{"two.dra", "OK", "all.dls"}));
-  EXPECT_TRUE(m_prompts.Questions().empty());
+  ASSERT_EQ(m_prompts.Questions().size(), 1u);
+  EXPECT_EQ(m_prompts.Questions()[0].message, "Some files could not be converted:\n" +
+                                                  Path("bad.dra") +
+                                                  ": it is not an NRV file that can be converted");
 
   m_dialog->Show();
   SaveScreenshot(m_dialog, "nrv_to_dls_dialog");
@@ -219,6 +232,23 @@ TEST_F(NrvDialog, OneFileForAllThatFailsMarksEveryRow) {
   Convert();
   EXPECT_EQ(Row(0), (std::vector<wxString>{"bad.dra", "Error", ""}));
   EXPECT_FALSE(Exists("all.dls"));
+  ASSERT_EQ(m_prompts.Questions().size(), 1u);
+  EXPECT_EQ(m_prompts.Questions()[0].message, "Some files could not be converted:\n" +
+                                                  Path("bad.dra") +
+                                                  ": it is not an NRV file that can be converted");
+}
+
+TEST_F(NrvDialog, AnOutputThatCannotBeWrittenIsNamedInTheBox) {
+  Write("one.dra", fixtures::NrvFile());
+  Pick({"one.dra"});
+  Press(m_dialog, NrvToDlsDialog::ID_SELECT);
+  wxMkdir(Path("one.dls"));  // a folder where the DLS file would go
+  Convert();
+  EXPECT_EQ(Row(0), (std::vector<wxString>{"one.dra", "Error", ""}));
+  ASSERT_EQ(m_prompts.Questions().size(), 1u);
+  EXPECT_EQ(m_prompts.Questions()[0].message, "Some files could not be converted:\n" +
+                                                  Path("one.dls") +
+                                                  ": the DLS file could not be written");
 }
 
 TEST_F(NrvDialog, AnOutputThatNamesNoFileInAnExistingFolderIsRefused) {

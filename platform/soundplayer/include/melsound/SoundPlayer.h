@@ -25,8 +25,12 @@ class SoundPlayer {
 
   // Stops what plays, then plays `image` (`size` bytes of a RIFF WAVE image of
   // 8- or 16-bit PCM, mono or stereo, any sample rate) once, or repeated until
-  // the next call when `loop` is true. A null image only stops. False, with
-  // nothing playing, when the image is not such a WAV image or no device opens.
+  // the next call when `loop` is true. A null image only stops. A rate outside
+  // the device's range is converted on a thread of the player, so the call
+  // never waits for it. False, with nothing playing, when the image is not
+  // such a WAV image, when bringing it to the device's rate would make it
+  // more than a few times as long (a rate far below the device's) or when no
+  // device opens.
   bool Play(const void* image, size_t size, bool loop);
 
   // As Play, with `leadIn` (a WAV image as above) played once first, on the

@@ -1,0 +1,24 @@
+// Finds damage in a Standard MIDI File that the library's reader takes but
+// stricter readers and players refuse, so that such a song never goes into a
+// file the program writes.
+#ifndef MELVANE_CORE_XMF_SONGCHECK_H
+#define MELVANE_CORE_XMF_SONGCHECK_H
+
+#include <sonakit/cTypes.h>
+
+#include <optional>
+
+// A channel message holding a data byte of 0x80 or more: a strict reader
+// takes that byte for a status byte and reads the rest of the track
+// differently, or not at all.
+struct SongFault {
+  u32 track;  // counted from 1
+  u32 event;  // counted from 1 within its track
+  u8 dataByte;
+};
+
+// The first fault of the song in `image`; none when it has none or cannot be
+// decoded at all (its readers then refuse it with their own message).
+std::optional<SongFault> FindSongFault(const u8* image, u32 size);
+
+#endif  // MELVANE_CORE_XMF_SONGCHECK_H
