@@ -1,9 +1,9 @@
 // Building a Mobile XMF file from a song of about 1 MB and a collection of
 // 1 to 30 MB, and serialising it: in a warm process, and as a user meets it,
-// a new process that reads the two files and writes the XMF file, alone and
-// side by side with `cat` copying the same two files. The counter "passes"
-// is the number of alignment tests the build ran; throughput counts the
-// bytes of both files.
+// a new process that reads the two files and writes the XMF file as the
+// program's convertor does, alone and side by side with `cat` copying the
+// same two files. The counter "passes" is the number of alignment tests the
+// build ran; throughput counts the bytes of both files.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -16,6 +16,8 @@
 #include "fresh_process.h"
 #include "sonakit/cXmf.h"
 #include "sonakit/cXmfBld.h"
+#include "xmf/XmfBuild.h"
+#include "xmf/XmfConversionRequest.h"
 
 namespace {
 
@@ -179,19 +181,17 @@ void BM_BuildAndWriteMobileXmf(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndWriteMobileXmf)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
-// Reads a song and a collection file, builds the Mobile XMF file with the
-// default parameters and writes it.
+// Reads a song and a collection file, builds the Mobile XMF file and writes
+// it, as the convertor does: through the program's own BuildXmf.
 bool buildJob(const std::vector<std::string>& args) {
   if (args.size() != 3) return false;
-  bench::FileImage midi, dls;
-  if (!midi.Map(args[0]) || !dls.Map(args[1])) return false;
-  u8* image = nullptr;
-  u32 length = 0;
-  const bool built =
-      buildAndSerialise(dls.bytes(), dls.size(), midi.bytes(), midi.size(), &image, &length);
-  const bool written = built && bench::WriteFile(args[2], image, length);
-  cXmf_FreeFile(image);
-  return written;
+  XmfConversionRequest request;
+  request.smfPath = args[0].c_str();
+  request.dlsPath = args[1].c_str();
+  request.outputPath = args[2].c_str();
+  request.mobileXmf = true;
+  request.comment = "Created By Quenbrook";
+  return BuildXmf(request);
 }
 
 // Writes the song and a collection of the given size in MB to files, to time

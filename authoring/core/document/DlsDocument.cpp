@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "files/CollectionFile.h"
 #include "files/WholeFile.h"
 #include "hub/ListenerHub.h"
 #include "hub/Prompts.h"
@@ -160,13 +161,14 @@ void DlsDocument::Broadcast(uint32 what) {
 }
 
 DlsDocument::Collection DlsDocument::ReadCollection(const wxString& path) {
-  ByteImage image;
-  if (!ReadWholeFileOrThrow(ToKx(path), image) || image.IsEmpty()) return nullptr;
-  return DecodeCollection(image.Data(), image.Size());
+  return Checked(ReadCollectionFileOrThrow(ToKx(path), true));
 }
 
 DlsDocument::Collection DlsDocument::DecodeCollection(const uint8* image, uint32 size) {
-  Collection collection(cDlsDec(image, size, 1, nullptr));
+  return Checked(Collection(cDlsDec(image, size, 1, nullptr)));
+}
+
+DlsDocument::Collection DlsDocument::Checked(Collection collection) {
   // The lenient reader takes any RIFF form; a WAV file is no collection.
   if (!collection || collection->type != kDlsForm) return nullptr;
   cDlsTesk_ConvertBipolarFlag(collection.get());
@@ -226,11 +228,7 @@ bool DlsDocument::Save(const wxString& path, bool checkPatches) {
   }
   const wxString target = m_fileName.GetFullPath();
   if (target.empty()) return false;
-  u8* image = nullptr;
-  u32 size = 0;
-  if (!cDls_GetFile(m_collection.get(), &image, &size, nullptr)) return false;
-  const LibraryBlock held(image);
-  if (!WriteWholeFiles({{ToKx(target), image, size}})) return false;
+  if (!WriteCollectionFile(ToKx(target), m_collection.get())) return false;
   m_modified = false;
   return true;
 }

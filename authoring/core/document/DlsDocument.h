@@ -222,6 +222,9 @@ class DlsDocument {
   static Collection ReadCollection(const wxString& path);
   // An image decoded leniently, or null when it is no DLS collection.
   static Collection DecodeCollection(const uint8* image, uint32 size);
+  // The collection with its bipolar flags converted, or null when it is no
+  // DLS form.
+  static Collection Checked(Collection collection);
   // Open's work on a collection read from `path` (null: not a collection).
   bool OpenCollection(Collection collection, const wxString& path);
 
