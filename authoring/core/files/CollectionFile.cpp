@@ -8,13 +8,13 @@
 LibraryPtr<cDlsRoot> ReadCollectionFileOrThrow(const kxString& path, bool lenient) {
   ByteImage image;
   if (!ReadWholeFileOrThrow(path, image) || image.IsEmpty()) return nullptr;
-  return LibraryPtr<cDlsRoot>(cDlsDec(image.Data(), image.Size(), lenient ? 1 : 0, nullptr));
+  // The collection keeps its chunks' bytes where they stand in the image.
+  const u32 size = image.Size();
+  return LibraryPtr<cDlsRoot>(cDlsDec_TakeImage(image.Release(), size, lenient ? 1 : 0, nullptr));
 }
 
 bool WriteCollectionFile(const kxString& path, cDlsRoot* collection) {
-  u8* image = nullptr;
-  u32 size = 0;
-  if (!cDls_GetFile(collection, &image, &size, nullptr)) return false;
-  const LibraryPtr<u8> held(image);
-  return WriteWholeFiles({{path, image, size}});
+  return WriteFileInPieces(path, [collection](cWriteFunction write, void* context) {
+    return cDls_WriteFile(collection, write, context, nullptr) != 0;
+  });
 }
