@@ -185,7 +185,8 @@ void BM_RoundTripProcess(benchmark::State& state) {
 BENCHMARK(BM_RoundTripProcess)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // The same, each run followed by libinstpatch reading the file and writing
-// it back; "ratio" is our time over libinstpatch's, pair by pair.
+// it back; "ratio" is our time over libinstpatch's, pair by pair, and the
+// peak is ours.
 void BM_RoundTripVsInstpatch(benchmark::State& state) {
   const std::string& in = collectionFile();
   const std::string ours = in + ".ours.dls", theirs = in + ".theirs.dls";
@@ -197,7 +198,7 @@ void BM_RoundTripVsInstpatch(benchmark::State& state) {
       [&] {
         return bench::RunProcess({MELVANE_DLS_INSTPATCH_COPY, in, theirs});
       },
-      "instpatch");
+      "instpatch", fileBytes());
   state.SetBytesProcessed(static_cast<int64_t>(fileBytes() * state.iterations()));
 }
 BENCHMARK(BM_RoundTripVsInstpatch)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);

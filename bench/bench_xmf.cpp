@@ -223,7 +223,7 @@ const Files& filesOf(int64_t megabytes) {
 }
 
 // File to file in a new process each time. Arg: the collection's size in
-// MB; 15 and 17 lie on either side of 16 MiB.
+// MB, to show the time growing with it in proportion.
 void BM_BuildProcess(benchmark::State& state) {
   const Files& files = filesOf(state.range(0));
   const bench::ScratchFolder out;
@@ -238,17 +238,17 @@ void BM_BuildProcess(benchmark::State& state) {
 BENCHMARK(BM_BuildProcess)
     ->Arg(1)
     ->Arg(10)
-    ->Arg(15)
-    ->Arg(17)
-    ->Arg(30)
+    ->Arg(20)
+    ->Arg(40)
     ->UseManualTime()
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 
-// The build of the 10 MB collection, each run followed by `cat` copying the
-// same two files into one; "ratio" is the build's time over cat's.
+// The build, each run followed by `cat` copying the same two files into
+// one; "ratio" is the build's time over cat's, and the peak is the build's.
+// Arg: the collection's size in MB.
 void BM_BuildVsCat(benchmark::State& state) {
-  const Files& files = filesOf(10);
+  const Files& files = filesOf(state.range(0));
   const bench::ScratchFolder out;
   bench::ComparePair(
       state,
@@ -258,10 +258,15 @@ void BM_BuildVsCat(benchmark::State& state) {
       [&] {
         return bench::RunProcess({"/bin/cat", files.song, files.collection}, out.File("b"));
       },
-      "cat");
+      "cat", files.bytes);
   state.SetBytesProcessed(int64_t(files.bytes * state.iterations()));
 }
-BENCHMARK(BM_BuildVsCat)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildVsCat)
+    ->Arg(10)
+    ->Arg(40)
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

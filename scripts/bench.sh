@@ -2,7 +2,10 @@
 # bench.sh: builds the release configuration and runs the benchmarks of what
 # a user waits for (DLS round trip, SMF round trip, XMF build, wave
 # operations), each warm and in a new process per run, then prints one
-# table. BUILD_DIR sets the build folder (default build/release).
+# table. The DLS round trip and the XMF build run in new processes through
+# the program's own file functions, beside libinstpatch and `cat` doing the
+# same, with the peak memory of ours. BUILD_DIR sets the build folder
+# (default build/release).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${BUILD_DIR:-$root/build/release}

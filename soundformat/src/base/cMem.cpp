@@ -322,7 +322,9 @@ class ImageTable {
         (size_t{size} + kImageRecordBytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
     void* start = cMemPages_MapAligned(mapped, kLargePageBytes);
     if (start == nullptr) return nullptr;
-    cMemPages_AdviseLarge(start, mapped);
+    // The large pages its bytes fill; a tail shorter than one keeps small
+    // pages, so that only what is read takes memory.
+    cMemPages_AdviseLarge(start, size_t{size} + kImageRecordBytes);
     auto* image = new (start) Image{};
     image->holds.store(1, std::memory_order_relaxed);
     image->shared.store(true, std::memory_order_relaxed);
