@@ -202,8 +202,8 @@ inline double Median(std::vector<double> values) {
 // The peak figures of a set of our runs: the median peak resident size in
 // MB, and how far it lies above an idle process of the same program, as a
 // multiple of `fileBytes`.
-inline void ReportPeak(benchmark::State& state, const std::vector<double>& peaks,
-                       double idlePeak, double fileBytes) {
+inline void ReportPeak(benchmark::State& state, const std::vector<double>& peaks, double idlePeak,
+                       double fileBytes) {
   const double peak = Median(peaks);
   state.counters["peak_MB"] = peak / 1e6;
   state.counters["peak_x_file"] = fileBytes > 0 ? (peak - idlePeak) / fileBytes : 0;
