@@ -1,13 +1,15 @@
 // Reading and writing a generated collection of about 33 MB with 2,048 waves:
 // in a warm process (read, write, both), and as a user meets it, a new
-// process that reads the file and writes it back, alone and side by side
-// with libinstpatch doing the same. Throughput is in bytes of the file image.
+// process that reads the file and writes it back with the program's own file
+// functions, alone and side by side with libinstpatch doing the same.
+// Throughput is in bytes of the file image.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "files/CollectionFile.h"
 #include "fresh_process.h"
 #include "generated_collection.h"
 #include "sonakit/cDls.h"
@@ -45,21 +47,12 @@ const std::string& collectionFile() {
 
 double fileBytes() { return static_cast<double>(collectionImage().size()); }
 
-// Reads a collection file and writes it back to another file; the file's
-// image is released once it is read.
+// Reads a collection file and writes it back to another file with the
+// program's own file functions, as its document opens and saves a file.
 bool roundTripJob(const std::vector<std::string>& args) {
   if (args.size() != 2) return false;
-  bench::FileImage file;
-  if (!file.Map(args[0])) return false;
-  cDlsRoot* root = cDlsDec(file.bytes(), file.size(), 0, nullptr);
-  file.Release();
-  u8* image = nullptr;
-  u32 size = 0;
-  const bool written = root != nullptr && cDls_GetFile(root, &image, &size, nullptr) &&
-                       bench::WriteFile(args[1], image, size);
-  cMem_Free(image);
-  cDls_Delete(root);
-  return written;
+  const LibraryPtr<cDlsRoot> root = ReadCollectionFileOrThrow(args[0].c_str(), true);
+  return root != nullptr && WriteCollectionFile(args[1].c_str(), root.get());
 }
 
 // Writes the generated collection to a file, to time the round trip with
@@ -127,7 +120,8 @@ void BM_RoundTripProcess(benchmark::State& state) {
 BENCHMARK(BM_RoundTripProcess)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // The same, each run followed by libinstpatch reading the file and writing
-// it back; "ratio" is our time over libinstpatch's, pair by pair.
+// it back; "ratio" is our time over libinstpatch's, pair by pair, and the
+// peak is ours.
 void BM_RoundTripVsInstpatch(benchmark::State& state) {
   const std::string& in = collectionFile();
   const std::string ours = in + ".ours.dls", theirs = in + ".theirs.dls";
@@ -139,7 +133,7 @@ void BM_RoundTripVsInstpatch(benchmark::State& state) {
       [&] {
         return bench::RunProcess({MELVANE_DLS_INSTPATCH_COPY, in, theirs});
       },
-      "instpatch");
+      "instpatch", fileBytes());
   state.SetBytesProcessed(static_cast<int64_t>(fileBytes() * state.iterations()));
 }
 BENCHMARK(BM_RoundTripVsInstpatch)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,9 @@
 // Building a Mobile XMF file from a song of about 1 MB and a collection of
 // 1 to 30 MB, and serialising it: in a warm process, and as a user meets it,
-// a new process that reads the two files and writes the XMF file, alone and
-// side by side with `cat` copying the same two files. The counter "passes"
-// is the number of alignment tests the build ran; throughput counts the
-// bytes of both files.
+// a new process that reads the two files and writes the XMF file as the
+// program's convertor does, alone and side by side with `cat` copying the
+// same two files. The counter "passes" is the number of alignment tests the
+// build ran; throughput counts the bytes of both files.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -16,6 +16,8 @@
 #include "fresh_process.h"
 #include "sonakit/cXmf.h"
 #include "sonakit/cXmfBld.h"
+#include "xmf/XmfBuild.h"
+#include "xmf/XmfConversionRequest.h"
 
 namespace {
 
@@ -179,19 +181,17 @@ void BM_BuildAndWriteMobileXmf(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndWriteMobileXmf)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
-// Reads a song and a collection file, builds the Mobile XMF file with the
-// default parameters and writes it.
+// Reads a song and a collection file, builds the Mobile XMF file and writes
+// it, as the convertor does: through the program's own BuildXmf.
 bool buildJob(const std::vector<std::string>& args) {
   if (args.size() != 3) return false;
-  bench::FileImage midi, dls;
-  if (!midi.Map(args[0]) || !dls.Map(args[1])) return false;
-  u8* image = nullptr;
-  u32 length = 0;
-  const bool built =
-      buildAndSerialise(dls.bytes(), dls.size(), midi.bytes(), midi.size(), &image, &length);
-  const bool written = built && bench::WriteFile(args[2], image, length);
-  cXmf_FreeFile(image);
-  return written;
+  XmfConversionRequest request;
+  request.smfPath = args[0].c_str();
+  request.dlsPath = args[1].c_str();
+  request.outputPath = args[2].c_str();
+  request.mobileXmf = true;
+  request.comment = "Created By Quenbrook";
+  return BuildXmf(request);
 }
 
 // Writes the song and a collection of the given size in MB to files, to time
@@ -223,7 +223,7 @@ const Files& filesOf(int64_t megabytes) {
 }
 
 // File to file in a new process each time. Arg: the collection's size in
-// MB; 15 and 17 lie on either side of 16 MiB.
+// MB, to show the time growing with it in proportion.
 void BM_BuildProcess(benchmark::State& state) {
   const Files& files = filesOf(state.range(0));
   const bench::ScratchFolder out;
@@ -238,17 +238,17 @@ void BM_BuildProcess(benchmark::State& state) {
 BENCHMARK(BM_BuildProcess)
     ->Arg(1)
     ->Arg(10)
-    ->Arg(15)
-    ->Arg(17)
-    ->Arg(30)
+    ->Arg(20)
+    ->Arg(40)
     ->UseManualTime()
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 
-// The build of the 10 MB collection, each run followed by `cat` copying the
-// same two files into one; "ratio" is the build's time over cat's.
+// The build, each run followed by `cat` copying the same two files into
+// one; "ratio" is the build's time over cat's, and the peak is the build's.
+// Arg: the collection's size in MB.
 void BM_BuildVsCat(benchmark::State& state) {
-  const Files& files = filesOf(10);
+  const Files& files = filesOf(state.range(0));
   const bench::ScratchFolder out;
   bench::ComparePair(
       state,
@@ -258,10 +258,15 @@ void BM_BuildVsCat(benchmark::State& state) {
       [&] {
         return bench::RunProcess({"/bin/cat", files.song, files.collection}, out.File("b"));
       },
-      "cat");
+      "cat", files.bytes);
   state.SetBytesProcessed(int64_t(files.bytes * state.iterations()));
 }
-BENCHMARK(BM_BuildVsCat)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildVsCat)
+    ->Arg(10)
+    ->Arg(40)
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

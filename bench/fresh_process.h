@@ -199,6 +199,16 @@ inline double Median(std::vector<double> values) {
   return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The peak figures of a set of our runs: the median peak resident size in
+// MB, and how far it lies above an idle process of the same program, as a
+// multiple of `fileBytes`.
+inline void ReportPeak(benchmark::State& state, const std::vector<double>& peaks, double idlePeak,
+                       double fileBytes) {
+  const double peak = Median(peaks);
+  state.counters["peak_MB"] = peak / 1e6;
+  state.counters["peak_x_file"] = fileBytes > 0 ? (peak - idlePeak) / fileBytes : 0;
+}
+
 // Collects the runs of one benchmark and reports the process figures:
 // manual time per iteration, bytes per second of `bytesPerRun`, the median
 // peak resident size in MB, and how far the job raised it above an idle
@@ -223,9 +233,7 @@ class ProcessFigures {
 
   ~ProcessFigures() {
     state_.SetBytesProcessed(static_cast<int64_t>(bytesPerRun_ * state_.iterations()));
-    const double peak = Median(peaks_);
-    state_.counters["peak_MB"] = peak / 1e6;
-    state_.counters["peak_x_file"] = fileBytes_ > 0 ? (peak - idlePeak_) / fileBytes_ : 0;
+    ReportPeak(state_, peaks_, idlePeak_, fileBytes_);
   }
 
  private:
@@ -237,11 +245,14 @@ class ProcessFigures {
 };
 
 // Runs `ours` and `theirs` in turn, one after the other, and reports the
-// median time of each and the median of the ratios pair by pair, so that
-// the comparison holds while the machine's speed drifts.
+// median time of each, the median of the ratios pair by pair, so that the
+// comparison holds while the machine's speed drifts, and our peak figures
+// for files of `fileBytes`.
 inline void ComparePair(benchmark::State& state, const std::function<ProcessRun()>& ours,
-                        const std::function<ProcessRun()>& theirs, const char* theirName) {
-  std::vector<double> ourTimes, theirTimes, ratios;
+                        const std::function<ProcessRun()>& theirs, const char* theirName,
+                        double fileBytes) {
+  const double idlePeak = RunJob(kIdleJob, {}).peakBytes;
+  std::vector<double> ourTimes, theirTimes, ratios, peaks;
   for (auto _ : state) {
     const ProcessRun a = ours();
     const ProcessRun b = theirs();
@@ -253,10 +264,12 @@ inline void ComparePair(benchmark::State& state, const std::function<ProcessRun(
     ourTimes.push_back(a.seconds);
     theirTimes.push_back(b.seconds);
     ratios.push_back(a.seconds / b.seconds);
+    peaks.push_back(a.peakBytes);
   }
   state.counters["ours_ms"] = Median(ourTimes) * 1e3;
   state.counters[std::string(theirName) + "_ms"] = Median(theirTimes) * 1e3;
   state.counters["ratio"] = Median(ratios);
+  ReportPeak(state, peaks, idlePeak, fileBytes);
 }
 
 }  // namespace bench

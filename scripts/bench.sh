@@ -3,7 +3,10 @@
 # a user waits for (DLS round trip, SMF round trip, XMF build, wave
 # operations), each warm and in a new process per run, then prints one
 # table, and then a second of the program's window (scripts/bench_gui.py).
-# BUILD_DIR sets the build folder (default build/release).
+# The DLS round trip and the XMF build run in new processes through the
+# program's own file functions, beside libinstpatch and `cat` doing the same,
+# with the peak memory of ours. BUILD_DIR sets the build folder (default
+# build/release).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${BUILD_DIR:-$root/build/release}

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "document/CollectionIntegrity.h"
+#include "files/CollectionFile.h"
 #include "files/FileFailure.h"
 #include "files/WholeFile.h"
 #include "hub/ListenerHub.h"
@@ -154,6 +155,11 @@ bool HasName(cDlsRoot* root) {
   ThrowFileError(format + "\n" + WriteFailureReason(error), path);
 }
 
+[[noreturn]] void ThrowUnwritableCollection(const wxString& path) {
+  ThrowFileError(_("The %s could not be saved: the collection could not be put into a file."),
+                 path);
+}
+
 }  // namespace
 
 DlsDocument::DlsDocument(ListenerHub& hub, SynthesizerLibrary* synthesizer)
@@ -167,21 +173,27 @@ void DlsDocument::Broadcast(uint32 what) {
 }
 
 DlsDocument::Collection DlsDocument::ReadCollection(const wxString& path, bool* whole) {
-  ByteImage image;
   try {
-    if (!ReadWholeFileOrThrow(ToKx(path), image) || image.IsEmpty()) return nullptr;
+    // A whole file is read once, strictly; only a damaged one is read a
+    // second time, leniently, for what can be kept of it.
+    Collection strict = Checked(ReadCollectionFileOrThrow(ToKx(path), false));
+    if (whole != nullptr) *whole = strict != nullptr;
+    if (strict) return strict;
+    return Checked(ReadCollectionFileOrThrow(ToKx(path), true));
   } catch (const kxException&) {
     ThrowFileError(_("The %s could not be opened.\n") + ReadFailureReason(path), path);
   }
-  return DecodeCollection(image.Data(), image.Size(), whole);
 }
 
 DlsDocument::Collection DlsDocument::DecodeCollection(const uint8* image, uint32 size,
                                                       bool* whole) {
-  Collection collection(cDlsDec(image, size, 1, nullptr));
+  if (whole != nullptr) *whole = Collection(cDlsDec(image, size, 0, nullptr)) != nullptr;
+  return Checked(Collection(cDlsDec(image, size, 1, nullptr)));
+}
+
+DlsDocument::Collection DlsDocument::Checked(Collection collection) {
   // The lenient reader takes any RIFF form; a WAV file is no collection.
   if (!collection || collection->type != kDlsForm) return nullptr;
-  if (whole != nullptr) *whole = Collection(cDlsDec(image, size, 0, nullptr)) != nullptr;
   cDlsTesk_ConvertBipolarFlag(collection.get());
   return collection;
 }
@@ -275,15 +287,12 @@ bool DlsDocument::Save(const wxString& path, bool checkPatches) {
     if (answer != wxYES) return false;
   }
   if (!MayReplaceDamagedFile(target)) return false;
-  u8* image = nullptr;
-  u32 size = 0;
-  if (!CompleteCollection(m_collection.get()) ||
-      !cDls_GetFile(m_collection.get(), &image, &size, nullptr)) {
-    ThrowFileError(_("The %s could not be saved: the collection could not be put into a file."),
-                   target);
-  }
-  const LibraryBlock held(image);
-  if (!WriteWholeFiles({{ToKx(target), image, size}})) {
+  if (!CompleteCollection(m_collection.get())) ThrowUnwritableCollection(target);
+  // The writer fails without a system error only when the collection cannot
+  // be put into a file.
+  errno = 0;
+  if (!WriteCollectionFile(ToKx(target), m_collection.get())) {
+    if (errno == 0) ThrowUnwritableCollection(target);
     ThrowWriteError(_("The %s could not be saved."), target, errno);
   }
   m_fileName = wxFileName(target);

@@ -235,6 +235,9 @@ class DlsDocument {
   static Collection ReadCollection(const wxString& path, bool* whole = nullptr);
   // An image decoded leniently, or null when it is no DLS collection.
   static Collection DecodeCollection(const uint8* image, uint32 size, bool* whole = nullptr);
+  // The collection with its bipolar flags converted, or null when it is no
+  // DLS form.
+  static Collection Checked(Collection collection);
   // Throws when `root` is null or holds compressed waves, after bringing it
   // into the library's form; gives the counts it announced before that.
   static AnnouncedCounts PrepareCollection(cDlsRoot* root, const wxString& path);

@@ -3,6 +3,7 @@
 #include <kxcore/kxDataIO.h>
 #include <kxcore/kxException.h>
 #include <kxcore/kxFile.h>
+#include <sonakit/cMem.h>
 
 #include <memory>
 
@@ -11,7 +12,10 @@ bool ReadWholeFileOrThrow(const kxString& path, ByteImage& image) {
   kxFileIO file(path, KX_FILEIO_READ);
   const int32 length = file.Size();
   if (length < 0) return false;
-  ByteImage bytes(static_cast<u32>(length));
+  // An image block: the library's readers and builders refer into it
+  // instead of copying from it.
+  ByteImage bytes(cMem_AllocImage(static_cast<u32>(length)), static_cast<u32>(length));
+  if (bytes.Data() == nullptr) return false;
   int32 done = 0;
   while (done < length) {
     const int32 got = file.Read(bytes.Data() + done, static_cast<size_t>(length - done));
@@ -46,4 +50,19 @@ bool WriteWholeFiles(const std::vector<FileContent>& files) {
     if (!temporary->Commit()) return false;
   }
   return true;
+}
+
+namespace {
+
+cBool WriteToTempFile(void* file, const u8* bytes, u32 count) {
+  return static_cast<kxTempFile*>(file)->Write(bytes, count) == count ? 1 : 0;
+}
+
+}  // namespace
+
+bool WriteFileInPieces(const kxString& path, const PieceWriter& writePieces) {
+  kxTempFile temporary;
+  if (!temporary.Open(path)) return false;
+  if (!writePieces(WriteToTempFile, &temporary)) return false;
+  return temporary.Commit();
 }

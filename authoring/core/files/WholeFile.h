@@ -6,14 +6,18 @@
 #define MELVANE_CORE_FILES_WHOLEFILE_H
 
 #include <kxcore/kxString.h>
+#include <sonakit/cBuffer.h>
 #include <sonakit/cTypes.h>
 
+#include <functional>
 #include <vector>
 
 #include "files/ByteImage.h"
 
 // False, with `image` empty, when the file cannot be opened or read whole
-// (files of 2 GB and more are refused).
+// (files of 2 GB and more are refused). The image is an image block of the
+// sound-format library (cMem_AllocImage), read once into memory of the
+// library's own.
 bool ReadWholeFile(const kxString& path, ByteImage& image);
 // The same, except that a file that cannot be opened raises kxFileIO's
 // exception, whose status and text give the system's reason.
@@ -30,5 +34,12 @@ struct FileContent {
 // written; then no target changes unless a replacement itself failed after
 // an earlier one was made.
 bool WriteWholeFiles(const std::vector<FileContent>& files);
+
+// Writes a file whose bytes a writer of the library hands over in pieces,
+// in order, through the write function and context it is given: the file
+// is never held whole. The target is replaced only when every piece was
+// written and the writer succeeded; otherwise it stays as it was.
+using PieceWriter = std::function<bool(cWriteFunction write, void* context)>;
+bool WriteFileInPieces(const kxString& path, const PieceWriter& writePieces);
 
 #endif  // MELVANE_CORE_FILES_WHOLEFILE_H

@@ -99,8 +99,10 @@ ByteImage ReadCollection(const XmfConversionRequest& request) {
   return dls;
 }
 
-LibraryPtr<cDlsRoot> DecodeCollection(const ByteImage& dls) {
-  return LibraryPtr<cDlsRoot>(cDlsDec(dls.Data(), dls.Size(), 0, nullptr));
+// The collection takes the image over and keeps its chunks' bytes there.
+LibraryPtr<cDlsRoot> DecodeCollection(ByteImage& dls) {
+  const u32 size = dls.Size();
+  return LibraryPtr<cDlsRoot>(cDlsDec_TakeImage(dls.Release(), size, 0, nullptr));
 }
 
 ByteImage Serialise(cDlsRoot* collection) {
@@ -118,7 +120,6 @@ ByteImage Serialise(cDlsRoot* collection) {
 ByteImage OptimisedForSong(ByteImage dls, const ByteImage& smf) {
   LibraryPtr<cMidiSong> song(cMidiDec(smf.Data(), smf.Size(), "test"));
   LibraryPtr<cDlsRoot> collection = DecodeCollection(dls);
-  dls = ByteImage();
   if (collection == nullptr || !cDlsOpt_Optimize(collection.get(), song.get())) {
     throw Failure(KX_FILE_ERROR, "Wrong DLS File");
   }
@@ -145,7 +146,6 @@ bool UserAcceptsTeskFindings(cDlsRoot* collection) {
 // false when the user stops at a question.
 bool ConvertForTesk(ByteImage& dls) {
   LibraryPtr<cDlsRoot> collection = DecodeCollection(dls);
-  dls = ByteImage();
   if (collection == nullptr) throw Failure(KX_FILE_ERROR, "Wrong DLS File");
   if (!UserAcceptsTeskFindings(collection.get())) return false;
   cDlsTesk_ConvertArticulation(collection.get());
@@ -202,6 +202,20 @@ LibraryPtr<cXmfFile> BuildFromInputs(const XmfConversionRequest& request) {
                            : BuildModel(kXmf1Builder, request, dls, smf);
 }
 
+// The file's write function, and whether it refused a piece: the model
+// could then be serialised, but not written.
+struct FileWrite {
+  cWriteFunction write;
+  void* context;
+  bool refused = false;
+};
+
+cBool ToFile(void* file, const u8* bytes, u32 count) {
+  auto* target = static_cast<FileWrite*>(file);
+  target->refused = target->write(target->context, bytes, count) == 0;
+  return target->refused ? 0 : 1;
+}
+
 }  // namespace
 
 kxException XmfBuildFailure(u32 errorWord) {
@@ -215,16 +229,16 @@ bool BuildXmf(const XmfConversionRequest& request) {
   CheckInputs(request);
   LibraryPtr<cXmfFile> model = BuildFromInputs(request);
   if (model == nullptr) return false;
-  u8* block = nullptr;
-  u32 size = 0;
-  if (!cXmf_GetFile(model.get(), &block, &size)) {
-    cMem_Free(block);
-    return false;
-  }
-  const LibraryPtr<u8> image(block);
-  model.reset();
-  if (!WriteWholeFiles({{request.outputPath, image.get(), size}})) {
-    throw Failure(KX_FILE_ERROR, "XMF File could not be written");
-  }
+  // The file is written from the model's nodes in order; the model refers
+  // to the images read for it.
+  bool serialised = true;
+  const bool written =
+      WriteFileInPieces(request.outputPath, [&](cWriteFunction write, void* context) {
+        FileWrite file{write, context};
+        serialised = cXmf_WriteFile(model.get(), ToFile, &file) != 0 || file.refused;
+        return serialised && !file.refused;
+      });
+  if (!serialised) return false;
+  if (!written) throw Failure(KX_FILE_ERROR, "XMF File could not be written");
   return true;
 }

@@ -8,6 +8,10 @@
 
 typedef void (*cProgressCallback)(u32 remaining);
 
+/* Receives the bytes of a file being written, piece by piece in order;
+   returns 0 to stop the writing. */
+typedef cBool (*cWriteFunction)(void* context, const u8* bytes, u32 count);
+
 SONAKIT_API void cBuffer_Delete(void* block);
 
 SONAKIT_API u8* cBuffer_Resize(u8** buffer, u32* size, u32 growth, u32 limit);

@@ -12,6 +12,13 @@
    receives the count of chunks written so far after each chunk. */
 SONAKIT_API cBool cDls_GetFile(cDlsRoot* root, u8** buffer, u32* size, cProgressCallback callback);
 
+/* Writes the same image as cDls_GetFile without holding it whole: its bytes
+   go to the write function in file order, in pieces (the chunks' data as
+   they stand in the tree). False when the tree cannot be written or the
+   function refuses a piece; nothing more is written then. */
+SONAKIT_API cBool cDls_WriteFile(cDlsRoot* root, cWriteFunction write, void* context,
+                                 cProgressCallback callback);
+
 /* The length of the image of the tree as it stands, every "ptbl" counted. */
 SONAKIT_API cBool cDls_GetFileSize(const cDlsRoot* root, u32* size);
 

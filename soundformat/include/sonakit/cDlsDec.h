@@ -27,6 +27,14 @@ typedef struct cDlsListTemplate {
 SONAKIT_API cDlsRoot* cDlsDec(const u8* image, u32 imageSize, u8 lenient,
                               cProgressCallback callback);
 
+/* Reads an image as cDlsDec does and takes it over: the image is the tree's
+   from the call on, whether the read succeeds or not. When the image is a
+   block of cMem_AllocImage, the chunks keep their bytes where they stand in
+   it instead of copies, and the image is released with the last of them;
+   any other block of the library is read as cDlsDec reads it and released. */
+SONAKIT_API cDlsRoot* cDlsDec_TakeImage(u8* image, u32 imageSize, u8 lenient,
+                                        cProgressCallback callback);
+
 /* Reads one chunk (parentType is not used) or one LIST with its content and
    appends it; cursor and remaining count move past what was read. */
 SONAKIT_API cBool cDlsDec_Chunk(u32 parentType, cDlsChunk*** chunks, u32* chunkCount,

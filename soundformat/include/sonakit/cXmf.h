@@ -4,6 +4,7 @@
 #ifndef SONAKIT_CXMF_H
 #define SONAKIT_CXMF_H
 
+#include "cBuffer.h"
 #include "cTypes.h"
 
 /* Version words: the four version characters, first one most significant. */
@@ -123,6 +124,11 @@ SONAKIT_API void cXmf_DeleteNode(cXmfNode* node);
 
 /* Serialises the model; the block goes back through cXmf_FreeFile. */
 SONAKIT_API cBool cXmf_GetFile(const cXmfFile* file, u8** image, u32* length);
+/* Writes the same bytes without holding them whole: they go to the write
+   function in file order, in pieces (the contents as they stand in the
+   model). False when the model cannot be serialised or the function refuses
+   a piece; nothing more is written then. */
+SONAKIT_API cBool cXmf_WriteFile(const cXmfFile* file, cWriteFunction write, void* context);
 SONAKIT_API void cXmf_FreeFile(void* image);
 
 /* Copy at most 256 bytes of the first root's title or copyright; the copy is

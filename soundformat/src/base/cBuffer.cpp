@@ -199,3 +199,40 @@ SONAKIT_API cBool cBuffer_CanReadVarLen(u32* remaining, const u8* first) {
 SONAKIT_API void cBuffer_SetCallBack(cProgressCallback callback) { progressCallback = callback; }
 
 void cBuffer_ReportProgress(u32 remaining) { reportProgress(remaining); }
+
+namespace {
+
+constexpr u32 kStreamBufferBytes = u32{256} << 10;
+
+}  // namespace
+
+cWriteStream::cWriteStream(cWriteFunction write, void* context)
+    : write_(write),
+      context_(context),
+      buffer_(static_cast<u8*>(cMem_Alloc(kStreamBufferBytes))),
+      capacity_(buffer_ != nullptr ? kStreamBufferBytes : 0) {}
+
+cWriteStream::~cWriteStream() { cMem_Free(buffer_); }
+
+bool cWriteStream::Put(const u8* bytes, u32 count) {
+  if (failed_) return false;
+  if (count > capacity_ - used_) {
+    if (!Finish()) return false;
+    if (count >= capacity_ / 2) return Pass(bytes, count);
+  }
+  if (count != 0) std::memcpy(buffer_ + used_, bytes, count);
+  used_ += count;
+  return true;
+}
+
+bool cWriteStream::Finish() {
+  const u32 gathered = used_;
+  used_ = 0;
+  return gathered == 0 ? !failed_ : Pass(buffer_, gathered);
+}
+
+bool cWriteStream::Pass(const u8* bytes, u32 count) {
+  if (failed_) return false;
+  if (count != 0 && write_(context_, bytes, count) == 0) failed_ = true;
+  return !failed_;
+}

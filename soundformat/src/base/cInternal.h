@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "sonakit/cBuffer.h"
 #include "sonakit/cTypes.h"
 
 // The library's own heap. Blocks handed to callers come from here and go back
@@ -46,6 +47,58 @@ class cMemPack {
   unsigned char* end_ = nullptr;
   void* chunk_ = nullptr;
   long long handedOut_ = 0;  // blocks of the current chunk not yet counted in it
+};
+
+// A reader's or builder's use of an image of cMem_AllocImage: blocks that
+// refer into the image instead of copying from it. Only an image read from
+// its start and still shared can be referred into (Active); each reference
+// is a block of its own for everyone else, freed on its own with cMem_Free
+// and moved by cMem_Realloc, and the image lives while one is left.
+class cMemImageUse {
+ public:
+  cMemImageUse(const u8* image, u32 size);
+  ~cMemImageUse();
+  cMemImageUse(const cMemImageUse&) = delete;
+  cMemImageUse& operator=(const cMemImageUse&) = delete;
+
+  bool Active() const { return image_ != nullptr; }
+  // A block of the image that starts at `at`.
+  u8* Refer(const u8* at) {
+    ++referred_;
+    return const_cast<u8*>(at);
+  }
+  // Nobody else may refer into the image from now on: the blocks given
+  // here may have their bytes changed.
+  void KeepToItself();
+
+ private:
+  void* image_ = nullptr;
+  long long referred_ = 0;
+};
+
+// Bytes handed in order to a caller's write function, gathered in a buffer
+// so that the function sees few pieces; a piece as large as half the buffer
+// goes to it as it stands. Every call fails from the first refused piece on.
+class cWriteStream {
+ public:
+  cWriteStream(cWriteFunction write, void* context);
+  ~cWriteStream();
+  cWriteStream(const cWriteStream&) = delete;
+  cWriteStream& operator=(const cWriteStream&) = delete;
+
+  bool Put(const u8* bytes, u32 count);
+  // Hands over what is gathered.
+  bool Finish();
+
+ private:
+  bool Pass(const u8* bytes, u32 count);
+
+  cWriteFunction write_;
+  void* context_;
+  u8* buffer_;
+  u32 capacity_;
+  u32 used_ = 0;
+  bool failed_ = false;
 };
 
 // Reports the bytes a reader has left to the progress callback installed

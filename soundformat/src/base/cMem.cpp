@@ -22,9 +22,11 @@ void* heapCalloc(size_t count, size_t size) { return std::calloc(count, size); }
 void* heapRealloc(void* block, size_t size) { return std::realloc(block, size); }
 void heapFree(void* block) { std::free(block); }
 
-// Every block stays a block of the C heap, packed or not, so that the
-// sanitizers see each one.
+// Every block stays a block of the C heap, packed or not, and every image a
+// block of its own that nothing else refers into, so that the sanitizers see
+// each one.
 constexpr bool kPacksUseChunks = false;
+constexpr bool kImagesShared = false;
 
 }  // namespace
 #else
@@ -135,6 +137,7 @@ void* heapRealloc(void* block, size_t size) {
 void heapFree(void* block) { mi_free(block); }
 
 constexpr bool kPacksUseChunks = true;
+constexpr bool kImagesShared = true;
 
 }  // namespace
 #endif
@@ -267,13 +270,173 @@ void cMemPack::LetGo() {
   handedOut_ = 0;
 }
 
+namespace {
+
+// Images (see cMem_AllocImage) are mappings of their own, aligned to large
+// pages and whole large pages long, each starting with its record, after
+// which its bytes follow. A table names the image of each large page of
+// address space that an image takes, so that any address inside an image
+// leads to its record: a first level of pointers to tables of the second
+// level, made when first needed and kept.
+constexpr size_t kPageShift = 21;
+constexpr size_t kLargePageBytes = size_t{1} << kPageShift;
+constexpr size_t kAddressBits = 47;
+constexpr size_t kLevelBits = (kAddressBits - kPageShift + 1) / 2;
+constexpr size_t kLevelEntries = size_t{1} << kLevelBits;
+constexpr size_t kImageRecordBytes = 64;
+
+// Images smaller than this are heap blocks: copying what is needed of them
+// costs less than a mapping of their own.
+constexpr size_t kSmallestSharedImage = size_t{256} << 10;
+
+// While a reader still refers to an image, the image's holds count this
+// much more, so that frees of references it has not counted in yet never
+// release it.
+constexpr long long kReadingHold = 1LL << 40;
+
+struct Image {
+  std::atomic<long long> holds;  // the caller's, and each reference into it
+  std::atomic<bool> shared;      // whether others may refer into it
+  size_t mapped;                 // bytes of the mapping
+  u32 size;                      // bytes of the image
+
+  unsigned char* bytes() { return reinterpret_cast<unsigned char*>(this) + kImageRecordBytes; }
+};
+static_assert(sizeof(Image) <= kImageRecordBytes);
+
+class ImageTable {
+ public:
+  // The image that holds the address, or NULL.
+  Image* ImageOf(const void* block) const {
+    const uintptr_t page = reinterpret_cast<uintptr_t>(block) >> kPageShift;
+    if ((page >> (2 * kLevelBits)) != 0) return nullptr;
+    const Level* level = first_[page >> kLevelBits].load(std::memory_order_acquire);
+    return level != nullptr
+               ? level->images[page & (kLevelEntries - 1)].load(std::memory_order_acquire)
+               : nullptr;
+  }
+
+  // A new image of `size` bytes, held once; NULL when memory runs out.
+  unsigned char* Make(u32 size) {
+    const size_t mapped =
+        (size_t{size} + kImageRecordBytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+    void* start = cMemPages_MapAligned(mapped, kLargePageBytes);
+    if (start == nullptr) return nullptr;
+    // The large pages its bytes fill; a tail shorter than one keeps small
+    // pages, so that only what is read takes memory.
+    cMemPages_AdviseLarge(start, size_t{size} + kImageRecordBytes);
+    auto* image = new (start) Image{};
+    image->holds.store(1, std::memory_order_relaxed);
+    image->shared.store(true, std::memory_order_relaxed);
+    image->mapped = mapped;
+    image->size = size;
+    if (!Name(image, image)) {
+      Name(image, nullptr);
+      cMemPages_Unmap(start, mapped);
+      return nullptr;
+    }
+    return image->bytes();
+  }
+
+  // Counts holds into the image, or out of it; its mapping goes back to the
+  // system when none is left.
+  void Count(Image& image, long long change) {
+    if (image.holds.fetch_add(change, std::memory_order_acq_rel) + change != 0) return;
+    const size_t mapped = image.mapped;
+    Name(&image, nullptr);
+    cMemPages_Unmap(&image, mapped);
+  }
+
+ private:
+  struct Level {
+    std::atomic<Image*> images[kLevelEntries];
+  };
+
+  // Names `owner` (or none) as the image of every large page the image
+  // takes; false when a table cannot be made.
+  bool Name(Image* image, Image* owner) {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(image) >> kPageShift;
+    const uintptr_t end = first + image->mapped / kLargePageBytes;
+    for (uintptr_t page = first; page < end; ++page) {
+      Level* level = LevelOf(page);
+      if (level == nullptr) return false;
+      level->images[page & (kLevelEntries - 1)].store(owner, std::memory_order_release);
+    }
+    return true;
+  }
+
+  Level* LevelOf(uintptr_t page) {
+    std::atomic<Level*>& slot = first_[page >> kLevelBits];
+    Level* level = slot.load(std::memory_order_acquire);
+    if (level != nullptr) return level;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    level = slot.load(std::memory_order_acquire);
+    if (level == nullptr) {
+      level = static_cast<Level*>(heapCalloc(1, sizeof(Level)));
+      slot.store(level, std::memory_order_release);
+    }
+    return level;
+  }
+
+  std::mutex mutex_;
+  std::atomic<Level*> first_[kLevelEntries] = {};
+};
+
+// Never destroyed: images may be freed while the process exits.
+ImageTable& imageTable() {
+  static ImageTable* table = new ImageTable;
+  return *table;
+}
+
+// An image block moves to a heap block with what the image holds from the
+// block on.
+void* moveFromImage(Image& image, void* block, size_t size) {
+  void* moved = heapAlloc(size);
+  if (moved == nullptr) return nullptr;
+  const size_t room =
+      static_cast<size_t>(image.bytes() + image.size - static_cast<unsigned char*>(block));
+  std::memcpy(moved, block, size < room ? size : room);
+  imageTable().Count(image, -1);
+  return moved;
+}
+
+}  // namespace
+
 SONAKIT_API void cMem_Free(void* block) {
   ChunkRange& range = chunkRange();
   if (range.Owns(block)) {
     range.Count(range.ChunkOf(block), -1);
+  } else if (Image* image = imageTable().ImageOf(block)) {
+    imageTable().Count(*image, -1);
   } else {
     heapFree(block);
   }
+}
+
+SONAKIT_API u8* cMem_AllocImage(u32 size) {
+  if (kImagesShared && size >= kSmallestSharedImage) {
+    if (u8* image = imageTable().Make(size)) return image;
+  }
+  return static_cast<u8*>(cMem_Alloc(size));
+}
+
+cMemImageUse::cMemImageUse(const u8* image, u32 size) {
+  Image* record = image != nullptr ? imageTable().ImageOf(image) : nullptr;
+  if (record == nullptr || record->bytes() != image || size > record->size ||
+      !record->shared.load(std::memory_order_acquire)) {
+    return;
+  }
+  image_ = record;
+  imageTable().Count(*record, kReadingHold);
+}
+
+cMemImageUse::~cMemImageUse() {
+  if (image_ != nullptr) imageTable().Count(*static_cast<Image*>(image_), referred_ - kReadingHold);
+}
+
+void cMemImageUse::KeepToItself() {
+  if (image_ != nullptr)
+    static_cast<Image*>(image_)->shared.store(false, std::memory_order_release);
 }
 
 void* cMem_Alloc(size_t size) { return heapAlloc(size == 0 ? 1 : size); }
@@ -285,5 +448,6 @@ void* cMem_Calloc(size_t count, size_t size) {
 void* cMem_Realloc(void* block, size_t size) {
   if (size == 0) size = 1;
   if (chunkRange().Owns(block)) return movePacked(block, size);
+  if (Image* image = imageTable().ImageOf(block)) return moveFromImage(*image, block, size);
   return heapRealloc(block, size);
 }

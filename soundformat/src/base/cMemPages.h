@@ -17,4 +17,12 @@ void* cMemPages_Reserve(size_t size);
 // later write to them finds zeros or the old bytes.
 void cMemPages_Discard(void* start, size_t size);
 
+// A range of `size` bytes that reads as zeros, its start aligned to
+// `alignment` (a power of two and a multiple of the page size), within the
+// process's limits on memory. NULL when the system refuses.
+void* cMemPages_MapAligned(size_t size, size_t alignment);
+
+// Gives back a range of cMemPages_MapAligned.
+void cMemPages_Unmap(void* start, size_t size);
+
 #endif

@@ -39,40 +39,83 @@ void visitRootInWriteOrder(const cDlsRoot* root, ChunkVisitor onChunk, ListVisit
 
 }  // namespace
 
+namespace {
+
+// The length of the image of the tree, with its pool table made current,
+// or false with the error stored when the tree cannot be written.
+bool prepareImage(cDlsRoot* root, uint64_t* length) {
+  if (!cDlsTree_HasEveryChunkData(root)) {
+    cError_SetError(C_ERROR(cMODULE_DLS, cKIND_BAD_DATA));
+    return false;
+  }
+  cDlsPtbl_UpdatePtbl(root);
+  *length = 12;
+  visitRootInWriteOrder(
+      root, [&](const cDlsChunk* c) { *length += cRiff_ChunkBytes(*c); },
+      [&](const cDlsList* l) { *length += cRiff_ListBytes(l); });
+  if (*length > UINT32_MAX) {
+    cError_SetError(C_ERROR(cMODULE_DLS, cKIND_NO_MEMORY));
+    return false;
+  }
+  return true;
+}
+
+// Writes the image whose length prepareImage gave, in file order.
+bool writeImage(const cDlsRoot* root, uint64_t length, cRiffOutput& out,
+                cProgressCallback callback) {
+  cRiffWriter writer{out, 0, callback};
+  u8 form[4];
+  u8* at = form;
+  cBuffer_SetIntBE(&at, cID_DLS);
+  bool written = writer.header(cID_RIFF, static_cast<u32>(length - 8)) && out.put(form, 4);
+  visitRootInWriteOrder(
+      root, [&](const cDlsChunk* c) { written = written && writer.chunk(*c); },
+      [&](const cDlsList* l) { written = written && writer.list(l); });
+  return written;
+}
+
+class StreamOutput final : public cRiffOutput {
+ public:
+  explicit StreamOutput(cWriteStream& stream) : stream_(stream) {}
+  bool put(const u8* bytes, u32 count) override { return stream_.Put(bytes, count); }
+
+ private:
+  cWriteStream& stream_;
+};
+
+}  // namespace
+
 SONAKIT_API cBool cDls_GetFile(cDlsRoot* root, u8** buffer, u32* size, cProgressCallback callback) {
   if (root == nullptr || buffer == nullptr || size == nullptr) {
     cError_SetError(C_ERROR(cMODULE_DLS, cKIND_BAD_ARGUMENT));
     return 0;
   }
-  if (!cDlsTree_HasEveryChunkData(root)) {
-    cError_SetError(C_ERROR(cMODULE_DLS, cKIND_BAD_DATA));
-    return 0;
-  }
-  cDlsPtbl_UpdatePtbl(root);
-
-  // The image is measured first and the buffer grown once to its length.
-  uint64_t length = 12;
-  visitRootInWriteOrder(
-      root, [&](const cDlsChunk* c) { length += cRiff_ChunkBytes(*c); },
-      [&](const cDlsList* l) { length += cRiff_ListBytes(l); });
-  u8* image = nullptr;
-  u32 imageSize = 0;
-  if (length > UINT32_MAX ||
-      cBuffer_Resize(&image, &imageSize, static_cast<u32>(length), UINT32_MAX) == nullptr) {
+  uint64_t length = 0;
+  if (!prepareImage(root, &length)) return 0;
+  // An image of its own, that the XMF builder may refer into.
+  u8* image = cMem_AllocImage(static_cast<u32>(length));
+  if (image == nullptr) {
     cError_SetError(C_ERROR(cMODULE_DLS, cKIND_NO_MEMORY));
     return 0;
   }
-
-  cRiffWriter writer{image, 0, callback};
-  cBuffer_SetIntBE(&writer.at, cID_RIFF);
-  cBuffer_SetIntLE(&writer.at, imageSize - 8);
-  cBuffer_SetIntBE(&writer.at, cID_DLS);
-  visitRootInWriteOrder(
-      root, [&](const cDlsChunk* c) { writer.chunk(*c); },
-      [&](const cDlsList* l) { writer.list(l); });
+  cRiffBufferOutput out(image);
+  writeImage(root, length, out, callback);
   *buffer = image;
-  *size = imageSize;
+  *size = static_cast<u32>(length);
   return 1;
+}
+
+SONAKIT_API cBool cDls_WriteFile(cDlsRoot* root, cWriteFunction write, void* context,
+                                 cProgressCallback callback) {
+  if (root == nullptr || write == nullptr) {
+    cError_SetError(C_ERROR(cMODULE_DLS, cKIND_BAD_ARGUMENT));
+    return 0;
+  }
+  uint64_t length = 0;
+  if (!prepareImage(root, &length)) return 0;
+  cWriteStream stream(write, context);
+  StreamOutput out(stream);
+  return writeImage(root, length, out, callback) && stream.Finish() ? 1 : 0;
 }
 
 SONAKIT_API cBool cDls_GetFileSize(const cDlsRoot* root, u32* size) {

@@ -2,9 +2,12 @@
 
 #include <array>
 
+#include "base/cInternal.h"
+#include "dls/cDlsModel.h"
 #include "riff/cFourCC.h"
 #include "riff/cRiffReader.h"
 #include "sonakit/cError.h"
+#include "sonakit/cMem.h"
 
 namespace {
 
@@ -86,6 +89,24 @@ static_assert(sizeof(cDlsListTemplate) == 16);
 SONAKIT_API cDlsRoot* cDlsDec(const u8* image, u32 imageSize, u8 lenient,
                               cProgressCallback callback) {
   return cRiff_Read(image, imageSize, lenient != 0, callback, kDlsRules);
+}
+
+cDlsRoot* cDlsDec_Referring(const u8* image, u32 imageSize, u8 lenient, cProgressCallback callback,
+                            cMemImageUse& use) {
+  return cRiff_Read(image, imageSize, lenient != 0, callback, kDlsRules,
+                    use.Active() ? &use : nullptr);
+}
+
+SONAKIT_API cDlsRoot* cDlsDec_TakeImage(u8* image, u32 imageSize, u8 lenient,
+                                        cProgressCallback callback) {
+  cDlsRoot* root = nullptr;
+  {
+    cMemImageUse use(image, imageSize);
+    use.KeepToItself();
+    root = cDlsDec_Referring(image, imageSize, lenient, callback, use);
+  }
+  cMem_Free(image);
+  return root;
 }
 
 SONAKIT_API cBool cDlsDec_Chunk(u32 /*parentType*/, cDlsChunk*** chunks, u32* chunkCount,

@@ -8,6 +8,7 @@
 
 #include "base/cInternal.h"
 #include "riff/cFourCC.h"
+#include "sonakit/cBuffer.h"
 #include "sonakit/cDlsTree.h"
 #include "sonakit/cMem.h"
 
@@ -132,5 +133,10 @@ cBool cDlsWsmp_LoopFieldOrZero(const cDlsChunk* wsmp, cBool (*get)(const cDlsChu
 // cDlsArt_RemoveDefaultArt does; a region's list left without blocks stays
 // while its instrument has an articulation list of its own.
 bool cDlsArt_RemoveDefaults(cDlsList* owner, cDlsList* instrument);
+
+// Reads an image as cDlsDec does; the chunks refer into it through `use`
+// when the use is active, else get copies.
+cDlsRoot* cDlsDec_Referring(const u8* image, u32 imageSize, u8 lenient, cProgressCallback callback,
+                            cMemImageUse& use);
 
 #endif

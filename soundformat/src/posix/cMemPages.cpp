@@ -52,3 +52,18 @@ void cMemPages_Discard(void* start, size_t size) {
 #endif
   madvise(pages.start(), pages.size(), MADV_DONTNEED);
 }
+
+void* cMemPages_MapAligned(size_t size, size_t alignment) {
+  if (size > SIZE_MAX - alignment) return nullptr;
+  void* range =
+      mmap(nullptr, size + alignment, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (range == MAP_FAILED) return nullptr;
+  const uintptr_t first = reinterpret_cast<uintptr_t>(range);
+  const uintptr_t start = (first + alignment - 1) & ~(uintptr_t{alignment} - 1);
+  if (start != first) munmap(range, start - first);
+  const size_t tail = alignment - (start - first);
+  if (tail != 0) munmap(reinterpret_cast<void*>(start + size), tail);
+  return reinterpret_cast<void*>(start);
+}
+
+void cMemPages_Unmap(void* start, size_t size) { munmap(start, size); }

@@ -20,6 +20,7 @@ struct Cursor {
   u32* chunksRead;
   const cRiffRules& rules;
   bool strict;
+  cMemImageUse* image;  // the image the chunks refer into, or NULL to copy
 
   // True when a damaged list fails the read.
   bool strictLists() const { return strict && rules.listFault == cRiffListFault::FailsStrictRead; }
@@ -88,7 +89,7 @@ bool readChunk(Slots<cDlsChunk>& chunks, Cursor& cursor, bool underRoot) {
 
   // The data and the record exist before any byte of the data is consumed.
   u8* data = nullptr;
-  if (size != 0) {
+  if (size != 0 && cursor.image == nullptr) {
     data = static_cast<u8*>(cMem_Alloc(size));
     if (data == nullptr) return cursor.fail(rules.noMemory);
   }
@@ -100,12 +101,16 @@ bool readChunk(Slots<cDlsChunk>& chunks, Cursor& cursor, bool underRoot) {
   chunk->id = id;
   chunk->size = size;
   chunk->sizeWithHeader = size + 8;
-  chunk->data = data;
   if (size != 0) {
     cursor.take(size);
-    std::memcpy(data, *cursor.at, size);
+    if (cursor.image != nullptr) {
+      data = cursor.image->Refer(*cursor.at);
+    } else {
+      std::memcpy(data, *cursor.at, size);
+    }
     cBuffer_SkipByteN(cursor.at, size);
   }
+  chunk->data = data;
   if ((size & 1u) != 0 && *cursor.remaining >= 1 && **cursor.at == 0) {
     cursor.take(1);
     cBuffer_SkipByteN(cursor.at, 1);
@@ -176,7 +181,7 @@ bool readHeader(cDlsRoot* root, u32 imageSize, Cursor& cursor) {
 }  // namespace
 
 cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCallback callback,
-                     const cRiffRules& rules) {
+                     const cRiffRules& rules, cMemImageUse* referred) {
   cBuffer_SetCallBack(callback);
   cDlsRoot* root = cDls_New();
   if (root == nullptr) {
@@ -185,7 +190,7 @@ cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCall
   }
   const u8* at = image;
   u32 remaining = image != nullptr ? imageSize : 0;
-  Cursor cursor{&at, &remaining, &root->chunksRead, rules, !lenient};
+  Cursor cursor{&at, &remaining, &root->chunksRead, rules, !lenient, referred};
   if (readHeader(root, imageSize, cursor) && (readItems(root, cursor, UINT32_MAX, 0) || lenient)) {
     return root;
   }
@@ -197,13 +202,13 @@ cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCall
 bool cRiff_ReadChunk(const cRiffRules& rules, cDlsChunk*** chunks, u32* chunkCount,
                      const u8** cursor, u32* remaining, u32* chunksRead) {
   Slots<cDlsChunk> slots{chunks, chunkCount, *chunkCount};
-  Cursor at{cursor, remaining, chunksRead, rules, false};
+  Cursor at{cursor, remaining, chunksRead, rules, false, nullptr};
   return readChunk(slots, at, false);
 }
 
 bool cRiff_ReadList(const cRiffRules& rules, cDlsList*** lists, u32* listCount, const u8** cursor,
                     u32* remaining, u32* chunksRead) {
   Slots<cDlsList> slots{lists, listCount, *listCount};
-  Cursor at{cursor, remaining, chunksRead, rules, false};
+  Cursor at{cursor, remaining, chunksRead, rules, false, nullptr};
   return readList(slots, at, 1);
 }

@@ -3,6 +3,7 @@
 #ifndef SONAKIT_CRIFFREADER_H
 #define SONAKIT_CRIFFREADER_H
 
+#include "base/cInternal.h"
 #include "sonakit/cBuffer.h"
 #include "sonakit/cDlsTree.h"
 
@@ -50,9 +51,11 @@ struct cRiffRules {
 // Reads an image into a new tree: strict (lenient 0) or keeping what can be
 // read of a damaged image. The callback is stored as the process-wide
 // progress callback and receives the count of bytes still unread. NULL, with
-// the rules' code stored, when the image cannot be read.
+// the rules' code stored, when the image cannot be read. The chunks get
+// copies of their bytes, or blocks that refer into the image when `referred`
+// is given (and active).
 cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCallback callback,
-                     const cRiffRules& rules);
+                     const cRiffRules& rules, cMemImageUse* referred = nullptr);
 
 // Read one chunk, or one LIST with its content, leniently, and append it to
 // the array; the cursor and the remaining count move past what was read.

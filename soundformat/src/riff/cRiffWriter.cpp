@@ -14,22 +14,41 @@ uint64_t cRiff_ListBytes(const cDlsList* list) {
   return length <= cRIFF_LARGEST_IMAGE ? length : cRIFF_LARGEST_IMAGE + 1;
 }
 
-void cRiffWriter::chunk(const cDlsChunk& chunk) {
-  cBuffer_SetIntBE(&at, chunk.id);
-  cBuffer_SetIntLE(&at, chunk.size);
-  cBuffer_SetByteN(&at, chunk.data, chunk.size);
-  if ((chunk.size & 1u) != 0) cBuffer_SetByte(&at, 0);
-  ++chunksWritten;
-  if (progress != nullptr) progress(chunksWritten);
+bool cRiffBufferOutput::put(const u8* bytes, u32 count) {
+  cBuffer_SetByteN(&at_, bytes, count);
+  return true;
 }
 
-void cRiffWriter::list(const cDlsList* list) {
-  cBuffer_SetIntBE(&at, cID_LIST);
-  u8* sizeField = at;
-  cBuffer_SetIntLE(&at, 0);
-  if (list == nullptr) return;
+bool cRiffWriter::header(u32 id, u32 size) {
+  u8 bytes[8];
+  u8* at = bytes;
+  cBuffer_SetIntBE(&at, id);
+  cBuffer_SetIntLE(&at, size);
+  return out.put(bytes, sizeof bytes);
+}
+
+bool cRiffWriter::chunk(const cDlsChunk& chunk) {
+  static const u8 kPad = 0;
+  if (!header(chunk.id, chunk.size) || !out.put(chunk.data, chunk.size)) return false;
+  if ((chunk.size & 1u) != 0 && !out.put(&kPad, 1)) return false;
+  ++chunksWritten;
+  if (progress != nullptr) progress(chunksWritten);
+  return true;
+}
+
+bool cRiffWriter::list(const cDlsList* list) {
+  if (list == nullptr) return header(cID_LIST, 0);
+  u8 type[4];
+  u8* at = type;
   cBuffer_SetIntBE(&at, list->type);
-  for (u32 i = 0; i < list->chunkCount; ++i) chunk(*list->chunks[i]);
-  for (u32 i = 0; i < list->listCount; ++i) this->list(list->lists[i]);
-  cBuffer_SetIntLE(&sizeField, static_cast<u32>(at - sizeField - 4));
+  if (!header(cID_LIST, static_cast<u32>(cRiff_ListBytes(list) - 8)) || !out.put(type, 4)) {
+    return false;
+  }
+  for (u32 i = 0; i < list->chunkCount; ++i) {
+    if (!chunk(*list->chunks[i])) return false;
+  }
+  for (u32 i = 0; i < list->listCount; ++i) {
+    if (!this->list(list->lists[i])) return false;
+  }
+  return true;
 }

@@ -21,17 +21,38 @@ inline uint64_t cRiff_ChunkBytes(const cDlsChunk& chunk) {
 // cRIFF_LARGEST_IMAGE, so that a huge tree cannot overflow the sum.
 uint64_t cRiff_ListBytes(const cDlsList* list);
 
-// Writes items into a buffer sized for them beforehand, calling the progress
-// callback, when there is one, with the count of chunks written so far after
-// each chunk.
+// Where a writer's bytes go, in order; false stops the writing.
+class cRiffOutput {
+ public:
+  virtual bool put(const u8* bytes, u32 count) = 0;
+
+ protected:
+  ~cRiffOutput() = default;
+};
+
+// Into a buffer sized for the bytes beforehand.
+class cRiffBufferOutput final : public cRiffOutput {
+ public:
+  explicit cRiffBufferOutput(u8* at) : at_(at) {}
+  bool put(const u8* bytes, u32 count) override;
+
+ private:
+  u8* at_;
+};
+
+// Writes items, calling the progress callback, when there is one, with the
+// count of chunks written so far after each chunk. Every size field is known
+// before its item is written, so the bytes go out strictly in order.
 struct cRiffWriter {
-  u8* at;
+  cRiffOutput& out;
   u32 chunksWritten;
   cProgressCallback progress;
 
-  void chunk(const cDlsChunk& chunk);
+  // An item header: the id big-endian, the size little-endian.
+  bool header(u32 id, u32 size);
+  bool chunk(const cDlsChunk& chunk);
   // "LIST", its size, then the type, the chunks and the sublists.
-  void list(const cDlsList* list);
+  bool list(const cDlsList* list);
 };
 
 #endif

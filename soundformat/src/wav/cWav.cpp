@@ -283,10 +283,13 @@ SONAKIT_API cBool cWav_GetFile(cDlsRoot* root, u8** image, u32* size, cProgressC
   auto* bytes = static_cast<u8*>(cMem_Alloc(total));
   if (bytes == nullptr) return fail(cKIND_NO_MEMORY);
 
-  cRiffWriter w{bytes, 0, progress};
-  cBuffer_SetIntBE(&w.at, cID_RIFF);
-  cBuffer_SetIntLE(&w.at, static_cast<u32>(total - 8));
-  cBuffer_SetIntBE(&w.at, cID_WAVE_FORM);
+  cRiffBufferOutput out(bytes);
+  cRiffWriter w{out, 0, progress};
+  u8 form[4];
+  u8* at = form;
+  cBuffer_SetIntBE(&at, cID_WAVE_FORM);
+  w.header(cID_RIFF, static_cast<u32>(total - 8));
+  out.put(form, 4);
   for (u32 i = 0; i < root->chunkCount; ++i) w.chunk(*root->chunks[i]);
   for (u32 i = 0; i < root->listCount; ++i) w.list(root->lists[i]);
   *image = bytes;

@@ -43,9 +43,30 @@ void deleteItem(cXmfMetaDataItem* item) {
   cXmf_DeleteMDIContentI(item->international);
 }
 
+// The encodings of the format, over the bytes an output takes.
+template <typename Out>
+class Encoder {
+ public:
+  bool WordBE(u32 value) {
+    const u8 bytes[4] = {static_cast<u8>(value >> 24), static_cast<u8>(value >> 16),
+                         static_cast<u8>(value >> 8), static_cast<u8>(value)};
+    return self().Bytes(bytes, 4);
+  }
+  bool VarLen(u32 value) {
+    u8 bytes[5];
+    u8* cursor = bytes;
+    u32 width = 0;
+    cBuffer_SetVarLen(&cursor, value, &width);
+    return self().Bytes(bytes, width);
+  }
+
+ private:
+  Out& self() { return static_cast<Out&>(*this); }
+};
+
 // Output that grows as it is written; any failed growth makes the whole
 // serialisation fail.
-class Output {
+class Output : public Encoder<Output> {
  public:
   ~Output() { cMem_Free(data_); }
 
@@ -62,18 +83,6 @@ class Output {
     std::memset(data_ + size_, 0, n);
     size_ += n;
     return true;
-  }
-  bool WordBE(u32 value) {
-    const u8 bytes[4] = {static_cast<u8>(value >> 24), static_cast<u8>(value >> 16),
-                         static_cast<u8>(value >> 8), static_cast<u8>(value)};
-    return Bytes(bytes, 4);
-  }
-  bool VarLen(u32 value) {
-    u8 bytes[5];
-    u8* cursor = bytes;
-    u32 width = 0;
-    cBuffer_SetVarLen(&cursor, value, &width);
-    return Bytes(bytes, width);
   }
   // Sets the capacity once when the final size is known.
   bool Presize(size_t size) { return size <= 0xFFFFFFFFu && Grow(size == 0 ? 1 : size); }
@@ -103,6 +112,28 @@ class Output {
   u8* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+};
+
+// Output handed to a caller's write function in order; the contents go as
+// they stand in the model.
+class StreamOutput : public Encoder<StreamOutput> {
+ public:
+  StreamOutput(cWriteFunction write, void* context) : stream_(write, context) {}
+
+  bool Bytes(const u8* bytes, u32 n) { return stream_.Put(bytes, n); }
+  bool Zeros(u32 n) {
+    static const u8 kZeros[64] = {};
+    for (u32 left = n; left != 0;) {
+      const u32 piece = left < sizeof kZeros ? left : sizeof kZeros;
+      if (!stream_.Put(kZeros, piece)) return false;
+      left -= piece;
+    }
+    return true;
+  }
+  bool Finish() { return stream_.Finish(); }
+
+ private:
+  cWriteStream stream_;
 };
 
 // Counts what an Output would receive, so that large files are written into
@@ -319,6 +350,16 @@ SONAKIT_API cBool cXmf_GetFile(const cXmfFile* file, u8** image, u32* length) {
   }
   out.Release(image, length);
   return 1;
+}
+
+SONAKIT_API cBool cXmf_WriteFile(const cXmfFile* file, cWriteFunction write, void* context) {
+  SizeCounter counter;
+  if (file == nullptr || write == nullptr || !writeFile(counter, *file)) {
+    cError_SetError(C_ERROR(cMODULE_XMF, cKIND_NO_MEMORY));
+    return 0;
+  }
+  StreamOutput out(write, context);
+  return writeFile(out, *file) && out.Finish() ? 1 : 0;
 }
 
 SONAKIT_API void cXmf_FreeFile(void* image) { cMem_Free(image); }

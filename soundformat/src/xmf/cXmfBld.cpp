@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/cInternal.h"
+#include "dls/cDlsModel.h"
 #include "midi/cMidiToSpmInternal.h"
 #include "sonakit/cBuffer.h"
 #include "sonakit/cDls.h"
@@ -653,8 +654,13 @@ class ContentDescriber {
 
 // ---- The build ---------------------------------------------------------------
 
-u8* copyImage(const u8* image, u32 length) {
-  auto* copy = static_cast<u8*>(cMem_Alloc(length));
+// The builder's own hold on a caller's image: a block that refers into it
+// when it is an image the library may refer into, else a copy in an image
+// block of its own.
+u8* keptImage(const u8* image, u32 length) {
+  cMemImageUse use(image, length);
+  if (use.Active()) return use.Refer(image);
+  u8* copy = cMem_AllocImage(length);
   if (copy != nullptr) std::memcpy(copy, image, length);
   return copy;
 }
@@ -674,15 +680,14 @@ class Build {
   u32 Run(const u8* dls, u32 dlsLength, const u8* midi, u32 midiLength) {
     const bool hasDls = dls != nullptr && dlsLength != 0;
     midiLength_ = midiLength;
-    if ((midi_ = copyImage(midi, midiLength)) == nullptr) return cKIND_NO_MEMORY;
+    if ((midi_ = keptImage(midi, midiLength)) == nullptr) return cKIND_NO_MEMORY;
     if (hasDls) {
       dlsLength_ = dlsLength;
-      if ((dls_ = copyImage(dls, dlsLength)) == nullptr) return cKIND_NO_MEMORY;
+      if ((dls_ = keptImage(dls, dlsLength)) == nullptr) return cKIND_NO_MEMORY;
     }
     song_ = cMidiDec(midi_, midiLength_, nullptr);
     if (song_ == nullptr || midiLength_ <= kMidiFormatByte) return cXMFBLD_KIND_BAD_MIDI;
-    if (hasDls && (collection_ = cDlsDec(dls_, dlsLength_, 0, nullptr)) == nullptr)
-      return cXMFBLD_KIND_BAD_DLS;
+    if (hasDls && !DecodeDls()) return cXMFBLD_KIND_BAD_DLS;
     if (u32 kind = EvenDls(); kind != 0) return kind;
     if (u32 kind = o_.mobile ? PrepareMobileMidi() : PrepareMidi(); kind != 0) return kind;
     if (o_.mobile && o_.addContentDescription) {
@@ -707,11 +712,24 @@ class Build {
   }
 
  private:
+  // Decoded strictly; the chunks refer into the image the builder holds,
+  // since the collection is only read.
+  bool DecodeDls() {
+    cMemImageUse use(dls_, dlsLength_);
+    collection_ = cDlsDec_Referring(dls_, dlsLength_, 0, nullptr, use);
+    return collection_ != nullptr;
+  }
+
+  // Written from a collection of its own: writing makes the pool table
+  // current, in place.
   u32 EvenDls() {
     if (!o_.padDls || dls_ == nullptr || dlsLength_ % 2 == 0) return 0;
+    cDlsRoot* own = cDlsDec(dls_, dlsLength_, 0, nullptr);
     u8* image = nullptr;
     u32 length = 0;
-    if (!cDls_GetFile(collection_, &image, &length, nullptr)) return cXMFBLD_KIND_BAD_DLS;
+    const bool written = own != nullptr && cDls_GetFile(own, &image, &length, nullptr);
+    cDls_Delete(own);
+    if (!written) return cXMFBLD_KIND_BAD_DLS;
     cMem_Free(dls_);
     dls_ = image;
     dlsLength_ = length;
