@@ -216,15 +216,14 @@ bool XmfConvertorPanel::QuerySaveDocument() {
     if (chosen.empty()) return false;
     target = chosen.front();
   }
+  // A save the user declined (a duplicate instrument, a damaged file) gives
+  // false without a message; a failed one throws with its reason.
   try {
-    if (m_document->Save(target, true)) return true;
+    return m_document->Save(target, true);
   } catch (const kxException& failure) {
     CurrentPrompts().MessageBox(ToWx(failure.what()), _("Save Error"), wxOK | wxICON_ERROR);
     return false;
   }
-  CurrentPrompts().MessageBox(wxString::Format(_("The %s could not be saved."), target),
-                              _("Save Error"), wxOK | wxICON_ERROR);
-  return false;
 }
 
 void XmfConvertorPanel::OnDlsEditor(wxCommandEvent&) {

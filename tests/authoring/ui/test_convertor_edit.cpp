@@ -96,6 +96,23 @@ TEST_F(ConvertorEdit, NoDropsTheEdits) {
   EXPECT_EQ(fixtures::ReadFile(m_folder / "open.dls"), before);
 }
 
+TEST_F(ConvertorEdit, DecliningToReplaceADamagedFileKeepsTheCollectionWithoutAnError) {
+  fixtures::Bytes cut = Bank();
+  cut.pop_back();
+  const wxString damaged = Write("damaged.dls", cut);
+  ASSERT_TRUE(Document()->Open(damaged));
+  EditTheOpenCollection();
+  m_prompts.Answer(wxYES);  // save the edits first
+  m_prompts.Answer(wxNO);   // but do not replace the damaged file
+  EditRow(m_next);
+  ASSERT_EQ(m_prompts.Questions().size(), 2u);
+  EXPECT_NE(m_prompts.Questions()[1].message.Find("damaged"), wxNOT_FOUND);
+  EXPECT_EQ(Document()->GetFileName().GetFullPath(), damaged);
+  EXPECT_TRUE(Document()->IsModified());
+  EXPECT_EQ(fixtures::ReadFile(m_folder / "damaged.dls"), cut);
+  EXPECT_EQ(m_services.switches, 0);
+}
+
 TEST_F(ConvertorEdit, AnUnnamedCollectionIsSavedWhereTheUserChooses) {
   EditTheOpenCollection();
   Document()->SetFileName(wxString());
