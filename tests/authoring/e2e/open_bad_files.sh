@@ -9,20 +9,8 @@
 # saved as a file in a read-only folder, it must say so and keep its name.
 set -euo pipefail
 build=$1
-source "$(dirname "$0")/../../../scripts/drive_program.sh"
-work=$(mktemp -d)
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  save_screen "$build/screenshots/e2e_bad_file_failure.png" || true
-  sed -n 1,40p "$work/program.log" >&2 || true
-  exit 1
-}
+failure_screenshot=e2e_bad_file_failure.png
+source "$(dirname "$0")/e2e_session.sh"
 
 # Root reads every file: the program runs as user nobody then.
 as_user=()
@@ -79,12 +67,7 @@ quit_program() {
     sleep 0.8
     xdotool key Up Return
   fi
-  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.2; done
-  kill -0 "$program_pid" 2>/dev/null && fail "the program did not quit"
-  local status=0
-  wait "$program_pid" || status=$?
-  program_pid=
-  [ "$status" = 0 ] || fail "the program quit with status $status"
+  expect_quit
 }
 
 # Closes the box that has the keyboard; the program must stay up.

@@ -8,20 +8,8 @@
 # and nothing into the home folder.
 set -euo pipefail
 build=$1
-source "$(dirname "$0")/../../../scripts/drive_program.sh"
-work=$(mktemp -d)
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  save_screen "$build/screenshots/e2e_settings_failure.png" || true
-  sed -n 1,40p "$work/program.log" >&2 || true
-  exit 1
-}
+failure_screenshot=e2e_settings_failure.png
+source "$(dirname "$0")/e2e_session.sh"
 
 cmake --install "$build" --prefix "$work/install" >/dev/null
 mkdir -p "$build/screenshots" "$work/home" "$work/xdg/Melvane"
@@ -49,9 +37,7 @@ save_screen "$build/screenshots/e2e_settings.png"
 xdotool mousemove $file_menu 12 click 1
 sleep 0.8
 xdotool key Up Return
-for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.2; done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not quit"
-program_pid=
+expect_quit
 
 grep -qx 'TeskArt=0' "$settings" || fail "the settings were not written back: $(cat "$settings")"
 written=$(find "$HOME" -type f)

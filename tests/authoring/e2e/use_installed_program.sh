@@ -8,20 +8,8 @@
 # must hold sound and the XMF file must be well formed.
 set -euo pipefail
 build=$1
-source "$(dirname "$0")/../../../scripts/drive_program.sh"
-work=$(mktemp -d)
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  save_screen "$build/screenshots/e2e_failure.png" || true
-  sed -n 1,40p "$work/program.log" >&2 || true
-  exit 1
-}
+failure_screenshot=e2e_failure.png
+source "$(dirname "$0")/e2e_session.sh"
 
 cmake --install "$build" --prefix "$work/install" >/dev/null
 program=$work/install/bin/Melvane
@@ -72,9 +60,7 @@ save_screen "$build/screenshots/e2e_convertor.png"
 
 menu $convertor_view_menu 1  # DLS Editor
 menu $file_menu 8  # Exit
-for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.2; done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not quit"
-program_pid=
+expect_quit
 
 head -c 8 "$work/songs/song.mxmf" | grep -q '^XMF_2.00' || fail "song.mxmf is not a Mobile XMF file"
 [ -s "$work/recording.wav" ] || fail "nothing was recorded"

@@ -1,0 +1,31 @@
+# e2e_session.sh: sourced by every end-to-end script after it has set `build`
+# (the build folder) and `failure_screenshot` (the picture's file name): the
+# program-driving functions, a work folder that goes at exit together with a
+# program still running, and the checks that end a script.
+
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/drive_program.sh"
+work=$(mktemp -d)
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# fail MESSAGE: says what failed, keeps the screen and shows the program's log.
+fail() {
+  echo "FAILED: $*" >&2
+  save_screen "$build/screenshots/$failure_screenshot" || true
+  sed -n 1,40p "$work/program.log" >&2 || true
+  exit 1
+}
+
+# expect_quit: the program, asked to quit, ends within 20 seconds with status 0.
+expect_quit() {
+  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.2; done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program did not quit"
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=
+  [ "$status" = 0 ] || fail "the program quit with status $status"
+}
