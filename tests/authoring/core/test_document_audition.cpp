@@ -209,7 +209,9 @@ TEST_F(Audition, ALongWavePlaysItsLeadInThenLoopsUntilStopped) {
 
 // A wave whose header claims 1 Hz, short enough for the synthesizer or long
 // enough for the sound player: the call returns at once, and the player
-// stays silent rather than blow the wave up a thousandfold.
+// stays silent rather than blow the wave up a thousandfold. Blowing it up
+// took seconds; the bound leaves room for the audition's own work under
+// the sanitizers on a busy machine.
 TEST_F(Audition, AWaveAtOneHertzReturnsAtOnceAndTheSoundPlayerStaysSilent) {
   const std::string recorded = folder_.File("played.wav");
   ScopedVariable device("MELVANE_WAVE_OUTPUT", "record:" + recorded);
@@ -223,7 +225,7 @@ TEST_F(Audition, AWaveAtOneHertzReturnsAtOnceAndTheSoundPlayerStaysSilent) {
     Open(dls_fixtures::ImageOf(collection.get()));
     const auto before = std::chrono::steady_clock::now();
     ASSERT_TRUE(document_.PlayWave(0, true, true, samples / 2, 1000));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(50)) << samples;
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500)) << samples;
     Sleep(100);
     document_.PlayWave(-1, false, false, 0, 0);
     EXPECT_FALSE(std::filesystem::exists(recorded)) << samples << ": nothing played";
