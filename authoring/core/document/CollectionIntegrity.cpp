@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 #include "hub/TextCrossing.h"
@@ -33,7 +34,10 @@ wxString InstrumentName(cDlsList* instrument) {
   s32 length = -1;
   const u8* text = cDls_GetDlsInfo(instrument, kInam, &length);
   if (text == nullptr || length <= 0) return wxString();
-  return ToWx(reinterpret_cast<const char*>(text));
+  // The stored text ends at its first zero byte or with its chunk, whichever
+  // comes first: a damaged file need not end it with a zero.
+  const char* name = reinterpret_cast<const char*>(text);
+  return ToWx(name, strnlen(name, static_cast<size_t>(length)));
 }
 
 bool HasWave(cDlsList* region, u32 waves) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sonakit/cDlsDec.h>
 
+#include <algorithm>
 #include <string>
 
 #include "DlsTestCollections.h"
@@ -146,6 +147,26 @@ TEST_F(DamagedDocument, RegionsOnWavesThePoolLacksAreRemovedAndListed) {
   ASSERT_EQ(m_document.GetTree()->instruments.size(), 1u);
   EXPECT_EQ(m_document.GetTree()->instruments[0].regions.size(), 2u);
   ExpectEveryRegionHasItsWave();
+}
+
+// A name whose chunk holds no closing zero ends with its chunk in the report.
+TEST_F(DamagedDocument, AnInstrumentNameWithoutItsZeroEndsWithItsChunk) {
+  dlstest::CollectionBuilder builder;
+  builder.AddWave(10);
+  cDlsList* piano = builder.AddInstrument(0, 0);
+  cDls_SetListInfo(piano, C_FOURCC('I', 'N', 'A', 'M'), "Piano");
+  builder.AddRegion(piano, 3, 0, 127);
+  Bytes image = builder.Image();
+  const std::string stored("Piano", 6);
+  const auto name = std::search(image.begin(), image.end(), stored.begin(), stored.end());
+  ASSERT_NE(name, image.end());
+  name[5] = 's';
+  const std::string path = Write("unended.dls", image);
+
+  ASSERT_TRUE(m_document.Open(ToWx(path.c_str())));
+
+  const wxString report = m_document.TakeDamageReport();
+  EXPECT_NE(report.Find("\nPianos: Region 0\n"), wxNOT_FOUND) << report;
 }
 
 TEST_F(DamagedDocument, AWholeFileOpensWithoutReportAndSavesWithoutQuestion) {
