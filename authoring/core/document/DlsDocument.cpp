@@ -185,9 +185,7 @@ DlsDocument::Collection DlsDocument::ReadCollection(const wxString& path, bool* 
   }
 }
 
-DlsDocument::Collection DlsDocument::DecodeCollection(const uint8* image, uint32 size,
-                                                      bool* whole) {
-  if (whole != nullptr) *whole = Collection(cDlsDec(image, size, 0, nullptr)) != nullptr;
+DlsDocument::Collection DlsDocument::DecodeCollection(const uint8* image, uint32 size) {
   return Checked(Collection(cDlsDec(image, size, 1, nullptr)));
 }
 
@@ -198,15 +196,12 @@ DlsDocument::Collection DlsDocument::Checked(Collection collection) {
   return collection;
 }
 
-bool DlsDocument::Open(const wxString& path) {
+bool DlsDocument::Open(const wxString& path, const ReplaceQuestion& mayReplace) {
   bool whole = true;
   Collection collection = ReadCollection(path, &whole);
-  return OpenCollection(std::move(collection), path, !whole);
-}
-
-void DlsDocument::CheckFile(const wxString& path) {
-  Collection collection = ReadCollection(path);
-  PrepareCollection(collection.get(), path);
+  const AnnouncedCounts announced = PrepareCollection(collection.get(), path);
+  if (mayReplace && !mayReplace()) return false;
+  return OpenCollection(std::move(collection), announced, path, !whole);
 }
 
 AnnouncedCounts DlsDocument::PrepareCollection(cDlsRoot* root, const wxString& path) {
@@ -221,9 +216,9 @@ AnnouncedCounts DlsDocument::PrepareCollection(cDlsRoot* root, const wxString& p
   return announced;
 }
 
-bool DlsDocument::OpenCollection(Collection collection, const wxString& path, bool damaged) {
+bool DlsDocument::OpenCollection(Collection collection, const AnnouncedCounts& announced,
+                                 const wxString& path, bool damaged) {
   cDlsRoot* root = collection.get();
-  const AnnouncedCounts announced = PrepareCollection(root, path);
   // What a damaged file lost is left out, so that what is saved is whole.
   const std::vector<RemovedRegions> removed = RemoveRegionsWithoutWave(root);
   CompleteCollection(root);

@@ -16,6 +16,7 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
 
 #include "document/DlsTree.h"
@@ -43,15 +44,17 @@ class DlsDocument {
 
   // ---- Collection, mirror tree and files (DlsDocument.cpp) ----
 
+  // Asked once a file is known to open, before it replaces the open
+  // collection: it may ask to save and close the open one; false keeps it.
+  using ReplaceQuestion = std::function<bool()>;
   // Loads a DLS file and broadcasts VM_DOC_OPENED. Throws kxException when
   // the file cannot be read, is no DLS collection or holds compressed waves;
-  // the document is then left as it was. Callers close the open collection
-  // first. A damaged file (one only the lenient reader takes, or with
-  // regions on missing waves) opens with what could be read, less the
-  // regions without wave, and with a damage report to show.
-  bool Open(const wxString& path);
-  // Throws what Open would throw for `path`, leaving the document alone.
-  static void CheckFile(const wxString& path);
+  // the document is then left as it was. The file is read and checked
+  // first, then `mayReplace` (when given) is asked; callers without one
+  // close the open collection first. A damaged file (one only the lenient
+  // reader takes, or with regions on missing waves) opens with what could be
+  // read, less the regions without wave, and with a damage report to show.
+  bool Open(const wxString& path, const ReplaceQuestion& mayReplace = {});
   // The text telling the user what the last opened file lost, once: empty
   // when it was whole or was told already.
   wxString TakeDamageReport();
@@ -234,15 +237,17 @@ class DlsDocument {
   // opened. `whole` (when given) tells whether the strict reader takes it.
   static Collection ReadCollection(const wxString& path, bool* whole = nullptr);
   // An image decoded leniently, or null when it is no DLS collection.
-  static Collection DecodeCollection(const uint8* image, uint32 size, bool* whole = nullptr);
+  static Collection DecodeCollection(const uint8* image, uint32 size);
   // The collection with its bipolar flags converted, or null when it is no
   // DLS form.
   static Collection Checked(Collection collection);
   // Throws when `root` is null or holds compressed waves, after bringing it
   // into the library's form; gives the counts it announced before that.
   static AnnouncedCounts PrepareCollection(cDlsRoot* root, const wxString& path);
-  // Open's work on a collection read from `path` (null: not a collection).
-  bool OpenCollection(Collection collection, const wxString& path, bool damaged = false);
+  // Open's work on a collection read from `path` and prepared, which
+  // announced `announced` before that.
+  bool OpenCollection(Collection collection, const AnnouncedCounts& announced, const wxString& path,
+                      bool damaged = false);
   // Asks before `target` replaces the damaged file the collection came from.
   bool MayReplaceDamagedFile(const wxString& target) const;
   void ForgetDamage();

@@ -29,19 +29,6 @@ void ShowLoadError(const wxString& message) {
   CurrentPrompts().MessageBox(message, _("Load Error"), wxOK | wxICON_ERROR);
 }
 
-// Opens the file into a document of its own, with no view listening: true
-// when the program's document would open it too. Says why when it would not.
-bool OpensAsCollection(const wxString& path) {
-  ListenerHub nobody;
-  DlsDocument trial(nobody, nullptr);
-  try {
-    return trial.Open(path);
-  } catch (const kxException& failure) {
-    ShowLoadError(ToWx(failure.what()));
-    return false;
-  }
-}
-
 }  // namespace
 
 // ---- Convert ----------------------------------------------------------------
@@ -178,17 +165,16 @@ void XmfConvertorPanel::OnEditDls(wxCommandEvent&) {
   }
   // The open collection goes only once the new one is known to open, and
   // its unsaved edits only with the user's consent.
-  {
-    wxBusyCursor wait;
-    if (!OpensAsCollection(path)) return;
-  }
-  if (!QuerySaveDocument()) return;
   wxBusyCursor wait;
-  kxMessage noSelection = MakeViewMessage(VM_SELECT_NONE);
-  wxGetApp().Broadcast(&noSelection, nullptr);
-  m_document->Close();
   try {
-    m_document->Open(path);
+    const bool opened = m_document->Open(path, [this] {
+      if (!QuerySaveDocument()) return false;
+      kxMessage noSelection = MakeViewMessage(VM_SELECT_NONE);
+      wxGetApp().Broadcast(&noSelection, nullptr);
+      m_document->Close();
+      return true;
+    });
+    if (!opened) return;
   } catch (const kxException& failure) {
     ShowLoadError(ToWx(failure.what()));
     return;

@@ -251,18 +251,13 @@ void DlsTreeView::OpenDls(const wxString& path) {
     return;
   }
   // The open collection goes only once the new one is known to open.
-  try {
-    wxBusyCursor wait;
-    DlsDocument::CheckFile(path);
-  } catch (const kxException& failure) {
-    ShowError(failure, _("Load Error"));
-    return;
-  }
   wxBusyCursor wait;
-  if (!QuerySave()) return;
-  m_document->Close();
   try {
-    m_document->Open(path);
+    m_document->Open(path, [this] {
+      if (!QuerySave()) return false;
+      m_document->Close();
+      return true;
+    });
   } catch (const kxException& failure) {
     ShowError(failure, _("Load Error"));
   }

@@ -282,7 +282,10 @@ TEST(DlsDocumentRefusedOpen, AnUnreadableFileFailsNamingItAndTheReason) {
   const std::string expected =
       "The " + path + " could not be opened.\nYou are not allowed to read it.";
 
-  EXPECT_EQ(FailureText([&] { DlsDocument::CheckFile(ToWx(path.c_str())); }), expected);
+  bool asked = false;
+  EXPECT_EQ(FailureText([&] { document.Open(ToWx(path.c_str()), [&] { return asked = true; }); }),
+            expected);
+  EXPECT_FALSE(asked) << "the open collection is never put in question";
   EXPECT_EQ(FailureText([&] { document.Open(ToWx(path.c_str())); }), expected);
 }
 
