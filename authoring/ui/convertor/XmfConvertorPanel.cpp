@@ -16,8 +16,8 @@
 #include "convertor/ConvertorRules.h"
 #include "convertor/XmfPlayerControl.h"
 #include "document/DlsDocument.h"
-#include "frame/AuthoringApp.h"
-#include "frame/ProgramFiles.h"
+#include "files/ProgramFiles.h"
+#include "hub/ListenerHub.h"
 #include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
 
@@ -87,13 +87,13 @@ wxRadioButton* MakeRadio(wxWindow* parent, int id, const wxString& label, long s
 
 }  // namespace
 
-XmfConvertorPanel::XmfConvertorPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                     const wxSize& size)
-    : wxPanel(parent, id, pos, size, wxTAB_TRAVERSAL | wxWANTS_CHARS) {
+XmfConvertorPanel::XmfConvertorPanel(wxWindow* parent, const ViewContext& context, wxWindowID id,
+                                     const wxPoint& pos, const wxSize& size)
+    : wxPanel(parent, id, pos, size, wxTAB_TRAVERSAL | wxWANTS_CHARS), m_context(context) {
   BuildControls();
   BindEvents();
-  wxGetApp().AddListener(this, ViewCallback);
-  m_document = wxGetApp().GetDocument();
+  m_context.hub.AddListener(this, ViewCallback);
+  m_document = m_context.document;
   // Built after a collection was opened, it shows that collection's name.
   if (m_document != nullptr && m_document->GetCollection() != nullptr) ShowDocumentName();
   ApplyCopyrightChoice();
@@ -104,7 +104,7 @@ XmfConvertorPanel::XmfConvertorPanel(wxWindow* parent, wxWindowID id, const wxPo
 }
 
 XmfConvertorPanel::~XmfConvertorPanel() {
-  wxGetApp().RemoveListener(this);
+  m_context.hub.RemoveListener(this);
   ResetPlayer();
   m_player.reset();
 }

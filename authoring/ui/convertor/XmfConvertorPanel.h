@@ -23,6 +23,7 @@
 #include "convertor/ConvertorFileItem.h"
 #include "convertor/ConvertorLog.h"
 #include "convertor/XmfPlayerOwner.h"
+#include "hub/ViewContext.h"
 
 class DlsDocument;
 class XmfPlayerControl;
@@ -66,7 +67,8 @@ class XmfConvertorPanel : public wxPanel, private XmfPlayerOwner {
   };
 
   // `parent` is the main frame. Offers the sample collection to the DLS list.
-  XmfConvertorPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+  XmfConvertorPanel(wxWindow* parent, const ViewContext& context, wxWindowID id, const wxPoint& pos,
+                    const wxSize& size);
   ~XmfConvertorPanel() override;
 
   // The player exists only while the panel is shown: hiding stops playback.
@@ -171,6 +173,7 @@ class XmfConvertorPanel : public wxPanel, private XmfPlayerOwner {
   void OnSliderRelease(wxScrollEvent& event);
   bool ResumesPlayback(const wxButton* button, const wxString& stopLabel) const;
 
+  ViewContext m_context;
   std::unique_ptr<XmfPlayerControl> m_player;  // null while the panel is hidden
   DlsDocument* m_document = nullptr;           // the application's, not owned
   uint64_t m_pendingPosition = 0;              // chosen with the slider, in ms

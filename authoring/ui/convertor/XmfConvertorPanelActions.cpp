@@ -12,8 +12,8 @@
 #include "convertor/OutputFileNames.h"
 #include "convertor/XmfConvertorPanel.h"
 #include "document/DlsDocument.h"
-#include "frame/AuthoringApp.h"
 #include "hub/FrameServices.h"
+#include "hub/ListenerHub.h"
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
@@ -170,7 +170,7 @@ void XmfConvertorPanel::OnEditDls(wxCommandEvent&) {
     const bool opened = m_document->Open(path, [this] {
       if (!QuerySaveDocument()) return false;
       kxMessage noSelection = MakeViewMessage(VM_SELECT_NONE);
-      wxGetApp().Broadcast(&noSelection, nullptr);
+      m_context.hub.Broadcast(&noSelection, nullptr);
       m_document->Close();
       return true;
     });
@@ -179,7 +179,7 @@ void XmfConvertorPanel::OnEditDls(wxCommandEvent&) {
     ShowLoadError(ToWx(failure.what()));
     return;
   }
-  wxGetApp().GetFrameServices().SwitchToEditor();
+  m_context.services.SwitchToEditor();
 }
 
 bool XmfConvertorPanel::QuerySaveDocument() {
@@ -212,6 +212,4 @@ bool XmfConvertorPanel::QuerySaveDocument() {
   }
 }
 
-void XmfConvertorPanel::OnDlsEditor(wxCommandEvent&) {
-  wxGetApp().GetFrameServices().SwitchToEditor();
-}
+void XmfConvertorPanel::OnDlsEditor(wxCommandEvent&) { m_context.services.SwitchToEditor(); }

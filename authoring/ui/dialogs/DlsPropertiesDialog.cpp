@@ -6,10 +6,10 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "document/DlsDocument.h"
-#include "editor/DlsTreeView.h"
-#include "frame/AuthoringApp.h"
+#include "hub/ListenerHub.h"
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
@@ -44,22 +44,28 @@ constexpr int kMargin = 5;
 
 }  // namespace
 
-DlsPropertiesDialog::DlsPropertiesDialog(DlsTreeView* tree)
-    : wxDialog(tree, wxID_ANY, wxString()),
-      m_tree(tree),
-      m_synthesizer(wxGetApp().GetSynthesizer()),
-      m_document(wxGetApp().GetDocument()),
-      m_code(VM_SELECT_NONE) {
+DlsPropertiesDialog::DlsPropertiesDialog(wxWindow* parent, const ViewContext& context, int code,
+                                         int collection, int instrument, int region,
+                                         int articulation, int wave, std::function<void()> onClose)
+    : wxDialog(parent, wxID_ANY, wxString()),
+      m_context(context),
+      m_onClose(std::move(onClose)),
+      m_document(context.document),
+      m_code(code),
+      m_collection(collection),
+      m_instrument(instrument),
+      m_region(region),
+      m_articulation(articulation),
+      m_wave(wave) {
   CreateControls();
   Bind(wxEVT_TEXT, &DlsPropertiesDialog::OnText, this, ID_NAME, ID_COMMENT);
   Bind(wxEVT_RADIOBUTTON, &DlsPropertiesDialog::OnDlsType, this, ID_BASIC, ID_OPTIONAL);
   Bind(wxEVT_CLOSE_WINDOW, &DlsPropertiesDialog::OnClose, this);
-  wxGetApp().AddListener(this, &DlsPropertiesDialog::ViewMessageThunk);
-  tree->GetCurrentItemInfo(m_code, m_collection, m_instrument, m_region, m_articulation, m_wave);
+  m_context.hub.AddListener(this, &DlsPropertiesDialog::ViewMessageThunk);
   UpdateProperties();
 }
 
-DlsPropertiesDialog::~DlsPropertiesDialog() { wxGetApp().RemoveListener(this); }
+DlsPropertiesDialog::~DlsPropertiesDialog() { m_context.hub.RemoveListener(this); }
 
 void DlsPropertiesDialog::CreateControls() {
   m_box =
@@ -222,7 +228,7 @@ void DlsPropertiesDialog::SendFieldEdit(int infoIndex, const wxString& text) {
       return;
   }
   m_document->SetInfo(kind, infoIndex, ToKx(text), m_collection, m_instrument, m_region, m_wave);
-  wxGetApp().Broadcast(&message, this);
+  m_context.hub.Broadcast(&message, this);
 }
 
 void DlsPropertiesDialog::OnDlsType(wxCommandEvent& event) {
@@ -243,7 +249,7 @@ void DlsPropertiesDialog::OnDlsType(wxCommandEvent& event) {
   m_document->SetType(0, DLS_BASIC);
 }
 
-void DlsPropertiesDialog::OnClose(wxCloseEvent&) { m_tree->ClosePropertiesDialog(); }
+void DlsPropertiesDialog::OnClose(wxCloseEvent&) { m_onClose(); }
 
 void DlsPropertiesDialog::ViewMessageThunk(void* object, kxMessage* message) {
   static_cast<DlsPropertiesDialog*>(object)->OnViewMessage(*message);

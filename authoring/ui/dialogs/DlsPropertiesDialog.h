@@ -4,15 +4,18 @@
 // a wave's format. It follows the selection through the view messages while
 // it is open and writes every keystroke straight into the document,
 // announcing the edit to the other views. The tree creates it and is its
-// parent; at most one exists at a time.
+// parent; at most one exists at a time, and closing it calls back the one
+// who created it.
 #ifndef MELVANE_UI_DIALOGS_DLSPROPERTIESDIALOG_H
 #define MELVANE_UI_DIALOGS_DLSPROPERTIESDIALOG_H
 
 #include <wx/dialog.h>
 
+#include <functional>
+
+#include "hub/ViewContext.h"
+
 class DlsDocument;
-class DlsTreeView;
-class SynthesizerLibrary;
 class kxMessage;
 class wxRadioButton;
 class wxStaticBox;
@@ -33,7 +36,11 @@ class DlsPropertiesDialog : public wxDialog {
     FIELD_COUNT = 5,
   };
 
-  explicit DlsPropertiesDialog(DlsTreeView* tree);
+  // Shows the item of the selection code and indexes given; `onClose` is
+  // called when the user closes the window.
+  DlsPropertiesDialog(wxWindow* parent, const ViewContext& context, int code, int collection,
+                      int instrument, int region, int articulation, int wave,
+                      std::function<void()> onClose);
   ~DlsPropertiesDialog() override;
 
   // Fills the controls for the shown item, writing nothing back.
@@ -65,8 +72,8 @@ class DlsPropertiesDialog : public wxDialog {
   // The code shown: one whose own index is -1 shows nothing.
   int ShownCode() const;
 
-  DlsTreeView* m_tree;
-  SynthesizerLibrary* m_synthesizer;  // kept, not used
+  ViewContext m_context;
+  std::function<void()> m_onClose;
   DlsDocument* m_document;
   bool m_editsLive = true;
   int m_code;

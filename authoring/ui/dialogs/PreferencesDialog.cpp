@@ -10,7 +10,7 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
-#include "frame/AuthoringApp.h"
+#include "hub/ListenerHub.h"
 #include "hub/ViewMessages.h"
 
 namespace {
@@ -28,10 +28,10 @@ constexpr bool kFileDefault = true;
 
 }  // namespace
 
-PreferencesDialog::PreferencesDialog(wxWindow* parent, wxWindowID id, const wxString& title,
-                                     const wxPoint& pos, const wxSize& size, long style,
-                                     const wxString& name)
-    : wxDialog(parent, id, title, pos, size, style, name) {
+PreferencesDialog::PreferencesDialog(wxWindow* parent, const ViewContext& context, wxWindowID id,
+                                     const wxString& title, const wxPoint& pos, const wxSize& size,
+                                     long style, const wxString& name)
+    : wxDialog(parent, id, title, pos, size, style, name), m_context(context) {
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* body = new wxBoxSizer(wxHORIZONTAL);
 
@@ -112,7 +112,7 @@ void PreferencesDialog::SaveValues() {
   config->Write(kCommentKey, m_comment->GetValue());
   config->Flush();
   kxMessage changed = MakeViewMessage(VM_PREFERENCES_CHANGED);
-  wxGetApp().Broadcast(&changed, nullptr);
+  m_context.hub.Broadcast(&changed, nullptr);
 }
 
 bool PreferencesDialog::TransferDataFromWindow() {

@@ -6,6 +6,8 @@
 
 #include <wx/dialog.h>
 
+#include "hub/ViewContext.h"
+
 class wxCheckBox;
 class wxPanel;
 class wxTextCtrl;
@@ -17,9 +19,10 @@ class PreferencesDialog : public wxDialog {
   // Window ids of the dialog.
   enum { ID_PAGE_TREE = 7000 };
 
-  PreferencesDialog(wxWindow* parent, wxWindowID id, const wxString& title,
-                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                    long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = "Properties View");
+  PreferencesDialog(wxWindow* parent, const ViewContext& context, wxWindowID id,
+                    const wxString& title, const wxPoint& pos = wxDefaultPosition,
+                    const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE,
+                    const wxString& name = "Properties View");
 
   void LoadValues();
   void SaveValues();
@@ -37,6 +40,7 @@ class PreferencesDialog : public wxDialog {
   void OnApply(wxCommandEvent& event);
   void ShowPage(wxPanel* page);
 
+  ViewContext m_context;
   wxPanel* m_pageArea = nullptr;
   wxTreeCtrl* m_pageTree = nullptr;
   wxPanel* m_shownPage = nullptr;

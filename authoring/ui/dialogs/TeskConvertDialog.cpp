@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "document/DlsDocument.h"
-#include "frame/AuthoringApp.h"
+#include "hub/ListenerHub.h"
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
@@ -45,11 +45,12 @@ constexpr int kBottomMargin = 15;
 
 }  // namespace
 
-TeskConvertDialog::TeskConvertDialog(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                     const wxSize& size, long style)
+TeskConvertDialog::TeskConvertDialog(wxWindow* parent, const ViewContext& context, wxWindowID id,
+                                     const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, _("Convert DLS to Tesk 4.4 compatible"), pos, wxDefaultSize, style,
                "dialog"),
-      m_document(wxGetApp().GetDocument()) {
+      m_context(context),
+      m_document(context.document) {
   // Rows keep their places unless the text above needs more room than the
   // place leaves (the toolkit's fonts are larger on some systems).
   int freeY = 0;
@@ -129,5 +130,5 @@ void TeskConvertDialog::SaveCopy() {
   }
   m_document->SetFileName(kept);
   kxMessage reloaded = MakeViewMessage(VM_DOC_RELOADED);
-  wxGetApp().Broadcast(&reloaded, nullptr);
+  m_context.hub.Broadcast(&reloaded, nullptr);
 }

@@ -6,6 +6,8 @@
 
 #include <wx/dialog.h>
 
+#include "hub/ViewContext.h"
+
 class DlsDocument;
 class wxButton;
 class wxCheckBox;
@@ -17,10 +19,9 @@ class TeskConvertDialog : public wxDialog {
   // The options, in the order of their rows.
   enum Option { OPT_ARTICULATIONS, OPT_LAYERS, OPT_REGION_OPTIONS, OPT_RELEASE_LOOPS, OPT_COUNT };
 
-  explicit TeskConvertDialog(wxWindow* parent, wxWindowID id = wxID_ANY,
-                             const wxPoint& pos = wxDefaultPosition,
-                             const wxSize& size = wxSize(300, 270),
-                             long style = wxDEFAULT_DIALOG_STYLE);
+  TeskConvertDialog(wxWindow* parent, const ViewContext& context, wxWindowID id = wxID_ANY,
+                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(300, 270),
+                    long style = wxDEFAULT_DIALOG_STYLE);
 
   // The message of a save or conversion that failed; empty otherwise.
   const wxString& Failure() const { return m_failure; }
@@ -36,6 +37,7 @@ class TeskConvertDialog : public wxDialog {
   bool Convert();
   void SaveCopy();
 
+  ViewContext m_context;
   DlsDocument* m_document;
   wxButton* m_convert = nullptr;
   wxCheckBox* m_options[OPT_COUNT] = {};

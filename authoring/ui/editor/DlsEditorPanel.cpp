@@ -14,7 +14,7 @@
 #include "controls/WaveButton.h"
 #include "controls/WaveEvent.h"
 #include "document/DlsDocument.h"
-#include "frame/AuthoringApp.h"
+#include "hub/ListenerHub.h"
 #include "hub/ViewMessages.h"
 #include "synth/SynthesizerLibrary.h"
 
@@ -63,16 +63,17 @@ wxBEGIN_EVENT_TABLE(DlsEditorPanel, wxWindow)
 wxEND_EVENT_TABLE()
     // clang-format on
 
-    DlsEditorPanel::DlsEditorPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                   const wxSize& size)
+    DlsEditorPanel::DlsEditorPanel(wxWindow* parent, const ViewContext& context, wxWindowID id,
+                                   const wxPoint& pos, const wxSize& size)
     : wxWindow(parent, id, pos, size,
                wxBORDER_DOUBLE | wxCLIP_CHILDREN | wxTAB_TRAVERSAL | wxWANTS_CHARS |
                    wxFULL_REPAINT_ON_RESIZE,
                "panel"),
-      m_synthesizer(wxGetApp().GetSynthesizer()),
-      m_document(wxGetApp().GetDocument()),
+      m_context(context),
+      m_synthesizer(context.synthesizer),
+      m_document(context.document),
       m_selectionCode(VM_SELECT_NONE) {
-  wxGetApp().AddListener(this, ViewCallback);
+  m_context.hub.AddListener(this, ViewCallback);
   CreateControls();
   // The layout the parameter-mode flag names: the wave layout until the
   // first selection.
@@ -81,7 +82,7 @@ wxEND_EVENT_TABLE()
   }
 }
 
-DlsEditorPanel::~DlsEditorPanel() { wxGetApp().RemoveListener(this); }
+DlsEditorPanel::~DlsEditorPanel() { m_context.hub.RemoveListener(this); }
 
 bool DlsEditorPanel::Show(bool show) {
   wxWindow::Show(show);

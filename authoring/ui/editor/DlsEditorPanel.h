@@ -17,10 +17,12 @@
 #include <wx/window.h>
 
 #include <array>
+#include <initializer_list>
 
 #include "editor/model/ArticulationRows.h"
 #include "editor/model/EditorPaneMappings.h"
 #include "editor/model/EditorPaneTable.h"
+#include "hub/ViewContext.h"
 
 class DlsDocument;
 class EnvelopeEvent;
@@ -29,7 +31,6 @@ class NumberTextCtrl;
 class RegionEvent;
 struct RegionNode;
 class SpinStepCtrl;
-class SynthesizerLibrary;
 class WaveEvent;
 struct WaveRecord;
 class wxMenu;
@@ -48,8 +49,8 @@ struct PaneScale {
 
 class DlsEditorPanel : public wxWindow {
  public:
-  DlsEditorPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                 const wxSize& size = wxDefaultSize);
+  DlsEditorPanel(wxWindow* parent, const ViewContext& context, wxWindowID id = wxID_ANY,
+                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
   ~DlsEditorPanel() override;
 
   // Loads the synthesizer when the pane is shown without one.
@@ -200,6 +201,8 @@ class DlsEditorPanel : public wxWindow {
   void StoreTypedWaveSetting(int id, double typed);
   void SetKeyRange(NoteRange keys);
   void SetVelocityRange(NoteRange velocities);
+  // Hands a view message to every view, this one included.
+  void Announce(uint32 what, std::initializer_list<int32> indexes);
   // Broadcasts the selection of region `region` of the current instrument.
   void SelectRegionByIndex(int region);
   // The wave-setting group as the current wave setting holds it.
@@ -241,6 +244,7 @@ class DlsEditorPanel : public wxWindow {
   void ApplyWaveEffect(bool (*effect)(DlsDocument*, int, int, int, int));
   void StopAudition();
 
+  ViewContext m_context;
   SynthesizerLibrary* m_synthesizer;  // not owned
   DlsDocument* m_document;            // not owned
   bool m_paramMode = false;

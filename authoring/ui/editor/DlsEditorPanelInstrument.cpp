@@ -15,7 +15,7 @@
 #include "controls/RegionEvent.h"
 #include "document/DlsDocument.h"
 #include "editor/DlsEditorPanel.h"
-#include "frame/AuthoringApp.h"
+#include "hub/ListenerHub.h"
 #include "hub/Prompts.h"
 #include "hub/ViewMessages.h"
 
@@ -23,11 +23,6 @@ namespace {
 
 // More regions than this make an instrument a drum instrument.
 constexpr size_t kMelodicRegionLimit = 16;
-
-void Announce(uint32 what, std::initializer_list<int32> indexes) {
-  kxMessage message = MakeViewMessage(what, indexes);
-  wxGetApp().Broadcast(&message, nullptr);
-}
 
 // The number written in a choice's selected entry; -1 for none.
 int ChoiceNumber(wxChoice* choice) {
@@ -37,6 +32,11 @@ int ChoiceNumber(wxChoice* choice) {
 }
 
 }  // namespace
+
+void DlsEditorPanel::Announce(uint32 what, std::initializer_list<int32> indexes) {
+  kxMessage message = MakeViewMessage(what, indexes);
+  m_context.hub.Broadcast(&message, nullptr);
+}
 
 const RegionNode* DlsEditorPanel::RegionNodeAt(int region) const {
   if (!HasCollection() || m_instrument < 0 || region < 0) return nullptr;

@@ -11,7 +11,6 @@
 #include "document/DlsDocument.h"
 #include "editor/DlsEditorPanel.h"
 #include "editor/model/TeskLimits.h"
-#include "frame/AuthoringApp.h"
 #include "hub/FrameServices.h"
 
 namespace {
@@ -27,9 +26,7 @@ bool IsRed(wxWindow* window) { return window->GetForegroundColour() == *wxRED; }
 
 }  // namespace
 
-bool DlsEditorPanel::IsTeskDisplayOn() const {
-  return wxGetApp().GetFrameServices().IsTeskDisplayOn();
-}
+bool DlsEditorPanel::IsTeskDisplayOn() const { return m_context.services.IsTeskDisplayOn(); }
 
 void DlsEditorPanel::MarkTeskUnsupported() {
   if (m_instrument < 0 || !HasCollection()) return;

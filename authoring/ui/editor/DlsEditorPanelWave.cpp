@@ -17,8 +17,8 @@
 #include "document/DlsDocument.h"
 #include "editor/DlsEditorPanel.h"
 #include "editor/model/TeskLimits.h"
-#include "frame/AuthoringApp.h"
 #include "hub/FrameServices.h"
+#include "hub/ListenerHub.h"
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
@@ -157,7 +157,7 @@ void DlsEditorPanel::UpdateSelectionText() {
   const bool selected = ControlAs<WaveButton>(kWaveView)->HasSelection();
   m_waveMenu->Enable(kSetLoopId, selected);
   m_waveMenu->Enable(kCutId, selected);
-  wxGetApp().GetFrameServices().UpdateSaveLabels();
+  m_context.services.UpdateSaveLabels();
 }
 
 void DlsEditorPanel::PlaceSelectionText() {
@@ -350,7 +350,7 @@ void DlsEditorPanel::OnCut(wxCommandEvent& /*event*/) {
   FillWavePage(true, true, false);
   ReloadAudition();
   kxMessage changed = MakeViewMessage(VM_WAVE_CHANGED, {m_collection, wave});
-  wxGetApp().Broadcast(&changed, this);
+  m_context.hub.Broadcast(&changed, this);
 }
 
 void DlsEditorPanel::ApplyWaveEffect(bool (*effect)(DlsDocument*, int, int, int, int)) {
@@ -381,5 +381,5 @@ void DlsEditorPanel::On16To8Bits(wxCommandEvent& /*event*/) {
   FillWavePage(true, true, true);
   UpdateBitsMenuItem();
   kxMessage changed = MakeViewMessage(VM_EDIT_STATE_CHANGED);
-  wxGetApp().Broadcast(&changed, this);
+  m_context.hub.Broadcast(&changed, this);
 }

@@ -13,8 +13,8 @@
 #include "editor/DlsTreeItemData.h"
 #include "editor/DlsTreeLabels.h"
 #include "editor/model/TeskLimits.h"
-#include "frame/AuthoringApp.h"
 #include "hub/FrameServices.h"
+#include "hub/ListenerHub.h"
 #include "hub/TextCrossing.h"
 #include "resources/ResourceImages.h"
 
@@ -30,15 +30,14 @@ wxImageList* MakeNodeImages() {
   return images;
 }
 
-bool IsTeskDisplayOn() { return wxGetApp().GetFrameServices().IsTeskDisplayOn(); }
-
 }  // namespace
 
-DlsTreeView::DlsTreeView(wxWindow* parent, const wxPoint& pos, const wxSize& size)
+DlsTreeView::DlsTreeView(wxWindow* parent, const ViewContext& context, const wxPoint& pos,
+                         const wxSize& size)
     : wxTreeCtrl(parent, ID_TREE, pos, size, wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT,
                  wxDefaultValidator, "treeCtrl"),
-      m_synthesizer(wxGetApp().GetSynthesizer()),
-      m_document(wxGetApp().GetDocument()) {
+      m_context(context),
+      m_document(context.document) {
   SetMinSize(wxSize(100, 100));
   SetBackgroundColour(*wxWHITE);
   AssignImageList(MakeNodeImages());
@@ -47,17 +46,19 @@ DlsTreeView::DlsTreeView(wxWindow* parent, const wxPoint& pos, const wxSize& siz
   Bind(wxEVT_RIGHT_DOWN, &DlsTreeView::ShowContextMenu, this);
   Bind(wxEVT_LEFT_DCLICK, &DlsTreeView::OnDoubleClick, this);
   BindContextCommands();
-  wxGetApp().AddListener(this, &DlsTreeView::ViewMessageThunk);
+  m_context.hub.AddListener(this, &DlsTreeView::ViewMessageThunk);
 }
 
 DlsTreeView::~DlsTreeView() {
-  wxGetApp().RemoveListener(this);
+  m_context.hub.RemoveListener(this);
   // The records go while this object is whole: the control's own destructor
   // would announce their deletion to a view that is already gone.
   Unbind(wxEVT_TREE_SEL_CHANGED, &DlsTreeView::OnSelChanged, this, ID_TREE);
   Unbind(wxEVT_TREE_DELETE_ITEM, &DlsTreeView::OnItemDeleted, this, ID_TREE);
   DeleteAllItems();
 }
+
+bool DlsTreeView::IsTeskDisplayOn() const { return m_context.services.IsTeskDisplayOn(); }
 
 bool DlsTreeView::Show(bool show) {
   LoadSelectionIntoSynth(show ? SelectedRecord() : nullptr);

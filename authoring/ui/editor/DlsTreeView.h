@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "document/DlsTree.h"
+#include "hub/ViewContext.h"
 
 class DlsDocument;
 class DlsPropertiesDialog;
 class DlsTreeItemData;
-class SynthesizerLibrary;
 class kxMessage;
 class wxMenu;
 
@@ -62,8 +62,8 @@ class DlsTreeView : public wxTreeCtrl {
   // The order of the images in the tree's image list.
   enum NodeImage { IMG_ART, IMG_WAVE, IMG_INSTRUMENT, IMG_REGION, IMG_FOLDER, IMG_WAVE_SETTING };
 
-  explicit DlsTreeView(wxWindow* parent, const wxPoint& pos = wxDefaultPosition,
-                       const wxSize& size = wxDefaultSize);
+  DlsTreeView(wxWindow* parent, const ViewContext& context, const wxPoint& pos = wxDefaultPosition,
+              const wxSize& size = wxDefaultSize);
   ~DlsTreeView() override;
 
   // Hands the selection to the synthesizer (none when hiding), then shows or
@@ -227,7 +227,9 @@ class DlsTreeView : public wxTreeCtrl {
   void PasteWaveSetting(const DlsTreeItemData& source, const DlsTreeItemData& target);
   wxString WaveName(int wave) const;
 
-  SynthesizerLibrary* m_synthesizer;  // kept, not used by the tree
+  bool IsTeskDisplayOn() const;
+
+  ViewContext m_context;
   DlsDocument* m_document;
   std::vector<DlsTreeItemData*> m_nodes;  // not owning
   DlsTreeItemData* m_current = nullptr;

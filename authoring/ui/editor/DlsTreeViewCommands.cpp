@@ -18,7 +18,6 @@
 #include "editor/DlsTreeView.h"
 #include "files/FileFailure.h"
 #include "files/WholeFile.h"
-#include "frame/AuthoringApp.h"
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
@@ -394,7 +393,7 @@ void DlsTreeView::ChangeType() {
 }
 
 void DlsTreeView::ShowTeskConvertDialog() {
-  TeskConvertDialog dialog(this);
+  TeskConvertDialog dialog(this, m_context);
   dialog.ShowModal();
   if (!dialog.Failure().empty()) {
     Ask(dialog.Failure(), _("Conversion Error"), wxOK | wxICON_ERROR);
@@ -691,7 +690,16 @@ void DlsTreeView::ExportWave() {
 
 void DlsTreeView::ShowPropertiesDialog() {
   if (m_propertiesDialog != nullptr) return;
-  m_propertiesDialog = new DlsPropertiesDialog(this);
+  int code = 0;
+  int collection = -1;
+  int instrument = -1;
+  int region = -1;
+  int articulation = -1;
+  int wave = -1;
+  GetCurrentItemInfo(code, collection, instrument, region, articulation, wave);
+  m_propertiesDialog =
+      new DlsPropertiesDialog(this, m_context, code, collection, instrument, region, articulation,
+                              wave, [this] { ClosePropertiesDialog(); });
   m_propertiesDialog->Show();
 }
 

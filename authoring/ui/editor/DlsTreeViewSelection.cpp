@@ -7,7 +7,7 @@
 #include "document/DlsDocument.h"
 #include "editor/DlsTreeItemData.h"
 #include "editor/DlsTreeView.h"
-#include "frame/AuthoringApp.h"
+#include "hub/ListenerHub.h"
 #include "hub/ViewMessages.h"
 
 namespace {
@@ -64,7 +64,7 @@ void DlsTreeView::HandleSelection(const wxTreeItemId& item) {
   kxMessage message = SelectionMessage(shown);
   const bool handFirst = shown.kind == DLS_REGION || shown.kind == DLS_ARTICULATION;
   if (handFirst) LoadSelectionIntoSynth(&shown);
-  if (m_announce) wxGetApp().Broadcast(&message, this);
+  if (m_announce) m_context.hub.Broadcast(&message, this);
   if (shown.kind == DLS_WAVE_SETTING) LoadSelectionIntoSynth(&shown);
   SetFocus();
 }
@@ -85,12 +85,12 @@ void DlsTreeView::SelectQuietly(const DlsTreeItemData* record) {
 
 void DlsTreeView::BroadcastToOthers(uint32 what, std::initializer_list<int32> indexes) {
   kxMessage message = MakeViewMessage(what, indexes);
-  wxGetApp().Broadcast(&message, this);
+  m_context.hub.Broadcast(&message, this);
 }
 
 void DlsTreeView::BroadcastToAll(uint32 what, std::initializer_list<int32> indexes) {
   kxMessage message = MakeViewMessage(what, indexes);
-  wxGetApp().Broadcast(&message, nullptr);
+  m_context.hub.Broadcast(&message, nullptr);
 }
 
 void DlsTreeView::ViewMessageThunk(void* object, kxMessage* message) {

@@ -12,9 +12,9 @@
 #include <wx/window.h>
 
 #include "document/DlsDocument.h"
+#include "files/ProgramFiles.h"
 #include "frame/HelpBook.h"
 #include "frame/MainFrame.h"
-#include "frame/ProgramFiles.h"
 #include "frame/SplashBitmap.h"
 #include "frame/WindowPrompts.h"
 #include "hub/FrameServices.h"
@@ -29,6 +29,20 @@ class DefaultFrameServices final : public FrameServices {
   bool IsTeskDisplayOn() const override { return true; }
   void UpdateSaveLabels() override {}
   void SwitchToEditor() override {}
+};
+
+// The services the views are handed: each call goes to the application's
+// current ones, so the views follow the frame, a test's services or the
+// default as those come and go.
+class FrameServicesRelay final : public FrameServices {
+ public:
+  explicit FrameServicesRelay(AuthoringApp& app) : m_app(app) {}
+  bool IsTeskDisplayOn() const override { return m_app.GetFrameServices().IsTeskDisplayOn(); }
+  void UpdateSaveLabels() override { m_app.GetFrameServices().UpdateSaveLabels(); }
+  void SwitchToEditor() override { m_app.GetFrameServices().SwitchToEditor(); }
+
+ private:
+  AuthoringApp& m_app;
 };
 
 constexpr int kSplashMilliseconds = 5000;
@@ -68,7 +82,7 @@ void ForwardMidiIn(uint32_t word) {
   }
 }
 
-AuthoringApp::AuthoringApp() = default;
+AuthoringApp::AuthoringApp() : m_servicesRelay(std::make_unique<FrameServicesRelay>(*this)) {}
 
 AuthoringApp::~AuthoringApp() {
   SetCurrentPrompts(nullptr);
@@ -93,7 +107,8 @@ bool AuthoringApp::Init() {
   MidiInDeviceList devices = ListMidiInDevices();
   if (!devices.empty()) m_midiIn = std::make_unique<MidiInDeviceList>(std::move(devices));
 
-  auto* frame = new MainFrame("Melvane", wxPoint(50, 50), wxDefaultSize, wxDEFAULT_FRAME_STYLE);
+  auto* frame =
+      new MainFrame(Context(), "Melvane", wxPoint(50, 50), wxDefaultSize, wxDEFAULT_FRAME_STYLE);
   frame->Hide();
   SetTopWindow(frame);
   // The whole work area, also where no window manager maximises.
@@ -215,6 +230,10 @@ void AuthoringApp::RemoveListener(void* object) { m_hub.RemoveListener(object); 
 
 void AuthoringApp::Broadcast(kxMessage* message, void* exclude) {
   m_hub.Broadcast(message, exclude);
+}
+
+ViewContext AuthoringApp::Context() {
+  return {GetDocument(), GetSynthesizer(), m_hub, *m_servicesRelay};
 }
 
 FrameServices& AuthoringApp::GetFrameServices() {

@@ -12,6 +12,7 @@
 #include "frame/MidiInDevice.h"
 #include "frame/WindowPrompts.h"
 #include "hub/ListenerHub.h"
+#include "hub/ViewContext.h"
 
 class DlsDocument;
 class FrameServices;
@@ -47,6 +48,10 @@ class AuthoringApp : public wxApp {
   // window, else the ones a test set, else a quiet default.
   FrameServices& GetFrameServices();
   void SetFrameServices(FrameServices* services) { m_frameServices = services; }
+  // What the views are handed: the document and the holder as they are now
+  // (null before CreateCore), the hub, and services that ask
+  // GetFrameServices() on every call.
+  ViewContext Context();
 
   // Creates the synthesizer holder for `hostPath`, then the document (start-up,
   // and tests that need both without a frame).
@@ -65,6 +70,7 @@ class AuthoringApp : public wxApp {
   std::unique_ptr<MidiInDeviceList> m_midiIn;
   std::unique_ptr<wxHtmlHelpController> m_help;
   FrameServices* m_frameServices = nullptr;
+  std::unique_ptr<FrameServices> m_servicesRelay;
   WindowPrompts m_prompts;
   bool m_startWhenLoopRuns = false;  // set by Init, cleared when the main loop runs
 };

@@ -1,6 +1,7 @@
 #include "frame/MainFrame.h"
 
 #include <wx/accel.h>
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
 #include <wx/filehistory.h>
@@ -14,11 +15,11 @@
 #include "editor/DlsEditorPanel.h"
 #include "editor/DlsTreeView.h"
 #include "editor/model/EditorSplit.h"
-#include "frame/AuthoringApp.h"
+#include "files/ProgramFiles.h"
 #include "frame/FileDropTarget.h"
 #include "frame/MainFrameIds.h"
 #include "frame/PaneViewport.h"
-#include "frame/ProgramFiles.h"
+#include "hub/ListenerHub.h"
 #include "hub/ViewMessages.h"
 #include "resources/ResourceImages.h"
 
@@ -51,13 +52,14 @@ wxMenu* BuildMenu(const MenuItemRow* rows, size_t count) {
 
 }  // namespace
 
-MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size, long style)
-    : wxFrame(nullptr, wxID_ANY, title, pos, size, style, "frame") {
+MainFrame::MainFrame(const ViewContext& context, const wxString& title, const wxPoint& pos,
+                     const wxSize& size, long style)
+    : wxFrame(nullptr, wxID_ANY, title, pos, size, style, "frame"), m_context(context) {
   wxConfigBase* config = wxConfigBase::Get();
   m_view = config->ReadBool("/Display/View", false) ? kDlsEditor : kXmfConvertor;
 
-  wxGetApp().AddListener(this, &MainFrame::ViewCallback);
-  m_document = wxGetApp().GetDocument();
+  m_context.hub.AddListener(this, &MainFrame::ViewCallback);
+  m_document = m_context.document;
 
   const wxBitmap icon = LoadResourceImage("APP_ICON");
   if (icon.IsOk()) {
@@ -82,7 +84,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& pos, const wxSize& si
 
 MainFrame::~MainFrame() {
   kxMessage unload = MakeViewMessage(VM_SYNTH_UNLOAD);
-  wxGetApp().Broadcast(&unload, nullptr);
+  m_context.hub.Broadcast(&unload, nullptr);
   if (!EditorShown()) {
     delete m_editMenu;
     delete m_fileMenu;
@@ -95,7 +97,7 @@ MainFrame::~MainFrame() {
   delete m_recentFiles;
   config->Write("/General/TeskArt", m_teskBox->GetValue());
   config->Flush();
-  wxGetApp().RemoveListener(this);
+  m_context.hub.RemoveListener(this);
 }
 
 void MainFrame::ViewCallback(void* object, kxMessage* message) {
@@ -175,9 +177,9 @@ void MainFrame::BuildViews() {
   // The pane scrolls inside its viewport where the window is too small for
   // it; neither side of the splitter gets narrower than the tree's start.
   m_editorViewport = new PaneViewport(m_splitter);
-  m_editor = new DlsEditorPanel(m_editorViewport);
+  m_editor = new DlsEditorPanel(m_editorViewport, m_context);
   m_editorViewport->SetPane(m_editor);
-  m_tree = new DlsTreeView(m_splitter);
+  m_tree = new DlsTreeView(m_splitter, m_context);
   m_splitter->SplitVertically(m_tree, m_editorViewport, kSashPosition);
   m_splitter->SetSashGravity(1.0);
   m_splitter->SetMinimumPaneSize(kSashPosition);
@@ -186,7 +188,7 @@ void MainFrame::BuildViews() {
 }
 
 void MainFrame::BuildConvertor() {
-  m_convertor = new XmfConvertorPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+  m_convertor = new XmfConvertorPanel(this, m_context, wxID_ANY, wxDefaultPosition, wxDefaultSize);
   for (const ConvertorOffer& offer : m_convertorOffers) HandToConvertor(offer);
   m_convertorOffers.clear();
 }
@@ -244,7 +246,7 @@ void MainFrame::OnSwitchView(wxCommandEvent&) {
   m_viewMenu->Enable(ID_SHOW_DLS_EDITOR, !EditorShown());
   m_viewMenu->Enable(ID_SHOW_XMF_CONVERTOR, EditorShown());
   kxMessage switched = MakeViewMessage(VM_VIEW_SWITCHED);
-  wxGetApp().Broadcast(&switched, nullptr);
+  m_context.hub.Broadcast(&switched, nullptr);
   UpdateTitle();
   SendSizeEvent();
   if (m_convertor != nullptr) m_convertor->Refresh();

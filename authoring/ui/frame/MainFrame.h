@@ -13,6 +13,7 @@
 
 #include "frame/CommandState.h"
 #include "hub/FrameServices.h"
+#include "hub/ViewContext.h"
 
 class DlsDocument;
 class DlsEditorPanel;
@@ -30,7 +31,8 @@ class MainFrame : public wxFrame, public FrameServices {
  public:
   enum View { kDlsEditor = 0, kXmfConvertor = 1 };
 
-  MainFrame(const wxString& title, const wxPoint& pos, const wxSize& size, long style);
+  MainFrame(const ViewContext& context, const wxString& title, const wxPoint& pos,
+            const wxSize& size, long style);
   ~MainFrame() override;
 
   // FrameServices
@@ -111,6 +113,7 @@ class MainFrame : public wxFrame, public FrameServices {
   bool CloseCollection();
 
   wxFileHistory* m_recentFiles = nullptr;
+  ViewContext m_context;
   DlsDocument* m_document = nullptr;
   wxToolBar* m_toolbar = nullptr;
   wxCheckBox* m_teskBox = nullptr;

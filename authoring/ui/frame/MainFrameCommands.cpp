@@ -19,6 +19,7 @@
 #include "frame/AuthoringApp.h"
 #include "frame/MainFrame.h"
 #include "frame/MainFrameIds.h"
+#include "hub/ListenerHub.h"
 #include "hub/Prompts.h"
 #include "hub/ViewMessages.h"
 
@@ -201,7 +202,7 @@ void MainFrame::OnNrvToDls(wxCommandEvent&) {
 }
 
 void MainFrame::OnPreferences(wxCommandEvent&) {
-  PreferencesDialog dialog(this, wxID_ANY, wxGetTranslation("Melvane Preference"),
+  PreferencesDialog dialog(this, m_context, wxID_ANY, wxGetTranslation("Melvane Preference"),
                            wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
                            "Properties View");
   dialog.ShowModal();
@@ -228,7 +229,7 @@ void MainFrame::OnTeskBox(wxCommandEvent&) {
   wxBusyCursor busy;
   m_teskDisplay = m_teskBox->GetValue();
   kxMessage changed = MakeViewMessage(VM_TESK_DISPLAY_CHANGED);
-  wxGetApp().Broadcast(&changed, nullptr);
+  m_context.hub.Broadcast(&changed, nullptr);
 }
 
 void MainFrame::EnableCommand(int id, bool enable) {

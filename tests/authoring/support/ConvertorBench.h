@@ -44,7 +44,8 @@ class ConvertorBench : public testing::Test {
   // (from the current folder or the program's) is cleared away unless kept.
   void MakePanel(bool keepSample = false) {
     if (m_panel != nullptr) m_panel->Destroy();
-    m_panel = new XmfConvertorPanel(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+    m_panel = new XmfConvertorPanel(m_frame, wxGetApp().Context(), wxID_ANY, wxDefaultPosition,
+                                    wxDefaultSize);
     m_frame->SendSizeEvent();
     if (!keepSample) Click(m_panel->FindWindow(XmfConvertorPanel::ID_CLEAR_DLS));
   }

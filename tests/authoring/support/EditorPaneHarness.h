@@ -88,7 +88,7 @@ class EditorPaneHarness : public testing::Test {
       static_cast<EditorPaneHarness*>(object)->heard_.push_back({message->what, indexes});
     });
     frame_ = new wxFrame(nullptr, wxID_ANY, "Editor pane", wxDefaultPosition, wxSize(1260, 1000));
-    pane_ = new DlsEditorPanel(frame_);
+    pane_ = new DlsEditorPanel(frame_, wxGetApp().Context());
     pane_->Reset();
   }
   void TearDown() override {

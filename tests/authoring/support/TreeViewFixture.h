@@ -141,7 +141,7 @@ class TreeViewTest : public testing::Test {
     m_document = wxGetApp().GetDocument();
     wxGetApp().SetFrameServices(&m_services);
     m_frame = new wxFrame(nullptr, wxID_ANY, "Collection tree", wxPoint(20, 20), wxSize(360, 620));
-    m_tree = new DlsTreeView(m_frame);
+    m_tree = new DlsTreeView(m_frame, wxGetApp().Context());
     wxGetApp().AddListener(&m_recorder, &Recorder::OnMessage);
   }
   void TearDown() override {

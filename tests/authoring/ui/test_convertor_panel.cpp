@@ -16,7 +16,7 @@
 #include "convertor/ConvertorLog.h"
 #include "convertor/ConvertorRules.h"
 #include "document/DlsDocument.h"
-#include "frame/ProgramFiles.h"
+#include "files/ProgramFiles.h"
 #include "hub/ViewMessages.h"
 #include "xmf/XmfExtraction.h"
 

@@ -68,7 +68,8 @@ class EditorOnScreen : public testing::Test {
   // The frame as the program starts it (the pane's lists filled), with the
   // collection open in the tree.
   void ShowFrame(const wxSize& size) {
-    m_frame = new MainFrame("Melvane", wxPoint(0, 0), size, wxDEFAULT_FRAME_STYLE);
+    m_frame =
+        new MainFrame(wxGetApp().Context(), "Melvane", wxPoint(0, 0), size, wxDEFAULT_FRAME_STYLE);
     m_frame->Show();
     m_frame->SetSize(wxRect(wxPoint(0, 0), size));
     Send(VM_SYNTH_LOAD, {});

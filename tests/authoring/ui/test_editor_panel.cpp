@@ -47,7 +47,7 @@ class EditorPanelTest : public testing::Test {
     wxGetApp().CreateCore();
     wxGetApp().SetFrameServices(&m_services);
     m_frame = new wxFrame(nullptr, wxID_ANY, "Editor pane", wxDefaultPosition, wxSize(1260, 1000));
-    m_pane = new DlsEditorPanel(m_frame);
+    m_pane = new DlsEditorPanel(m_frame, wxGetApp().Context());
     m_pane->Reset();
     const std::string path = m_folder.File("fixture.dls");
     dls_fixtures::WriteFile(path, dls_fixtures::FixtureCollectionImage());

@@ -56,7 +56,8 @@ class MainFrameTest : public testing::Test {
   }
 
   MainFrame* CreateFrame() {
-    m_frame = new MainFrame("Melvane", wxPoint(50, 50), wxSize(1000, 700), wxDEFAULT_FRAME_STYLE);
+    m_frame = new MainFrame(wxGetApp().Context(), "Melvane", wxPoint(50, 50), wxSize(1000, 700),
+                            wxDEFAULT_FRAME_STYLE);
     m_frame->Show();
     return m_frame;
   }

@@ -31,7 +31,7 @@ class PreferencesDialogTest : public testing::Test {
     m_config = wxConfigBase::Get();
     m_config->DeleteAll();
     wxGetApp().AddListener(&m_log, MessageLog::OnMessage);
-    m_dialog = new PreferencesDialog(nullptr, wxID_ANY, "Melvane Preference");
+    m_dialog = new PreferencesDialog(nullptr, wxGetApp().Context(), wxID_ANY, "Melvane Preference");
   }
   void TearDown() override {
     m_dialog->Destroy();

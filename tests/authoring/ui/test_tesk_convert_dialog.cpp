@@ -35,7 +35,7 @@ class TeskConvertDialogTest : public treetest::TreeViewTest {
   void SetUp() override {
     TreeViewTest::SetUp();
     Open(LayeredCollection(), "layered.dls");
-    m_dialog = new TeskConvertDialog(m_frame);
+    m_dialog = new TeskConvertDialog(m_frame, wxGetApp().Context());
   }
   void TearDown() override {
     m_dialog->Destroy();

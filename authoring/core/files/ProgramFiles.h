@@ -1,8 +1,8 @@
 // Where the program finds the files installed with it: its own folder (the
 // synthesizer host), and the data folder beside it (help book, sample
 // collection), which a copy in the current folder overrides.
-#ifndef MELVANE_UI_FRAME_PROGRAMFILES_H
-#define MELVANE_UI_FRAME_PROGRAMFILES_H
+#ifndef MELVANE_CORE_FILES_PROGRAMFILES_H
+#define MELVANE_CORE_FILES_PROGRAMFILES_H
 
 #include <wx/string.h>
 
@@ -16,4 +16,4 @@ wxString ProgramDataFile(const wxString& relative);
 // The sample collection offered at start and in the convertor.
 wxString SampleCollectionPath();
 
-#endif  // MELVANE_UI_FRAME_PROGRAMFILES_H
+#endif  // MELVANE_CORE_FILES_PROGRAMFILES_H

@@ -1,4 +1,4 @@
-#include "frame/ProgramFiles.h"
+#include "files/ProgramFiles.h"
 
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
