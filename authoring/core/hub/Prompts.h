@@ -31,6 +31,14 @@ class Prompts {
 };
 
 Prompts& CurrentPrompts();
+
+// Asks the current prompts for files of one kind: a FileChoice with the
+// mode, title, filter and overwrite question set and the rest left empty.
+wxArrayString ChooseFiles(FileChoice::Mode mode, const wxString& message, const wxString& wildcard,
+                          bool confirmOverwrite = false);
+// The filters for DLS collections and wave files, translated.
+wxString DlsFileWildcard();
+wxString WaveFileWildcard();
 // Makes `prompts` (not owned) the current one; null restores the default,
 // which cancels every question.
 void SetCurrentPrompts(Prompts* prompts);

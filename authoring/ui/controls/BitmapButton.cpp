@@ -1,6 +1,5 @@
 #include "controls/BitmapButton.h"
 
-#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 
 namespace {
@@ -15,15 +14,12 @@ wxIMPLEMENT_DYNAMIC_CLASS(BitmapButton, wxWindow);
 BitmapButton::BitmapButton() { SetLabel("BitmapButton"); }
 
 bool BitmapButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size) {
-  SetBackgroundStyle(wxBG_STYLE_PAINT);
-  if (!wxWindow::Create(parent, id, pos, size, wxBORDER_NONE, "BitmapButton")) return false;
+  if (!CreateDrawn(parent, id, pos, size, wxBORDER_NONE, "BitmapButton")) return false;
   SetLabel("BitmapButton");
-  Bind(wxEVT_PAINT, &BitmapButton::OnPaint, this);
   for (const auto& type :
        {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW}) {
     Bind(type, &BitmapButton::OnMouse, this);
   }
-  Bind(wxEVT_MOUSE_CAPTURE_LOST, &BitmapButton::OnCaptureLost, this);
   return true;
 }
 
@@ -49,23 +45,21 @@ void BitmapButton::Render(wxBitmap& target) const {
   dc.DrawLine(right, 0, right, bottom);
 }
 
-void BitmapButton::OnPaint(wxPaintEvent&) {
-  wxPaintDC dc(this);
+void BitmapButton::PaintWindow(wxDC& dc) {
   const wxSize size = GetClientSize();
   if (size.x <= 0 || size.y <= 0) return;
-  wxBitmap buffer(size.x, size.y, 24);
-  Render(buffer);
-  dc.DrawBitmap(buffer, 0, 0);
+  ResizeBackBuffer(size.x, size.y);
+  DrawnControl::PaintWindow(dc);
 }
 
 void BitmapButton::OnMouse(wxMouseEvent& event) {
   event.Skip();
   if (m_state == kDisabled) return;
   if (event.LeftDown()) {
-    if (!HasCapture()) CaptureMouse();
+    BeginDrag();
     m_state = kPressed;
   } else if (event.LeftUp()) {
-    if (HasCapture()) ReleaseMouse();
+    EndDrag();
     m_state = kNormal;
   } else if (event.Entering()) {
     m_state = HasCapture() ? kPressed : kHover;
@@ -75,7 +69,7 @@ void BitmapButton::OnMouse(wxMouseEvent& event) {
   Refresh(false);
 }
 
-void BitmapButton::OnCaptureLost(wxMouseCaptureLostEvent&) {
+void BitmapButton::OnDragLost() {
   m_state = kNormal;
   Refresh(false);
 }

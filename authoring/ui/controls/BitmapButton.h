@@ -6,9 +6,10 @@
 #define MELVANE_UI_CONTROLS_BITMAPBUTTON_H
 
 #include <wx/bitmap.h>
-#include <wx/window.h>
 
-class BitmapButton : public wxWindow {
+#include "controls/DrawnControl.h"
+
+class BitmapButton : public DrawnControl {
  public:
   enum State { kNormal = 0, kPressed = 1, kHover = 2, kDisabled = 3 };
 
@@ -20,12 +21,13 @@ class BitmapButton : public wxWindow {
   bool Enable(bool enable = true) override;
 
   // Paints the button into `target` (the client size).
-  void Render(wxBitmap& target) const;
+  void Render(wxBitmap& target) const override;
 
  private:
-  void OnPaint(wxPaintEvent& event);
+  // Renders afresh at the client size on every paint.
+  void PaintWindow(wxDC& dc) override;
   void OnMouse(wxMouseEvent& event);
-  void OnCaptureLost(wxMouseCaptureLostEvent& event);
+  void OnDragLost() override;
 
   State m_state = kNormal;
 

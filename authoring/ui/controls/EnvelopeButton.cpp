@@ -1,10 +1,7 @@
 #include "controls/EnvelopeButton.h"
 
-#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/log.h>
-
-#include <algorithm>
 
 #include "controls/ControlEvents.h"
 #include "controls/EnvelopeEvent.h"
@@ -59,16 +56,13 @@ bool EnvelopeButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
     wxLogError("Envelope Buttons MUST BE linked to an existing window.");
     return false;
   }
-  SetBackgroundStyle(wxBG_STYLE_PAINT);
-  if (!wxWindow::Create(parent, id, pos, size, style, "EnvelopeButton")) return false;
+  if (!CreateDrawn(parent, id, pos, size, style, "EnvelopeButton")) return false;
   m_graph = EnvelopeGraph({delay, attack, hold, decay, sustain, release});
   SetBackgroundColour(parent->GetBackgroundColour());
-  Bind(wxEVT_PAINT, &EnvelopeButton::OnPaint, this);
   Bind(wxEVT_SIZE, &EnvelopeButton::OnSize, this);
   for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION}) {
     Bind(type, &EnvelopeButton::OnMouse, this);
   }
-  Bind(wxEVT_MOUSE_CAPTURE_LOST, &EnvelopeButton::OnCaptureLost, this);
   Layout();
   return true;
 }
@@ -86,7 +80,7 @@ void EnvelopeButton::SetSegment(EnvelopeGraph::Segment segment, double value) {
 bool EnvelopeButton::Layout() {
   const wxSize size = GetClientSize();
   if (!m_graph.Layout(size.x, size.y)) return false;
-  m_backBuffer.Create(std::max(size.x, 1), std::max(size.y, 1), 24);
+  ResizeBackBuffer(size.x, size.y);
   Refresh(false);
   return true;
 }
@@ -127,17 +121,6 @@ void EnvelopeButton::Render(wxBitmap& target) const {
   drawHandle(g.TopHandle());
 }
 
-void EnvelopeButton::OnPaint(wxPaintEvent&) {
-  wxPaintDC dc(this);
-  if (!m_backBuffer.IsOk()) {
-    dc.SetBackground(wxBrush(GetBackgroundColour()));
-    dc.Clear();
-    return;
-  }
-  Render(m_backBuffer);
-  dc.DrawBitmap(m_backBuffer, 0, 0);
-}
-
 void EnvelopeButton::OnSize(wxSizeEvent& event) {
   Layout();
   event.Skip();
@@ -152,12 +135,12 @@ void EnvelopeButton::OnMouse(wxMouseEvent& event) {
   const int y = event.GetY();
   if (event.LeftDown()) {
     m_dragging = true;
-    if (!HasCapture()) CaptureMouse();
+    BeginDrag();
     SetCursorFor(x, y);
     m_graph.Press(x, y);
     Refresh(false);
   } else if (event.LeftUp()) {
-    EndDrag();
+    StopDragging();
     m_graph.Release(x, y);
     Refresh(false);
   } else if (event.Dragging() && m_dragging) {
@@ -171,12 +154,12 @@ void EnvelopeButton::OnMouse(wxMouseEvent& event) {
   }
 }
 
-void EnvelopeButton::EndDrag() {
+void EnvelopeButton::StopDragging() {
   m_dragging = false;
-  if (HasCapture()) ReleaseMouse();
+  EndDrag();
 }
 
-void EnvelopeButton::OnCaptureLost(wxMouseCaptureLostEvent&) {
+void EnvelopeButton::OnDragLost() {
   m_dragging = false;
   m_graph.CancelDrag();
   Refresh(false);

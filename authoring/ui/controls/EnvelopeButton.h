@@ -6,11 +6,11 @@
 #define MELVANE_UI_CONTROLS_ENVELOPEBUTTON_H
 
 #include <wx/bitmap.h>
-#include <wx/window.h>
 
+#include "controls/DrawnControl.h"
 #include "controls/geometry/EnvelopeGraph.h"
 
-class EnvelopeButton : public wxWindow {
+class EnvelopeButton : public DrawnControl {
  public:
   // For creation by name; call Create afterwards.
   EnvelopeButton();
@@ -42,19 +42,17 @@ class EnvelopeButton : public wxWindow {
   // taller than wide keeps its old layout.
   bool Layout() override;
   // Paints the whole control into `target` (the client size).
-  void Render(wxBitmap& target) const;
+  void Render(wxBitmap& target) const override;
 
  private:
   void SetSegment(EnvelopeGraph::Segment segment, double value);
   void SetCursorFor(int x, int y);
-  void OnPaint(wxPaintEvent& event);
   void OnSize(wxSizeEvent& event);
   void OnMouse(wxMouseEvent& event);
-  void OnCaptureLost(wxMouseCaptureLostEvent& event);
-  void EndDrag();
+  void OnDragLost() override;
+  void StopDragging();
 
   bool m_dragging = false;
-  wxBitmap m_backBuffer;
   EnvelopeGraph m_graph{{0, 0, 0, 0, 0, 0}};
 
   wxDECLARE_DYNAMIC_CLASS(EnvelopeButton);

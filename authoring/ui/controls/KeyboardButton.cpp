@@ -1,10 +1,7 @@
 #include "controls/KeyboardButton.h"
 
-#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/log.h>
-
-#include <algorithm>
 
 #include "controls/ControlEvents.h"
 #include "controls/KeyboardEvent.h"
@@ -34,20 +31,17 @@ bool KeyboardButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
     wxLogError("Keyboard Buttons MUST BE linked to an existing window.");
     return false;
   }
-  SetBackgroundStyle(wxBG_STYLE_PAINT);
-  if (!wxWindow::Create(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE,
-                        "KeyboardButton")) {
+  if (!CreateDrawn(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE,
+                   "KeyboardButton")) {
     return false;
   }
   SetBackgroundColour(*wxBLACK);
   FitToSize(size.IsFullySpecified() ? size : GetSize());
   Bind(wxEVT_SIZE, &KeyboardButton::OnSize, this);
-  Bind(wxEVT_PAINT, &KeyboardButton::OnPaint, this);
   for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION}) {
     Bind(type, &KeyboardButton::OnMouse, this);
   }
   Bind(wxEVT_LEAVE_WINDOW, &KeyboardButton::OnLeave, this);
-  Bind(wxEVT_MOUSE_CAPTURE_LOST, &KeyboardButton::OnCaptureLost, this);
   return true;
 }
 
@@ -151,18 +145,12 @@ void KeyboardButton::Render(wxBitmap& target) const {
 
 void KeyboardButton::FitToSize(const wxSize& size) {
   m_layout = KeyboardLayout(size.x, size.y);
-  m_backBuffer.Create(std::max(size.x, 1), std::max(size.y, 1), 24);
+  ResizeBackBuffer(size.x, size.y);
 }
 
 void KeyboardButton::OnSize(wxSizeEvent&) {
   FitToSize(GetClientSize());
   Refresh(false);
-}
-
-void KeyboardButton::OnPaint(wxPaintEvent&) {
-  wxPaintDC dc(this);
-  Render(m_backBuffer);
-  dc.DrawBitmap(m_backBuffer, 0, 0);
 }
 
 void KeyboardButton::Send(const KeyboardPresses::Changes& changes) {
@@ -176,11 +164,11 @@ void KeyboardButton::OnMouse(wxMouseEvent& event) {
   if (!IsEnabled()) return;
   const int note = m_layout.XYToNote(event.GetX(), event.GetY()).note;
   if (event.LeftDown()) {
-    if (!HasCapture()) CaptureMouse();
+    BeginDrag();
     Send(m_presses.Press(note));
     Refresh(false);
   } else if (event.LeftUp()) {
-    if (HasCapture()) ReleaseMouse();
+    EndDrag();
     const KeyboardPresses::Changes changes = m_presses.Release();
     Send(changes);
     if (!changes.empty()) Refresh(false);
@@ -201,7 +189,7 @@ void KeyboardButton::OnLeave(wxMouseEvent& event) {
   Refresh(false);
 }
 
-void KeyboardButton::OnCaptureLost(wxMouseCaptureLostEvent&) {
+void KeyboardButton::OnDragLost() {
   Send(m_presses.Release());
   Refresh(false);
 }

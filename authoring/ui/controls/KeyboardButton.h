@@ -6,12 +6,12 @@
 #define MELVANE_UI_CONTROLS_KEYBOARDBUTTON_H
 
 #include <wx/bitmap.h>
-#include <wx/window.h>
 
+#include "controls/DrawnControl.h"
 #include "controls/geometry/KeyboardLayout.h"
 #include "controls/geometry/KeyboardPresses.h"
 
-class KeyboardButton : public wxWindow {
+class KeyboardButton : public DrawnControl {
  public:
   // For creation by name; call Create afterwards.
   KeyboardButton();
@@ -39,7 +39,7 @@ class KeyboardButton : public wxWindow {
   const KeyboardLayout& GetLayout() const { return m_layout; }
 
   // Paints the whole keyboard into `target` (the client size).
-  void Render(wxBitmap& target) const;
+  void Render(wxBitmap& target) const override;
 
  private:
   bool InRange(int note) const { return m_keyLow <= note && note <= m_keyHigh && note != -1; }
@@ -47,12 +47,10 @@ class KeyboardButton : public wxWindow {
   // Key width and back buffer for a client size.
   void FitToSize(const wxSize& size);
   void OnSize(wxSizeEvent& event);
-  void OnPaint(wxPaintEvent& event);
   void OnMouse(wxMouseEvent& event);
   void OnLeave(wxMouseEvent& event);
-  void OnCaptureLost(wxMouseCaptureLostEvent& event);
+  void OnDragLost() override;
 
-  wxBitmap m_backBuffer;
   KeyboardLayout m_layout{2, 2};
   KeyboardPresses m_presses;
   int m_keyLow = -1;

@@ -1,6 +1,5 @@
 #include "controls/RegionButton.h"
 
-#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/log.h>
 
@@ -36,10 +35,8 @@ bool RegionButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, c
     wxLogError("Region Buttons MUST BE linked to an existing window.");
     return false;
   }
-  SetBackgroundStyle(wxBG_STYLE_PAINT);
-  if (!wxWindow::Create(parent, id, pos, size,
-                        wxALWAYS_SHOW_SB | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE,
-                        "RegionButton")) {
+  if (!CreateDrawn(parent, id, pos, size,
+                   wxALWAYS_SHOW_SB | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, "RegionButton")) {
     return false;
   }
   SetBackgroundColour(*wxWHITE);
@@ -48,19 +45,12 @@ bool RegionButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, c
   m_leftMargin = std::max(kLeftMargin, digits + 2);
   m_scrollBar = new wxScrollBar(this, 0, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL,
                                 wxDefaultValidator, "scrollBar");
-  for (const auto& type :
-       {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
-        wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
-        wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
-    m_scrollBar->Bind(type, &RegionButton::OnScroll, this);
-  }
+  BindScrollBar(m_scrollBar, &RegionButton::OnScroll);
   Bind(wxEVT_SIZE, &RegionButton::OnSize, this);
-  Bind(wxEVT_PAINT, &RegionButton::OnPaint, this);
   Bind(wxEVT_MOUSEWHEEL, &RegionButton::OnWheel, this);
   for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION}) {
     Bind(type, &RegionButton::OnMouse, this);
   }
-  Bind(wxEVT_MOUSE_CAPTURE_LOST, &RegionButton::OnCaptureLost, this);
   wxSizeEvent sized(GetSize());
   OnSize(sized);
   UpdateScrollbar();
@@ -149,7 +139,7 @@ void RegionButton::OnSize(wxSizeEvent&) {
   m_scrollBar->SetSize(client.x - barWidth, 0, barWidth, client.y);
   const int mapWidth = std::max(client.x - barWidth, 1);
   m_model.SetAreaSize(mapWidth - m_leftMargin, client.y);
-  m_backBuffer.Create(mapWidth, std::max(client.y, 1), 24);
+  ResizeBackBuffer(mapWidth, client.y);
   Refresh(false);
 }
 
@@ -200,12 +190,6 @@ void RegionButton::Render(wxBitmap& target) const {
   }
 }
 
-void RegionButton::OnPaint(wxPaintEvent&) {
-  wxPaintDC dc(this);
-  Render(m_backBuffer);
-  dc.DrawBitmap(m_backBuffer, 0, 0);
-}
-
 void RegionButton::OnScroll(wxScrollEvent& event) {
   m_model.Lanes().ScrollTo(event.GetPosition());
   Refresh(false);
@@ -226,7 +210,7 @@ void RegionButton::OnMouse(wxMouseEvent& event) {
   const int x = event.GetX() - m_leftMargin;
   const int y = event.GetY();
   if (event.LeftDown()) {
-    if (!HasCapture()) CaptureMouse();
+    BeginDrag();
     if (const std::optional<RegionChange> click = m_model.Click(x, y)) {
       RegionEvent regionEvent(GetId(), click->action, click->regionId, click->keyLow,
                               click->keyHigh);
@@ -234,7 +218,7 @@ void RegionButton::OnMouse(wxMouseEvent& event) {
     }
     m_model.StartDrag(x, y);
   } else if (event.LeftUp()) {
-    if (HasCapture()) ReleaseMouse();
+    EndDrag();
     if (m_model.DraggedRegion() != -1) {
       m_model.Release();
       UpdateScrollbar();
@@ -253,7 +237,7 @@ void RegionButton::OnMouse(wxMouseEvent& event) {
   }
 }
 
-void RegionButton::OnCaptureLost(wxMouseCaptureLostEvent&) {
+void RegionButton::OnDragLost() {
   m_model.Release();
   UpdateScrollbar();
   Refresh(false);

@@ -8,12 +8,12 @@
 
 #include <wx/bitmap.h>
 #include <wx/scrolbar.h>
-#include <wx/window.h>
 
+#include "controls/DrawnControl.h"
 #include "controls/geometry/RegionMapModel.h"
 #include "controls/geometry/WheelNotches.h"
 
-class RegionButton : public wxWindow {
+class RegionButton : public DrawnControl {
  public:
   // The lane-number margin holds at least this many pixels, and always two
   // digits of the map's font.
@@ -54,19 +54,17 @@ class RegionButton : public wxWindow {
 
   // Paints the map without its scroll bar into `target` (the client size
   // less the scroll bar).
-  void Render(wxBitmap& target) const;
+  void Render(wxBitmap& target) const override;
 
  private:
   void UpdateScrollbar();
   void OnSize(wxSizeEvent& event);
-  void OnPaint(wxPaintEvent& event);
   void OnScroll(wxScrollEvent& event);
   void OnWheel(wxMouseEvent& event);
   void OnMouse(wxMouseEvent& event);
-  void OnCaptureLost(wxMouseCaptureLostEvent& event);
+  void OnDragLost() override;
 
   wxScrollBar* m_scrollBar = nullptr;
-  wxBitmap m_backBuffer;
   RegionMapModel m_model;
   WheelNotches m_wheel;
   bool m_teskDisplay = false;

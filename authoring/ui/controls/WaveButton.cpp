@@ -1,6 +1,5 @@
 #include "controls/WaveButton.h"
 
-#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/intl.h>
@@ -46,30 +45,22 @@ bool WaveButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
     wxLogError("Wave Buttons MUST BE linked to an existing window.");
     return false;
   }
-  SetBackgroundStyle(wxBG_STYLE_PAINT);
-  if (!wxWindow::Create(parent, id, pos, size, style, "WaveButton")) return false;
+  if (!CreateDrawn(parent, id, pos, size, style, "WaveButton")) return false;
   m_scrollBar = new wxScrollBar(this, 0, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL,
                                 wxDefaultValidator, "scrollBar");
   m_zoomIn = new wxButton(this, kZoomInId, "+", wxDefaultPosition, wxDefaultSize, kZoomStyle,
                           wxDefaultValidator, "button");
   m_zoomOut = new wxButton(this, kZoomOutId, "-", wxDefaultPosition, wxDefaultSize, kZoomStyle,
                            wxDefaultValidator, "button");
-  for (const auto& type :
-       {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
-        wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
-        wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
-    m_scrollBar->Bind(type, &WaveButton::OnScroll, this);
-  }
+  BindScrollBar(m_scrollBar, &WaveButton::OnScroll);
   m_zoomIn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ZoomIn(); });
   m_zoomOut->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ZoomOut(); });
   Bind(wxEVT_SIZE, &WaveButton::OnSize, this);
-  Bind(wxEVT_PAINT, &WaveButton::OnPaint, this);
   for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MOTION}) {
     Bind(type, &WaveButton::OnMouse, this);
   }
   Bind(wxEVT_RIGHT_DOWN, &WaveButton::OnRightDown, this);
   Bind(wxEVT_MENU, &WaveButton::OnMarkerMenu, this, kMenuWaveStart, kMenuLoopEnd);
-  Bind(wxEVT_MOUSE_CAPTURE_LOST, &WaveButton::OnCaptureLost, this);
   wxSizeEvent sized(GetSize());
   OnSize(sized);
   UpdateScrollbar();
@@ -165,8 +156,8 @@ void WaveButton::OnSize(wxSizeEvent&) {
   m_scrollBar->SetSize(0, barTop, std::max(client.x - 2 * kBarHeight, 1), kBarHeight);
   m_zoomOut->SetSize(client.x - 2 * kBarHeight, barTop, kBarHeight, kBarHeight);
   m_zoomIn->SetSize(client.x - kBarHeight, barTop, kBarHeight, kBarHeight);
-  m_backBuffer.Create(std::max(client.x, 1), std::max(barTop, 1), 24);
-  m_model.SetWidth(m_backBuffer.GetWidth());
+  ResizeBackBuffer(client.x, barTop);
+  m_model.SetWidth(BackBuffer().GetWidth());
   UpdateZoomButtons();
   Refresh(false);
 }
@@ -257,14 +248,13 @@ void WaveButton::Render(wxBitmap& target) const {
   DrawLoopMarkers(dc, height);
 }
 
-void WaveButton::OnPaint(wxPaintEvent&) {
-  wxPaintDC dc(this);
-  Render(m_backBuffer);
-  dc.DrawBitmap(m_backBuffer, 0, 0);
+void WaveButton::PaintWindow(wxDC& dc) {
+  DrawnControl::PaintWindow(dc);
+  const int bufferHeight = BackBuffer().GetHeight();
   const wxSize client = GetClientSize();
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(GetBackgroundColour()));
-  dc.DrawRectangle(0, m_backBuffer.GetHeight(), client.x, client.y - m_backBuffer.GetHeight());
+  dc.DrawRectangle(0, bufferHeight, client.x, client.y - bufferHeight);
 }
 
 void WaveButton::OnScroll(wxScrollEvent& event) {
@@ -276,19 +266,19 @@ void WaveButton::OnScroll(wxScrollEvent& event) {
 void WaveButton::OnMouse(wxMouseEvent& event) {
   if (!m_model.HasWave()) return;
   const int x = event.GetX();
-  if (!HasCapture() && event.GetY() >= m_backBuffer.GetHeight()) return;
+  if (!HasCapture() && event.GetY() >= BackBuffer().GetHeight()) return;
   if (event.LeftDClick()) {
     Send(m_model.SelectAll());
     Refresh(false);
   } else if (event.LeftDown()) {
-    if (!HasCapture()) CaptureMouse();
+    BeginDrag();
     const bool grabbed = m_model.IsNearMarker(x);
     m_model.Press(x);
     SetToolTip(wxString::Format("%d", m_model.TooltipSample()));
     if (!grabbed) SetCursor(wxCursor(wxCURSOR_HAND));
     Refresh(false);
   } else if (event.LeftUp()) {
-    if (HasCapture()) ReleaseMouse();
+    EndDrag();
     // Gone before the receiver runs: what it shows (a question, a dialog)
     // never has the sample number drawn over it.
     UnsetToolTip();
@@ -337,7 +327,7 @@ void WaveButton::OnMarkerMenu(wxCommandEvent& event) {
   Refresh(false);
 }
 
-void WaveButton::OnCaptureLost(wxMouseCaptureLostEvent&) {
+void WaveButton::OnDragLost() {
   m_model.CancelDrag();
   UnsetToolTip();
   Refresh(false);

@@ -10,13 +10,13 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
-#include <wx/window.h>
 
 #include <memory>
 
+#include "controls/DrawnControl.h"
 #include "controls/geometry/WaveViewModel.h"
 
-class WaveButton : public wxWindow {
+class WaveButton : public DrawnControl {
  public:
   static constexpr int kBarHeight = 15;
   // Command ids of the marker menu's entries.
@@ -71,7 +71,7 @@ class WaveButton : public wxWindow {
   // entries, each disabled where it would break the markers' order.
   std::unique_ptr<wxMenu> CreateMarkerMenu(int sample) const;
   // Paints the wave area into `target` (the client size less the bar).
-  void Render(wxBitmap& target) const;
+  void Render(wxBitmap& target) const override;
 
  private:
   void Send(const WaveViewModel::Changes& changes);
@@ -81,18 +81,17 @@ class WaveButton : public wxWindow {
   void DrawSelection(wxBitmap& target) const;
   void DrawLoopMarkers(wxDC& dc, int height) const;
   void OnSize(wxSizeEvent& event);
-  void OnPaint(wxPaintEvent& event);
+  void PaintWindow(wxDC& dc) override;
   void OnScroll(wxScrollEvent& event);
   void OnMouse(wxMouseEvent& event);
   void OnRightDown(wxMouseEvent& event);
   void OnMarkerMenu(wxCommandEvent& event);
-  void OnCaptureLost(wxMouseCaptureLostEvent& event);
+  void OnDragLost() override;
 
   wxScrollBar* m_scrollBar = nullptr;
   wxButton* m_zoomIn = nullptr;
   wxButton* m_zoomOut = nullptr;
   wxPoint m_click;
-  wxBitmap m_backBuffer;
   WaveViewModel m_model;
   bool m_markerMenuEnabled = true;
   std::unique_ptr<wxMenu> m_popupMenu;

@@ -193,12 +193,8 @@ bool XmfConvertorPanel::QuerySaveDocument() {
   if (answer != wxYES) return false;
   wxString target = file.GetFullPath();
   if (target.empty()) {
-    FileChoice choice;
-    choice.mode = FileChoice::Save;
-    choice.message = _("Please select a file");
-    choice.wildcard = _("DLS Files (*.dls; *.dlp)| *.dls; *.dlp");
-    choice.confirmOverwrite = true;
-    const wxArrayString chosen = CurrentPrompts().ChooseFiles(choice);
+    const wxArrayString chosen = ChooseFiles(FileChoice::Save, _("Please select a file"),
+                                             DlsFileWildcard(), /*confirmOverwrite=*/true);
     if (chosen.empty()) return false;
     target = chosen.front();
   }

@@ -19,15 +19,15 @@ wxString SizeTextOf(const wxFileName& file) {
 }  // namespace
 
 void XmfConvertorPanel::OnAddFiles(wxCommandEvent&) {
-  FileChoice choice;
-  choice.mode = FileChoice::OpenMany;
-  choice.message = _("Please select a SMF file or a XMF file");
-  choice.wildcard =
+  const wxString wildcard =
       _("All Supported Files (*.mid; *.midi; *.smf; *.mxmf; *.xmf)|*.mid; *.midi; *.smf; *.mxmf; "
         "*.xmf") +
       "|" + _("MIDI Files (*.mid; *.midi; *.smf)| *.mid; *.midi; *.smf") + "|" +
       _("Mobile XMF Files (*.mxmf; *.xmf)| *.mxmf; *.xmf");
-  for (const wxString& path : CurrentPrompts().ChooseFiles(choice)) AddFiles(wxFileName(path));
+  for (const wxString& path :
+       ChooseFiles(FileChoice::OpenMany, _("Please select a SMF file or a XMF file"), wildcard)) {
+    AddFiles(wxFileName(path));
+  }
   m_fileList->SetFocus();
 }
 
@@ -123,11 +123,10 @@ void XmfConvertorPanel::ClearFiles() {
 }
 
 void XmfConvertorPanel::OnAddDls(wxCommandEvent&) {
-  FileChoice choice;
-  choice.mode = FileChoice::OpenMany;
-  choice.message = _("Please select a DLS file");
-  choice.wildcard = _("DLS Files (*.dls; *.dlp)| *.dls; *.dlp");
-  for (const wxString& path : CurrentPrompts().ChooseFiles(choice)) AddDlsFile(wxFileName(path));
+  for (const wxString& path :
+       ChooseFiles(FileChoice::OpenMany, _("Please select a DLS file"), DlsFileWildcard())) {
+    AddDlsFile(wxFileName(path));
+  }
   m_fileList->SetFocus();
 }
 

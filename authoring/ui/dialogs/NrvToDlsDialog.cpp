@@ -105,11 +105,8 @@ NrvToDlsDialog::NrvToDlsDialog(wxWindow* parent, wxWindowID id, const wxPoint& p
 }
 
 void NrvToDlsDialog::OnSelect(wxCommandEvent&) {
-  FileChoice choice;
-  choice.mode = FileChoice::OpenMany;
-  choice.message = _("Please select a file");
-  choice.wildcard = _("NRV file (*.dra)| *.dra");
-  for (const wxString& path : CurrentPrompts().ChooseFiles(choice)) {
+  for (const wxString& path :
+       ChooseFiles(FileChoice::OpenMany, _("Please select a file"), _("NRV file (*.dra)| *.dra"))) {
     const wxFileName file(path);
     if (!file.FileExists()) continue;
     const long row = m_list->InsertItem(m_list->GetItemCount(), file.GetFullName());
@@ -130,11 +127,9 @@ void NrvToDlsDialog::OnSingleFileOption(wxCommandEvent&) {
 }
 
 void NrvToDlsDialog::OnBrowseDls(wxCommandEvent&) {
-  FileChoice choice;
-  choice.mode = FileChoice::Save;  // the file need not exist yet
-  choice.message = _("Please select a file");
-  choice.wildcard = _("DLS Files (*.dls; *.dlp)| *.dls; *.dlp");
-  const wxArrayString chosen = CurrentPrompts().ChooseFiles(choice);
+  // A save chooser, as the file need not exist yet.
+  const wxArrayString chosen =
+      ChooseFiles(FileChoice::Save, _("Please select a file"), DlsFileWildcard());
   if (!chosen.empty()) m_output->SetValue(chosen.front());
 }
 

@@ -112,12 +112,8 @@ bool TeskConvertDialog::Convert() {
 }
 
 void TeskConvertDialog::SaveCopy() {
-  FileChoice choice;
-  choice.mode = FileChoice::Save;
-  choice.message = _("Please choose a file");
-  choice.wildcard = _("DLS Files (*.dls; *.dlp)| *.dls; *.dlp");
-  choice.confirmOverwrite = true;
-  const wxArrayString paths = CurrentPrompts().ChooseFiles(choice);
+  const wxArrayString paths = ChooseFiles(FileChoice::Save, _("Please choose a file"),
+                                          DlsFileWildcard(), /*confirmOverwrite=*/true);
   if (paths.empty()) return;
   const wxString kept = m_document->GetFileName().GetFullPath();
   m_document->SetFileName(paths[0]);

@@ -68,11 +68,9 @@ XmfExtractorDialog::XmfExtractorDialog(wxWindow* parent, wxWindowID id, const wx
 }
 
 void XmfExtractorDialog::OnSelect(wxCommandEvent&) {
-  FileChoice choice;
-  choice.mode = FileChoice::OpenMany;
-  choice.message = _("Please select a file");
-  choice.wildcard = _("XMF file (*.xmf; *.mxmf)| *.xmf; *.mxmf");
-  for (const wxString& path : CurrentPrompts().ChooseFiles(choice)) {
+  const wxString wildcard = _("XMF file (*.xmf; *.mxmf)| *.xmf; *.mxmf");
+  for (const wxString& path :
+       ChooseFiles(FileChoice::OpenMany, _("Please select a file"), wildcard)) {
     const wxFileName file(path);
     if (!file.FileExists()) continue;
     const long row = m_list->InsertItem(m_list->GetItemCount(), file.GetFullName());

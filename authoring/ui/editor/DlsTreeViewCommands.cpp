@@ -24,19 +24,6 @@
 
 namespace {
 
-wxString DlsWildcard() { return _("DLS Files (*.dls; *.dlp)| *.dls; *.dlp"); }
-wxString WaveWildcard() { return _("Wave Files (*.wav)| *.wav"); }
-
-wxArrayString ChooseFiles(FileChoice::Mode mode, const wxString& message,
-                          const wxString& wildcard) {
-  FileChoice choice;
-  choice.mode = mode;
-  choice.message = message;
-  choice.wildcard = wildcard;
-  choice.confirmOverwrite = mode == FileChoice::Save;
-  return CurrentPrompts().ChooseFiles(choice);
-}
-
 int Ask(const wxString& message, const wxString& caption, long style) {
   return CurrentPrompts().MessageBox(message, caption, style);
 }
@@ -239,7 +226,7 @@ void DlsTreeView::NewDls() {
 
 void DlsTreeView::ChooseAndOpenDls() {
   const wxArrayString paths =
-      ChooseFiles(FileChoice::OpenOne, _("Please choose a file"), DlsWildcard());
+      ChooseFiles(FileChoice::OpenOne, _("Please choose a file"), DlsFileWildcard());
   if (!paths.empty()) OpenDls(paths[0]);
 }
 
@@ -275,8 +262,8 @@ bool DlsTreeView::SaveDocument() {
 
 bool DlsTreeView::SaveDocumentAs() {
   if (m_document->GetCollection() == nullptr) return false;
-  const wxArrayString paths =
-      ChooseFiles(FileChoice::Save, _("Please choose a file"), DlsWildcard());
+  const wxArrayString paths = ChooseFiles(FileChoice::Save, _("Please choose a file"),
+                                          DlsFileWildcard(), /*confirmOverwrite=*/true);
   return !paths.empty() && SaveDocumentTo(paths[0]);
 }
 
@@ -333,7 +320,7 @@ void DlsTreeView::ImportDls() {
   const DlsTree* mirror = m_document->GetTree();
   if (mirror == nullptr) return;
   const wxArrayString paths =
-      ChooseFiles(FileChoice::OpenMany, _("Please select a file"), DlsWildcard());
+      ChooseFiles(FileChoice::OpenMany, _("Please select a file"), DlsFileWildcard());
   if (paths.empty()) return;
   wxBusyCursor wait;
   const size_t instruments = mirror->instruments.size();
@@ -364,8 +351,8 @@ void DlsTreeView::ExportItem() {
   if (!IsNode(record, DLS_INSTRUMENT) && !IsNode(record, DLS_REGION)) return;
   const int instrument = record->instrument;
   const int region = record->kind == DLS_REGION ? record->region : -1;
-  const wxArrayString paths =
-      ChooseFiles(FileChoice::Save, _("Please select a file"), DlsWildcard());
+  const wxArrayString paths = ChooseFiles(FileChoice::Save, _("Please select a file"),
+                                          DlsFileWildcard(), /*confirmOverwrite=*/true);
   if (paths.empty()) return;
   wxBusyCursor wait;
   try {
@@ -574,7 +561,7 @@ void DlsTreeView::InsertWave() {
   if (m_document->GetTree() == nullptr) return;
   wxArrayString paths;
   do {
-    paths = ChooseFiles(FileChoice::OpenMany, _("Please choose a wave file"), WaveWildcard());
+    paths = ChooseFiles(FileChoice::OpenMany, _("Please choose a wave file"), WaveFileWildcard());
     if (paths.empty()) return;
   } while (!AllFilesExist(paths));
   wxBusyCursor wait;
@@ -670,8 +657,8 @@ void DlsTreeView::ExportWave() {
   const DlsTreeItemData* record = SelectedRecord();
   if (!IsNode(record, DLS_WAVE)) return;
   const int wave = record->wave;
-  const wxArrayString paths =
-      ChooseFiles(FileChoice::Save, _("Please select a file"), WaveWildcard());
+  const wxArrayString paths = ChooseFiles(FileChoice::Save, _("Please select a file"),
+                                          WaveFileWildcard(), /*confirmOverwrite=*/true);
   const DlsTree* mirror = m_document->GetTree();
   if (paths.empty() || mirror == nullptr || static_cast<size_t>(wave) >= mirror->waves.size()) {
     return;
