@@ -24,6 +24,7 @@
 #include "editor/model/EditorPaneTable.h"
 #include "hub/ViewContext.h"
 
+struct CommandContext;
 class DlsDocument;
 class EnvelopeEvent;
 class KeyboardEvent;
@@ -220,6 +221,8 @@ class DlsEditorPanel : public wxWindow {
   // The selection line's right edge stays 5 pixels left of the wave view's.
   void PlaceSelectionText();
   void UpdateBitsMenuItem();
+  // Applies the Effect commands' rules that `context` answers to the pop-up.
+  void EnableWaveMenu(const CommandContext& context);
   void OnWaveEvent(WaveEvent& event);
   void OnPlay(wxCommandEvent& event);
   void OnStop(wxCommandEvent& event);

@@ -25,6 +25,7 @@
 #include "controls/SpinStepCtrl.h"
 #include "controls/WaveButton.h"
 #include "controls/geometry/KeyStrip.h"
+#include "editor/CommandTable.h"
 #include "editor/DlsEditorPanel.h"
 #include "resources/ResourceImages.h"
 
@@ -151,14 +152,19 @@ wxWindow* DlsEditorPanel::CreateControl(const PaneControl& control, wxWindow* pa
   return nullptr;
 }
 
+// The Effect commands in the Effect submenu's order, each run on this pane.
 void DlsEditorPanel::CreateWaveViewMenu() {
   m_waveMenu = new wxMenu;
-  for (const WaveMenuEntry& entry : WaveViewMenuEntries()) {
-    if (entry.id < 0) {
+  for (const int id : EffectCommandIds()) {
+    if (id == kSeparator) {
       m_waveMenu->AppendSeparator();
-    } else {
-      m_waveMenu->Append(entry.id, wxGetTranslation(entry.label));
+      continue;
     }
+    const CommandRow& row = *FindCommand(id);
+    m_waveMenu->Append(row.paneId, PaneLabel(row));
+    Bind(
+        wxEVT_MENU, [this, &row](wxCommandEvent& event) { row.run({.pane = this}, event); },
+        row.paneId);
   }
   ControlAs<WaveButton>(kWaveView)->SetPopupMenu(m_waveMenu);
 }

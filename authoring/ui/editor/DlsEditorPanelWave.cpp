@@ -9,12 +9,15 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 #include "controls/KeyboardButton.h"
 #include "controls/KeyboardEvent.h"
 #include "controls/NumberTextCtrl.h"
 #include "controls/WaveButton.h"
 #include "controls/WaveEvent.h"
 #include "document/DlsDocument.h"
+#include "editor/CommandTable.h"
 #include "editor/DlsEditorPanel.h"
 #include "editor/model/TeskLimits.h"
 #include "hub/FrameServices.h"
@@ -154,9 +157,9 @@ void DlsEditorPanel::FillWavePage(bool reload, bool keepView, bool keepSelection
 void DlsEditorPanel::UpdateSelectionText() {
   m_controls[kSelectionText]->SetLabel(SelectionText(ViewSelection()));
   PlaceSelectionText();
-  const bool selected = ControlAs<WaveButton>(kWaveView)->HasSelection();
-  m_waveMenu->Enable(kSetLoopId, selected);
-  m_waveMenu->Enable(kCutId, selected);
+  CommandContext context;
+  context.waveSelection = ControlAs<WaveButton>(kWaveView)->HasSelection();
+  EnableWaveMenu(context);
   m_context.services.UpdateSaveLabels();
 }
 
@@ -169,7 +172,19 @@ void DlsEditorPanel::PlaceSelectionText() {
 
 void DlsEditorPanel::UpdateBitsMenuItem() {
   const WaveRecord* record = FindWave(CurrentWave());
-  if (record != nullptr) m_waveMenu->Enable(kSixteenToEightBitsId, record->bitsPerSample == 16);
+  CommandContext context;
+  context.waveBits = record != nullptr ? std::max<int>(record->bitsPerSample, 0) : -1;
+  EnableWaveMenu(context);
+}
+
+void DlsEditorPanel::EnableWaveMenu(const CommandContext& context) {
+  for (const int id : EffectCommandIds()) {
+    const CommandRow* row = FindCommand(id);
+    if (row == nullptr || row->enabled == nullptr) continue;
+    if (const std::optional<bool> enabled = row->enabled(context)) {
+      m_waveMenu->Enable(row->paneId, *enabled);
+    }
+  }
 }
 
 void DlsEditorPanel::OnWaveEvent(WaveEvent& event) {

@@ -18,6 +18,7 @@
 #include "document/DlsTree.h"
 #include "hub/ViewContext.h"
 
+struct CommandContext;
 class DlsDocument;
 class DlsPropertiesDialog;
 class DlsTreeItemData;
@@ -208,6 +209,8 @@ class DlsTreeView : public wxTreeCtrl {
 
   // Commands (DlsTreeViewCommands.cpp).
   void BindContextCommands();
+  // What the context menu's rules read of the selected node.
+  CommandContext ContextOfSelection() const;
   void ShowContextMenu(wxMouseEvent& event);
   void OnDoubleClick(wxMouseEvent& event);
   bool SaveDocument();

@@ -14,6 +14,7 @@
 #include "dialogs/DlsPropertiesDialog.h"
 #include "dialogs/TeskConvertDialog.h"
 #include "document/DlsDocument.h"
+#include "editor/CommandTable.h"
 #include "editor/DlsTreeItemData.h"
 #include "editor/DlsTreeView.h"
 #include "files/FileFailure.h"
@@ -75,130 +76,45 @@ bool WriteWaveFile(const wxString& path, const WaveRecord& wave, int& error) {
 // ---- The context menu ----
 
 void DlsTreeView::BindContextCommands() {
-  using Command = void (DlsTreeView::*)();
-  static const struct {
-    int id;
-    Command run;
-  } kCommands[] = {
-      {CMD_NEW_DLS, &DlsTreeView::NewDls},
-      {CMD_OPEN_DLS, &DlsTreeView::ChooseAndOpenDls},
-      {CMD_SAVE, &DlsTreeView::Save},
-      {CMD_SAVE_AS, &DlsTreeView::SaveAs},
-      {CMD_IMPORT_DLS, &DlsTreeView::ImportDls},
-      {CMD_EXPORT_ITEM, &DlsTreeView::ExportItem},
-      {CMD_TYPE_BASIC, &DlsTreeView::ChangeType},
-      {CMD_TYPE_OPTIONAL, &DlsTreeView::ChangeType},
-      {CMD_TESK_CONVERT, &DlsTreeView::ShowTeskConvertDialog},
-      {CMD_INSERT_INSTRUMENT, &DlsTreeView::InsertInstrument},
-      {CMD_REMOVE_INSTRUMENT, &DlsTreeView::RemoveInstrument},
-      {CMD_INSERT_REGION, &DlsTreeView::InsertRegion},
-      {CMD_REMOVE_REGION, &DlsTreeView::RemoveRegion},
-      {CMD_INSERT_ARTICULATION, &DlsTreeView::InsertArticulation},
-      {CMD_REMOVE_ARTICULATION, &DlsTreeView::RemoveArticulation},
-      {CMD_DEFAULT_ARTICULATION, &DlsTreeView::SetDefaultArticulation},
-      {CMD_INSERT_WAVE_SETTING, &DlsTreeView::InsertWaveSetting},
-      {CMD_REMOVE_WAVE_SETTING, &DlsTreeView::RemoveWaveSetting},
-      {CMD_INSERT_WAVE, &DlsTreeView::InsertWave},
-      {CMD_REMOVE_WAVE, &DlsTreeView::RemoveWave},
-      {CMD_PLAY_WAVE, &DlsTreeView::PlaySelectedWave},
-      {CMD_WAVE_USERS, &DlsTreeView::ShowWaveUsers},
-      {CMD_EXPORT_WAVE, &DlsTreeView::ExportWave},
-      {CMD_PROPERTIES, &DlsTreeView::ShowPropertiesDialog},
-      {CMD_COPY, &DlsTreeView::CopySelected},
-      {CMD_PASTE, &DlsTreeView::Paste},
-  };
-  for (const auto& command : kCommands) {
-    const Command run = command.run;
+  for (const CommandRow& row : EditorCommandRows()) {
+    if (row.contextId == kNoId) continue;
     Bind(
-        wxEVT_MENU, [this, run](wxCommandEvent&) { (this->*run)(); }, command.id);
+        wxEVT_MENU, [this, &row](wxCommandEvent& event) { row.run({.tree = this}, event); },
+        row.contextId);
   }
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { CloseDls(); }, CMD_CLOSE_DLS);
+}
+
+CommandContext DlsTreeView::ContextOfSelection() const {
+  CommandContext context;
+  FrameSelection& selection = context.selection;
+  int articulation = -1;
+  GetCurrentItemInfo(selection.code, selection.collection, selection.instrument, selection.region,
+                     articulation, selection.wave);
+  const DlsTree* mirror = m_document->GetTree();
+  const DlsTreeItemData* record = SelectedRecord();
+  context.facts = FactsOfSelection(mirror, selection);
+  context.open = m_document->GetCollection() != nullptr;
+  context.type = m_document->GetCollectionType();
+  context.treeEmpty = GetCount() == 0;
+  context.onFolder = record != nullptr && record->IsFolder();
+  context.severalWaves = mirror != nullptr && mirror->waves.size() > 1;
+  context.canCopy = CanCopy();
+  context.canPaste = CanPaste();
+  return context;
 }
 
 std::unique_ptr<wxMenu> DlsTreeView::BuildContextMenu() const {
   auto menu = std::make_unique<wxMenu>();
-  const auto add = [&menu](int id, const wxString& label, bool enabled) {
-    menu->Append(id, label, label)->Enable(enabled);
-  };
-  const DlsTreeItemData* record = SelectedRecord();
-  const bool open = m_document->GetCollection() != nullptr;
-  const bool empty = GetCount() == 0;
-  const DlsItemKind kind = record != nullptr ? record->kind : DLS_COLLECTION;
-  const bool folder = record != nullptr && record->IsFolder();
-
-  if (kind == DLS_COLLECTION) {
-    add(CMD_NEW_DLS, _("New DLS"), true);
-    add(CMD_OPEN_DLS, _("Open DLS"), true);
-    add(CMD_IMPORT_DLS, _("Import DLS"), open);
-    add(CMD_CLOSE_DLS, _("Close DLS"), !empty);
-    menu->AppendSeparator();
-    const int type = m_document->GetCollectionType();
-    const wxString save = !open                  ? _("Save mDLS")
-                          : type == DLS_OPTIONAL ? _("Save Optional mDLS")
-                                                 : _("Save Basic mDLS");
-    const wxString saveAs = !open                  ? _("Save mDLS as")
-                            : type == DLS_OPTIONAL ? _("Save as Optional mDLS as...")
-                                                   : _("Save as Basic mDLS as...");
-    add(CMD_SAVE, save, !empty);
-    add(CMD_SAVE_AS, saveAs, !empty);
-    menu->AppendSeparator();
-    menu->Append(CMD_TYPE_BASIC, _("Change DLS to type Basic"), _("Change DLS to type 1"))
-        ->Enable(open && type != DLS_BASIC);
-    menu->Append(CMD_TYPE_OPTIONAL, _("Change DLS to type Optional"), _("Change DLS to type 2"))
-        ->Enable(open && type != DLS_OPTIONAL);
-    menu->AppendSeparator();
-    add(CMD_TESK_CONVERT, _("Convert DLS to Tesk 4.4 compatible"), true);
-  } else if (kind == DLS_INSTRUMENT || kind == DLS_REGION) {
-    const bool instrument = kind == DLS_INSTRUMENT;
-    add(CMD_COPY, _("Copy"), CanCopy());
-    add(CMD_PASTE, _("Paste"), CanPaste());
-    menu->AppendSeparator();
-    add(CMD_EXPORT_ITEM, instrument ? _("Export Instrument") : _("Export Region"), !folder);
-    menu->AppendSeparator();
-    add(instrument ? CMD_INSERT_INSTRUMENT : CMD_INSERT_REGION,
-        instrument ? _("Insert Instrument") : _("Insert Region"), true);
-    add(instrument ? CMD_REMOVE_INSTRUMENT : CMD_REMOVE_REGION,
-        instrument ? _("Remove Instrument") : _("Remove Region"), !folder);
-    if (!folder) {
-      const bool articulation = HasArticulation(*record);
+  const CommandContext context = ContextOfSelection();
+  for (const int id : ContextMenuIds(context)) {
+    if (id == kSeparator) {
       menu->AppendSeparator();
-      add(CMD_INSERT_ARTICULATION, _("Insert Articulation"), !articulation);
-      add(CMD_REMOVE_ARTICULATION, _("Remove Articulation"), articulation);
-      add(CMD_DEFAULT_ARTICULATION, _("Set Default Articulation Values"), articulation);
-      if (!instrument) {
-        const bool waveSetting = HasWaveSetting(*record);
-        menu->AppendSeparator();
-        add(CMD_INSERT_WAVE_SETTING, _("Insert Wave Setting"), !waveSetting);
-        add(CMD_REMOVE_WAVE_SETTING, _("Remove Wave Setting"), waveSetting);
-      }
+      continue;
     }
-  } else if (kind == DLS_WAVE_SETTING || kind == DLS_ARTICULATION) {
-    menu->AppendSeparator();
-    add(CMD_COPY, _("Copy"), CanCopy());
-    add(CMD_PASTE, _("Paste"), CanPaste());
-    menu->AppendSeparator();
-    if (kind == DLS_WAVE_SETTING) {
-      add(CMD_REMOVE_WAVE_SETTING, _("Remove Wave Setting"), true);
-    } else {
-      add(CMD_REMOVE_ARTICULATION, _("Remove Articulation"), true);
-      add(CMD_DEFAULT_ARTICULATION, _("Set Default Values"), true);
-    }
-  } else {
-    const DlsTree* mirror = m_document->GetTree();
-    const bool several = mirror != nullptr && mirror->waves.size() > 1;
-    menu->AppendSeparator();
-    add(CMD_INSERT_WAVE, _("Insert Wave"), true);
-    add(CMD_REMOVE_WAVE, _("Remove Wave"), !folder && several);
-    menu->AppendSeparator();
-    add(CMD_WAVE_USERS, _("Show Users"), !folder);
-    add(CMD_EXPORT_WAVE, _("Save as"), !folder);
+    const CommandRow& row = *FindContextCommand(id);
+    menu->Append(id, ContextLabel(row, context), ContextHelp(row, context))
+        ->Enable(ContextEnabled(row, context));
   }
-  menu->AppendSeparator();
-  const bool hasProperties =
-      record != nullptr && (kind == DLS_COLLECTION || IsNode(record, DLS_INSTRUMENT) ||
-                            kind == DLS_REGION || IsNode(record, DLS_WAVE));
-  add(CMD_PROPERTIES, _("Properties"), hasProperties);
   return menu;
 }
 

@@ -30,26 +30,6 @@ constexpr int kSashPosition = 220;
 // wxConfigPathChanger takes a path to an entry; the entries of the list are "file1" and on.
 constexpr const char* kRecentFilesGroup = "/RecentFiles/";
 
-wxMenu* BuildMenu(const MenuItemRow* rows, size_t count) {
-  auto* menu = new wxMenu;
-  for (size_t i = 0; i < count; ++i) {
-    const MenuItemRow& row = rows[i];
-    if (row.id == kSeparator) {
-      menu->AppendSeparator();
-      continue;
-    }
-    const wxString label = wxGetTranslation(row.label);
-    const wxString help = wxGetTranslation(row.help);
-    if (row.submenu != nullptr) {
-      menu->Append(row.id, label, BuildMenu(row.submenu, row.submenuSize), help);
-    } else {
-      menu->Append(row.id, label, help);
-    }
-    menu->Enable(row.id, row.enabled);
-  }
-  return menu;
-}
-
 }  // namespace
 
 MainFrame::MainFrame(const ViewContext& context, const wxString& title, const wxPoint& pos,
@@ -117,10 +97,32 @@ void MainFrame::LoadRecentFiles() {
   }
 }
 
+// Commands that follow the open collection start disabled: the frame starts
+// before any collection opens.
+wxMenu* MainFrame::BuildMenu(const std::vector<int>& ids) {
+  auto* menu = new wxMenu;
+  for (const int id : ids) {
+    if (id == kSeparator) {
+      menu->AppendSeparator();
+      continue;
+    }
+    const CommandRow& row = Row(id);
+    const wxString label = wxGetTranslation(row.label);
+    const wxString help = wxGetTranslation(row.help);
+    if (const std::vector<int>* submenu = SubmenuOf(id)) {
+      menu->Append(id, label, BuildMenu(*submenu), help);
+    } else {
+      menu->Append(id, label, help);
+    }
+    menu->Enable(id, row.update != FrameUpdate::OnOpenOrClose);
+  }
+  return menu;
+}
+
 void MainFrame::BuildMenus() {
-  m_fileMenu = BuildMenu(kFileMenu, kFileMenuSize);
-  m_editMenu = BuildMenu(kEditMenu, kEditMenuSize);
-  m_viewMenu = BuildMenu(kViewMenu, kViewMenuSize);
+  m_fileMenu = BuildMenu(kFileMenu);
+  m_editMenu = BuildMenu(kEditMenu);
+  m_viewMenu = BuildMenu(kViewMenu);
   m_viewMenu->Enable(ID_SHOW_XMF_CONVERTOR, EditorShown());
   m_viewMenu->Enable(ID_SHOW_DLS_EDITOR, !EditorShown());
 
@@ -133,25 +135,25 @@ void MainFrame::BuildMenus() {
     bar->Append(m_editMenu, wxGetTranslation("&Edit"));
   }
   bar->Append(m_viewMenu, wxGetTranslation("&View"));
-  bar->Append(BuildMenu(kToolMenu, kToolMenuSize), wxGetTranslation("&Tool"));
-  bar->Append(BuildMenu(kHelpMenu, kHelpMenuSize), wxGetTranslation("&Help"));
+  bar->Append(BuildMenu(kToolMenu), wxGetTranslation("&Tool"));
+  bar->Append(BuildMenu(kHelpMenu), wxGetTranslation("&Help"));
   SetMenuBar(bar);
 }
 
 void MainFrame::BuildToolbar() {
   m_toolbar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxCLIP_CHILDREN | wxTB_FLAT | wxTB_HORIZONTAL, "toolbar");
-  for (size_t i = 0; i < kToolbarSize; ++i) {
-    const ToolRow& row = kToolbar[i];
-    if (row.id == kSeparator) {
+  for (const int id : kToolbar) {
+    if (id == kSeparator) {
       m_toolbar->AddSeparator();
       continue;
     }
+    const CommandRow& row = Row(id);
     const wxString tip = wxGetTranslation(row.tooltip);
-    m_toolbar->AddTool(row.id, tip, LoadResourceImage(row.bitmap), tip);
+    m_toolbar->AddTool(id, tip, LoadResourceImage(row.toolBitmap), tip);
+    if (row.update == FrameUpdate::OnOpenOrClose) m_toolbar->EnableTool(id, false);
   }
-  m_toolbar->EnableTool(ID_SAVE_DLS, false);
-  m_teskBox = new wxCheckBox(m_toolbar, ID_TESK_BOX, wxGetTranslation("Tesk 4.4 Compatible"),
+  m_teskBox = new wxCheckBox(m_toolbar, ID_TESK_BOX, wxGetTranslation(Row(ID_TESK_BOX).label),
                              wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "check");
   m_toolbar->AddControl(m_teskBox);
   m_toolbar->Realize();
@@ -163,11 +165,13 @@ void MainFrame::BuildToolbar() {
 }
 
 void MainFrame::BuildAccelerators() {
-  wxAcceleratorEntry entries[kAcceleratorCount];
-  for (size_t i = 0; i < kAcceleratorCount; ++i) {
-    entries[i].Set(kAccelerators[i].flags, kAccelerators[i].key, kAccelerators[i].id);
-  }
-  SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(kAcceleratorCount), entries));
+  std::vector<wxAcceleratorEntry> entries;
+  const auto add = [&entries](const CommandRow& row) {
+    if (row.key.key != 0) entries.emplace_back(row.key.flags, row.key.key, row.id);
+  };
+  for (const CommandRow& row : EditorCommandRows()) add(row);
+  for (const FrameCommandRow& row : FrameRows()) add(row.command);
+  SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 }
 
 void MainFrame::BuildViews() {

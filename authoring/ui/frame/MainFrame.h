@@ -1,8 +1,9 @@
 // The program's top-level window: menus, toolbar, recent files, and the two
 // views that take turns in its client area (the DLS editor: collection tree
-// and editor pane in a splitter; the XMF convertor panel). It forwards its
-// commands to the views, keeps them enabled by the selection, and offers the
-// views the frame services.
+// and editor pane in a splitter; the XMF convertor panel). It builds its
+// menus and toolbar from the command rows, runs the editor's rows on the
+// views, keeps them enabled by the selection, and offers the views the frame
+// services.
 #ifndef MELVANE_UI_FRAME_MAINFRAME_H
 #define MELVANE_UI_FRAME_MAINFRAME_H
 
@@ -11,7 +12,8 @@
 
 #include <vector>
 
-#include "frame/CommandState.h"
+#include "editor/CommandTable.h"
+#include "editor/model/CommandState.h"
 #include "hub/FrameServices.h"
 #include "hub/ViewContext.h"
 
@@ -64,6 +66,19 @@ class MainFrame : public wxFrame, public FrameServices {
  private:
   static void ViewCallback(void* object, kxMessage* message);
 
+  // A command of the frame's own: its row, and the handler of its event
+  // (with the last id of a range of ids, wxID_ANY for one id).
+  struct FrameCommandRow {
+    CommandRow command = {};
+    void (MainFrame::*handler)(wxCommandEvent&) = nullptr;
+    wxEventTypeTag<wxCommandEvent> event = wxEVT_MENU;
+    int lastId = wxID_ANY;
+  };
+  static const std::vector<FrameCommandRow>& FrameRows();
+  // The row of a frame id, the editor's or the frame's own.
+  static const CommandRow& Row(int id);
+  static wxMenu* BuildMenu(const std::vector<int>& ids);
+
   void BuildMenus();
   void BuildToolbar();
   void BuildAccelerators();
@@ -83,15 +98,11 @@ class MainFrame : public wxFrame, public FrameServices {
   void BindCommands();
 
   void OnSwitchView(wxCommandEvent& event);
-  void OnForwardedCommand(wxCommandEvent& event);
+  // An editor command from the menus, toolbar or keys, when its route lets it.
+  void RunEditorCommand(const CommandRow& row, wxCommandEvent& event);
+  CommandTargets Targets() const;
   void OnRecentFile(wxCommandEvent& event);
-  void OnInsertArticulationOrWaveSetting(wxCommandEvent& event);
-  void OnRemoveSelected(wxCommandEvent& event);
   void OnDeleteKey(wxCommandEvent& event);
-  void OnChangeType(wxCommandEvent& event);
-  void OnTeskConvert(wxCommandEvent& event);
-  void OnEffect(wxCommandEvent& event);
-  void OnCopyOrPaste(wxCommandEvent& event);
   void OnExtractXmf(wxCommandEvent& event);
   void OnNrvToDls(wxCommandEvent& event);
   void OnPreferences(wxCommandEvent& event);
@@ -105,9 +116,15 @@ class MainFrame : public wxFrame, public FrameServices {
 
   bool EditorShown() const { return m_view == kDlsEditor; }
   void EnableCommand(int id, bool enable);
+  void SetCommandLabel(int id, const wxString& label);
+  // Applies the rules of the rows the frame updates at `update`.
+  void EnableRows(FrameUpdate update, const CommandContext& context);
   void EnableFileCommands(bool open);
-  SelectionFacts FactsOfSelection() const;
-  void Update16To8Bits();
+  // What the frame knows of the collection and the wave view's selection.
+  CommandContext CollectionContext() const;
+  // That and the selection with its facts, copy and paste, and the wave's bits.
+  CommandContext SelectionContext() const;
+  int SelectedWaveBits() const;
   // Asks to save edits before the collection closes; false when the user
   // cancels or the save fails, and the collection stays open.
   bool CloseCollection();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frame/CommandState.h"
+#include "editor/model/CommandState.h"
 #include "hub/ViewMessages.h"
 
 namespace {

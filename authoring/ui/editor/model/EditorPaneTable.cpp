@@ -89,16 +89,8 @@ const std::vector<PaneControl> kControls = {
     {kKeyLabel, kKeyboardGroup, Kind::Label, -1, "Key :", 135, 115, 0, 0, kNoFlags, 0, 0},
     {kKeyText, kKeyboardGroup, Kind::Label, -1, "---", 163, 115, 0, 0, kNoFlags, 0, 0},
 };
-
-const std::vector<WaveMenuEntry> kWaveMenu = {
-    {kSetLoopId, "Set Loop"}, {kCutId, "Cut"}, {-1, ""}, {kNormalizeId, "Normalize"},
-    {kReverseId, "Reverse"}, {kFadeInId, "Fade in"}, {kFadeOutId, "Fade out"},
-    {kMuteId, "Mute"}, {-1, ""}, {kSixteenToEightBitsId, "16 to 8 bits"},
-};
 // clang-format on
 
 }  // namespace
 
 const std::vector<PaneControl>& EditorPaneControls() { return kControls; }
-
-const std::vector<WaveMenuEntry>& WaveViewMenuEntries() { return kWaveMenu; }

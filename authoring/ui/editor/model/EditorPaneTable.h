@@ -181,11 +181,4 @@ enum EditorPaneId : int {
   kSixteenToEightBitsId = 104,
 };
 
-// The wave view's pop-up menu, in order; id -1 is a separator.
-struct WaveMenuEntry {
-  int id;
-  const char* label;
-};
-const std::vector<WaveMenuEntry>& WaveViewMenuEntries();
-
 #endif  // MELVANE_UI_EDITOR_MODEL_EDITORPANETABLE_H
