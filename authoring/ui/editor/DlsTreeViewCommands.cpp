@@ -21,6 +21,7 @@
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
+#include "hub/ViewSelection.h"
 
 namespace {
 
@@ -690,16 +691,11 @@ void DlsTreeView::ExportWave() {
 
 void DlsTreeView::ShowPropertiesDialog() {
   if (m_propertiesDialog != nullptr) return;
-  int code = 0;
-  int collection = -1;
-  int instrument = -1;
-  int region = -1;
-  int articulation = -1;
-  int wave = -1;
-  GetCurrentItemInfo(code, collection, instrument, region, articulation, wave);
+  ViewSelection shown;
+  GetCurrentItemInfo(shown.code, shown.collection, shown.instrument, shown.region,
+                     shown.articulation, shown.wave);
   m_propertiesDialog =
-      new DlsPropertiesDialog(this, m_context, code, collection, instrument, region, articulation,
-                              wave, [this] { ClosePropertiesDialog(); });
+      new DlsPropertiesDialog(this, m_context, shown, [this] { ClosePropertiesDialog(); });
   m_propertiesDialog->Show();
 }
 

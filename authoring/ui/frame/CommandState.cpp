@@ -2,38 +2,7 @@
 
 #include "hub/ViewMessages.h"
 
-std::optional<FrameSelection> SelectionFromMessage(const kxMessage& message) {
-  const auto index = [&message](uint32 position) { return ViewMessageIndex(message, position); };
-  FrameSelection selection;
-  selection.code = static_cast<int>(message.what);
-  switch (message.what) {
-    case VM_SELECT_NONE:
-      break;
-    case VM_SELECT_COLLECTION:
-      selection.collection = index(0);
-      break;
-    case VM_SELECT_INSTRUMENT:
-      selection.collection = index(0);
-      selection.instrument = index(1);
-      break;
-    case VM_SELECT_REGION:
-    case VM_SELECT_ARTICULATION:
-    case VM_SELECT_WAVE_SETTING:
-      selection.collection = index(0);
-      selection.instrument = index(1);
-      selection.region = index(2);
-      break;
-    case VM_SELECT_WAVE:
-      selection.collection = index(0);
-      selection.wave = index(1);
-      break;
-    default:
-      return std::nullopt;
-  }
-  return selection;
-}
-
-std::optional<EditCommandEnabling> EditCommandsFor(const FrameSelection& selection,
+std::optional<EditCommandEnabling> EditCommandsFor(const ViewSelection& selection,
                                                    const SelectionFacts& facts) {
   const bool instrumentSelected = selection.instrument >= 0;
   const bool regionSelected = selection.region >= 0;
