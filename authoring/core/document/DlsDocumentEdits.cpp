@@ -23,6 +23,7 @@
 #include "hub/ListenerHub.h"
 #include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
+#include "hub/ViewSelection.h"
 
 namespace {
 
@@ -413,7 +414,7 @@ bool DlsDocument::ConvertForTesk(int, bool articulations, bool layers, bool regi
   m_damagedFile = damaged;
   Broadcast(VM_DOC_RELOADED);
   m_modified = true;
-  kxMessage selected = MakeViewMessage(VM_SELECT_COLLECTION, {0, -1, -1, -1, -1});
+  kxMessage selected = SelectionMessage({VM_SELECT_COLLECTION, 0});
   m_hub.Broadcast(&selected, nullptr);
   return true;
 }

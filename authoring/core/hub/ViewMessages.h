@@ -24,6 +24,9 @@ enum ViewMessageCode : uint32 {
   VM_SELECT_ARTICULATION = 4107,
   VM_SELECT_WAVE_SETTING = 4108,
   VM_SELECT_WAVE = 4109,
+  // Never sent; the main frame refreshes its command state on them.
+  VM_UNSENT_FIRST = 4110,
+  VM_UNSENT_LAST = 4113,
   VM_REGION_INSERTED = 4114,
   VM_REGION_REMOVED = 4115,
   VM_ARTICULATION_INSERTED = 4116,

@@ -17,6 +17,7 @@
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
+#include "hub/ViewSelection.h"
 #include "xmf/XmfBuild.h"
 #include "xmf/XmfConversionRequest.h"
 #include "xmf/XmfExtraction.h"
@@ -169,7 +170,7 @@ void XmfConvertorPanel::OnEditDls(wxCommandEvent&) {
   try {
     const bool opened = m_document->Open(path, [this] {
       if (!QuerySaveDocument()) return false;
-      kxMessage noSelection = MakeViewMessage(VM_SELECT_NONE);
+      kxMessage noSelection = SelectionMessage(ViewSelection{});
       m_context.hub.Broadcast(&noSelection, nullptr);
       m_document->Close();
       return true;

@@ -13,6 +13,7 @@
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
+#include "hub/ViewSelection.h"
 
 namespace {
 
@@ -42,21 +43,28 @@ constexpr int kClientWidth = 310;
 constexpr int kClientHeight = 250;
 constexpr int kMargin = 5;
 
+// What the dialog keeps of an announced selection: a wave setting shows
+// nothing, and a wave is named by its collection and wave alone.
+ViewSelection ShownSelection(const ViewSelection& announced) {
+  switch (announced.code) {
+    case VM_SELECT_WAVE_SETTING:
+      return {};
+    case VM_SELECT_WAVE:
+      return {VM_SELECT_WAVE, announced.collection, -1, -1, announced.wave};
+    default:
+      return announced;
+  }
+}
+
 }  // namespace
 
-DlsPropertiesDialog::DlsPropertiesDialog(wxWindow* parent, const ViewContext& context, int code,
-                                         int collection, int instrument, int region,
-                                         int articulation, int wave, std::function<void()> onClose)
+DlsPropertiesDialog::DlsPropertiesDialog(wxWindow* parent, const ViewContext& context,
+                                         const ViewSelection& shown, std::function<void()> onClose)
     : wxDialog(parent, wxID_ANY, wxString()),
       m_context(context),
       m_onClose(std::move(onClose)),
       m_document(context.document),
-      m_code(code),
-      m_collection(collection),
-      m_instrument(instrument),
-      m_region(region),
-      m_articulation(articulation),
-      m_wave(wave) {
+      m_shown(shown) {
   CreateControls();
   Bind(wxEVT_TEXT, &DlsPropertiesDialog::OnText, this, ID_NAME, ID_COMMENT);
   Bind(wxEVT_RADIOBUTTON, &DlsPropertiesDialog::OnDlsType, this, ID_BASIC, ID_OPTIONAL);
@@ -107,15 +115,15 @@ void DlsPropertiesDialog::FitToShownControls() {
 }
 
 int DlsPropertiesDialog::ShownCode() const {
-  switch (m_code) {
+  switch (m_shown.code) {
     case VM_SELECT_COLLECTION:
-      return m_collection == -1 ? kNone : m_code;
+      return m_shown.collection == -1 ? kNone : m_shown.code;
     case VM_SELECT_INSTRUMENT:
-      return m_instrument == -1 ? kNone : m_code;
+      return m_shown.instrument == -1 ? kNone : m_shown.code;
     case VM_SELECT_REGION:
-      return m_region == -1 ? kNone : m_code;
+      return m_shown.region == -1 ? kNone : m_shown.code;
     case VM_SELECT_WAVE:
-      return m_wave == -1 ? kNone : m_code;
+      return m_shown.wave == -1 ? kNone : m_shown.code;
     default:
       return kNone;
   }
@@ -132,8 +140,8 @@ void DlsPropertiesDialog::FillFields(int kind) {
   ShowFields(true);
   for (int id = 0; id < FIELD_COUNT; ++id) {
     const kxString text =
-        m_document->GetInfo(static_cast<DlsItemKind>(kind), kFieldRows[id].infoIndex, m_collection,
-                            m_instrument, m_region, m_wave);
+        m_document->GetInfo(static_cast<DlsItemKind>(kind), kFieldRows[id].infoIndex,
+                            m_shown.collection, m_shown.instrument, m_shown.region, m_shown.wave);
     m_fields[id]->ChangeValue(ToWx(text));
   }
   const bool wave = kind == DLS_WAVE;
@@ -175,8 +183,9 @@ void DlsPropertiesDialog::UpdateProperties() {
       SetTitle(_("Wave properties"));
       FillFields(DLS_WAVE);
       const DlsTree* mirror = m_document->GetTree();
-      if (mirror != nullptr && m_wave >= 0 && static_cast<size_t>(m_wave) < mirror->waves.size()) {
-        const WaveRecord& wave = mirror->waves[static_cast<size_t>(m_wave)];
+      if (mirror != nullptr && m_shown.wave >= 0 &&
+          static_cast<size_t>(m_shown.wave) < mirror->waves.size()) {
+        const WaveRecord& wave = mirror->waves[static_cast<size_t>(m_shown.wave)];
         const int bytes = wave.bitsPerSample / 8 * wave.sampleCount;
         m_waveFormat->SetLabel(wxString::Format(
             _("Properties :\n\t\t- Size : %d Bytes (%.1f Kb)\n\t\t- Frequency : %d \n\t\t- "
@@ -210,24 +219,26 @@ void DlsPropertiesDialog::SendFieldEdit(int infoIndex, const wxString& text) {
   switch (ShownCode()) {
     case VM_SELECT_COLLECTION:
       kind = DLS_COLLECTION;
-      message = MakeViewMessage(VM_COLLECTION_CHANGED, {m_collection});
+      message = MakeViewMessage(VM_COLLECTION_CHANGED, {m_shown.collection});
       break;
     case VM_SELECT_INSTRUMENT:
       kind = DLS_INSTRUMENT;
-      message = MakeViewMessage(VM_INSTRUMENT_CHANGED, {m_collection, m_instrument});
+      message = MakeViewMessage(VM_INSTRUMENT_CHANGED, {m_shown.collection, m_shown.instrument});
       break;
     case VM_SELECT_REGION:
       kind = DLS_REGION;
-      message = MakeViewMessage(VM_REGION_CHANGED, {m_collection, m_instrument, m_region});
+      message = MakeViewMessage(VM_REGION_CHANGED,
+                                {m_shown.collection, m_shown.instrument, m_shown.region});
       break;
     case VM_SELECT_WAVE:
       kind = DLS_WAVE;
-      message = MakeViewMessage(VM_WAVE_CHANGED, {m_collection, m_wave});
+      message = MakeViewMessage(VM_WAVE_CHANGED, {m_shown.collection, m_shown.wave});
       break;
     default:
       return;
   }
-  m_document->SetInfo(kind, infoIndex, ToKx(text), m_collection, m_instrument, m_region, m_wave);
+  m_document->SetInfo(kind, infoIndex, ToKx(text), m_shown.collection, m_shown.instrument,
+                      m_shown.region, m_shown.wave);
   m_context.hub.Broadcast(&message, this);
 }
 
@@ -256,36 +267,13 @@ void DlsPropertiesDialog::ViewMessageThunk(void* object, kxMessage* message) {
 }
 
 void DlsPropertiesDialog::OnViewMessage(const kxMessage& message) {
-  const auto index = [&message](uint32 position) { return ViewMessageIndex(message, position); };
-  switch (message.what) {
-    case VM_DOC_TYPE_CHANGED:
-      m_basic->SetValue(m_document->GetCollectionType() == DLS_BASIC);
-      m_optional->SetValue(m_document->GetCollectionType() == DLS_OPTIONAL);
-      break;
-    case VM_SELECT_NONE:
-    case VM_SELECT_WAVE_SETTING:
-      m_code = VM_SELECT_NONE;
-      m_collection = m_instrument = m_region = m_articulation = m_wave = -1;
-      break;
-    case VM_SELECT_COLLECTION:
-    case VM_SELECT_INSTRUMENT:
-    case VM_SELECT_REGION:
-    case VM_SELECT_ARTICULATION:
-      m_code = static_cast<int>(message.what);
-      m_collection = index(0);
-      m_instrument = index(1);
-      m_region = index(2);
-      m_articulation = index(3);
-      m_wave = index(4);
-      break;
-    case VM_SELECT_WAVE:
-      m_code = VM_SELECT_WAVE;
-      m_collection = index(0);
-      m_wave = index(1);
-      m_instrument = m_region = m_articulation = -1;
-      break;
-    default:
-      return;
+  if (const auto selection = SelectionFromMessage(message)) {
+    m_shown = ShownSelection(*selection);
+  } else if (message.what == VM_DOC_TYPE_CHANGED) {
+    m_basic->SetValue(m_document->GetCollectionType() == DLS_BASIC);
+    m_optional->SetValue(m_document->GetCollectionType() == DLS_OPTIONAL);
+  } else {
+    return;
   }
   UpdateProperties();
 }

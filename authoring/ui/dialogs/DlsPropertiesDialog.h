@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "hub/ViewContext.h"
+#include "hub/ViewSelection.h"
 
 class DlsDocument;
 class kxMessage;
@@ -36,10 +37,9 @@ class DlsPropertiesDialog : public wxDialog {
     FIELD_COUNT = 5,
   };
 
-  // Shows the item of the selection code and indexes given; `onClose` is
-  // called when the user closes the window.
-  DlsPropertiesDialog(wxWindow* parent, const ViewContext& context, int code, int collection,
-                      int instrument, int region, int articulation, int wave,
+  // Shows the item of the selection given; `onClose` is called when the
+  // user closes the window.
+  DlsPropertiesDialog(wxWindow* parent, const ViewContext& context, const ViewSelection& shown,
                       std::function<void()> onClose);
   ~DlsPropertiesDialog() override;
 
@@ -49,7 +49,7 @@ class DlsPropertiesDialog : public wxDialog {
   void SendFieldEdit(int infoIndex, const wxString& text);
 
   // For tests.
-  int Code() const { return m_code; }
+  int Code() const { return m_shown.code; }
   wxTextCtrl* Field(int id) const { return m_fields[id]; }
   wxRadioButton* BasicButton() const { return m_basic; }
   wxRadioButton* OptionalButton() const { return m_optional; }
@@ -76,12 +76,7 @@ class DlsPropertiesDialog : public wxDialog {
   std::function<void()> m_onClose;
   DlsDocument* m_document;
   bool m_editsLive = true;
-  int m_code;
-  int m_collection = -1;
-  int m_instrument = -1;
-  int m_region = -1;
-  int m_articulation = -1;
-  int m_wave = -1;
+  ViewSelection m_shown;  // the selection shown
 
   int m_shift = 0;  // how far the field column moved right for its labels
   wxStaticBox* m_box = nullptr;

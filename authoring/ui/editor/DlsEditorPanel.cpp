@@ -16,6 +16,7 @@
 #include "document/DlsDocument.h"
 #include "hub/ListenerHub.h"
 #include "hub/ViewMessages.h"
+#include "hub/ViewSelection.h"
 #include "synth/SynthesizerLibrary.h"
 
 // clang-format off
@@ -63,8 +64,7 @@ wxEND_EVENT_TABLE()
                "panel"),
       m_context(context),
       m_synthesizer(context.synthesizer),
-      m_document(context.document),
-      m_selectionCode(VM_SELECT_NONE) {
+      m_document(context.document) {
   m_context.hub.AddListener(this, ViewCallback);
   CreateControls();
   // The layout the parameter-mode flag names: the wave layout until the
@@ -100,16 +100,16 @@ void DlsEditorPanel::SelectPosition(wxItemContainer* choice, int position) {
 }
 
 void DlsEditorPanel::Select(int coll, int ins, int rgn, int art, int wave) {
-  m_region = rgn;
-  m_articulation = art;
-  m_wave = wave;
+  m_selection.region = rgn;
+  m_selection.articulation = art;
+  m_selection.wave = wave;
   FillInstrumentPage(coll, ins);
-  m_collection = coll;
-  m_instrument = ins;
+  m_selection.collection = coll;
+  m_selection.instrument = ins;
   FillRegionPage();
   FillArticulationPage();
-  EnableWaveSettingGroup((m_selectionCode == VM_SELECT_WAVE && wave >= 0) ||
-                         m_selectionCode == VM_SELECT_WAVE_SETTING);
+  EnableWaveSettingGroup((m_selection.code == VM_SELECT_WAVE && wave >= 0) ||
+                         m_selection.code == VM_SELECT_WAVE_SETTING);
   FillWavePage(true, false, false);
   UpdateBitsMenuItem();
   EnableInstrumentGroup(ins >= 0);
@@ -189,11 +189,11 @@ void DlsEditorPanel::EnableWaveSettingGroup(bool on) {
        kFineField, kFineUnit, kLoopEnableCheck, kLoopStartField, kLoopEndField, kLoopLengthField,
        kStartLabel, kEndLabel, kLengthLabel, kForwardRadio, kReleaseRadio, kReleaseLabel},
       on);
-  const bool region = m_instrument >= 0 && m_region >= 0;
+  const bool region = m_selection.instrument >= 0 && m_selection.region >= 0;
   EnableSlots({kParamModeButton, kWaveModeButton}, region);
-  EnableSlots({kPlayButton, kStopButton, kLoopModeCheck}, m_wave != -1 || region);
+  EnableSlots({kPlayButton, kStopButton, kLoopModeCheck}, m_selection.wave != -1 || region);
   auto* waveView = ControlAs<WaveButton>(kWaveView);
-  if (m_wave == -1) {
+  if (m_selection.wave == -1) {
     m_controls[kForwardModeCheck]->Disable();
     waveView->EnableMarkerMenu(region);
   } else {
@@ -203,14 +203,15 @@ void DlsEditorPanel::EnableWaveSettingGroup(bool on) {
 
 void DlsEditorPanel::ReloadAudition() {
   if (m_playing && ControlAs<wxCheckBox>(kLoopModeCheck)->GetValue()) return;
-  if (m_collection == -1 || m_instrument == -1 || m_region == -1) return;
+  if (m_selection.collection == -1 || m_selection.instrument == -1 || m_selection.region == -1)
+    return;
   int keyLow = 0;
   int keyHigh = 0;
-  m_document->GetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_KEY_LOW,
-                             &keyLow);
-  m_document->GetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_KEY_HIGH,
-                             &keyHigh);
-  m_document->LoadIntoSynth(m_collection, m_instrument, keyLow, keyHigh);
+  m_document->GetRegionParam(m_selection.collection, m_selection.instrument, m_selection.region,
+                             DlsDocument::REGION_KEY_LOW, &keyLow);
+  m_document->GetRegionParam(m_selection.collection, m_selection.instrument, m_selection.region,
+                             DlsDocument::REGION_KEY_HIGH, &keyHigh);
+  m_document->LoadIntoSynth(m_selection.collection, m_selection.instrument, keyLow, keyHigh);
 }
 
 void DlsEditorPanel::OnViewMessage(kxMessage* message) {
@@ -230,7 +231,8 @@ void DlsEditorPanel::OnViewMessage(kxMessage* message) {
       FillRegionWaveChoice();
       break;
     case VM_DOC_TYPE_CHANGED:
-      Select(m_collection, m_instrument, m_region, m_articulation, m_wave);
+      Select(m_selection.collection, m_selection.instrument, m_selection.region,
+             m_selection.articulation, m_selection.wave);
       FillArticulationPage();
       MarkTeskUnsupported();
       break;
@@ -283,25 +285,22 @@ void DlsEditorPanel::OnViewMessage(kxMessage* message) {
 }
 
 void DlsEditorPanel::OnSelectionMessage(const kxMessage& m) {
-  auto index = [&m](uint32 position) { return ViewMessageIndex(m, position); };
-  m_selectionCode = static_cast<int>(m.what);
-  switch (m.what) {
+  // Each code's fields as SelectionFromMessage places them: a wave setting
+  // names no wave and a wave no articulation; a wave announced by the Wave
+  // Mode button also names its instrument and region.
+  const ViewSelection selection = *SelectionFromMessage(m);
+  m_selection.code = selection.code;
+  Select(selection.collection, selection.instrument, selection.region, selection.articulation,
+         selection.wave);
+  switch (selection.code) {
     case VM_SELECT_NONE:
-      Select(-1, -1, -1, -1, -1);
       SetParamMode(true);
       return;
     case VM_SELECT_WAVE_SETTING:
-      Select(index(0), index(1), index(2), -1, -1);
-      SetParamMode(false);
-      return;
     case VM_SELECT_WAVE:
-      // The tree sends collection and wave; the Wave Mode button adds the
-      // instrument and region it came from.
-      Select(index(0), index(2), index(3), -1, index(1));
       SetParamMode(false);
       return;
     default:
-      Select(index(0), index(1), index(2), index(3), index(4));
       OnTeskDisplayChanged();
       SetParamMode(true);
       return;
@@ -309,7 +308,8 @@ void DlsEditorPanel::OnSelectionMessage(const kxMessage& m) {
 }
 
 void DlsEditorPanel::OnStructureChanged() {
-  const int instrument = m_instrument;
-  m_instrument = -1;  // makes the instrument fill rebuild the region map
-  Select(m_collection, instrument, m_region, m_articulation, m_wave);
+  const int instrument = m_selection.instrument;
+  m_selection.instrument = -1;  // makes the instrument fill rebuild the region map
+  Select(m_selection.collection, instrument, m_selection.region, m_selection.articulation,
+         m_selection.wave);
 }

@@ -23,6 +23,7 @@
 #include "editor/model/EditorPaneMappings.h"
 #include "editor/model/EditorPaneTable.h"
 #include "hub/ViewContext.h"
+#include "hub/ViewSelection.h"
 
 struct CommandContext;
 class DlsDocument;
@@ -83,7 +84,7 @@ class DlsEditorPanel : public wxWindow {
 
   // For tests and the frame: state and controls.
   bool IsParamMode() const { return m_paramMode; }
-  int SelectionCode() const { return m_selectionCode; }
+  int SelectionCode() const { return m_selection.code; }
   bool IsPlaying() const { return m_playing; }
   unsigned MidiChannel() const { return m_midiChannel; }
   wxMenu* WaveMenu() const { return m_waveMenu; }
@@ -202,10 +203,14 @@ class DlsEditorPanel : public wxWindow {
   void StoreTypedWaveSetting(int id, double typed);
   void SetKeyRange(NoteRange keys);
   void SetVelocityRange(NoteRange velocities);
-  // Hands a view message to every view, this one included.
+  // Hand a view message to every view, this one included.
+  void Announce(kxMessage message);
   void Announce(uint32 what, std::initializer_list<int32> indexes);
   // Broadcasts the selection of region `region` of the current instrument.
   void SelectRegionByIndex(int region);
+  // The selection that shows `region` in the wave layout: its own wave
+  // setting when it has one, else its wave.
+  ViewSelection RegionWaveSelection(int region, int wave) const;
   // The wave-setting group as the current wave setting holds it.
   void FillWaveSettingControls();
   // Region `region` of the current instrument in the document's mirror, null
@@ -242,7 +247,7 @@ class DlsEditorPanel : public wxWindow {
   void WriteWaveSetting(int selector, const void* value);
   bool IsLooped();
   LoopPoints StoredLoop();
-  WaveSelection ViewSelection() const;
+  WaveSelection WaveViewSelection() const;
   // Applies one of the document's range edits to the selection.
   void ApplyWaveEffect(bool (*effect)(DlsDocument*, int, int, int, int));
   void StopAudition();
@@ -251,12 +256,7 @@ class DlsEditorPanel : public wxWindow {
   SynthesizerLibrary* m_synthesizer;  // not owned
   DlsDocument* m_document;            // not owned
   bool m_paramMode = false;
-  int m_selectionCode;
-  int m_collection = -1;
-  int m_instrument = -1;
-  int m_region = -1;
-  int m_articulation = -1;
-  int m_wave = -1;
+  ViewSelection m_selection;   // the code last announced and what the pane edits
   unsigned m_midiChannel = 0;  // 9 for a drum instrument
   bool m_playing = false;      // a wave audition started by Play runs
 

@@ -30,12 +30,13 @@ constexpr int kFilterRows[] = {26, 27, 28, 29, 31, 32, 33};
 
 int DlsEditorPanel::ArticulationRegion() const {
   const RegionNode* node = CurrentRegionNode();
-  return node != nullptr && !node->articulations.empty() ? m_region : -1;
+  return node != nullptr && !node->articulations.empty() ? m_selection.region : -1;
 }
 
 double DlsEditorPanel::StoredArticulation(int artId, int region) {
   double value = 0;
-  m_document->GetArticulationParam(m_collection, m_instrument, region, artId, &value);
+  m_document->GetArticulationParam(m_selection.collection, m_selection.instrument, region, artId,
+                                   &value);
   return value;
 }
 
@@ -110,7 +111,8 @@ void DlsEditorPanel::OnArticulationScroll(int artId) {
   const ArticulationRow& row = *FindArticulationRow(artId);
   const int position = RowSlider(artId)->GetValue();
   const double value = ValueFromPosition(row.kind, position);
-  m_document->SetArticulationParam(m_collection, m_instrument, ArticulationRegion(), artId, &value);
+  m_document->SetArticulationParam(m_selection.collection, m_selection.instrument,
+                                   ArticulationRegion(), artId, &value);
   RowField(artId)->ChangeValue(ValueText(row.kind, value));
   UpdateEnvelopeFromSlider(artId, position);
 }
@@ -129,10 +131,11 @@ void DlsEditorPanel::OnArticulationEntered(int artId) {
   double typed = 0;
   // A field left as the fill wrote it changes nothing: storing its rounded
   // text would alter the value and mark the document modified.
-  const bool unchanged = text == ValueText(row.kind, StoredArticulation(artId, m_region));
+  const bool unchanged = text == ValueText(row.kind, StoredArticulation(artId, m_selection.region));
   if (!unchanged && text.ToCDouble(&typed)) {
     if (const auto stored = StoredFromTyped(row.kind, typed)) {
-      m_document->SetArticulationParam(m_collection, m_instrument, m_region, artId, &*stored);
+      m_document->SetArticulationParam(m_selection.collection, m_selection.instrument,
+                                       m_selection.region, artId, &*stored);
     }
   }
   FillArticulationPage();
@@ -159,8 +162,8 @@ void DlsEditorPanel::OnEnvelopeSegment(int firstArtId, int segment, double value
 void DlsEditorPanel::OnEnableFilter(wxCommandEvent& /*event*/) {
   const bool on = ControlAs<wxCheckBox>(kEnableFilterCheck)->GetValue();
   const double value = on ? 1 : 0;
-  m_document->SetArticulationParam(m_collection, m_instrument, ArticulationRegion(),
-                                   DlsDocument::kFilterSwitch, &value);
+  m_document->SetArticulationParam(m_selection.collection, m_selection.instrument,
+                                   ArticulationRegion(), DlsDocument::kFilterSwitch, &value);
   EnableFilterRows(on);
   FillArticulationPage();
   ReloadAudition();
@@ -207,21 +210,23 @@ void DlsEditorPanel::SetArticulationTitle(const wxString& title, bool notebookEn
 }
 
 void DlsEditorPanel::UpdateArticulationTitle() {
-  if (m_selectionCode == VM_SELECT_WAVE || m_selectionCode == VM_SELECT_NONE) {
+  if (m_selection.code == VM_SELECT_WAVE || m_selection.code == VM_SELECT_NONE) {
     SetArticulationTitle(_("Articulation"), false, false);
     return;
   }
   if (!HasCollection()) return;
   const std::vector<InstrumentNode>& instruments = m_document->GetTree()->instruments;
-  const bool instrument = m_instrument >= 0 && m_instrument < static_cast<int>(instruments.size());
-  const bool instrumentOwn = instrument && !instruments[m_instrument].articulations.empty();
-  if (instrument && m_region == -1 && m_articulation < 1) {
+  const bool instrument =
+      m_selection.instrument >= 0 && m_selection.instrument < static_cast<int>(instruments.size());
+  const bool instrumentOwn =
+      instrument && !instruments[m_selection.instrument].articulations.empty();
+  if (instrument && m_selection.region == -1 && m_selection.articulation < 1) {
     if (instrumentOwn) {
       SetArticulationTitle(_("Instrument Articulation"), true, true);
     } else {
       SetArticulationTitle(_("Default Articulation"), true, false);
     }
-  } else if (instrument && m_region >= 0) {
+  } else if (instrument && m_selection.region >= 0) {
     if (ArticulationRegion() >= 0) {
       SetArticulationTitle(_("Region Articulation"), true, true);
     } else if (instrumentOwn) {

@@ -18,11 +18,15 @@
 #include "hub/ListenerHub.h"
 #include "hub/Prompts.h"
 #include "hub/ViewMessages.h"
+#include "hub/ViewSelection.h"
 
 namespace {
 
 // More regions than this make an instrument a drum instrument.
 constexpr size_t kMelodicRegionLimit = 16;
+
+// The pane names a region it picks by collection, instrument and region.
+constexpr int kPickedRegionFields = 3;
 
 // The number written in a choice's selected entry; -1 for none.
 int ChoiceNumber(wxChoice* choice) {
@@ -33,20 +37,23 @@ int ChoiceNumber(wxChoice* choice) {
 
 }  // namespace
 
+void DlsEditorPanel::Announce(kxMessage message) { m_context.hub.Broadcast(&message, nullptr); }
+
 void DlsEditorPanel::Announce(uint32 what, std::initializer_list<int32> indexes) {
-  kxMessage message = MakeViewMessage(what, indexes);
-  m_context.hub.Broadcast(&message, nullptr);
+  Announce(MakeViewMessage(what, indexes));
 }
 
 const RegionNode* DlsEditorPanel::RegionNodeAt(int region) const {
-  if (!HasCollection() || m_instrument < 0 || region < 0) return nullptr;
+  if (!HasCollection() || m_selection.instrument < 0 || region < 0) return nullptr;
   const std::vector<InstrumentNode>& instruments = m_document->GetTree()->instruments;
-  if (m_instrument >= static_cast<int>(instruments.size())) return nullptr;
-  const std::vector<RegionNode>& regions = instruments[m_instrument].regions;
+  if (m_selection.instrument >= static_cast<int>(instruments.size())) return nullptr;
+  const std::vector<RegionNode>& regions = instruments[m_selection.instrument].regions;
   return region < static_cast<int>(regions.size()) ? &regions[region] : nullptr;
 }
 
-const RegionNode* DlsEditorPanel::CurrentRegionNode() const { return RegionNodeAt(m_region); }
+const RegionNode* DlsEditorPanel::CurrentRegionNode() const {
+  return RegionNodeAt(m_selection.region);
+}
 
 bool DlsEditorPanel::RegionHasOwnWaveSetting(int region) const {
   const RegionNode* node = RegionNodeAt(region);
@@ -55,21 +62,22 @@ bool DlsEditorPanel::RegionHasOwnWaveSetting(int region) const {
 
 int DlsEditorPanel::RegionParam(int region, int selector) {
   int value = -1;
-  m_document->GetRegionParam(m_collection, m_instrument, region, selector, &value);
+  m_document->GetRegionParam(m_selection.collection, m_selection.instrument, region, selector,
+                             &value);
   return value;
 }
 
 // ---- Instrument ----
 
 void DlsEditorPanel::OnMidiLocaleChanged(wxCommandEvent& event) {
-  if (!HasCollection() || m_instrument < 0) return;
+  if (!HasCollection() || m_selection.instrument < 0) return;
   const int msb = ControlAs<wxChoice>(kMsbChoice)->GetSelection();
   const int lsb = ControlAs<wxChoice>(kLsbChoice)->GetSelection();
   const int program = ControlAs<wxChoice>(kPatchChoice)->GetSelection();
   const bool drum = ControlAs<wxCheckBox>(kDrumCheck)->GetValue();
   const std::vector<InstrumentNode>& instruments = m_document->GetTree()->instruments;
-  const size_t regions = m_instrument < static_cast<int>(instruments.size())
-                             ? instruments[m_instrument].regions.size()
+  const size_t regions = m_selection.instrument < static_cast<int>(instruments.size())
+                             ? instruments[m_selection.instrument].regions.size()
                              : 0;
   if (!drum && regions > kMelodicRegionLimit) {
     CurrentPrompts().MessageBox(
@@ -77,11 +85,12 @@ void DlsEditorPanel::OnMidiLocaleChanged(wxCommandEvent& event) {
           "this drum instrument into a melodic instrument. "),
         _("Instrument Warning"), wxOK | wxICON_EXCLAMATION | wxCENTRE);
     // The controls show again what the document holds.
-    FillInstrumentPage(m_collection, m_instrument);
+    FillInstrumentPage(m_selection.collection, m_selection.instrument);
     return;
   }
-  m_document->SetMidiLocale(m_collection, m_instrument, msb, lsb, program, drum);
-  Announce(VM_INSTRUMENT_CHANGED, {m_collection, m_instrument});
+  m_document->SetMidiLocale(m_selection.collection, m_selection.instrument, msb, lsb, program,
+                            drum);
+  Announce(VM_INSTRUMENT_CHANGED, {m_selection.collection, m_selection.instrument});
   m_midiChannel = ChannelFor(drum);
   ReloadAudition();
   if (event.GetId() == kDrumId) SetFocus();
@@ -104,16 +113,16 @@ void DlsEditorPanel::OnKeyHighChanged(wxCommandEvent& /*event*/) {
 void DlsEditorPanel::SetKeyRange(NoteRange keys) {
   const RegionNode* node = CurrentRegionNode();
   if (node == nullptr || keys.low < 0) return;
-  m_document->SetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_KEY_LOW,
-                             &keys.low);
-  m_document->SetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_KEY_HIGH,
-                             &keys.high);
+  m_document->SetRegionParam(m_selection.collection, m_selection.instrument, m_selection.region,
+                             DlsDocument::REGION_KEY_LOW, &keys.low);
+  m_document->SetRegionParam(m_selection.collection, m_selection.instrument, m_selection.region,
+                             DlsDocument::REGION_KEY_HIGH, &keys.high);
   SelectPosition(ControlAs<wxChoice>(kKeyLowChoice), keys.low);
   SelectPosition(ControlAs<wxChoice>(kKeyHighChoice), keys.high);
   auto* map = ControlAs<RegionButton>(kRegionMap);
   map->MoveRegion(map->GetRegionId(const_cast<RegionNode*>(node)), keys.low, keys.high);
   ControlAs<KeyboardButton>(kKeyboard)->SetKeyRange(keys.low, keys.high);
-  Announce(VM_REGION_CHANGED, {m_collection, m_instrument, m_region});
+  Announce(VM_REGION_CHANGED, {m_selection.collection, m_selection.instrument, m_selection.region});
   ReloadAudition();
 }
 
@@ -131,9 +140,9 @@ void DlsEditorPanel::OnVelocityHighChanged(wxCommandEvent& /*event*/) {
 
 void DlsEditorPanel::SetVelocityRange(NoteRange velocities) {
   if (CurrentRegionNode() == nullptr || velocities.low < 0) return;
-  m_document->SetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_VELOCITY_LOW,
-                             &velocities.low);
-  m_document->SetRegionParam(m_collection, m_instrument, m_region,
+  m_document->SetRegionParam(m_selection.collection, m_selection.instrument, m_selection.region,
+                             DlsDocument::REGION_VELOCITY_LOW, &velocities.low);
+  m_document->SetRegionParam(m_selection.collection, m_selection.instrument, m_selection.region,
                              DlsDocument::REGION_VELOCITY_HIGH, &velocities.high);
   SelectPosition(ControlAs<wxChoice>(kVelocityLowChoice), velocities.low);
   SelectPosition(ControlAs<wxChoice>(kVelocityHighChoice), velocities.high);
@@ -143,8 +152,8 @@ void DlsEditorPanel::SetVelocityRange(NoteRange velocities) {
 void DlsEditorPanel::OnKeyGroupChanged(wxCommandEvent& /*event*/) {
   if (CurrentRegionNode() == nullptr) return;
   const int group = ControlAs<wxChoice>(kKeyGroupChoice)->GetSelection();
-  m_document->SetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_KEY_GROUP,
-                             &group);
+  m_document->SetRegionParam(m_selection.collection, m_selection.instrument, m_selection.region,
+                             DlsDocument::REGION_KEY_GROUP, &group);
   MarkKeyGroupLabel();
   ReloadAudition();
 }
@@ -153,8 +162,8 @@ void DlsEditorPanel::OnSelfNoExclusive(wxCommandEvent& /*event*/) {
   SetFocus();
   if (CurrentRegionNode() == nullptr) return;
   const int options = ControlAs<wxCheckBox>(kSelfNoExclusiveCheck)->GetValue() ? 1 : 0;
-  m_document->SetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_OPTIONS,
-                             &options);
+  m_document->SetRegionParam(m_selection.collection, m_selection.instrument, m_selection.region,
+                             DlsDocument::REGION_OPTIONS, &options);
   MarkSelfNoExclusive();
   ReloadAudition();
 }
@@ -163,26 +172,27 @@ void DlsEditorPanel::OnRegionWaveChanged(wxCommandEvent& /*event*/) {
   if (CurrentRegionNode() == nullptr) return;
   auto* waves = ControlAs<LongChoice>(kRegionWaveChoice);
   const int chosen = waves->GetSelection();
-  const int old = RegionParam(m_region, DlsDocument::REGION_WAVE);
+  const int old = RegionParam(m_selection.region, DlsDocument::REGION_WAVE);
   if (chosen == old || chosen < 0) return;
-  if (RegionHasOwnWaveSetting(m_region) &&
+  if (RegionHasOwnWaveSetting(m_selection.region) &&
       CurrentPrompts().MessageBox(_("If you change the region wave, you will lose the wav setting "
                                     "information.\n Do you want to continue ?"),
                                   _("Warning Message"), wxYES_NO | wxCENTRE) != wxYES) {
     SelectPosition(waves, old);
     return;
   }
-  m_document->SetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_WAVE,
-                             &chosen);
+  m_document->SetRegionParam(m_selection.collection, m_selection.instrument, m_selection.region,
+                             DlsDocument::REGION_WAVE, &chosen);
   ReloadAudition();
-  Announce(VM_REGION_WAVE_CHANGED, {m_collection, m_instrument, m_region});
+  Announce(VM_REGION_WAVE_CHANGED,
+           {m_selection.collection, m_selection.instrument, m_selection.region});
 }
 
 void DlsEditorPanel::OnRegionEvent(RegionEvent& event) {
-  if (!HasCollection() || m_instrument < 0) return;
+  if (!HasCollection() || m_selection.instrument < 0) return;
   const std::vector<InstrumentNode>& instruments = m_document->GetTree()->instruments;
-  if (m_instrument >= static_cast<int>(instruments.size())) return;
-  const std::vector<RegionNode>& regions = instruments[m_instrument].regions;
+  if (m_selection.instrument >= static_cast<int>(instruments.size())) return;
+  const std::vector<RegionNode>& regions = instruments[m_selection.instrument].regions;
   const void* data = ControlAs<RegionButton>(kRegionMap)->GetRegionData(event.GetRegionId());
   int region = -1;
   for (size_t i = 0; i < regions.size(); ++i) {
@@ -196,40 +206,42 @@ void DlsEditorPanel::OnRegionEvent(RegionEvent& event) {
   if (event.GetAction() != RegionEvent::kRangeChanged) return;
   const int low = event.GetKeyLow();
   const int high = event.GetKeyHigh();
-  m_document->SetRegionParam(m_collection, m_instrument, region, DlsDocument::REGION_KEY_LOW, &low);
-  m_document->SetRegionParam(m_collection, m_instrument, region, DlsDocument::REGION_KEY_HIGH,
-                             &high);
+  m_document->SetRegionParam(m_selection.collection, m_selection.instrument, region,
+                             DlsDocument::REGION_KEY_LOW, &low);
+  m_document->SetRegionParam(m_selection.collection, m_selection.instrument, region,
+                             DlsDocument::REGION_KEY_HIGH, &high);
   ControlAs<KeyboardButton>(kKeyboard)->SetKeyRange(low, high);
   SelectPosition(ControlAs<wxChoice>(kKeyLowChoice), low);
   SelectPosition(ControlAs<wxChoice>(kKeyHighChoice), high);
-  Announce(VM_REGION_CHANGED, {m_collection, m_instrument, region});
+  Announce(VM_REGION_CHANGED, {m_selection.collection, m_selection.instrument, region});
   ReloadAudition();
 }
 
 void DlsEditorPanel::SelectRegionByIndex(int region) {
   if (m_paramMode) {
-    Announce(VM_SELECT_REGION, {m_collection, m_instrument, region});
+    const ViewSelection picked{VM_SELECT_REGION, m_selection.collection, m_selection.instrument,
+                               region};
+    Announce(SelectionMessage(picked, kPickedRegionFields));
     return;
   }
-  const int wave = RegionParam(region, DlsDocument::REGION_WAVE);
-  if (RegionHasOwnWaveSetting(region)) {
-    Announce(VM_SELECT_WAVE_SETTING, {m_collection, m_instrument, region, wave});
-  } else {
-    Announce(VM_SELECT_WAVE, {m_collection, wave, m_instrument, region});
-  }
+  Announce(
+      SelectionMessage(RegionWaveSelection(region, RegionParam(region, DlsDocument::REGION_WAVE))));
+}
+
+ViewSelection DlsEditorPanel::RegionWaveSelection(int region, int wave) const {
+  const int code = RegionHasOwnWaveSetting(region) ? VM_SELECT_WAVE_SETTING : VM_SELECT_WAVE;
+  return {code, m_selection.collection, m_selection.instrument, region, wave};
 }
 
 void DlsEditorPanel::OnModeButton(wxCommandEvent& /*event*/) {
-  const bool region = m_collection >= 0 && m_instrument >= 0 && m_region >= 0;
+  const bool region =
+      m_selection.collection >= 0 && m_selection.instrument >= 0 && m_selection.region >= 0;
   if (m_paramMode && region) {
-    m_wave = RegionParam(m_region, DlsDocument::REGION_WAVE);
-    if (RegionHasOwnWaveSetting(m_region)) {
-      Announce(VM_SELECT_WAVE_SETTING, {m_collection, m_instrument, m_region, m_wave});
-    } else {
-      Announce(VM_SELECT_WAVE, {m_collection, m_wave, m_instrument, m_region});
-    }
+    m_selection.wave = RegionParam(m_selection.region, DlsDocument::REGION_WAVE);
+    Announce(SelectionMessage(RegionWaveSelection(m_selection.region, m_selection.wave)));
   } else if (!m_paramMode && region) {
-    Announce(VM_SELECT_REGION, {m_collection, m_instrument, m_region, m_articulation, -1});
+    Announce(SelectionMessage({VM_SELECT_REGION, m_selection.collection, m_selection.instrument,
+                               m_selection.region, -1, m_selection.articulation}));
   }
   if (m_playing) StopAudition();
 }
@@ -256,7 +268,7 @@ void DlsEditorPanel::FillWaveSettingControls() {
   EnableSlots({kForwardRadio, kReleaseRadio, kReleaseLabel, kLoopStartField, kLoopEndField,
                kLoopLengthField},
               editable);
-  m_controls[kForwardModeCheck]->Enable(editable && m_wave != -1);
+  m_controls[kForwardModeCheck]->Enable(editable && m_selection.wave != -1);
   auto* start = ControlAs<NumberTextCtrl>(kLoopStartField);
   auto* end = ControlAs<NumberTextCtrl>(kLoopEndField);
   auto* length = ControlAs<NumberTextCtrl>(kLoopLengthField);

@@ -78,7 +78,7 @@ void DlsEditorPanel::FillInstrumentPage(int coll, int ins) {
     frame->SetLabel(_("Keyboard"));
     return;
   }
-  if (coll == -1 || ins == m_instrument || !HasCollection()) return;
+  if (coll == -1 || ins == m_selection.instrument || !HasCollection()) return;
   auto* map = ControlAs<RegionButton>(kRegionMap);
   map->RemoveAllRegions();
   const std::vector<InstrumentNode>& instruments = m_document->GetTree()->instruments;
@@ -103,25 +103,26 @@ void DlsEditorPanel::FillInstrumentPage(int coll, int ins) {
 void DlsEditorPanel::FillRegionPage() {
   auto* keyboard = ControlAs<KeyboardButton>(kKeyboard);
   auto* map = ControlAs<RegionButton>(kRegionMap);
-  if (!HasCollection() || m_instrument == -1 || m_region == -1) {
+  if (!HasCollection() || m_selection.instrument == -1 || m_selection.region == -1) {
     // No region: its group shows nothing rather than the last one's values.
     for (const auto& choice : kRegionChoices)
       SelectPosition(ControlAs<wxItemContainer>(choice.slot), -1);
     ControlAs<wxCheckBox>(kSelfNoExclusiveCheck)->SetValue(false);
     keyboard->SetRange(-1, -1, -1);
     map->SelectRegion(-1);
-    if (m_instrument == -1) map->RemoveAllRegions();
+    if (m_selection.instrument == -1) map->RemoveAllRegions();
     return;
   }
   if (ControlAs<LongChoice>(kRegionWaveChoice)->GetCount() == 0) FillRegionWaveChoice();
   for (const auto& choice : kRegionChoices) {
     int value = -1;
-    m_document->GetRegionParam(m_collection, m_instrument, m_region, choice.selector, &value);
+    m_document->GetRegionParam(m_selection.collection, m_selection.instrument, m_selection.region,
+                               choice.selector, &value);
     SelectPosition(ControlAs<wxItemContainer>(choice.slot), value);
   }
   int options = 0;
-  m_document->GetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_OPTIONS,
-                             &options);
+  m_document->GetRegionParam(m_selection.collection, m_selection.instrument, m_selection.region,
+                             DlsDocument::REGION_OPTIONS, &options);
   ControlAs<wxCheckBox>(kSelfNoExclusiveCheck)->SetValue(options != 0);
 
   if (const RegionNode* node = CurrentRegionNode()) {
@@ -146,8 +147,9 @@ void DlsEditorPanel::RelabelRegion(int coll, int ins, int rgn) {
 }
 
 void DlsEditorPanel::ReselectRegionWave() {
-  if (!HasCollection() || m_instrument == -1 || m_region == -1) return;
+  if (!HasCollection() || m_selection.instrument == -1 || m_selection.region == -1) return;
   int wave = -1;
-  m_document->GetRegionParam(m_collection, m_instrument, m_region, DlsDocument::REGION_WAVE, &wave);
+  m_document->GetRegionParam(m_selection.collection, m_selection.instrument, m_selection.region,
+                             DlsDocument::REGION_WAVE, &wave);
   SelectPosition(ControlAs<LongChoice>(kRegionWaveChoice), wave);
 }

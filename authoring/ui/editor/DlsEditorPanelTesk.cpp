@@ -29,11 +29,12 @@ bool IsRed(wxWindow* window) { return window->GetForegroundColour() == *wxRED; }
 bool DlsEditorPanel::IsTeskDisplayOn() const { return m_context.services.IsTeskDisplayOn(); }
 
 void DlsEditorPanel::MarkTeskUnsupported() {
-  if (m_instrument < 0 || !HasCollection()) return;
+  if (m_selection.instrument < 0 || !HasCollection()) return;
   const bool on = IsTeskDisplayOn();
   for (const int artId : TeskLimitedArticulations()) {
     double value = 0;
-    m_document->GetArticulationParam(m_collection, m_instrument, m_region, artId, &value);
+    m_document->GetArticulationParam(m_selection.collection, m_selection.instrument,
+                                     m_selection.region, artId, &value);
     const bool outside = on && !IsWithinTeskLimits(artId, value);
     if (IsRed(RowLabel(artId)) == outside) continue;
     Paint(RowLabel(artId), outside);

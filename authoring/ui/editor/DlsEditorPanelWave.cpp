@@ -50,27 +50,31 @@ const WaveRecord* DlsEditorPanel::FindWave(int wave) const {
 }
 
 int DlsEditorPanel::CurrentWave() {
-  int wave = m_wave;
-  if (m_selectionCode == VM_SELECT_WAVE_SETTING) {
-    wave = CurrentRegionNode() != nullptr ? RegionParam(m_region, DlsDocument::REGION_WAVE) : -1;
+  int wave = m_selection.wave;
+  if (m_selection.code == VM_SELECT_WAVE_SETTING) {
+    wave = CurrentRegionNode() != nullptr
+               ? RegionParam(m_selection.region, DlsDocument::REGION_WAVE)
+               : -1;
   }
   return FindWave(wave) != nullptr ? wave : -1;
 }
 
 bool DlsEditorPanel::ReadWaveSetting(int selector, void* out) {
-  if (m_selectionCode == VM_SELECT_WAVE) {
-    return m_document->GetWaveParam(m_collection, m_wave, selector, out);
+  if (m_selection.code == VM_SELECT_WAVE) {
+    return m_document->GetWaveParam(m_selection.collection, m_selection.wave, selector, out);
   }
-  return m_document->GetWaveSampleParam(m_collection, m_instrument, m_region, selector, out);
+  return m_document->GetWaveSampleParam(m_selection.collection, m_selection.instrument,
+                                        m_selection.region, selector, out);
 }
 
 void DlsEditorPanel::WriteWaveSetting(int selector, const void* value) {
-  if (m_selectionCode == VM_SELECT_WAVE) {
-    if (FindWave(m_wave) != nullptr) {
-      m_document->SetWaveParam(m_collection, m_wave, selector, value);
+  if (m_selection.code == VM_SELECT_WAVE) {
+    if (FindWave(m_selection.wave) != nullptr) {
+      m_document->SetWaveParam(m_selection.collection, m_selection.wave, selector, value);
     }
   } else if (CurrentRegionNode() != nullptr) {
-    m_document->SetWaveSampleParam(m_collection, m_instrument, m_region, selector, value);
+    m_document->SetWaveSampleParam(m_selection.collection, m_selection.instrument,
+                                   m_selection.region, selector, value);
   }
 }
 
@@ -86,7 +90,7 @@ LoopPoints DlsEditorPanel::StoredLoop() {
   return loop;
 }
 
-WaveSelection DlsEditorPanel::ViewSelection() const {
+WaveSelection DlsEditorPanel::WaveViewSelection() const {
   const auto* view = ControlAs<WaveButton>(kWaveView);
   return {view->GetSelectionStart(), view->GetSelectionEnd()};
 }
@@ -109,11 +113,13 @@ void DlsEditorPanel::FillWavePage(bool reload, bool keepView, bool keepSelection
     ControlAs<wxChoice>(kRootChoice)->SetSelection(wxNOT_FOUND);
     int root = -1;
     if (CurrentRegionNode() != nullptr) {
-      if (RegionHasOwnWaveSetting(m_region)) {
-        m_document->GetWaveSampleParam(m_collection, m_instrument, m_region,
-                                       DlsDocument::WAVE_SETTING_UNITY_NOTE, &root);
+      if (RegionHasOwnWaveSetting(m_selection.region)) {
+        m_document->GetWaveSampleParam(m_selection.collection, m_selection.instrument,
+                                       m_selection.region, DlsDocument::WAVE_SETTING_UNITY_NOTE,
+                                       &root);
       } else {
-        m_document->GetWaveParam(m_collection, RegionParam(m_region, DlsDocument::REGION_WAVE),
+        m_document->GetWaveParam(m_selection.collection,
+                                 RegionParam(m_selection.region, DlsDocument::REGION_WAVE),
                                  DlsDocument::WAVE_SETTING_UNITY_NOTE, &root);
       }
     }
@@ -155,7 +161,7 @@ void DlsEditorPanel::FillWavePage(bool reload, bool keepView, bool keepSelection
 }
 
 void DlsEditorPanel::UpdateSelectionText() {
-  m_controls[kSelectionText]->SetLabel(SelectionText(ViewSelection()));
+  m_controls[kSelectionText]->SetLabel(SelectionText(WaveViewSelection()));
   PlaceSelectionText();
   CommandContext context;
   context.waveSelection = ControlAs<WaveButton>(kWaveView)->HasSelection();
@@ -217,22 +223,26 @@ void DlsEditorPanel::OnWaveEvent(WaveEvent& event) {
 // ---- Playback ----
 
 void DlsEditorPanel::OnPlay(wxCommandEvent& /*event*/) {
-  int wave = m_wave;
+  int wave = m_selection.wave;
   int start = 0;
   int length = 0;
-  if (m_wave == -1) {
+  if (m_selection.wave == -1) {
     if (CurrentRegionNode() == nullptr) {
       SetFocus();
       return;
     }
-    wave = RegionParam(m_region, DlsDocument::REGION_WAVE);
-    m_document->GetWaveSampleParam(m_collection, m_instrument, m_region,
-                                   DlsDocument::WAVE_SETTING_LOOP_START, &start);
-    m_document->GetWaveSampleParam(m_collection, m_instrument, m_region,
-                                   DlsDocument::WAVE_SETTING_LOOP_LENGTH, &length);
+    wave = RegionParam(m_selection.region, DlsDocument::REGION_WAVE);
+    m_document->GetWaveSampleParam(m_selection.collection, m_selection.instrument,
+                                   m_selection.region, DlsDocument::WAVE_SETTING_LOOP_START,
+                                   &start);
+    m_document->GetWaveSampleParam(m_selection.collection, m_selection.instrument,
+                                   m_selection.region, DlsDocument::WAVE_SETTING_LOOP_LENGTH,
+                                   &length);
   } else {
-    m_document->GetWaveParam(m_collection, wave, DlsDocument::WAVE_SETTING_LOOP_START, &start);
-    m_document->GetWaveParam(m_collection, wave, DlsDocument::WAVE_SETTING_LOOP_LENGTH, &length);
+    m_document->GetWaveParam(m_selection.collection, wave, DlsDocument::WAVE_SETTING_LOOP_START,
+                             &start);
+    m_document->GetWaveParam(m_selection.collection, wave, DlsDocument::WAVE_SETTING_LOOP_LENGTH,
+                             &length);
   }
   if (const WaveRecord* record = FindWave(wave)) {
     const bool looped = ControlAs<wxCheckBox>(kLoopModeCheck)->GetValue();
@@ -279,7 +289,7 @@ void DlsEditorPanel::SendMidi(const uint32_t* words, unsigned count) {
 
 void DlsEditorPanel::PlayKey(int key, int velocity, bool waveOnly) {
   if (m_playing && !waveOnly) StopAudition();
-  if (waveOnly || m_instrument < 0 || !HasCollection()) {
+  if (waveOnly || m_selection.instrument < 0 || !HasCollection()) {
     if (waveOnly) {
       const auto words = PatchAndNoteWords(kMelodicChannel, 0, 0, 0, key, velocity);
       SendMidi(words.data(), static_cast<unsigned>(words.size()));
@@ -287,8 +297,8 @@ void DlsEditorPanel::PlayKey(int key, int velocity, bool waveOnly) {
     return;
   }
   const std::vector<InstrumentNode>& instruments = m_document->GetTree()->instruments;
-  if (m_instrument >= static_cast<int>(instruments.size())) return;
-  const int regions = static_cast<int>(instruments[m_instrument].regions.size());
+  if (m_selection.instrument >= static_cast<int>(instruments.size())) return;
+  const int regions = static_cast<int>(instruments[m_selection.instrument].regions.size());
   int played = -1;
   for (int region = 0; region < regions; ++region) {
     if (RegionParam(region, DlsDocument::REGION_KEY_LOW) > key ||
@@ -296,15 +306,16 @@ void DlsEditorPanel::PlayKey(int key, int velocity, bool waveOnly) {
       continue;
     }
     played = region;
-    if (region == m_region) break;
+    if (region == m_selection.region) break;
   }
   if (played == -1) return;
-  if (played != m_region) SelectRegionByIndex(played);
+  if (played != m_selection.region) SelectRegionByIndex(played);
   int msb = 0;
   int lsb = 0;
   int program = 0;
   bool drum = false;
-  m_document->GetMidiLocale(m_collection, m_instrument, &msb, &lsb, &program, &drum);
+  m_document->GetMidiLocale(m_selection.collection, m_selection.instrument, &msb, &lsb, &program,
+                            &drum);
   const auto words = PatchAndNoteWords(m_midiChannel, msb, lsb, program, key, velocity);
   SendMidi(words.data(), static_cast<unsigned>(words.size()));
   m_controls[kKeyText]->SetLabel(wxString::Format("%d", key));
@@ -338,7 +349,8 @@ void DlsEditorPanel::OnKeyboardEvent(KeyboardEvent& event) {
 void DlsEditorPanel::OnSetLoop(wxCommandEvent& /*event*/) {
   const WaveRecord* record = FindWave(CurrentWave());
   if (record == nullptr) return;
-  const std::optional<LoopPoints> loop = LoopFromSelection(ViewSelection(), WaveFrames(*record));
+  const std::optional<LoopPoints> loop =
+      LoopFromSelection(WaveViewSelection(), WaveFrames(*record));
   const bool looped = loop.has_value();
   WriteWaveSetting(DlsDocument::WAVE_SETTING_LOOPED, &looped);
   if (loop) {
@@ -352,7 +364,7 @@ void DlsEditorPanel::OnSetLoop(wxCommandEvent& /*event*/) {
 void DlsEditorPanel::OnCut(wxCommandEvent& /*event*/) {
   const int wave = CurrentWave();
   const WaveRecord* record = FindWave(wave);
-  const WaveSelection selection = ViewSelection();
+  const WaveSelection selection = WaveViewSelection();
   if (record == nullptr || !selection.IsSet()) return;
   const int frames = WaveFrames(*record);
   if (!CanCut(selection, frames)) {
@@ -361,10 +373,10 @@ void DlsEditorPanel::OnCut(wxCommandEvent& /*event*/) {
     return;
   }
   const FrameSpan cut = EditedFrames(selection, frames);
-  CutWave(m_document, m_collection, wave, cut.first, cut.last);
+  CutWave(m_document, m_selection.collection, wave, cut.first, cut.last);
   FillWavePage(true, true, false);
   ReloadAudition();
-  kxMessage changed = MakeViewMessage(VM_WAVE_CHANGED, {m_collection, wave});
+  kxMessage changed = MakeViewMessage(VM_WAVE_CHANGED, {m_selection.collection, wave});
   m_context.hub.Broadcast(&changed, this);
 }
 
@@ -372,8 +384,8 @@ void DlsEditorPanel::ApplyWaveEffect(bool (*effect)(DlsDocument*, int, int, int,
   const int wave = CurrentWave();
   const WaveRecord* record = FindWave(wave);
   if (record == nullptr) return;
-  const FrameSpan span = EditedFrames(ViewSelection(), WaveFrames(*record));
-  effect(m_document, m_collection, wave, span.first, span.last);
+  const FrameSpan span = EditedFrames(WaveViewSelection(), WaveFrames(*record));
+  effect(m_document, m_selection.collection, wave, span.first, span.last);
   ReloadAudition();
   FillWavePage(true, true, true);
 }
@@ -391,7 +403,7 @@ void DlsEditorPanel::OnMute(wxCommandEvent& /*event*/) { ApplyWaveEffect(MuteWav
 void DlsEditorPanel::On16To8Bits(wxCommandEvent& /*event*/) {
   const int wave = CurrentWave();
   if (wave == -1) return;
-  ConvertWaveBits(m_document, m_collection, wave);
+  ConvertWaveBits(m_document, m_selection.collection, wave);
   ReloadAudition();
   FillWavePage(true, true, true);
   UpdateBitsMenuItem();

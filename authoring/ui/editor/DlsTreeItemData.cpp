@@ -19,3 +19,8 @@ int DlsTreeItemData::SelectionCode() const {
   }
   return VM_SELECT_NONE;
 }
+
+ViewSelection DlsTreeItemData::Selection() const {
+  const int shownWave = kind == DLS_WAVE_SETTING ? 0 : wave;
+  return {SelectionCode(), collection, instrument, region, shownWave, articulation};
+}

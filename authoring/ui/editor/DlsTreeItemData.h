@@ -9,6 +9,7 @@
 #include <wx/treebase.h>
 
 #include "document/DlsTree.h"
+#include "hub/ViewSelection.h"
 
 class DlsTreeItemData : public wxTreeItemData {
  public:
@@ -26,9 +27,13 @@ class DlsTreeItemData : public wxTreeItemData {
     return (kind == DLS_INSTRUMENT && instrument == -1) || (kind == DLS_REGION && region == -1) ||
            (kind == DLS_WAVE && wave == -1);
   }
-  // The `what` of the view message that announces the node: 4104 plus the
-  // kind, except articulation (4107) and wave setting (4108).
+  // The `what` of the view message that announces the node:
+  // VM_SELECT_COLLECTION plus the kind, except articulation
+  // (VM_SELECT_ARTICULATION) and wave setting (VM_SELECT_WAVE_SETTING).
   int SelectionCode() const;
+  // The selection that announces the node: its code and indexes, except
+  // that a wave setting names wave 0.
+  ViewSelection Selection() const;
 
   DlsItemKind kind;
   int collection;

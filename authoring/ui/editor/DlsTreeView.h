@@ -23,6 +23,7 @@ class DlsDocument;
 class DlsPropertiesDialog;
 class DlsTreeItemData;
 class kxMessage;
+struct ViewSelection;
 class wxMenu;
 
 class DlsTreeView : public wxTreeCtrl {
@@ -202,6 +203,8 @@ class DlsTreeView : public wxTreeCtrl {
   void SelectAnnounced(const DlsTreeItemData* record);
   static void ViewMessageThunk(void* object, kxMessage* message);
   void OnViewMessage(const kxMessage& message);
+  // Selects the node another view announced.
+  void FollowSelection(const ViewSelection& selection);
   // Relabels the regions on `wave`, or every region for -1.
   void RelabelRegionsOfWave(int wave);
   void BroadcastToOthers(uint32 what, std::initializer_list<int32> indexes = {});

@@ -22,6 +22,7 @@
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
+#include "hub/ViewSelection.h"
 
 namespace {
 
@@ -86,10 +87,9 @@ void DlsTreeView::BindContextCommands() {
 
 CommandContext DlsTreeView::ContextOfSelection() const {
   CommandContext context;
-  FrameSelection& selection = context.selection;
-  int articulation = -1;
+  ViewSelection& selection = context.selection;
   GetCurrentItemInfo(selection.code, selection.collection, selection.instrument, selection.region,
-                     articulation, selection.wave);
+                     selection.articulation, selection.wave);
   const DlsTree* mirror = m_document->GetTree();
   const DlsTreeItemData* record = SelectedRecord();
   context.facts = FactsOfSelection(mirror, selection);
@@ -593,16 +593,11 @@ void DlsTreeView::ExportWave() {
 
 void DlsTreeView::ShowPropertiesDialog() {
   if (m_propertiesDialog != nullptr) return;
-  int code = 0;
-  int collection = -1;
-  int instrument = -1;
-  int region = -1;
-  int articulation = -1;
-  int wave = -1;
-  GetCurrentItemInfo(code, collection, instrument, region, articulation, wave);
+  ViewSelection shown;
+  GetCurrentItemInfo(shown.code, shown.collection, shown.instrument, shown.region,
+                     shown.articulation, shown.wave);
   m_propertiesDialog =
-      new DlsPropertiesDialog(this, m_context, code, collection, instrument, region, articulation,
-                              wave, [this] { ClosePropertiesDialog(); });
+      new DlsPropertiesDialog(this, m_context, shown, [this] { ClosePropertiesDialog(); });
   m_propertiesDialog->Show();
 }
 

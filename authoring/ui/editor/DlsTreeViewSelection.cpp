@@ -9,23 +9,12 @@
 #include "editor/DlsTreeView.h"
 #include "hub/ListenerHub.h"
 #include "hub/ViewMessages.h"
+#include "hub/ViewSelection.h"
 
 namespace {
 
-// The view message that announces a node: five INDEX fields, except a wave
-// setting (collection, instrument, region, 0) and a wave (collection, wave).
-kxMessage SelectionMessage(const DlsTreeItemData& record) {
-  const uint32 what = static_cast<uint32>(record.SelectionCode());
-  switch (record.kind) {
-    case DLS_WAVE_SETTING:
-      return MakeViewMessage(what, {record.collection, record.instrument, record.region, 0});
-    case DLS_WAVE:
-      return MakeViewMessage(what, {record.collection, record.wave});
-    default:
-      return MakeViewMessage(what, {record.collection, record.instrument, record.region,
-                                    record.articulation, record.wave});
-  }
-}
+// The tree names a wave by its collection and wave alone.
+constexpr int kTreeWaveFields = 2;
 
 }  // namespace
 
@@ -61,7 +50,8 @@ void DlsTreeView::HandleSelection(const wxTreeItemId& item) {
   if (record == nullptr) return;
   // A copy: a listener may change the tree while the message goes round.
   const DlsTreeItemData shown = *record;
-  kxMessage message = SelectionMessage(shown);
+  kxMessage message =
+      SelectionMessage(shown.Selection(), shown.kind == DLS_WAVE ? kTreeWaveFields : -1);
   const bool handFirst = shown.kind == DLS_REGION || shown.kind == DLS_ARTICULATION;
   if (handFirst) LoadSelectionIntoSynth(&shown);
   if (m_announce) m_context.hub.Broadcast(&message, this);
@@ -118,23 +108,11 @@ void DlsTreeView::OnViewMessage(const kxMessage& message) {
       LoadSelectionIntoSynth(SelectedRecord());
       break;
     case VM_SELECT_COLLECTION:
-      SelectAnnounced(FindCollectionNode(index(0)));
-      break;
     case VM_SELECT_INSTRUMENT:
-      SelectAnnounced(FindInstrumentNode(index(0), index(1)));
-      break;
     case VM_SELECT_REGION:
-      SelectQuietly(FindNode(index(0), index(1), index(2), DLS_REGION));
-      break;
     case VM_SELECT_WAVE_SETTING:
-      SelectQuietly(FindNode(index(0), index(1), index(2), DLS_WAVE_SETTING));
-      break;
     case VM_SELECT_WAVE:
-      if (index(2) != -1 && index(3) != -1) {
-        const DlsTreeItemData region(DLS_REGION, 0, index(2), index(3), -1, -1);
-        LoadSelectionIntoSynth(&region);
-      }
-      SelectQuietly(FindWaveNode(index(0), index(1)));
+      FollowSelection(*SelectionFromMessage(message));
       break;
     case VM_REGION_REMOVED:
       ForgetRegion(index(1), index(2));
@@ -165,6 +143,33 @@ void DlsTreeView::OnViewMessage(const kxMessage& message) {
     case VM_TESK_DISPLAY_CHANGED:
       ColourWaveNodes();
       ColourRegionNodes();
+      break;
+    default:
+      break;
+  }
+}
+
+void DlsTreeView::FollowSelection(const ViewSelection& selection) {
+  const int collection = selection.collection;
+  switch (selection.code) {
+    case VM_SELECT_COLLECTION:
+      SelectAnnounced(FindCollectionNode(collection));
+      break;
+    case VM_SELECT_INSTRUMENT:
+      SelectAnnounced(FindInstrumentNode(collection, selection.instrument));
+      break;
+    case VM_SELECT_REGION:
+      SelectQuietly(FindNode(collection, selection.instrument, selection.region, DLS_REGION));
+      break;
+    case VM_SELECT_WAVE_SETTING:
+      SelectQuietly(FindNode(collection, selection.instrument, selection.region, DLS_WAVE_SETTING));
+      break;
+    case VM_SELECT_WAVE:
+      if (selection.instrument != -1 && selection.region != -1) {
+        const DlsTreeItemData region(DLS_REGION, 0, selection.instrument, selection.region, -1, -1);
+        LoadSelectionIntoSynth(&region);
+      }
+      SelectQuietly(FindWaveNode(collection, selection.wave));
       break;
     default:
       break;

@@ -19,6 +19,7 @@
 #include "frame/WindowPrompts.h"
 #include "hub/FrameServices.h"
 #include "hub/ViewMessages.h"
+#include "hub/ViewSelection.h"
 #include "synth/SynthesizerLibrary.h"
 
 namespace {
@@ -116,7 +117,7 @@ bool AuthoringApp::Init() {
   frame->Maximize();
 
   SelectSynthesizer(static_cast<int>(config->ReadLong("/General/Dll", 0)));
-  kxMessage none = MakeViewMessage(VM_SELECT_NONE);
+  kxMessage none = SelectionMessage(ViewSelection{});
   Broadcast(&none, nullptr);
 
   frame->Show();

@@ -61,7 +61,7 @@ class MainFrame : public wxFrame, public FrameServices {
   XmfConvertorPanel* Convertor() const { return m_convertor; }
   wxToolBar* Toolbar() const { return m_toolbar; }
   wxFileHistory* RecentFiles() const { return m_recentFiles; }
-  const FrameSelection& Selection() const { return m_selection; }
+  const ViewSelection& Selection() const { return m_selection; }
 
  private:
   static void ViewCallback(void* object, kxMessage* message);
@@ -143,7 +143,7 @@ class MainFrame : public wxFrame, public FrameServices {
   wxMenu* m_fileMenu = nullptr;
   wxMenu* m_editMenu = nullptr;
   wxMenu* m_viewMenu = nullptr;
-  FrameSelection m_selection;
+  ViewSelection m_selection;
   bool m_teskDisplay = true;
   View m_view = kXmfConvertor;
 };

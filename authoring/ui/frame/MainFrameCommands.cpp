@@ -179,7 +179,7 @@ void MainFrame::OnViewMessage(kxMessage* message) {
     UpdateCommandState();
     return;
   }
-  const bool refreshes = (message->what >= 4110 && message->what <= VM_ITEM_REMOVED) ||
+  const bool refreshes = (message->what >= VM_UNSENT_FIRST && message->what <= VM_ITEM_REMOVED) ||
                          message->what == VM_EDIT_STATE_CHANGED;
   if (refreshes) UpdateCommandState();
 }

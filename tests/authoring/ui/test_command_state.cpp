@@ -9,7 +9,7 @@ namespace {
 
 struct StateCase {
   const char* name;
-  FrameSelection selection;
+  ViewSelection selection;
   SelectionFacts facts;
   // Insert Instrument, Region, Articulation, Wave Setting, Wave, Remove, Effect.
   const char* expected;

@@ -4,37 +4,6 @@
 
 #include "hub/ViewMessages.h"
 
-std::optional<FrameSelection> SelectionFromMessage(const kxMessage& message) {
-  const auto index = [&message](uint32 position) { return ViewMessageIndex(message, position); };
-  FrameSelection selection;
-  selection.code = static_cast<int>(message.what);
-  switch (message.what) {
-    case VM_SELECT_NONE:
-      break;
-    case VM_SELECT_COLLECTION:
-      selection.collection = index(0);
-      break;
-    case VM_SELECT_INSTRUMENT:
-      selection.collection = index(0);
-      selection.instrument = index(1);
-      break;
-    case VM_SELECT_REGION:
-    case VM_SELECT_ARTICULATION:
-    case VM_SELECT_WAVE_SETTING:
-      selection.collection = index(0);
-      selection.instrument = index(1);
-      selection.region = index(2);
-      break;
-    case VM_SELECT_WAVE:
-      selection.collection = index(0);
-      selection.wave = index(1);
-      break;
-    default:
-      return std::nullopt;
-  }
-  return selection;
-}
-
 namespace {
 
 template <typename T>
@@ -44,7 +13,7 @@ const T* At(const std::vector<T>& items, int index) {
 
 }  // namespace
 
-SelectionFacts FactsOfSelection(const DlsTree* mirror, const FrameSelection& selection) {
+SelectionFacts FactsOfSelection(const DlsTree* mirror, const ViewSelection& selection) {
   SelectionFacts facts;
   const InstrumentNode* instrument =
       mirror != nullptr ? At(mirror->instruments, selection.instrument) : nullptr;
@@ -59,7 +28,7 @@ SelectionFacts FactsOfSelection(const DlsTree* mirror, const FrameSelection& sel
   return facts;
 }
 
-std::optional<EditCommandEnabling> EditCommandsFor(const FrameSelection& selection,
+std::optional<EditCommandEnabling> EditCommandsFor(const ViewSelection& selection,
                                                    const SelectionFacts& facts) {
   const bool instrumentSelected = selection.instrument >= 0;
   const bool regionSelected = selection.region >= 0;

@@ -5,23 +5,10 @@
 #ifndef MELVANE_UI_EDITOR_MODEL_COMMANDSTATE_H
 #define MELVANE_UI_EDITOR_MODEL_COMMANDSTATE_H
 
-#include <kxcore/kxMessage.h>
-
 #include <optional>
 
 #include "document/DlsTree.h"
-
-// The last selection announced: its view-message code (4103-4109) and indexes.
-struct FrameSelection {
-  int code = 4103;
-  int collection = -1;
-  int instrument = -1;
-  int region = -1;
-  int wave = -1;
-};
-
-// The selection a view message announces, or nothing for other messages.
-std::optional<FrameSelection> SelectionFromMessage(const kxMessage& message);
+#include "hub/ViewSelection.h"
 
 // What the document says of the selected instrument and region.
 struct SelectionFacts {
@@ -34,7 +21,7 @@ struct SelectionFacts {
 
 // The facts of the selection's instrument and region in the document's
 // mirror (null: no collection).
-SelectionFacts FactsOfSelection(const DlsTree* mirror, const FrameSelection& selection);
+SelectionFacts FactsOfSelection(const DlsTree* mirror, const ViewSelection& selection);
 
 struct EditCommandEnabling {
   bool insertInstrument;
@@ -48,13 +35,13 @@ struct EditCommandEnabling {
 
 // The enabling of commands 5 to 10 and of the Effect submenu for a
 // selection; nothing for a code that leaves them as they are.
-std::optional<EditCommandEnabling> EditCommandsFor(const FrameSelection& selection,
+std::optional<EditCommandEnabling> EditCommandsFor(const ViewSelection& selection,
                                                    const SelectionFacts& facts);
 
 // Everything a command's enabling rule reads. Each view fills what it knows;
 // the rules it asks read only that.
 struct CommandContext {
-  FrameSelection selection;
+  ViewSelection selection;
   SelectionFacts facts;
   bool open = false;  // a collection is open
   int type = DLS_BASIC;
