@@ -57,4 +57,6 @@ PY
 if [ "${MELVANE_BENCH_NO_BUILD:-0}" != 1 ]; then
   cmake --build "$dir" -j "${MELVANE_JOBS:-$(nproc)}" --target Melvane make_bench_collection
 fi
-RUNS="${RUNS:-3}" python3 "$root/scripts/bench_gui.py" "$dir"
+# BEFORE_DIR (a build or installed folder of an earlier version) runs beside
+# it in the same rounds.
+RUNS="${RUNS:-3}" python3 "$root/scripts/bench_gui.py" "$dir" ${BEFORE_DIR:+"$BEFORE_DIR"}

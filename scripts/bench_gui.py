@@ -11,6 +11,11 @@ process used until ready, its peak resident size, and the ratio of our
 median to the peer's. "cold" runs first drop the collection file from the
 system's file cache. Peers that are not installed are skipped with a line
 saying so. RUNS sets the number of rounds (default 5).
+
+bench_gui.py BUILD_DIR BEFORE_DIR also runs the program of BEFORE_DIR (a
+build or installed folder of an earlier version, with bin/Melvane) in the
+same rounds, as "Melvane before", so that before and after are measured
+under the same load.
 """
 import bisect
 import os
@@ -134,27 +139,31 @@ def environment(work, display):
     return env
 
 
-def jobs(build, work):
-    melvane = os.path.join(build, "bin", "Melvane")
+def jobs(build, before, work):
+    ours = {"Melvane": os.path.join(build, "bin", "Melvane")}
+    if before:
+        ours["Melvane before"] = os.path.join(before, "bin", "Melvane")
     collections = {}
     for waves in (2048, 2560):
         path = os.path.join(work, f"collection-{waves}.dls")
         subprocess.run([os.path.join(build, "bin", "make_bench_collection"), str(waves), path],
                        check=True)
         collections[waves] = path
-    table = [("start with no file", "polyphone", [melvane], ["polyphone"], None)]
+    table = [("start with no file", "polyphone",
+              {label: [program] for label, program in ours.items()}, ["polyphone"], None)]
     for waves, cold in ((2048, False), (2048, True), (2560, False)):
         path = collections[waves]
         name = f"open {waves:,} waves, {os.path.getsize(path) / 1e6:.0f} MB" + (
             " (file cold)" if cold else "")
-        table.append((name, "swami", [melvane, path], ["swami", path], path if cold else None))
+        table.append((name, "swami", {label: [program, path] for label, program in ours.items()},
+                      ["swami", path], path if cold else None))
     return table
 
 
 def measure(table, env, work, runs):
     rows = []
     for name, peer, ours, theirs, cold in table:
-        commands = {"Melvane": ours}
+        commands = dict(ours)
         if shutil.which(peer):
             commands[peer] = theirs
         else:
@@ -178,13 +187,13 @@ def median_of(results, index):
 def print_table(rows):
     lines = [("job", "program", "runs", "ready s", "CPU s", "peak MB", "vs peer")]
     for name, figures in rows:
-        ours = median_of(figures["Melvane"], 0)
+        peers = [program for program in figures if not program.startswith("Melvane")]
+        peer = median_of(figures[peers[0]], 0) if peers else None
         for program, results in figures.items():
             ready = median_of(results, 0)
             ratio = ""
-            if program == "Melvane" and len(figures) == 2:
-                peer = median_of(list(figures.values())[1], 0)
-                ratio = f"{ours / peer:.2f}" if ours and peer else ""
+            if program.startswith("Melvane") and ready and peer:
+                ratio = f"{ready / peer:.2f}"
             lines.append((name, program, str(len(results)),
                           f"{ready:.2f}" if ready is not None else "failed",
                           f"{median_of(results, 1):.2f}" if results else "",
@@ -196,19 +205,20 @@ def print_table(rows):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: bench_gui.py BUILD_DIR")
+    if len(sys.argv) not in (2, 3):
+        sys.exit("usage: bench_gui.py BUILD_DIR [BEFORE_DIR]")
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
             print(f"bench_gui: {tool} is not installed; the window benchmarks are skipped")
             return
     build = os.path.abspath(sys.argv[1])
+    before = os.path.abspath(sys.argv[2]) if len(sys.argv) == 3 else None
     runs = int(os.environ.get("RUNS", "5"))
     with tempfile.TemporaryDirectory(prefix="melvane-bench-gui-") as work:
         server, display = start_display(work)
         try:
             env = environment(work, display)
-            rows = measure(jobs(build, work), env, work, runs)
+            rows = measure(jobs(build, before, work), env, work, runs)
         finally:
             server.terminate()
             server.wait()

@@ -1,10 +1,47 @@
 // Melvane: the toolkit's entry runs the program's application object, whose
 // OnInit is the program's start-up.
+#include <kxcore/kxEnv.h>
 #include <wx/init.h>
 
+#include <cctype>
+#include <cstring>
+
+#include "files/WholeFile.h"
 #include "frame/AuthoringApp.h"
 
+namespace {
+
+bool EqualsIgnoringCase(const char* text, const char* lowerCase) {
+  for (; *text != 0 && *lowerCase != 0; ++text, ++lowerCase) {
+    if (std::tolower(static_cast<unsigned char>(*text)) != *lowerCase) return false;
+  }
+  return *text == *lowerCase;
+}
+
+// The collection the editor opens from the command line: the last file
+// named with a collection's extension; null when there is none.
+const char* CommandLineCollection(int argc, char** argv) {
+  const char* collection = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const char* extension = std::strrchr(argv[i], '.');
+    if (extension != nullptr &&
+        (EqualsIgnoringCase(extension, ".dls") || EqualsIgnoringCase(extension, ".dlp"))) {
+      collection = argv[i];
+    }
+  }
+  return collection;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // The windows are drawn without OpenGL. Unless the user asks otherwise,
+  // the display is opened without its OpenGL check, which loads the
+  // system's GL drivers and costs a good part of the start-up.
+  if (!kxGetEnv("GDK_GL", nullptr)) kxSetEnv("GDK_GL", "disable");
+  // The memory for the collection is made ready while the window is built.
+  if (const char* collection = CommandLineCollection(argc, argv))
+    PrepareToReadWholeFile(collection);
   wxApp::SetInstance(new AuthoringApp);
   return wxEntry(argc, argv);
 }

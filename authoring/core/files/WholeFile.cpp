@@ -6,6 +6,91 @@
 #include <sonakit/cMem.h>
 
 #include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Smaller files are read before a thread would be started.
+constexpr int32 kPreparedLeast = 1 << 20;
+constexpr size_t kPageBytes = 4096;
+
+// The one image block made ready for the next large read, and the thread
+// that makes its pages present.
+class PreparedImage {
+ public:
+  ~PreparedImage() { Drop(); }
+
+  void Prepare(u32 size) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    DropLocked();
+    m_block = cMem_AllocImage(size);
+    if (m_block == nullptr) return;
+    m_size = size;
+    m_toucher = std::thread(TouchPages, m_block, size);
+  }
+
+  // The block when it was prepared for `size` bytes; else null, and the
+  // block, if any, is let go.
+  u8* Take(u32 size) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_block == nullptr) return nullptr;
+    m_toucher.join();
+    u8* block = nullptr;
+    if (m_size == size) std::swap(block, m_block);
+    DropLocked();
+    return block;
+  }
+
+ private:
+  // A write to each page makes it present; the block's bytes stay zero.
+  static void TouchPages(u8* block, u32 size) {
+    volatile u8* bytes = block;
+    for (size_t at = 0; at < size; at += kPageBytes) bytes[at] = 0;
+  }
+
+  void Drop() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    DropLocked();
+  }
+
+  void DropLocked() {
+    if (m_toucher.joinable()) m_toucher.join();
+    if (m_block != nullptr) cMem_Free(m_block);
+    m_block = nullptr;
+    m_size = 0;
+  }
+
+  std::mutex m_mutex;
+  std::thread m_toucher;
+  u8* m_block = nullptr;
+  u32 m_size = 0;
+};
+
+PreparedImage& Prepared() {
+  static PreparedImage prepared;
+  return prepared;
+}
+
+// An image block for `length` bytes: the prepared one when it fits.
+u8* ImageBlockFor(int32 length) {
+  if (length >= kPreparedLeast) {
+    if (u8* block = Prepared().Take(static_cast<u32>(length))) return block;
+  }
+  return cMem_AllocImage(static_cast<u32>(length));
+}
+
+}  // namespace
+
+void PrepareToReadWholeFile(const kxString& path) {
+  int32 length = -1;
+  try {
+    length = kxFileIO(path, KX_FILEIO_READ).Size();
+  } catch (const kxException&) {
+    return;
+  }
+  if (length >= kPreparedLeast) Prepared().Prepare(static_cast<u32>(length));
+}
 
 bool ReadWholeFileOrThrow(const kxString& path, ByteImage& image) {
   image = ByteImage();
@@ -14,7 +99,7 @@ bool ReadWholeFileOrThrow(const kxString& path, ByteImage& image) {
   if (length < 0) return false;
   // An image block: the library's readers and builders refer into it
   // instead of copying from it.
-  ByteImage bytes(cMem_AllocImage(static_cast<u32>(length)), static_cast<u32>(length));
+  ByteImage bytes(ImageBlockFor(length), static_cast<u32>(length));
   if (bytes.Data() == nullptr) return false;
   int32 done = 0;
   while (done < length) {

@@ -23,6 +23,14 @@ bool ReadWholeFile(const kxString& path, ByteImage& image);
 // exception, whose status and text give the system's reason.
 bool ReadWholeFileOrThrow(const kxString& path, ByteImage& image);
 
+// Gets memory ready for reading the file at `path` (of a megabyte or more)
+// while the caller goes on: a thread of its own makes the pages of an image
+// block of the file's size present, which is most of what reading a large
+// file into fresh memory costs. The next read of a file of a megabyte or
+// more takes that block when its size is the same and lets it go otherwise.
+// Only memory is prepared: the file is read when it is read.
+void PrepareToReadWholeFile(const kxString& path);
+
 struct FileContent {
   kxString path;
   const u8* data;

@@ -165,16 +165,14 @@ wxTreeItemId DlsTreeView::AddInstrumentNode(const wxTreeItemId& parent, const In
   for (size_t a = 0; a < node.articulations.size(); ++a) {
     AddArticulationNode(item, instrument, -1);
   }
+  const int regions = static_cast<int>(node.regions.size());
   const wxTreeItemId folder =
-      AppendNode(item, RegionFolderLabel(), IMG_FOLDER,
+      AppendNode(item, regions == 0 ? RegionFolderLabel() : RegionFolderLabel(regions), IMG_FOLDER,
                  new DlsTreeItemData(DLS_REGION, 0, instrument, -1, -1, -1));
   for (size_t r = 0; r < node.regions.size(); ++r) {
     AppendRegionNode(folder, node.regions[r], instrument, static_cast<int>(r));
   }
-  if (!node.regions.empty()) {
-    UpdateRegionListLabel(instrument);
-    ColourInstrumentRegions(instrument);
-  }
+  if (!node.regions.empty()) ColourInstrumentRegions(instrument);
   SortChildren(folder);
   UpdateInstrumentListLabel();
   return item;
@@ -224,7 +222,7 @@ wxTreeItemId DlsTreeView::AddWaveNode(const wxTreeItemId& parent, int wave) {
 
 wxTreeItemId DlsTreeView::AppendWaveNode(const wxTreeItemId& parent, int wave) {
   auto* record = new DlsTreeItemData(DLS_WAVE, 0, -1, -1, -1, wave);
-  const wxTreeItemId item = AppendNode(parent, wxString(), IMG_WAVE, record);
+  const wxTreeItemId item = AppendNode(parent, WaveLabel(wave), IMG_WAVE, record);
   ShowWaveNode(*record);
   return item;
 }
@@ -295,7 +293,9 @@ void DlsTreeView::UpdateRegionNode(const DlsTreeItemData& record) {
 }
 
 void DlsTreeView::ShowWaveNode(const DlsTreeItemData& record) {
-  SetItemText(record.GetId(), WaveLabel(record.wave));
+  // Setting a text measures it; an unchanged one is left alone.
+  const wxString label = WaveLabel(record.wave);
+  if (GetItemText(record.GetId()) != label) SetItemText(record.GetId(), label);
   SetItemTextColour(record.GetId(),
                     TeskNodeColour(IsTeskDisplayOn() && IsWaveTooLong(record.wave)));
 }

@@ -102,8 +102,6 @@ bool AuthoringApp::Init() {
   wxConfigBase* config = wxConfigBase::Get();
   if (config->ReadBool("/Display/Splash", true)) ShowSplash();
 
-  m_help = OpenHelpBook(ProgramDataFile("MelvaneHelp.htb"));
-
   CreateCore();
   MidiInDeviceList devices = ListMidiInDevices();
   if (!devices.empty()) m_midiIn = std::make_unique<MidiInDeviceList>(std::move(devices));
@@ -172,7 +170,9 @@ void AuthoringApp::OpenCommandLineFiles() {
 }
 
 void AuthoringApp::ShowHelp() {
-  if (m_help) m_help->DisplayContents();
+  // The book is read when help is first asked for.
+  if (!m_help) m_help = OpenHelpBook(ProgramDataFile("MelvaneHelp.htb"));
+  m_help->DisplayContents();
 }
 
 void AuthoringApp::CreateCore(const wxString& hostPath) {

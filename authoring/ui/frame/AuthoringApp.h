@@ -27,7 +27,7 @@ class AuthoringApp : public wxApp {
   bool OnInit() override { return Init(); }
   void OnEventLoopEnter(wxEventLoopBase* loop) override;
 
-  // The start-up sequence: settings, splash screen, help, synthesizer holder,
+  // The start-up sequence: settings, splash screen, synthesizer holder,
   // document, main frame, synthesizer selection, command line.
   virtual bool Init();
   virtual DlsDocument* GetDocument() { return m_document.get(); }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sonakit/cDlsDec.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "DlsFixtures.h"
@@ -74,4 +76,61 @@ TEST(CollectionFile, ACanonicalCollectionComesBackByteForByte) {
     ASSERT_TRUE(WriteCollectionFile(target.c_str(), collection.get()));
     EXPECT_EQ(Read(target), Read(source)) << "lenient " << lenient;
   }
+}
+
+namespace {
+
+struct PreparedReadCase {
+  const char* name;
+  size_t preparedBytes;  // the size of the file memory was prepared for
+  size_t readBytes;      // the size of the file read then
+};
+
+void PrintTo(const PreparedReadCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Pattern(size_t size, char seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 7 + i / 4093);
+  return bytes;
+}
+
+class PreparedRead : public ::testing::TestWithParam<PreparedReadCase> {};
+
+}  // namespace
+
+// Memory made ready for a file never shows in what is read: a read of any
+// size gives the file's bytes, and so does the read after it.
+TEST_P(PreparedRead, TheReadGivesTheFilesBytes) {
+  const PreparedReadCase& c = GetParam();
+  TempFolder folder;
+  const std::string prepared = folder.File("prepared.dls");
+  const std::string read = folder.File("read.dls");
+  Write(prepared, Pattern(c.preparedBytes, 'p'));
+  Write(read, Pattern(c.readBytes, 'r'));
+  PrepareToReadWholeFile(prepared.c_str());
+  for (const std::string& path : {read, prepared}) {
+    ByteImage image;
+    ASSERT_TRUE(ReadWholeFile(path.c_str(), image)) << path;
+    const std::string expected = Read(path);
+    ASSERT_EQ(image.Size(), expected.size()) << path;
+    EXPECT_EQ(std::memcmp(image.Data(), expected.data(), expected.size()), 0) << path;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeFile, PreparedRead,
+    ::testing::Values(PreparedReadCase{"SameSize", 1u << 20, 1u << 20},
+                      PreparedReadCase{"ReadFileLarger", 1u << 20, (1u << 20) + 5},
+                      PreparedReadCase{"ReadFileSmaller", (1u << 20) + 5, 1u << 20},
+                      PreparedReadCase{"SmallReadBetween", 1u << 20, 1000},
+                      PreparedReadCase{"TooSmallToPrepare", 1000, 1000}),
+    [](const ::testing::TestParamInfo<PreparedReadCase>& info) { return info.param.name; });
+
+// A file that cannot be sized prepares nothing and reads fail as before.
+TEST(PreparedRead, AMissingFilePreparesNothing) {
+  TempFolder folder;
+  PrepareToReadWholeFile(folder.File("missing.dls").c_str());
+  ByteImage image;
+  EXPECT_FALSE(ReadWholeFile(folder.File("missing.dls").c_str(), image));
+  EXPECT_EQ(image.Data(), nullptr);
 }
