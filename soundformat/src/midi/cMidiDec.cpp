@@ -239,24 +239,72 @@ u32 countEvents(TrackCursor cursor, StatusState state) {
   return count;
 }
 
+// Reads a track chunk's header; the cursor over its events, which ends
+// where the chunk says it ends. False with the error word set.
+bool openTrack(const u8** at, u32* remaining, TrackCursor* cursor) {
+  if (!cBuffer_CanReadBuffer(remaining, kChunkHeaderBytes)) return failBadData();
+  if (cBuffer_GetIntBE(at) != cID_MTRK) return failBadData();
+  const u32 trackLength = cBuffer_GetIntBE(at);
+  *cursor = TrackCursor{*at, *remaining, trackLength};
+  return true;
+}
+
+// Reads the events of a track chunk in order and hands each to
+// `take(index, delta, parts)`, until the chunk has fewer than two bytes
+// left. False with the error word set when an event cannot be read, when
+// the track holds more events than a count can, or when `take` fails.
+template <typename Take>
+bool walkTrack(TrackCursor* cursor, StatusState* state, Take&& take) {
+  bool read = true;
+  for (u32 index = 0; read && cursor->trackRemaining >= 2; ++index) {
+    u32 delta = 0;
+    MessageParts parts{};
+    if (index >= kMaxEvents || !readEvent(cursor, state, &delta, &parts)) {
+      read = failBadData();
+    } else {
+      read = take(index, delta, parts);
+    }
+    cBuffer_ReportProgress(cursor->remaining);
+  }
+  return read;
+}
+
 // Reads one track chunk into the events, their messages from the pack;
 // false with the error word set.
 bool readTrack(TrackEvents* track, const u8** at, u32* remaining, StatusState* state,
                cMemPack* messages) {
-  if (!cBuffer_CanReadBuffer(remaining, kChunkHeaderBytes)) return failBadData();
-  if (cBuffer_GetIntBE(at) != cID_MTRK) return failBadData();
-  const u32 trackLength = cBuffer_GetIntBE(at);
-  TrackCursor cursor{*at, *remaining, trackLength};
+  TrackCursor cursor{};
+  if (!openTrack(at, remaining, &cursor)) return false;
   if (!track->reserve(countEvents(cursor, *state))) return false;
-  bool read = true;
-  while (read && cursor.trackRemaining >= 2) {
+  const bool read = walkTrack(&cursor, state, [&](u32, u32 delta, const MessageParts& parts) {
     cMidiEvent* event = track->add();
-    MessageParts parts{};
-    read = event != nullptr;
-    if (read && !readEvent(&cursor, state, &event->delta, &parts)) read = failBadData();
-    if (read) read = storeMessage(event, parts, messages);
-    cBuffer_ReportProgress(cursor.remaining);
-  }
+    if (event == nullptr) return false;
+    event->delta = delta;
+    return storeMessage(event, parts, messages) != 0;
+  });
+  *at = cursor.at;
+  *remaining = cursor.remaining;
+  return read;
+}
+
+// Walks one track chunk as readTrack reads it, handing each event to the
+// visitor.
+bool visitTrack(u16 track, const u8** at, u32* remaining, StatusState* state, cMidiDecVisitor visit,
+                void* context) {
+  TrackCursor cursor{};
+  if (!openTrack(at, remaining, &cursor)) return false;
+  const bool read = walkTrack(&cursor, state, [&](u32 index, u32 delta, const MessageParts& parts) {
+    if (visit == nullptr) return true;
+    const cMidiDecEvent event = {track,
+                                 static_cast<u16>(index),
+                                 delta,
+                                 {parts.prefix[0], parts.prefix[1]},
+                                 static_cast<u16>(parts.prefixCount),
+                                 parts.rest,
+                                 parts.restCount};
+    visit(context, &event);
+    return true;
+  });
   *at = cursor.at;
   *remaining = cursor.remaining;
   return read;
@@ -352,4 +400,19 @@ SONAKIT_API cMidiSong* cMidiDec(const u8* image, u32 size, const char* name) {
   }
   cError_SetError(C_ERROR(cMODULE_MIDIDEC, cKIND_SUCCESS));
   return song;
+}
+
+SONAKIT_API cBool cMidiDec_Walk(const u8* image, u32 size, cMidiDecVisitor visit, void* context) {
+  const u8* cursor = image;
+  u32 remaining = size;
+  cMidiHeader* header = cMidiDec_DecodeHeader(&cursor, &remaining);
+  if (header == nullptr) return 0;
+  StatusState state;
+  bool read = true;
+  for (u16 t = 0; read && t < header->trackCount; ++t) {
+    read = visitTrack(t, &cursor, &remaining, &state, visit, context);
+  }
+  cMidi_DeleteHeader(header);
+  if (read) cError_SetError(C_ERROR(cMODULE_MIDIDEC, cKIND_SUCCESS));
+  return read ? 1 : 0;
 }
