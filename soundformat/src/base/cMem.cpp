@@ -427,6 +427,7 @@ void* moveFromImage(Image& image, void* block, size_t size) {
 }  // namespace
 
 SONAKIT_API void cMem_Free(void* block) {
+  if (block == nullptr) return;
   ChunkRange& range = chunkRange();
   if (range.Owns(block)) {
     range.Count(range.ChunkOf(block), -1);
@@ -435,6 +436,26 @@ SONAKIT_API void cMem_Free(void* block) {
   } else {
     heapFree(block);
   }
+}
+
+void cMemFreeRun::Free(void* block) {
+  ChunkRange& range = chunkRange();
+  if (!range.Owns(block)) {
+    cMem_Free(block);
+    return;
+  }
+  Chunk* chunk = range.ChunkOf(block);
+  if (chunk != chunk_) {
+    Flush();
+    chunk_ = chunk;
+  }
+  ++freed_;
+}
+
+void cMemFreeRun::Flush() {
+  if (chunk_ != nullptr) chunkRange().Count(static_cast<Chunk*>(chunk_), -freed_);
+  chunk_ = nullptr;
+  freed_ = 0;
 }
 
 SONAKIT_API u8* cMem_AllocImage(u32 size) {
