@@ -265,8 +265,8 @@ cBool BuildBoth(const cMidiSong* song, u16** channelTable, u8* channelCount, u16
   return 1;
 }
 
-// The table of the order the caller asks for, from one analysis; NULL with
-// the error word set when the song has none.
+// Both tables of one analysis, and the one of the order the caller asks
+// for.
 struct OrderedTable {
   u16* byChannel = nullptr;
   u16* byPriority = nullptr;
@@ -282,6 +282,7 @@ struct OrderedTable {
   u8 count() const { return priority ? priorityCount : channelCount; }
 };
 
+// False with the error word set when the song has no table.
 bool BuildOrdered(const cMidiSong* song, u8 order, u8 gmLevel, u8* maxPolyphony,
                   OrderedTable* table) {
   table->priority = order == cMIDITOSPM_PRIORITY_ORDER;
