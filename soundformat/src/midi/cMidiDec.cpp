@@ -146,37 +146,56 @@ cBool readMessageStep(PartsReader readParts, cMidiEvent* event, const u8** at, u
   return 1;
 }
 
-// Event array of one track while it is read, allocated once for the number
-// of events the track's reading will append (see countEvents).
+// The events of the track being read, gathered in room that serves every
+// track of one reading, then handed over in an array of their own number,
+// so that reading needs no count of the events beforehand.
 struct TrackEvents {
-  cMidiEvent* events = nullptr;
-  u32 count = 0;
+  cMidiEvent* room = nullptr;
   u32 capacity = 0;
+  u32 count = 0;
+
+  TrackEvents() = default;
+  TrackEvents(const TrackEvents&) = delete;
+  TrackEvents& operator=(const TrackEvents&) = delete;
+  ~TrackEvents() { cMem_Free(room); }
 
   // Room for `n` events; false (out of memory) when it cannot be had.
-  bool reserve(u32 n) {
-    capacity = n;
-    if (capacity == 0) return true;
-    events = static_cast<cMidiEvent*>(cMem_Alloc(capacity * sizeof(cMidiEvent)));
-    return events != nullptr || fail(cKIND_NO_MEMORY);
+  bool start(u32 n) {
+    if (n <= capacity) return true;
+    cMem_Free(room);
+    room = static_cast<cMidiEvent*>(cMem_Alloc(n * sizeof(cMidiEvent)));
+    capacity = room != nullptr ? n : 0;
+    return room != nullptr || fail(cKIND_NO_MEMORY);
   }
 
-  // A new zeroed record at the end; NULL (bad data) when the track holds
-  // more events than a count can.
+  // A new zeroed record at the end; NULL (bad data) when there is no room.
   cMidiEvent* add() {
     if (count >= capacity) {
       failBadData();
       return nullptr;
     }
-    events[count] = cMidiEvent{};
-    return &events[count++];
+    room[count] = cMidiEvent{};
+    return &room[count++];
   }
 
-  // Hands the array over; NULL for a track without events.
-  cMidiEvent* release() {
-    if (count != 0) return events;
-    cMem_Free(events);
-    return nullptr;
+  // Hands the events gathered over, NULL for none, and gathers anew; false
+  // when memory runs out, after freeing their messages.
+  bool handOver(cMidiEvent** events, u16* eventCount) {
+    const u32 gathered = count;
+    count = 0;
+    *events = nullptr;
+    *eventCount = 0;
+    if (gathered == 0) return true;
+    auto* own = static_cast<cMidiEvent*>(cMem_Alloc(gathered * sizeof(cMidiEvent)));
+    if (own == nullptr) {
+      cMemFreeRun messages;
+      for (u32 i = 0; i < gathered; ++i) messages.Free(room[i].bytes);
+      return false;
+    }
+    std::memcpy(own, room, gathered * sizeof(cMidiEvent));
+    *events = own;
+    *eventCount = static_cast<u16>(gathered);
+    return true;
   }
 };
 
@@ -224,19 +243,12 @@ bool readEvent(TrackCursor* cursor, StatusState* state, u32* delta, MessageParts
   }
 }
 
-// The number of events that reading a track chunk appends: each event the
-// chunk holds, or those up to and including the one at which reading
-// fails; at most as many as a track can hold. The walk reads as reading
-// does, on copies of the cursor and of the running status.
-u32 countEvents(TrackCursor cursor, StatusState state) {
-  u32 count = 0;
-  while (cursor.trackRemaining >= 2 && count < kMaxEvents) {
-    ++count;
-    u32 delta = 0;
-    MessageParts parts{};
-    if (!readEvent(&cursor, &state, &delta, &parts)) break;
-  }
-  return count;
+// The most events the rest of a track chunk can hold: each takes at least
+// two bytes (a delta and a data byte under running status).
+u32 mostEvents(const TrackCursor& cursor) {
+  const u32 bytes =
+      cursor.trackRemaining < cursor.remaining ? cursor.trackRemaining : cursor.remaining;
+  return bytes / 2 < kMaxEvents ? bytes / 2 : kMaxEvents;
 }
 
 // Reads a track chunk's header; the cursor over its events, which ends
@@ -275,7 +287,7 @@ bool readTrack(TrackEvents* track, const u8** at, u32* remaining, StatusState* s
                cMemPack* messages) {
   TrackCursor cursor{};
   if (!openTrack(at, remaining, &cursor)) return false;
-  if (!track->reserve(countEvents(cursor, *state))) return false;
+  if (!track->start(mostEvents(cursor))) return false;
   const bool read = walkTrack(&cursor, state, [&](u32, u32 delta, const MessageParts& parts) {
     cMidiEvent* event = track->add();
     if (event == nullptr) return false;
@@ -363,12 +375,12 @@ SONAKIT_API cMidiEvent** cMidiDec_DecodeTracks(const u8** cursor, u32* remaining
   }
   StatusState state;
   cMemPack messages;
+  TrackEvents track;
   for (u16 t = 0; t < trackCount; ++t) {
-    TrackEvents track;
     const bool read = readTrack(&track, cursor, remaining, &state, &messages);
-    counts[t] = static_cast<u16>(track.count);
-    tracks[t] = track.release();
-    if (!read) {
+    const bool handed = track.handOver(&tracks[t], &counts[t]);
+    if (read && !handed) fail(cKIND_NO_MEMORY);
+    if (!read || !handed) {
       cMidi_DeleteEvents(tracks, static_cast<u16>(t + 1), counts);
       return nullptr;
     }
