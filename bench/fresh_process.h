@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,8 +150,10 @@ inline std::string OwnPath() {
 
 struct ProcessRun {
   bool succeeded = false;
-  double seconds = 0;    // from the start of the process to its exit
-  double peakBytes = 0;  // its largest resident size, for jobs of this program
+  double seconds = 0;     // from the start of the process to its exit
+  double cpuSeconds = 0;  // user and system time it took, which waits for
+                          // other processes on a busy machine do not count
+  double peakBytes = 0;   // its largest resident size, for jobs of this program
 };
 
 // Starts the command (no shell) with its standard output sent to
@@ -173,8 +176,11 @@ inline ProcessRun RunProcess(const std::vector<std::string>& command,
   }
   ProcessRun run;
   int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return run;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }
@@ -246,13 +252,15 @@ class ProcessFigures {
 
 // Runs `ours` and `theirs` in turn, one after the other, and reports the
 // median time of each, the median of the ratios pair by pair, so that the
-// comparison holds while the machine's speed drifts, and our peak figures
-// for files of `fileBytes`.
+// comparison holds while the machine's speed drifts, the same ratio of the
+// processor time each took ("cpu_ratio": on a busy machine the wall times
+// also hold the waits for other processes), and our peak figures for files
+// of `fileBytes`.
 inline void ComparePair(benchmark::State& state, const std::function<ProcessRun()>& ours,
                         const std::function<ProcessRun()>& theirs, const char* theirName,
                         double fileBytes) {
   const double idlePeak = RunJob(kIdleJob, {}).peakBytes;
-  std::vector<double> ourTimes, theirTimes, ratios, peaks;
+  std::vector<double> ourTimes, theirTimes, ratios, cpuRatios, peaks;
   for (auto _ : state) {
     const ProcessRun a = ours();
     const ProcessRun b = theirs();
@@ -264,11 +272,13 @@ inline void ComparePair(benchmark::State& state, const std::function<ProcessRun(
     ourTimes.push_back(a.seconds);
     theirTimes.push_back(b.seconds);
     ratios.push_back(a.seconds / b.seconds);
+    if (b.cpuSeconds > 0) cpuRatios.push_back(a.cpuSeconds / b.cpuSeconds);
     peaks.push_back(a.peakBytes);
   }
   state.counters["ours_ms"] = Median(ourTimes) * 1e3;
   state.counters[std::string(theirName) + "_ms"] = Median(theirTimes) * 1e3;
   state.counters["ratio"] = Median(ratios);
+  state.counters["cpu_ratio"] = Median(cpuRatios);
   ReportPeak(state, peaks, idlePeak, fileBytes);
 }
 

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a Standard MIDI File. Whatever decodes must be a
 // sound song: it writes, the written file decodes to the same events, and
-// the decoded file writes again into the same bytes.
+// the decoded file writes again into the same bytes. A walk over the bytes
+// takes what the reader takes and meets the events the reader stores.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,12 +43,45 @@ void checkRewrite(const cMidiSong& song) {
   cMem_Free(image);
 }
 
+// The events a walk meets, held against a decoded song (or none).
+struct WalkCheck {
+  const cMidiSong* song;
+  u32 visited = 0;
+};
+
+void checkVisit(void* context, const cMidiDecEvent* event) {
+  auto* check = static_cast<WalkCheck*>(context);
+  ++check->visited;
+  const cMidiSong* song = check->song;
+  if (song == nullptr) return;
+  if (event->track >= song->header->trackCount || event->index >= song->counts[event->track]) {
+    __builtin_trap();
+  }
+  const cMidiEvent& stored = song->tracks[event->track][event->index];
+  if (stored.delta != event->delta || stored.byteCount != event->leadCount + event->restCount ||
+      std::memcmp(stored.bytes, event->lead, event->leadCount) != 0 ||
+      std::memcmp(stored.bytes + event->leadCount, event->rest, event->restCount) != 0) {
+    __builtin_trap();
+  }
+}
+
+void checkWalk(const uint8_t* data, size_t size, const cMidiSong* song) {
+  WalkCheck check{song};
+  const bool read = cMidiDec_Walk(data, static_cast<u32>(size), checkVisit, &check) != 0;
+  if (read != (song != nullptr)) __builtin_trap();
+  if (song == nullptr) return;
+  u32 events = 0;
+  for (u16 t = 0; t < song->header->trackCount; ++t) events += song->counts[t];
+  if (check.visited != events) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   cMidiSong* song = cMidiDec(data, static_cast<u32>(size), "fuzz");
   if (song != nullptr) checkRewrite(*song);
+  checkWalk(data, size, song);
   cMidi_Delete(song);
   return 0;
 }

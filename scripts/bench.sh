@@ -5,8 +5,9 @@
 # table, and then a second of the program's window (scripts/bench_gui.py).
 # The DLS round trip and the XMF build run in new processes through the
 # program's own file functions, beside libinstpatch and `cat` doing the same,
-# with the peak memory of ours. BUILD_DIR sets the build folder (default
-# build/release).
+# with the peak memory of ours and, beside the ratio of wall times, the ratio
+# of processor times, which a busy machine disturbs less. BUILD_DIR sets the
+# build folder (default build/release).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${BUILD_DIR:-$root/build/release}
@@ -29,12 +30,12 @@ python3 - "$results" "${programs[@]}" <<'PY'
 import json, sys
 
 folder, programs = sys.argv[1], sys.argv[2:]
-rows = [("benchmark", "ms", "MB/s", "peak MB", "peak/file", "vs", "ratio")]
+rows = [("benchmark", "ms", "MB/s", "peak MB", "peak/file", "vs", "ratio", "cpu ratio")]
 for program in programs:
     with open(f"{folder}/{program}.json") as f:
         for b in json.load(f)["benchmarks"]:
             if b.get("error_occurred"):
-                rows.append((f"{program}:{b['name']}", "failed", "", "", "", "", ""))
+                rows.append((f"{program}:{b['name']}", "failed", "", "", "", "", "", ""))
                 continue
             other = next((k[:-3] for k in b if k.endswith("_ms") and k != "ours_ms"), "")
             name = b["name"] + (f" [{b['label']}]" if b.get("label") else "")
@@ -46,6 +47,7 @@ for program in programs:
                 f"{b['peak_x_file']:.2f}" if "peak_x_file" in b else "",
                 f"{other} {b[other + '_ms']:.1f} ms" if other else "",
                 f"{b['ratio']:.2f}" if "ratio" in b else "",
+                f"{b['cpu_ratio']:.2f}" if "cpu_ratio" in b else "",
             ))
 widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
 for r in rows:

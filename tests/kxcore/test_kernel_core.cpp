@@ -196,4 +196,28 @@ TEST(KernelStartup, ShutDownReportsWhatWasLeftAndStartUpRebuilds) {
   EXPECT_EQ(delete_sem(2), KX_OK);
 }
 
+// Once the identifiers have wrapped around, a semaphore left in a slot above
+// the next identifier is still found.
+TEST(KernelStartup, ShutDownAfterTheWrapReportsSemaphoresInEverySlot) {
+  _InitRoot();
+  // Identifiers count up until they wrap; each is freed at once but one
+  // near the top of the table.
+  const int32 highSlot = KX_KERNEL_TABLE_ENTRIES - 10;
+  int32 last = -1;
+  for (int i = 0; i < 2 * KX_KERNEL_TABLE_ENTRIES; ++i) {
+    const int32 id = create_sem(0, last + 1 == highSlot ? "high sem" : nullptr);
+    ASSERT_GE(id, 0);
+    const bool wrapped = id < last;
+    last = id;
+    if (id != highSlot) {
+      ASSERT_EQ(delete_sem(id), KX_OK);
+    }
+    if (wrapped) break;
+  }
+  ASSERT_LT(last, highSlot);
+  LogCapture log;
+  _DestroyRoot();
+  EXPECT_NE(log.Take().find("WARNING : Semaphore [high sem] wasn't deleted !"), std::string::npos);
+  _InitRoot();
+}
 }  // namespace

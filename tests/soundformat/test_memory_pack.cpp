@@ -87,6 +87,33 @@ TEST(PackedBlocks, AChunkStaysWhileOneOfItsBlocksLives) {
   for (const Filled& block : reused) cMem_Free(block.bytes);
 }
 
+// A run of frees counts the blocks out of their chunk only as it moves on:
+// the blocks it has not freed keep their bytes, and heap blocks and NULL go
+// through it as through cMem_Free.
+TEST(PackedBlocks, ARunOfFreesKeepsTheBlocksItHasNotFreed) {
+  std::vector<Filled> kept;
+  {
+    cMemPack pack;
+    const std::vector<Filled> blocks = fillMany(&pack, 40000, 7);
+    kept = {blocks[5], blocks[20000], blocks.back()};
+    cMemFreeRun run;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      if (i != 5 && i != 20000 && i != blocks.size() - 1) run.Free(blocks[i].bytes);
+      if (i == 10000) {
+        run.Free(cMem_Alloc(1000));
+        run.Free(nullptr);
+      }
+    }
+  }
+  cMemPack later;
+  const std::vector<Filled> reused = fillMany(&later, 80000, 8);
+  EXPECT_EQ(countSpoiled(kept), 0u);
+  EXPECT_EQ(countSpoiled(reused), 0u);
+  cMemFreeRun run;
+  for (const Filled& block : kept) run.Free(block.bytes);
+  for (const Filled& block : reused) run.Free(block.bytes);
+}
+
 TEST(PackedBlocks, AnotherThreadFreesThemWhileThePackGoesOn) {
   cMemPack pack;
   const std::vector<Filled> handedOver = fillMany(&pack, 30000, 4);

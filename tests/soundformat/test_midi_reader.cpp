@@ -13,6 +13,38 @@ using namespace midi_test;
 
 namespace {
 
+// What cMidiDec_Walk hands over, as plain tracks (a track is listed once an
+// event of it or of a later track is met), and whether it read the image.
+struct Walked {
+  bool read = false;
+  std::vector<Track> tracks;
+  bool indicesCountUp = true;  // each event's index is its place in its track
+};
+
+void collect(void* context, const cMidiDecEvent* event) {
+  auto* walked = static_cast<Walked*>(context);
+  if (walked->tracks.size() <= event->track) walked->tracks.resize(event->track + 1u);
+  Track& track = walked->tracks[event->track];
+  walked->indicesCountUp = walked->indicesCountUp && event->index == track.size();
+  Bytes bytes(event->lead, event->lead + event->leadCount);
+  bytes.insert(bytes.end(), event->rest, event->rest + event->restCount);
+  track.push_back({event->delta, bytes});
+}
+
+Walked walk(const Bytes& image) {
+  Walked walked;
+  walked.read =
+      cMidiDec_Walk(image.data(), static_cast<uint32_t>(image.size()), collect, &walked) != 0;
+  return walked;
+}
+
+// A song's tracks up to the last that has events.
+std::vector<Track> tracksWithEvents(const Song& song) {
+  std::vector<Track> tracks = song.tracks;
+  while (!tracks.empty() && tracks.back().empty()) tracks.pop_back();
+  return tracks;
+}
+
 struct AcceptCase {
   std::string name;
   Bytes image;
@@ -107,6 +139,18 @@ TEST_P(AcceptedFiles, DecodeToTheirEvents) {
   ASSERT_NE(song, nullptr) << std::hex << cError_GetLastError();
   EXPECT_EQ(cError_GetLastError(), decError(cKIND_SUCCESS));
   EXPECT_EQ(toPlain(*song), c.expected);
+}
+
+TEST_P(AcceptedFiles, WalkVisitsWhatTheReaderStores) {
+  const AcceptCase& c = GetParam();
+  cError_SetError(0xDEAD);
+  const Walked walked = walk(c.image);
+  EXPECT_TRUE(walked.read) << std::hex << cError_GetLastError();
+  EXPECT_EQ(cError_GetLastError(), decError(cKIND_SUCCESS));
+  EXPECT_TRUE(walked.indicesCountUp);
+  EXPECT_EQ(walked.tracks, tracksWithEvents(c.expected));
+  EXPECT_EQ(cMidiDec_Walk(c.image.data(), static_cast<uint32_t>(c.image.size()), nullptr, nullptr),
+            1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, AcceptedFiles, ::testing::ValuesIn(acceptCases()),
@@ -219,6 +263,13 @@ TEST_P(RejectedFiles, GiveNoSongAndTheirCode) {
   EXPECT_EQ(cError_GetLastError(), c.code) << std::hex << cError_GetLastError();
 }
 
+TEST_P(RejectedFiles, WalkRefusesWithTheReadersCode) {
+  const RejectCase& c = GetParam();
+  cError_SetError(0);
+  EXPECT_FALSE(walk(c.image).read);
+  EXPECT_EQ(cError_GetLastError(), c.code) << std::hex << cError_GetLastError();
+}
+
 INSTANTIATE_TEST_SUITE_P(Reader, RejectedFiles, ::testing::ValuesIn(rejectCases()),
                          [](const auto& info) { return info.param.name; });
 
@@ -234,10 +285,17 @@ TEST(ReaderLimits, TrackOfTheMostEventsACountHolds) {
   ASSERT_NE(song, nullptr);
   EXPECT_EQ(song->counts[0], 65535);
   EXPECT_EQ(toTrack(song->tracks[0] + 65534, 1), (Track{{0, {0xC0, 0x01}}}));
+  const Walked walked = walk(file(0, 96, {programChangeTrack(65535)}));
+  EXPECT_TRUE(walked.read);
+  ASSERT_EQ(walked.tracks.size(), 1u);
+  EXPECT_EQ(walked.tracks[0].size(), 65535u);
 }
 
 TEST(ReaderLimits, TrackOfMoreEventsIsBadData) {
   EXPECT_EQ(decode(file(0, 96, {programChangeTrack(65536)})), nullptr);
+  EXPECT_EQ(cError_GetLastError(), decError(cMIDIDEC_KIND_BAD_DATA));
+  cError_SetError(0);
+  EXPECT_FALSE(walk(file(0, 96, {programChangeTrack(65536)})).read);
   EXPECT_EQ(cError_GetLastError(), decError(cMIDIDEC_KIND_BAD_DATA));
 }
 
@@ -482,6 +540,30 @@ TEST(ReaderHostileInput, EverySingleByteChangeGivesNothingOrASoundSong) {
       ASSERT_NE(again, nullptr) << i;
       EXPECT_EQ(toPlain(*again), toPlain(*song)) << i;
     }
+  }
+}
+
+// The walk takes and refuses what the reader does, and visits what the
+// reader stores, whatever the damage.
+TEST(ReaderHostileInput, WalkAgreesWithTheReaderOnEveryPrefixAndChangedByte) {
+  const Bytes original = realisticFile();
+  std::vector<Bytes> images;
+  for (size_t n = 0; n <= original.size(); ++n) {
+    images.emplace_back(original.begin(), original.begin() + static_cast<ptrdiff_t>(n));
+  }
+  for (size_t i = 0; i < original.size(); ++i) {
+    for (uint8_t value : {uint8_t{0x00}, uint8_t{0x7F}, uint8_t{0x80}, uint8_t{0xFF}}) {
+      images.push_back(original);
+      images.back()[i] = value;
+    }
+  }
+  for (size_t k = 0; k < images.size(); ++k) {
+    SongPtr song = decode(images[k]);
+    const Walked walked = walk(images[k]);
+    ASSERT_EQ(walked.read, song != nullptr) << k;
+    if (song == nullptr) continue;
+    EXPECT_TRUE(walked.indicesCountUp) << k;
+    EXPECT_EQ(walked.tracks, tracksWithEvents(toPlain(*song))) << k;
   }
 }
 

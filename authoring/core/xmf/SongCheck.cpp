@@ -2,38 +2,41 @@
 
 #include <sonakit/cMidiDec.h>
 
-#include "files/LibraryDelete.h"
-
 namespace {
 
 constexpr u8 kStatusBit = 0x80;
 
-bool IsChannelMessage(const cMidiEvent& event) {
-  return event.byteCount > 0 && event.bytes != nullptr &&
-         cMidiDec_GetMessageType(event.bytes[0]) == cMIDIDEC_CHANNEL;
+// The message's bytes after its first, which the lead and the rest hold in
+// turn.
+u8 ByteAfterFirst(const cMidiDecEvent& event, u32 i) {
+  const u32 inLead = event.leadCount - 1u;
+  return i < inLead ? event.lead[1 + i] : event.rest[i - inLead];
 }
 
-// The first data byte of a channel message that has the status bit set.
-std::optional<u8> BadDataByte(const cMidiEvent& event) {
-  if (!IsChannelMessage(event)) return std::nullopt;
-  for (u16 i = 1; i < event.byteCount; ++i) {
-    if ((event.bytes[i] & kStatusBit) != 0) return event.bytes[i];
+// Keeps the first channel message that holds a data byte with the status
+// bit set.
+void FindFirstFault(void* context, const cMidiDecEvent* event) {
+  auto* first = static_cast<std::optional<SongFault>*>(context);
+  if (first->has_value() || event->leadCount == 0 ||
+      cMidiDec_GetMessageType(event->lead[0]) != cMIDIDEC_CHANNEL) {
+    return;
   }
-  return std::nullopt;
+  const u32 dataBytes = event->leadCount - 1u + event->restCount;
+  for (u32 i = 0; i < dataBytes; ++i) {
+    const u8 byte = ByteAfterFirst(*event, i);
+    if ((byte & kStatusBit) != 0) {
+      *first = SongFault{event->track + 1u, event->index + 1u, byte};
+      return;
+    }
+  }
 }
 
 }  // namespace
 
+// The song is walked as the library's reader reads it, without keeping its
+// events.
 std::optional<SongFault> FindSongFault(const u8* image, u32 size) {
-  const LibraryPtr<cMidiSong> song(cMidiDec(image, size, nullptr));
-  if (song == nullptr || song->header == nullptr) return std::nullopt;
-  for (u16 track = 0; track < song->header->trackCount; ++track) {
-    const cMidiEvent* events = song->tracks[track];
-    for (u16 event = 0; events != nullptr && event < song->counts[track]; ++event) {
-      if (const std::optional<u8> bad = BadDataByte(events[event])) {
-        return SongFault{track + 1u, event + 1u, *bad};
-      }
-    }
-  }
-  return std::nullopt;
+  std::optional<SongFault> first;
+  if (!cMidiDec_Walk(image, size, FindFirstFault, &first)) return std::nullopt;
+  return first;
 }

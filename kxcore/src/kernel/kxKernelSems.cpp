@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "kernel/kxKernelInternal.h"
@@ -32,16 +33,32 @@ uint64 HolderStamp(uint32 ticket, int32 thread) {
   return (static_cast<uint64>(ticket) << 32) | static_cast<uint32>(thread);
 }
 
+// A word read and written atomically, kept as plain storage: the table
+// then needs no construction, since a fresh mapping (all zeros) is a table
+// of free entries, and start-up touches none of its pages.
+class AtomicWord {
+ public:
+  uint64 load(std::memory_order order) const {
+    return std::atomic_ref<uint64>(m_value).load(order);
+  }
+  void store(uint64 value, std::memory_order order) {
+    std::atomic_ref<uint64>(m_value).store(value, order);
+  }
+
+ private:
+  alignas(std::atomic_ref<uint64>::required_alignment) mutable uint64 m_value;
+};
+
 struct SemEntry {
   int32 id;  // the slot index while live
   int32 team;
   char name[KX_OS_NAME_LENGTH];
-  std::atomic<uint64> holderStamp;  // written after each acquisition, without the lock
-  kxplat::Semaphore* handle;        // null in a free slot
+  AtomicWord holderStamp;     // written after each acquisition, without the lock
+  kxplat::Semaphore* handle;  // null in a free slot
   uint32 ticket;
-  int32 owningProcess;  // -1 in a free slot
+  int32 owningProcess;  // -1 in a slot freed after use
   // kPublished | ticket while live, 0 when free; read without the lock.
-  std::atomic<uint64> published;
+  AtomicWord published;
 };
 
 constexpr uint64 kPublished = uint64{1} << 32;
@@ -50,6 +67,7 @@ struct SemTable {
   kxTableHeader header;
   SemEntry entries[kSemSlots];
 };
+static_assert(std::is_trivially_default_constructible_v<SemTable>);
 
 SemTable* g_sems = nullptr;
 // The platform semaphore of each slot, kept while the slot is free.
@@ -82,6 +100,11 @@ SemRef Lookup(int32 id) {
   // stays until shut-down; it refuses the ticket once the entry is deleted.
   return SemRef{id, &entry, g_slotSemaphores[id], static_cast<uint32>(published)};
 }
+
+// The slots handed out so far: all of them once the identifiers have
+// wrapped around, else those below the next identifier. The others were
+// never touched.
+int32 UsedSlots() { return g_sems->header.neverWrapped != 0 ? g_sems->header.nextId : kSemSlots; }
 
 bool IsLive(int32 id, uint32 ticket) {
   const SemEntry& entry = g_sems->entries[id];
@@ -199,6 +222,8 @@ void FreeSlot(SemEntry& entry) {
 void kx_init_sems() {
   void* block = kxplat::MapPrivateBlock(sizeof(SemTable));
   if (block == nullptr) throw kxException(KX_ERROR, "Quarl kernel : Can't map semaphores header");
+  // Default-initialised: the entries keep the mapping's zeros, those of a
+  // free slot.
   g_sems = new (block) SemTable;
   g_sems->header.count = 0;
   g_sems->header.nextId = 0;
@@ -208,17 +233,19 @@ void kx_init_sems() {
 void kx_exit_sems() {
   if (g_sems == nullptr)
     throw kxException(KX_ERROR, "Quarl Kernel : Semaphores already destroyed.");
+  const int32 used = UsedSlots();
   {
     kxGlobalLockGuard lock;
-    for (SemEntry& entry : g_sems->entries) {
+    for (int32 slot = 0; slot < used; ++slot) {
+      SemEntry& entry = g_sems->entries[slot];
       if (entry.handle == nullptr) continue;
       kxLog(kKernelLogWarning, "WARNING : Semaphore [%s] wasn't deleted !", entry.name);
       FreeSlot(entry);
     }
   }
-  for (kxplat::Semaphore*& sem : g_slotSemaphores) {
-    kxplat::DeleteSemaphore(sem);
-    sem = nullptr;
+  for (int32 slot = 0; slot < used; ++slot) {
+    kxplat::DeleteSemaphore(g_slotSemaphores[slot]);
+    g_slotSemaphores[slot] = nullptr;
   }
   g_sems->~SemTable();
   const bool unmapped = kxplat::UnmapBlock(g_sems, sizeof(SemTable));

@@ -17,6 +17,29 @@ enum {
 enum { cMIDIDEC_CHANNEL = 1, cMIDIDEC_SYSEX = 2, cMIDIDEC_META = 3, cMIDIDEC_OTHER = 4 };
 
 SONAKIT_API cMidiSong* cMidiDec(const u8* image, u32 size, const char* name);
+
+/* An event as cMidiDec_Walk meets it. Its message is the `lead` bytes that
+   the reader puts first (the status, which running status leaves out of the
+   file, and a meta event's type) followed by the `rest`, which lies in the
+   image: together, the bytes cMidiDec stores for the event. */
+typedef struct cMidiDecEvent {
+  u16 track; /* counted from 0 */
+  u16 index; /* within its track, counted from 0 */
+  u32 delta;
+  u8 lead[2];
+  u16 leadCount; /* 1 or 2 */
+  const u8* rest;
+  u32 restCount;
+} cMidiDecEvent;
+
+typedef void (*cMidiDecVisitor)(void* context, const cMidiDecEvent* event);
+
+/* Reads the image as cMidiDec does, without keeping anything, and hands
+   each event to `visit` (which may be NULL) in file order. 1 when cMidiDec
+   reads the whole image; 0, with cMidiDec's error word, when it refuses it
+   (the events before the fault have been visited). */
+SONAKIT_API cBool cMidiDec_Walk(const u8* image, u32 size, cMidiDecVisitor visit, void* context);
+
 SONAKIT_API cMidiHeader* cMidiDec_DecodeHeader(const u8** cursor, u32* remaining);
 SONAKIT_API cMidiEvent** cMidiDec_DecodeTracks(const u8** cursor, u32* remaining, u16 trackCount,
                                                u16* counts);

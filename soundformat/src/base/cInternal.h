@@ -49,6 +49,25 @@ class cMemPack {
   long long handedOut_ = 0;  // blocks of the current chunk not yet counted in it
 };
 
+// Frees blocks one after another, as cMem_Free does; packed blocks of one
+// chunk that come in a row, such as the messages of a song's track, are
+// counted out of their chunk at once when the run moves on or ends.
+class cMemFreeRun {
+ public:
+  cMemFreeRun() = default;
+  ~cMemFreeRun() { Flush(); }
+  cMemFreeRun(const cMemFreeRun&) = delete;
+  cMemFreeRun& operator=(const cMemFreeRun&) = delete;
+
+  void Free(void* block);
+
+ private:
+  void Flush();
+
+  void* chunk_ = nullptr;
+  long long freed_ = 0;  // blocks of the chunk freed and not yet counted out
+};
+
 // A reader's or builder's use of an image of cMem_AllocImage: blocks that
 // refer into the image instead of copying from it. Only an image read from
 // its start and still shared can be referred into (Active); each reference

@@ -144,6 +144,10 @@ constexpr bool kImagesShared = true;
 
 namespace {
 
+// The system's large pages.
+constexpr size_t kPageShift = 21;
+constexpr size_t kLargePageBytes = size_t{1} << kPageShift;
+
 // The chunks of packed blocks (see cMemPack) lie in one reserved range of
 // address space cut into chunks of one size, so that the chunk of a block
 // follows from its address. A chunk starts with its header.
@@ -170,9 +174,19 @@ static_assert(sizeof(Chunk) <= kChunkHeaderBytes);
 
 class ChunkRange {
  public:
+  // Chunks are cut from the range in order, so that they fill large pages
+  // one after the other: a song's messages then cost a fault per large page
+  // instead of one per small page.
   ChunkRange() {
-    if (kPacksUseChunks) start_ = static_cast<unsigned char*>(cMemPages_Reserve(kChunkRangeBytes));
-    if (start_ != nullptr) size_ = kChunkRangeBytes;
+    if (!kPacksUseChunks) return;
+    auto* reserved = static_cast<unsigned char*>(cMemPages_Reserve(kChunkRangeBytes));
+    if (reserved == nullptr) return;
+    const size_t skipped =
+        (kLargePageBytes - reinterpret_cast<uintptr_t>(reserved) % kLargePageBytes) %
+        kLargePageBytes;
+    start_ = reserved + skipped;
+    size_ = kChunkRangeBytes - skipped;
+    cMemPages_AdviseLarge(start_, size_);
   }
 
   bool Owns(const void* block) const {
@@ -278,8 +292,6 @@ namespace {
 // address space that an image takes, so that any address inside an image
 // leads to its record: a first level of pointers to tables of the second
 // level, made when first needed and kept.
-constexpr size_t kPageShift = 21;
-constexpr size_t kLargePageBytes = size_t{1} << kPageShift;
 constexpr size_t kAddressBits = 47;
 constexpr size_t kLevelBits = (kAddressBits - kPageShift + 1) / 2;
 constexpr size_t kLevelEntries = size_t{1} << kLevelBits;
@@ -293,6 +305,20 @@ constexpr size_t kSmallestSharedImage = size_t{256} << 10;
 // much more, so that frees of references it has not counted in yet never
 // release it.
 constexpr long long kReadingHold = 1LL << 40;
+
+// An image is read whole, so each of its pages is touched once, and each
+// small page costs a fault. A tail that fills at least this much of a
+// large page takes the large page too: one fault instead of 128 or more,
+// for at most three times the tail's bytes. A shorter tail keeps small
+// pages, so that only what is read takes memory.
+constexpr size_t kSmallestLargeTail = kLargePageBytes / 4;
+
+// The bytes from the start of a mapping of `mapped` bytes (whole large
+// pages) that `used` bytes of it should have in large pages.
+size_t largePart(size_t used, size_t mapped) {
+  const size_t tail = used % kLargePageBytes;
+  return tail >= kSmallestLargeTail ? mapped : used - tail;
+}
 
 struct Image {
   std::atomic<long long> holds;  // the caller's, and each reference into it
@@ -322,9 +348,7 @@ class ImageTable {
         (size_t{size} + kImageRecordBytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
     void* start = cMemPages_MapAligned(mapped, kLargePageBytes);
     if (start == nullptr) return nullptr;
-    // The large pages its bytes fill; a tail shorter than one keeps small
-    // pages, so that only what is read takes memory.
-    cMemPages_AdviseLarge(start, size_t{size} + kImageRecordBytes);
+    cMemPages_AdviseLarge(start, largePart(size_t{size} + kImageRecordBytes, mapped));
     auto* image = new (start) Image{};
     image->holds.store(1, std::memory_order_relaxed);
     image->shared.store(true, std::memory_order_relaxed);
@@ -403,6 +427,7 @@ void* moveFromImage(Image& image, void* block, size_t size) {
 }  // namespace
 
 SONAKIT_API void cMem_Free(void* block) {
+  if (block == nullptr) return;
   ChunkRange& range = chunkRange();
   if (range.Owns(block)) {
     range.Count(range.ChunkOf(block), -1);
@@ -411,6 +436,26 @@ SONAKIT_API void cMem_Free(void* block) {
   } else {
     heapFree(block);
   }
+}
+
+void cMemFreeRun::Free(void* block) {
+  ChunkRange& range = chunkRange();
+  if (!range.Owns(block)) {
+    cMem_Free(block);
+    return;
+  }
+  Chunk* chunk = range.ChunkOf(block);
+  if (chunk != chunk_) {
+    Flush();
+    chunk_ = chunk;
+  }
+  ++freed_;
+}
+
+void cMemFreeRun::Flush() {
+  if (chunk_ != nullptr) chunkRange().Count(static_cast<Chunk*>(chunk_), -freed_);
+  chunk_ = nullptr;
+  freed_ = 0;
 }
 
 SONAKIT_API u8* cMem_AllocImage(u32 size) {

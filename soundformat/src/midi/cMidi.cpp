@@ -87,7 +87,8 @@ cBool setGeneralMidi(cMidiEvent* event, u32 delta, u8 mode) {
 
 void freeTrack(cMidiEvent* events, u16 count) {
   if (events == nullptr) return;
-  for (u16 i = 0; i < count; ++i) cMem_Free(events[i].bytes);
+  cMemFreeRun messages;
+  for (u16 i = 0; i < count; ++i) messages.Free(events[i].bytes);
   cMem_Free(events);
 }
 

@@ -146,37 +146,56 @@ cBool readMessageStep(PartsReader readParts, cMidiEvent* event, const u8** at, u
   return 1;
 }
 
-// Event array of one track while it is read, allocated once for the number
-// of events the track's reading will append (see countEvents).
+// The events of the track being read, gathered in room that serves every
+// track of one reading, then handed over in an array of their own number,
+// so that reading needs no count of the events beforehand.
 struct TrackEvents {
-  cMidiEvent* events = nullptr;
-  u32 count = 0;
+  cMidiEvent* room = nullptr;
   u32 capacity = 0;
+  u32 count = 0;
+
+  TrackEvents() = default;
+  TrackEvents(const TrackEvents&) = delete;
+  TrackEvents& operator=(const TrackEvents&) = delete;
+  ~TrackEvents() { cMem_Free(room); }
 
   // Room for `n` events; false (out of memory) when it cannot be had.
-  bool reserve(u32 n) {
-    capacity = n;
-    if (capacity == 0) return true;
-    events = static_cast<cMidiEvent*>(cMem_Alloc(capacity * sizeof(cMidiEvent)));
-    return events != nullptr || fail(cKIND_NO_MEMORY);
+  bool start(u32 n) {
+    if (n <= capacity) return true;
+    cMem_Free(room);
+    room = static_cast<cMidiEvent*>(cMem_Alloc(n * sizeof(cMidiEvent)));
+    capacity = room != nullptr ? n : 0;
+    return room != nullptr || fail(cKIND_NO_MEMORY);
   }
 
-  // A new zeroed record at the end; NULL (bad data) when the track holds
-  // more events than a count can.
+  // A new zeroed record at the end; NULL (bad data) when there is no room.
   cMidiEvent* add() {
     if (count >= capacity) {
       failBadData();
       return nullptr;
     }
-    events[count] = cMidiEvent{};
-    return &events[count++];
+    room[count] = cMidiEvent{};
+    return &room[count++];
   }
 
-  // Hands the array over; NULL for a track without events.
-  cMidiEvent* release() {
-    if (count != 0) return events;
-    cMem_Free(events);
-    return nullptr;
+  // Hands the events gathered over, NULL for none, and gathers anew; false
+  // when memory runs out, after freeing their messages.
+  bool handOver(cMidiEvent** events, u16* eventCount) {
+    const u32 gathered = count;
+    count = 0;
+    *events = nullptr;
+    *eventCount = 0;
+    if (gathered == 0) return true;
+    auto* own = static_cast<cMidiEvent*>(cMem_Alloc(gathered * sizeof(cMidiEvent)));
+    if (own == nullptr) {
+      cMemFreeRun messages;
+      for (u32 i = 0; i < gathered; ++i) messages.Free(room[i].bytes);
+      return false;
+    }
+    std::memcpy(own, room, gathered * sizeof(cMidiEvent));
+    *events = own;
+    *eventCount = static_cast<u16>(gathered);
+    return true;
   }
 };
 
@@ -224,39 +243,80 @@ bool readEvent(TrackCursor* cursor, StatusState* state, u32* delta, MessageParts
   }
 }
 
-// The number of events that reading a track chunk appends: each event the
-// chunk holds, or those up to and including the one at which reading
-// fails; at most as many as a track can hold. The walk reads as reading
-// does, on copies of the cursor and of the running status.
-u32 countEvents(TrackCursor cursor, StatusState state) {
-  u32 count = 0;
-  while (cursor.trackRemaining >= 2 && count < kMaxEvents) {
-    ++count;
+// The most events the rest of a track chunk can hold: each takes at least
+// two bytes (a delta and a data byte under running status).
+u32 mostEvents(const TrackCursor& cursor) {
+  const u32 bytes =
+      cursor.trackRemaining < cursor.remaining ? cursor.trackRemaining : cursor.remaining;
+  return bytes / 2 < kMaxEvents ? bytes / 2 : kMaxEvents;
+}
+
+// Reads a track chunk's header; the cursor over its events, which ends
+// where the chunk says it ends. False with the error word set.
+bool openTrack(const u8** at, u32* remaining, TrackCursor* cursor) {
+  if (!cBuffer_CanReadBuffer(remaining, kChunkHeaderBytes)) return failBadData();
+  if (cBuffer_GetIntBE(at) != cID_MTRK) return failBadData();
+  const u32 trackLength = cBuffer_GetIntBE(at);
+  *cursor = TrackCursor{*at, *remaining, trackLength};
+  return true;
+}
+
+// Reads the events of a track chunk in order and hands each to
+// `take(index, delta, parts)`, until the chunk has fewer than two bytes
+// left. False with the error word set when an event cannot be read, when
+// the track holds more events than a count can, or when `take` fails.
+template <typename Take>
+bool walkTrack(TrackCursor* cursor, StatusState* state, Take&& take) {
+  bool read = true;
+  for (u32 index = 0; read && cursor->trackRemaining >= 2; ++index) {
     u32 delta = 0;
     MessageParts parts{};
-    if (!readEvent(&cursor, &state, &delta, &parts)) break;
+    if (index >= kMaxEvents || !readEvent(cursor, state, &delta, &parts)) {
+      read = failBadData();
+    } else {
+      read = take(index, delta, parts);
+    }
+    cBuffer_ReportProgress(cursor->remaining);
   }
-  return count;
+  return read;
 }
 
 // Reads one track chunk into the events, their messages from the pack;
 // false with the error word set.
 bool readTrack(TrackEvents* track, const u8** at, u32* remaining, StatusState* state,
                cMemPack* messages) {
-  if (!cBuffer_CanReadBuffer(remaining, kChunkHeaderBytes)) return failBadData();
-  if (cBuffer_GetIntBE(at) != cID_MTRK) return failBadData();
-  const u32 trackLength = cBuffer_GetIntBE(at);
-  TrackCursor cursor{*at, *remaining, trackLength};
-  if (!track->reserve(countEvents(cursor, *state))) return false;
-  bool read = true;
-  while (read && cursor.trackRemaining >= 2) {
+  TrackCursor cursor{};
+  if (!openTrack(at, remaining, &cursor)) return false;
+  if (!track->start(mostEvents(cursor))) return false;
+  const bool read = walkTrack(&cursor, state, [&](u32, u32 delta, const MessageParts& parts) {
     cMidiEvent* event = track->add();
-    MessageParts parts{};
-    read = event != nullptr;
-    if (read && !readEvent(&cursor, state, &event->delta, &parts)) read = failBadData();
-    if (read) read = storeMessage(event, parts, messages);
-    cBuffer_ReportProgress(cursor.remaining);
-  }
+    if (event == nullptr) return false;
+    event->delta = delta;
+    return storeMessage(event, parts, messages) != 0;
+  });
+  *at = cursor.at;
+  *remaining = cursor.remaining;
+  return read;
+}
+
+// Walks one track chunk as readTrack reads it, handing each event to the
+// visitor.
+bool visitTrack(u16 track, const u8** at, u32* remaining, StatusState* state, cMidiDecVisitor visit,
+                void* context) {
+  TrackCursor cursor{};
+  if (!openTrack(at, remaining, &cursor)) return false;
+  const bool read = walkTrack(&cursor, state, [&](u32 index, u32 delta, const MessageParts& parts) {
+    if (visit == nullptr) return true;
+    const cMidiDecEvent event = {track,
+                                 static_cast<u16>(index),
+                                 delta,
+                                 {parts.prefix[0], parts.prefix[1]},
+                                 static_cast<u16>(parts.prefixCount),
+                                 parts.rest,
+                                 parts.restCount};
+    visit(context, &event);
+    return true;
+  });
   *at = cursor.at;
   *remaining = cursor.remaining;
   return read;
@@ -315,12 +375,12 @@ SONAKIT_API cMidiEvent** cMidiDec_DecodeTracks(const u8** cursor, u32* remaining
   }
   StatusState state;
   cMemPack messages;
+  TrackEvents track;
   for (u16 t = 0; t < trackCount; ++t) {
-    TrackEvents track;
     const bool read = readTrack(&track, cursor, remaining, &state, &messages);
-    counts[t] = static_cast<u16>(track.count);
-    tracks[t] = track.release();
-    if (!read) {
+    const bool handed = track.handOver(&tracks[t], &counts[t]);
+    if (read && !handed) fail(cKIND_NO_MEMORY);
+    if (!read || !handed) {
       cMidi_DeleteEvents(tracks, static_cast<u16>(t + 1), counts);
       return nullptr;
     }
@@ -352,4 +412,19 @@ SONAKIT_API cMidiSong* cMidiDec(const u8* image, u32 size, const char* name) {
   }
   cError_SetError(C_ERROR(cMODULE_MIDIDEC, cKIND_SUCCESS));
   return song;
+}
+
+SONAKIT_API cBool cMidiDec_Walk(const u8* image, u32 size, cMidiDecVisitor visit, void* context) {
+  const u8* cursor = image;
+  u32 remaining = size;
+  cMidiHeader* header = cMidiDec_DecodeHeader(&cursor, &remaining);
+  if (header == nullptr) return 0;
+  StatusState state;
+  bool read = true;
+  for (u16 t = 0; read && t < header->trackCount; ++t) {
+    read = visitTrack(t, &cursor, &remaining, &state, visit, context);
+  }
+  cMidi_DeleteHeader(header);
+  if (read) cError_SetError(C_ERROR(cMODULE_MIDIDEC, cKIND_SUCCESS));
+  return read ? 1 : 0;
 }

@@ -162,7 +162,9 @@ u8 TakeLevel(u8* table, u8 channel, u8 key) {
 // The MIP values of one order of the channels with a counted note-on. Each
 // place in the list keeps the active notes of the channels from the start of
 // the list up to it, and the highest of them seen at a note-on; a note
-// starting or ending on a channel changes the sums from its place on.
+// starting or ending on a channel changes the sums from its place on. A
+// peak is never below its sum (sums only fall between note-ons), so a
+// note-on raises only the peaks whose sums it raised.
 class MipList {
  public:
   MipList(const u8* channels, int length) : channels_(channels), length_(length) {
@@ -170,22 +172,21 @@ class MipList {
   }
 
   void NoteOn(u8 channel) {
-    Change(channel, 1);
-    for (int k = 0; k < kChannels; ++k) peak_[k] = peak_[k] > sum_[k] ? peak_[k] : sum_[k];
+    for (int k = place_[channel]; k < kChannels; ++k) {
+      ++sum_[k];
+      peak_[k] = peak_[k] > sum_[k] ? peak_[k] : sum_[k];
+    }
   }
 
-  void NoteOff(u8 channel) { Change(channel, -1); }
+  void NoteOff(u8 channel) {
+    for (int k = place_[channel]; k < kChannels; ++k) --sum_[k];
+  }
 
   void Store(u8 mip[kChannels]) const {
     for (int k = 0; k < length_; ++k) mip[channels_[k]] = Saturated(peak_[k]);
   }
 
  private:
-  void Change(u8 channel, int step) {
-    const int from = place_[channel];
-    for (int k = 0; k < kChannels; ++k) sum_[k] += k >= from ? step : 0;
-  }
-
   const u8* channels_;
   int length_;
   int place_[kChannels] = {};

@@ -132,27 +132,45 @@ u8* CopyMessage(const cMidiEvent& event) {
   return copy;
 }
 
-// Copies a track without polyphony tables (their deltas go to the next event
-// kept), with note-offs written as 8n. A shared message is the source's own
-// block, not a copy, so nothing can fail; the caller then makes the source
-// let go of it (LetGoOfSharedMessages).
-bool CopyWithoutTables(const cMidiSong* source, cMidiSong* song, u16 track, bool shareMessages) {
-  cMidiEvent* written = song->tracks[track];
-  u16& count = song->counts[track];
+// Walks a track's events but its polyphony tables, whose deltas go to the
+// next event kept: `keep(event, delta)` gets each other event with its
+// delta, `drop(event)` each table. Stops when `keep` fails.
+template <typename Keep, typename Drop>
+bool WalkWithoutTables(const cMidiEvent* events, u16 count, Keep&& keep, Drop&& drop) {
   u32 carried = 0;
-  for (u16 i = 0; i < source->counts[track]; ++i) {
-    const cMidiEvent& event = source->tracks[track][i];
+  for (u16 i = 0; i < count; ++i) {
+    const cMidiEvent& event = events[i];
     if (cMidi_IsMIPTableEvent(event.bytes, event.byteCount)) {
       carried = cMidiMerge_AddDeltas(carried, event.delta);
+      drop(event);
       continue;
     }
-    u8* bytes = shareMessages ? event.bytes : CopyMessage(event);
-    if (bytes == nullptr && !shareMessages) return false;
-    cMidiEvent& copy = written[count++];
-    copy = {cMidiMerge_AddDeltas(carried, event.delta), event.byteCount, bytes};
+    if (!keep(event, cMidiMerge_AddDeltas(carried, event.delta))) return false;
     carried = 0;
-    if (cMidi_IsNoteOffEvent(copy.bytes, copy.byteCount)) copy.bytes[0] &= 0x8F;
   }
+  return true;
+}
+
+// A kept event as the written song holds it: note-offs written as 8n.
+cMidiEvent Written(u32 delta, u16 byteCount, u8* bytes) {
+  if (cMidi_IsNoteOffEvent(bytes, byteCount)) bytes[0] &= 0x8F;
+  return {delta, byteCount, bytes};
+}
+
+// Copies a track without polyphony tables, with note-offs written as 8n.
+bool CopyWithoutTables(const cMidiSong* source, cMidiSong* song, u16 track) {
+  cMidiEvent* written = song->tracks[track];
+  u16& count = song->counts[track];
+  const bool copied = WalkWithoutTables(
+      source->tracks[track], source->counts[track],
+      [&](const cMidiEvent& event, u32 delta) {
+        u8* bytes = CopyMessage(event);
+        if (bytes == nullptr) return false;
+        written[count++] = Written(delta, event.byteCount, bytes);
+        return true;
+      },
+      [](const cMidiEvent&) {});
+  if (!copied) return false;
   if (count == 0) {
     cMem_Free(song->tracks[track]);
     song->tracks[track] = nullptr;
@@ -160,12 +178,17 @@ bool CopyWithoutTables(const cMidiSong* source, cMidiSong* song, u16 track, bool
   return true;
 }
 
+// Refuses what no table can be written into: a song that cannot be walked,
+// a missing table, format 2.
+cBool CheckWritable(const cMidiSong* song, const u16* table, u8 count) {
+  if (!IsUsable(song) || (table == nullptr && count > 0)) return Fail(cMIDITOSPM_KIND_BAD_SONG);
+  if (song->header->format == 2) return Fail(cMIDITOSPM_KIND_FORMAT_2);
+  return 1;
+}
+
 // The song with the table as its first event and without its old tables.
-cMidiSong* WriteTable(const cMidiSong* song, const u16* table, u8 count, bool shareMessages) {
-  if (!IsUsable(song) || (table == nullptr && count > 0)) {
-    return FailSong(cMIDITOSPM_KIND_BAD_SONG, nullptr);
-  }
-  if (song->header->format == 2) return FailSong(cMIDITOSPM_KIND_FORMAT_2, nullptr);
+cMidiSong* WriteTable(const cMidiSong* song, const u16* table, u8 count) {
+  if (!CheckWritable(song, table, count)) return nullptr;
   const u16 trackCount = song->header->trackCount;
   cMidiSong* written = cMidiMerge_NewSongLike(song, song->header->format, trackCount);
   if (written == nullptr || !TrackZeroFits(song) || !ReserveTracks(song, written) ||
@@ -174,24 +197,49 @@ cMidiSong* WriteTable(const cMidiSong* song, const u16* table, u8 count, bool sh
   }
   written->counts[0] = 1;
   for (u16 t = 0; t < trackCount; ++t) {
-    if (!CopyWithoutTables(song, written, t, shareMessages)) {
-      return FailSong(cKIND_NO_MEMORY, written);
-    }
+    if (!CopyWithoutTables(song, written, t)) return FailSong(cKIND_NO_MEMORY, written);
   }
   return written;
 }
 
-// After WriteTable shared the source's messages: the source keeps only its
-// old tables' messages, so that deleting it frees nothing the new song holds.
-void LetGoOfSharedMessages(cMidiSong* source) {
-  for (u16 t = 0; t < source->header->trackCount; ++t) {
-    for (u16 i = 0; i < source->counts[t]; ++i) {
-      cMidiEvent& event = source->tracks[t][i];
-      if (cMidi_IsMIPTableEvent(event.bytes, event.byteCount)) continue;
-      event.bytes = nullptr;
-      event.byteCount = 0;
-    }
+// Moves a track's events but its old tables down its own array, or into
+// `target` after the events it holds; frees the tables' messages. The
+// track's count becomes the events kept.
+void KeepWithoutTables(cMidiSong* song, u16 track, cMidiEvent* target, u16 targetCount) {
+  cMidiEvent* events = song->tracks[track];
+  cMidiEvent* written = target != nullptr ? target : events;
+  u16 count = target != nullptr ? targetCount : 0;
+  WalkWithoutTables(
+      events, song->counts[track],
+      [&](const cMidiEvent& event, u32 delta) {
+        written[count++] = Written(delta, event.byteCount, event.bytes);
+        return true;
+      },
+      [](const cMidiEvent& event) { cMem_Free(event.bytes); });
+  if (target != nullptr) cMem_Free(events);
+  song->tracks[track] = written;
+  song->counts[track] = count;
+  if (count == 0) {
+    cMem_Free(written);
+    song->tracks[track] = nullptr;
   }
+}
+
+// What WriteTable writes, written over the song itself: its events keep
+// their messages and move down their arrays, but for track 0, which takes
+// the table in front in a new array. Everything that can fail comes first,
+// so that a failure leaves the song as it was.
+cBool RewriteWithTable(cMidiSong* song, const u16* table, u8 count) {
+  if (!CheckWritable(song, table, count)) return 0;
+  if (!TrackZeroFits(song)) return Fail(cKIND_NO_MEMORY);
+  auto* first = static_cast<cMidiEvent*>(cMem_Alloc(TrackRoom(song, 0) * sizeof(cMidiEvent)));
+  if (first == nullptr || !cMidi_SetMIPTable(&first[0], 0, table, count)) {
+    cMem_Free(first);
+    return Fail(cKIND_NO_MEMORY);
+  }
+  KeepWithoutTables(song, 0, first, 1);
+  for (u16 t = 1; t < song->header->trackCount; ++t) KeepWithoutTables(song, t, nullptr, 0);
+  return 1;
 }
 
 // Both tables from one analysis; maxPolyphony, when given, receives the
@@ -217,21 +265,36 @@ cBool BuildBoth(const cMidiSong* song, u16** channelTable, u8* channelCount, u16
   return 1;
 }
 
-cMidiSong* ConvertKeepingPolyphony(const cMidiSong* song, u8 order, u8 gmLevel, u8* maxPolyphony,
-                                   bool shareMessages) {
-  if (song == nullptr) return FailSong(cMIDITOSPM_KIND_BAD_SONG, nullptr);
-  u16 *byChannel = nullptr, *byPriority = nullptr;
-  u8 channelCount = 0, priorityCount = 0;
-  if (!BuildBoth(song, &byChannel, &channelCount, &byPriority, &priorityCount, gmLevel,
-                 maxPolyphony)) {
-    return nullptr;
+// Both tables of one analysis, and the one of the order the caller asks
+// for.
+struct OrderedTable {
+  u16* byChannel = nullptr;
+  u16* byPriority = nullptr;
+  u8 channelCount = 0;
+  u8 priorityCount = 0;
+  bool priority = false;
+
+  ~OrderedTable() {
+    cMem_Free(byChannel);
+    cMem_Free(byPriority);
   }
-  const bool priority = order == cMIDITOSPM_PRIORITY_ORDER;
-  cMidiSong* written = WriteTable(song, priority ? byPriority : byChannel,
-                                  priority ? priorityCount : channelCount, shareMessages);
-  cMem_Free(byChannel);
-  cMem_Free(byPriority);
-  return written;
+  const u16* entries() const { return priority ? byPriority : byChannel; }
+  u8 count() const { return priority ? priorityCount : channelCount; }
+};
+
+// False with the error word set when the song has no table.
+bool BuildOrdered(const cMidiSong* song, u8 order, u8 gmLevel, u8* maxPolyphony,
+                  OrderedTable* table) {
+  table->priority = order == cMIDITOSPM_PRIORITY_ORDER;
+  return BuildBoth(song, &table->byChannel, &table->channelCount, &table->byPriority,
+                   &table->priorityCount, gmLevel, maxPolyphony) != 0;
+}
+
+cMidiSong* Convert(const cMidiSong* song, u8 order, u8 gmLevel) {
+  if (song == nullptr) return FailSong(cMIDITOSPM_KIND_BAD_SONG, nullptr);
+  OrderedTable table;
+  if (!BuildOrdered(song, order, gmLevel, nullptr, &table)) return nullptr;
+  return WriteTable(song, table.entries(), table.count());
 }
 
 }  // namespace
@@ -254,11 +317,11 @@ SONAKIT_API cBool cMidiToSpm_BuildMIPTable(const cMidiSong* song, u16** channelT
 }
 
 SONAKIT_API cMidiSong* cMidiToSpm_ApplyMIPTable(const cMidiSong* song, const u16* table, u8 count) {
-  return WriteTable(song, table, count, false);
+  return WriteTable(song, table, count);
 }
 
 SONAKIT_API cMidiSong* cMidiToSpm_Convert(const cMidiSong* song, u8 order, u8 gmLevel) {
-  return ConvertKeepingPolyphony(song, order, gmLevel, nullptr, false);
+  return Convert(song, order, gmLevel);
 }
 
 SONAKIT_API cBool cMidiToSpm_Apply(cMidiSong** song, u8 order, u8 gmLevel) {
@@ -267,13 +330,10 @@ SONAKIT_API cBool cMidiToSpm_Apply(cMidiSong** song, u8 order, u8 gmLevel) {
 
 cBool cMidiToSpm_ApplyKeepingPolyphony(cMidiSong** song, u8 order, u8 gmLevel,
                                        u8 maxPolyphony[cMIDIPOLY_CHANNELS]) {
-  if (song == nullptr) return Fail(cMIDITOSPM_KIND_BAD_SONG);
-  cMidiSong* written = ConvertKeepingPolyphony(*song, order, gmLevel, maxPolyphony, true);
-  if (written == nullptr) return 0;
-  LetGoOfSharedMessages(*song);
-  cMidi_Delete(*song);
-  *song = written;
-  return 1;
+  if (song == nullptr || *song == nullptr) return Fail(cMIDITOSPM_KIND_BAD_SONG);
+  OrderedTable table;
+  if (!BuildOrdered(*song, order, gmLevel, maxPolyphony, &table)) return 0;
+  return RewriteWithTable(*song, table.entries(), table.count());
 }
 
 SONAKIT_API cBool cMidiToSpm_GetMIPTable(const cMidiSong* song, u16** table, u8* count) {

@@ -1,0 +1,78 @@
+// The search for channel messages whose data bytes have the status bit set:
+// the first such message of the song, counted as a user counts, and none in
+// a song the library's reader refuses.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "xmf/SongCheck.h"
+
+namespace {
+
+using Bytes = std::vector<u8>;
+
+void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+void PutBE32(Bytes& out, u32 value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(u8(value >> shift));
+}
+
+// A format 1 file of the given tracks; a track's length is its data's
+// unless `declared` says otherwise.
+Bytes SongFile(const std::vector<Bytes>& tracks, std::optional<u32> lastDeclared = std::nullopt) {
+  Bytes smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, u8(tracks.size()), 0, 96};
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    Append(smf, {'M', 'T', 'r', 'k'});
+    const bool last = t + 1 == tracks.size();
+    PutBE32(smf, last && lastDeclared ? *lastDeclared : u32(tracks[t].size()));
+    Append(smf, tracks[t]);
+  }
+  return smf;
+}
+
+struct FaultCase {
+  std::string name;
+  Bytes smf;
+  std::optional<SongFault> fault;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+const Bytes kEnd = {0, 0xFF, 0x2F, 0};
+
+std::vector<FaultCase> FaultCases() {
+  const Bytes clean = {0, 0xC0, 5, 0, 0x90, 60, 100, 10, 60, 0, 0, 0xFF, 0x2F, 0};
+  return {
+      {"CleanSong", SongFile({clean, clean}), std::nullopt},
+      {"MetaAndSystemExclusiveBytesAreNotData",
+       SongFile({{0, 0xFF, 0x01, 2, 0xC3, 0xA9, 0, 0xF0, 2, 0x88, 0xF7, 0, 0xFF, 0x2F, 0}}),
+       std::nullopt},
+      {"FirstFaultOfTheSecondTrack",
+       SongFile({clean, {0, 0x91, 60, 100, 0, 0x91, 62, 0x90, 0, 0xC1, 0xFE, 0, 0xFF, 0x2F, 0}}),
+       SongFault{2, 2, 0x90}},
+      {"FaultUnderRunningStatusFromTheTrackBefore",
+       SongFile({{0, 0x92, 60, 100}, {0, 61, 0xE0, 0, 0xFF, 0x2F, 0}}), SongFault{2, 1, 0xE0}},
+      {"AFaultySongTheReaderRefusesHasNone",
+       SongFile({{0, 0x90, 60, 0xC8, 0, 0xFF, 0x2F, 0}, kEnd}, 40), std::nullopt},
+      {"NotAMidiFile", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0}, std::nullopt},
+  };
+}
+
+class SongFaults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(SongFaults, FirstChannelMessageWithAStatusBitInItsData) {
+  const FaultCase& c = GetParam();
+  const std::optional<SongFault> found = FindSongFault(c.smf.data(), u32(c.smf.size()));
+  ASSERT_EQ(found.has_value(), c.fault.has_value());
+  if (!found) return;
+  EXPECT_EQ(found->track, c.fault->track);
+  EXPECT_EQ(found->event, c.fault->event);
+  EXPECT_EQ(found->dataByte, c.fault->dataByte);
+}
+
+INSTANTIATE_TEST_SUITE_P(SongCheck, SongFaults, testing::ValuesIn(FaultCases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
