@@ -13,8 +13,8 @@
 
 #include <algorithm>
 
-#include "convertor/ConvertorRules.h"
-#include "convertor/XmfPlayerControl.h"
+#include "convertor/model/ConvertorRules.h"
+#include "convertor/model/XmfPlayerControl.h"
 #include "document/DlsDocument.h"
 #include "files/ProgramFiles.h"
 #include "hub/ListenerHub.h"

@@ -20,9 +20,9 @@
 #include <memory>
 #include <vector>
 
-#include "convertor/ConvertorFileItem.h"
 #include "convertor/ConvertorLog.h"
-#include "convertor/XmfPlayerOwner.h"
+#include "convertor/model/ConvertorFileItem.h"
+#include "convertor/model/XmfPlayerOwner.h"
 #include "hub/ViewContext.h"
 
 class DlsDocument;

@@ -9,8 +9,8 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include "convertor/OutputFileNames.h"
 #include "convertor/XmfConvertorPanel.h"
+#include "convertor/model/OutputFileNames.h"
 #include "document/DlsDocument.h"
 #include "hub/FrameServices.h"
 #include "hub/ListenerHub.h"

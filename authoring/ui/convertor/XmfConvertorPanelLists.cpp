@@ -1,8 +1,8 @@
 // The convertor's two lists: songs and XMF files, DLS collections.
 #include <wx/listctrl.h>
 
-#include "convertor/ConvertorRules.h"
 #include "convertor/XmfConvertorPanel.h"
+#include "convertor/model/ConvertorRules.h"
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
 #include "xmf/XmfExtraction.h"

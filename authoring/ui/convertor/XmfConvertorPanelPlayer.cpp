@@ -5,9 +5,9 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 
-#include "convertor/ConvertorRules.h"
 #include "convertor/XmfConvertorPanel.h"
-#include "convertor/XmfPlayerControl.h"
+#include "convertor/model/ConvertorRules.h"
+#include "convertor/model/XmfPlayerControl.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "convertor/OutputFileNames.h"
+#include "convertor/model/OutputFileNames.h"
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
 #include "xmf/XmfExtraction.h"

@@ -8,8 +8,8 @@
 
 #include "ConvertorBench.h"
 #include "Screenshot.h"
-#include "convertor/ConvertorRules.h"
-#include "convertor/XmfPlayerControl.h"
+#include "convertor/model/ConvertorRules.h"
+#include "convertor/model/XmfPlayerControl.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What the player control tells the view that plays through it: the
 // position played and the end of the song. Called on the GUI thread.
-#ifndef MELVANE_UI_CONVERTOR_XMFPLAYEROWNER_H
-#define MELVANE_UI_CONVERTOR_XMFPLAYEROWNER_H
+#ifndef MELVANE_UI_CONVERTOR_MODEL_XMFPLAYEROWNER_H
+#define MELVANE_UI_CONVERTOR_MODEL_XMFPLAYEROWNER_H
 
 #include <cstdint>
 
@@ -15,4 +15,4 @@ class XmfPlayerOwner {
   ~XmfPlayerOwner() = default;
 };
 
-#endif  // MELVANE_UI_CONVERTOR_XMFPLAYEROWNER_H
+#endif  // MELVANE_UI_CONVERTOR_MODEL_XMFPLAYEROWNER_H

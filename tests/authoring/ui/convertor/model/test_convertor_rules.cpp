@@ -10,8 +10,8 @@
 #include "ScriptedPrompts.h"
 #include "SoundFixtures.h"
 #include "TempFolder.h"
-#include "convertor/ConvertorRules.h"
-#include "convertor/OutputFileNames.h"
+#include "convertor/model/ConvertorRules.h"
+#include "convertor/model/OutputFileNames.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // is passed over with CallAfter and dropped there when a later call (play,
 // stop, seek, new file) has made it stale, so a report queued before a stop
 // never moves the display or ends a new playback. GUI thread only.
-#ifndef MELVANE_UI_CONVERTOR_XMFPLAYERCONTROL_H
-#define MELVANE_UI_CONVERTOR_XMFPLAYERCONTROL_H
+#ifndef MELVANE_UI_CONVERTOR_MODEL_XMFPLAYERCONTROL_H
+#define MELVANE_UI_CONVERTOR_MODEL_XMFPLAYERCONTROL_H
 
 #include <melplayer/MediaPlayer.h>
 #include <wx/event.h>
@@ -52,4 +52,4 @@ class XmfPlayerControl : public wxEvtHandler {
   std::unique_ptr<melplayer::MediaPlayer> m_player;
 };
 
-#endif  // MELVANE_UI_CONVERTOR_XMFPLAYERCONTROL_H
+#endif  // MELVANE_UI_CONVERTOR_MODEL_XMFPLAYERCONTROL_H

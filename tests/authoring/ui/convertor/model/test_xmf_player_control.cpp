@@ -15,8 +15,8 @@
 
 #include "SoundFixtures.h"
 #include "TempFolder.h"
-#include "convertor/XmfPlayerControl.h"
-#include "convertor/XmfPlayerOwner.h"
+#include "convertor/model/XmfPlayerControl.h"
+#include "convertor/model/XmfPlayerOwner.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The convertor's rules that need no window: which files its lists take, how
 // sizes and play positions read, and how the position slider maps to time.
-#ifndef MELVANE_UI_CONVERTOR_CONVERTORRULES_H
-#define MELVANE_UI_CONVERTOR_CONVERTORRULES_H
+#ifndef MELVANE_UI_CONVERTOR_MODEL_CONVERTORRULES_H
+#define MELVANE_UI_CONVERTOR_MODEL_CONVERTORRULES_H
 
 #include <wx/string.h>
 
@@ -42,4 +42,4 @@ int SliderValueForPosition(uint64_t positionMs, int32_t durationMs);
 // The position a slider value stands for; 0 without a duration.
 uint64_t PositionForSliderValue(int value, int32_t durationMs);
 
-#endif  // MELVANE_UI_CONVERTOR_CONVERTORRULES_H
+#endif  // MELVANE_UI_CONVERTOR_MODEL_CONVERTORRULES_H

@@ -1,4 +1,4 @@
-#include "convertor/OutputFileNames.h"
+#include "convertor/model/OutputFileNames.h"
 
 #include <wx/filefn.h>
 #include <wx/intl.h>

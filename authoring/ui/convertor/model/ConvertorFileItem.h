@@ -1,7 +1,7 @@
 // One row of the convertor's file list: the Standard MIDI File it was added
 // as or extracted to, and the XMF file it was added as or converted to.
-#ifndef MELVANE_UI_CONVERTOR_CONVERTORFILEITEM_H
-#define MELVANE_UI_CONVERTOR_CONVERTORFILEITEM_H
+#ifndef MELVANE_UI_CONVERTOR_MODEL_CONVERTORFILEITEM_H
+#define MELVANE_UI_CONVERTOR_MODEL_CONVERTORFILEITEM_H
 
 #include <wx/filename.h>
 
@@ -13,4 +13,4 @@ struct ConvertorFileItem {
   bool HasXmf() const { return xmfFile.IsOk(); }
 };
 
-#endif  // MELVANE_UI_CONVERTOR_CONVERTORFILEITEM_H
+#endif  // MELVANE_UI_CONVERTOR_MODEL_CONVERTORFILEITEM_H

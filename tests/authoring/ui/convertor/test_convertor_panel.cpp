@@ -14,7 +14,7 @@
 #include "ConvertorBench.h"
 #include "Screenshot.h"
 #include "convertor/ConvertorLog.h"
-#include "convertor/ConvertorRules.h"
+#include "convertor/model/ConvertorRules.h"
 #include "document/DlsDocument.h"
 #include "files/ProgramFiles.h"
 #include "hub/ViewMessages.h"

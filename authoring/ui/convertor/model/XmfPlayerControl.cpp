@@ -1,6 +1,6 @@
-#include "convertor/XmfPlayerControl.h"
+#include "convertor/model/XmfPlayerControl.h"
 
-#include "convertor/XmfPlayerOwner.h"
+#include "convertor/model/XmfPlayerOwner.h"
 #include "hub/TextCrossing.h"
 
 XmfPlayerControl::XmfPlayerControl(XmfPlayerOwner& owner)

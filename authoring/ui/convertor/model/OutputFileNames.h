@@ -1,8 +1,8 @@
 // Names of the files the convertor and the extractor write beside their
 // sources: an existing file is replaced only when the user says so, otherwise
 // the new file gets a free numbered name (song(1).mxmf, song(2).mxmf, ...).
-#ifndef MELVANE_UI_CONVERTOR_OUTPUTFILENAMES_H
-#define MELVANE_UI_CONVERTOR_OUTPUTFILENAMES_H
+#ifndef MELVANE_UI_CONVERTOR_MODEL_OUTPUTFILENAMES_H
+#define MELVANE_UI_CONVERTOR_MODEL_OUTPUTFILENAMES_H
 
 #include <wx/filename.h>
 
@@ -19,4 +19,4 @@ wxFileName NumberedFileName(const wxFileName& file,
 // CurrentPrompts().
 wxFileName ConfirmOutputFile(const wxFileName& file);
 
-#endif  // MELVANE_UI_CONVERTOR_OUTPUTFILENAMES_H
+#endif  // MELVANE_UI_CONVERTOR_MODEL_OUTPUTFILENAMES_H

@@ -1,4 +1,4 @@
-#include "convertor/ConvertorRules.h"
+#include "convertor/model/ConvertorRules.h"
 
 #include <algorithm>
 
