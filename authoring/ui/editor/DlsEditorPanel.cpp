@@ -5,6 +5,7 @@
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
+#include "controls/DeferredChoice.h"
 #include "controls/EnvelopeEvent.h"
 #include "controls/KeyboardEvent.h"
 #include "controls/LongChoice.h"
@@ -120,24 +121,26 @@ void DlsEditorPanel::Select(int coll, int ins, int rgn, int art, int wave) {
 }
 
 void DlsEditorPanel::Reset() {
+  // The groups are disabled before their choices are filled, so that the
+  // choices take their entries when first needed.
+  EnableInstrumentGroup(false);
+  EnableRegionGroup(false);
+  EnableKeyboardGroup(false);
   FillBankChoices();
   FillRegionChoices();
   FillVelocityChoice();
   for (SpinStepCtrl* slider : m_rowSliders) slider->SetStep(1);
   FillRootChoice();
-  EnableInstrumentGroup(false);
-  EnableRegionGroup(false);
-  EnableKeyboardGroup(false);
   UpdateArticulationTitle();
   OnTeskDisplayChanged();
 }
 
-void DlsEditorPanel::FillNumbers(PaneSlot slot, int first, int last) {
-  wxArrayString numbers;
-  for (int i = first; i <= last; ++i) numbers.Add(wxString::Format("%d", i));
-  auto* choice = ControlAs<wxChoice>(slot);
-  choice->Clear();
-  choice->Append(numbers);
+void DlsEditorPanel::FillNumbers(PaneSlot slot, int first, int last, const wxString& lead,
+                                 int selection) {
+  wxArrayString entries;
+  if (!lead.empty()) entries.Add(lead);
+  for (int i = first; i <= last; ++i) entries.Add(wxString::Format("%d", i));
+  ControlAs<DeferredChoice>(slot)->SetEntries(entries, selection);
 }
 
 void DlsEditorPanel::FillBankChoices() {
@@ -145,10 +148,8 @@ void DlsEditorPanel::FillBankChoices() {
 }
 
 void DlsEditorPanel::FillVelocityChoice() {
-  auto* velocity = ControlAs<wxChoice>(kVelocityChoice);
-  if (!velocity->IsEmpty()) return;
-  FillNumbers(kVelocityChoice, 0, 127);
-  velocity->SetSelection(127);
+  if (!ControlAs<wxChoice>(kVelocityChoice)->IsEmpty()) return;
+  FillNumbers(kVelocityChoice, 0, 127, wxString(), 127);
 }
 
 void DlsEditorPanel::FillRootChoice() {

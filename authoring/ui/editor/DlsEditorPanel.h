@@ -122,8 +122,11 @@ class DlsEditorPanel : public wxWindow {
   bool HasCollection() const;
   // Selects a position of a choice; none when the choice has no such entry.
   static void SelectPosition(wxItemContainer* choice, int position);
-  // Makes the choice in `slot` list the numbers first..last.
-  void FillNumbers(PaneSlot slot, int first, int last);
+  // Makes the choice in `slot` list `lead`, when it is not empty, then the
+  // numbers first..last, and select `selection`. The choice takes its
+  // entries when first needed (DeferredChoice).
+  void FillNumbers(PaneSlot slot, int first, int last, const wxString& lead = wxString(),
+                   int selection = wxNOT_FOUND);
   void EnableInstrumentGroup(bool on);
   void EnableRegionGroup(bool on);
   void EnableKeyboardGroup(bool on);

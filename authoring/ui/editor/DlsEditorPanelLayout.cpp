@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/DeferredChoice.h"
 #include "controls/EnvelopeButton.h"
 #include "controls/KeyboardButton.h"
 #include "controls/LongChoice.h"
@@ -112,7 +113,7 @@ wxWindow* DlsEditorPanel::CreateControl(const PaneControl& control, wxWindow* pa
                                (control.flags & kFirstOfGroup) ? wxRB_GROUP : 0, wxDefaultValidator,
                                "radioButton");
     case Kind::Choice:
-      return new wxChoice(parent, id, at, size, 0, nullptr, 0, wxDefaultValidator, "choice");
+      return new DeferredChoice(parent, id, at, size);
     case Kind::LongChoice:
       return new LongChoice(parent, id, at, size);
     case Kind::Slider:

@@ -33,8 +33,7 @@ void DlsEditorPanel::FillRegionChoices() {
        {kKeyLowChoice, kKeyHighChoice, kVelocityLowChoice, kVelocityHighChoice}) {
     FillNumbers(slot, 0, 127);
   }
-  FillNumbers(kKeyGroupChoice, 1, 15);
-  ControlAs<wxChoice>(kKeyGroupChoice)->Insert(_("none"), 0);
+  FillNumbers(kKeyGroupChoice, 1, 15, _("none"));
 }
 
 wxString DlsEditorPanel::WaveLabel(int wave) const {

@@ -102,7 +102,7 @@ enum class PaneControlKind {
   PictureButton,  // `label` names the picture; "<label>_DESABLED" when disabled
   Check,
   Radio,
-  Choice,
+  Choice,      // a choice of numbers (controls/DeferredChoice.h)
   LongChoice,  // a choice of thousands of entries (controls/LongChoice.h)
   Slider,
   NumberField,

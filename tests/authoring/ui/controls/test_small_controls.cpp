@@ -1,4 +1,5 @@
-// The step slider, the number field and the bitmap button on screen.
+// The step slider, the number field, the bitmap button and the deferred
+// choice on screen.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -6,6 +7,7 @@
 #include "ControlHarness.h"
 #include "Screenshot.h"
 #include "controls/BitmapButton.h"
+#include "controls/DeferredChoice.h"
 #include "controls/NumberTextCtrl.h"
 #include "controls/SpinStepCtrl.h"
 
@@ -141,6 +143,97 @@ TEST(BitmapButton, MadeByNameItIsAnEmptyButtonThatShowsItsPress) {
   EXPECT_EQ(PixelAt(bitmap.ConvertToImage(), 10, 0), wxColour(200, 200, 200)) << "raised";
   button->Disable();
   EXPECT_EQ(button->GetState(), BitmapButton::kDisabled);
+}
+
+// ---- The deferred choice ----
+
+wxArrayString Numbers(int count) {
+  wxArrayString numbers;
+  for (int i = 0; i < count; ++i) numbers.Add(wxString::Format("%d", i));
+  return numbers;
+}
+
+// What a program reads of a choice.
+struct ChoiceReading {
+  wxArrayString entries;
+  int selection;
+  wxString selected;
+  int found;
+  bool operator==(const ChoiceReading& other) const {
+    return entries == other.entries && selection == other.selection && selected == other.selected &&
+           found == other.found;
+  }
+};
+
+ChoiceReading Read(const wxChoice& choice) {
+  return {choice.GetStrings(), choice.GetSelection(), choice.GetStringSelection(),
+          choice.FindString("7")};
+}
+
+TEST(DeferredChoice, ADisabledChoiceWaitsAndReadsAsTheFilledChoiceItBecomes) {
+  ControlHost host(1);
+  auto* choice = new DeferredChoice(host.parent(), 5, wxPoint(10, 10), wxSize(80, -1));
+  choice->Disable();
+  choice->SetEntries(Numbers(128), 127);
+  ASSERT_TRUE(choice->IsDeferred());
+  const ChoiceReading waiting = Read(*choice);
+  EXPECT_EQ(waiting.entries, Numbers(128));
+  EXPECT_EQ(waiting.selection, 127);
+  EXPECT_EQ(waiting.selected, "127");
+  EXPECT_EQ(waiting.found, 7);
+  // The toolkit holds the selected entry alone, so the choice shows it.
+  EXPECT_EQ(choice->wxChoice::GetCount(), 1u);
+  EXPECT_EQ(choice->wxChoice::GetStringSelection(), "127");
+
+  choice->SetSelection(wxNOT_FOUND);
+  EXPECT_TRUE(choice->IsDeferred()) << "clearing the selection needs no entries";
+  EXPECT_EQ(choice->GetSelection(), wxNOT_FOUND);
+  EXPECT_EQ(choice->wxChoice::GetCount(), 0u) << "it shows nothing";
+
+  choice->SetSelection(64);
+  EXPECT_FALSE(choice->IsDeferred());
+  EXPECT_EQ(choice->wxChoice::GetCount(), 128u);
+  EXPECT_EQ(choice->GetStringSelection(), "64");
+}
+
+TEST(DeferredChoice, EnablingHandsTheToolkitEveryEntryAndTheSelection) {
+  ControlHost host(1);
+  auto* choice = new DeferredChoice(host.parent(), 5, wxPoint(10, 10), wxSize(80, -1));
+  choice->Disable();
+  choice->SetEntries(Numbers(16), 3);
+  const ChoiceReading waiting = Read(*choice);
+  choice->Enable();
+  EXPECT_FALSE(choice->IsDeferred());
+  EXPECT_EQ(choice->wxChoice::GetCount(), 16u);
+  EXPECT_EQ(Read(*choice), waiting);
+  EXPECT_EQ(choice->wxChoice::GetStringSelection(), "3");
+}
+
+TEST(DeferredChoice, AnEnabledChoiceTakesItsEntriesAtOnce) {
+  ControlHost host(1);
+  auto* choice = new DeferredChoice(host.parent(), 5, wxPoint(10, 10), wxSize(80, -1));
+  choice->SetEntries(Numbers(10), 99);
+  EXPECT_FALSE(choice->IsDeferred());
+  EXPECT_EQ(choice->wxChoice::GetCount(), 10u);
+  EXPECT_EQ(choice->GetSelection(), wxNOT_FOUND) << "a position it does not have selects none";
+}
+
+TEST(DeferredChoice, ChangesToItsEntriesApplyToTheWaitingOnes) {
+  ControlHost host(1);
+  auto* choice = new DeferredChoice(host.parent(), 5, wxPoint(10, 10), wxSize(80, -1));
+  choice->Disable();
+  choice->SetEntries(Numbers(3), 1);
+  choice->Insert("none", 0);
+  EXPECT_FALSE(choice->IsDeferred());
+  ASSERT_EQ(choice->GetCount(), 4u);
+  EXPECT_EQ(choice->GetString(0), "none");
+  EXPECT_EQ(choice->GetString(3), "2");
+  EXPECT_EQ(choice->GetStringSelection(), "1");
+  choice->SetEntries(Numbers(3), 2);
+  choice->Clear();
+  EXPECT_FALSE(choice->IsDeferred());
+  EXPECT_TRUE(choice->IsEmpty());
+  EXPECT_EQ(choice->GetSelection(), wxNOT_FOUND);
 }
 
 }  // namespace

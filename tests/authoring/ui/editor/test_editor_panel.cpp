@@ -20,6 +20,7 @@
 #include "DocumentFixture.h"
 #include "Screenshot.h"
 #include "WindowTestKit.h"
+#include "controls/DeferredChoice.h"
 #include "controls/EnvelopeButton.h"
 #include "controls/LongChoice.h"
 #include "controls/NumberTextCtrl.h"
@@ -102,6 +103,75 @@ class EditorPanelTest : public testing::Test {
   wxFrame* m_frame = nullptr;
   DlsEditorPanel* m_pane = nullptr;
 };
+
+// ---- The number choices ----
+
+// A number choice before anything is selected: the entries and the
+// selection the pane gives it, and whether it waits for its first use to
+// hand them to the toolkit (the root choice is enabled while it is filled).
+struct NumberChoiceCase {
+  const char* name;
+  PaneSlot slot;
+  const char* lead;  // the entry before the numbers, "" for none
+  int first;
+  int last;
+  int selection;
+  bool waits;
+};
+
+void PrintTo(const NumberChoiceCase& choice, std::ostream* out) { *out << choice.name; }
+
+const NumberChoiceCase kNumberChoices[] = {
+    {"BankMsb", kMsbChoice, "", 0, 127, wxNOT_FOUND, true},
+    {"BankLsb", kLsbChoice, "", 0, 127, wxNOT_FOUND, true},
+    {"Program", kPatchChoice, "", 0, 127, wxNOT_FOUND, true},
+    {"KeyLow", kKeyLowChoice, "", 0, 127, wxNOT_FOUND, true},
+    {"KeyHigh", kKeyHighChoice, "", 0, 127, wxNOT_FOUND, true},
+    {"VelocityLow", kVelocityLowChoice, "", 0, 127, wxNOT_FOUND, true},
+    {"VelocityHigh", kVelocityHighChoice, "", 0, 127, wxNOT_FOUND, true},
+    {"KeyGroup", kKeyGroupChoice, "none", 1, 15, wxNOT_FOUND, true},
+    {"PlayedVelocity", kVelocityChoice, "", 0, 127, 127, true},
+    {"RootKey", kRootChoice, "", 0, 127, wxNOT_FOUND, false},
+};
+
+class NumberChoices : public EditorPanelTest, public testing::WithParamInterface<NumberChoiceCase> {
+ protected:
+  struct Reading {
+    wxArrayString entries;
+    int selection;
+    wxString selected;
+    bool operator==(const Reading& other) const = default;
+  };
+  static Reading Read(const wxChoice& choice) {
+    return {choice.GetStrings(), choice.GetSelection(), choice.GetStringSelection()};
+  }
+  static wxArrayString Expected(const NumberChoiceCase& choice) {
+    wxArrayString entries;
+    if (choice.lead[0] != '\0') entries.Add(choice.lead);
+    for (int i = choice.first; i <= choice.last; ++i) entries.Add(wxString::Format("%d", i));
+    return entries;
+  }
+};
+
+TEST_P(NumberChoices, ReadTheSameBeforeAndAfterTheyTakeTheirEntries) {
+  const NumberChoiceCase& expected = GetParam();
+  auto* choice = m_pane->ControlAs<DeferredChoice>(expected.slot);
+  ASSERT_NE(choice, nullptr);
+  EXPECT_EQ(choice->IsDeferred(), expected.waits);
+  const Reading first = Read(*choice);
+  EXPECT_EQ(first.entries, Expected(expected));
+  EXPECT_EQ(first.selection, expected.selection);
+  EXPECT_EQ(first.selected,
+            expected.selection == wxNOT_FOUND ? wxString() : first.entries[expected.selection]);
+  EXPECT_EQ(choice->FindString("15"), first.entries.Index("15"));
+  choice->Enable();
+  EXPECT_FALSE(choice->IsDeferred());
+  EXPECT_EQ(choice->wxChoice::GetCount(), first.entries.size());
+  EXPECT_EQ(Read(*choice), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pane, NumberChoices, testing::ValuesIn(kNumberChoices),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Selection ----
 
