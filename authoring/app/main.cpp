@@ -1,33 +1,21 @@
 // Melvane: the toolkit's entry runs the program's application object, whose
 // OnInit is the program's start-up.
 #include <kxcore/kxEnv.h>
+#include <wx/filename.h>
 #include <wx/init.h>
 
-#include <cctype>
-#include <cstring>
-
+#include "convertor/model/ConvertorRules.h"
 #include "files/WholeFile.h"
 #include "frame/AuthoringApp.h"
 
 namespace {
-
-bool EqualsIgnoringCase(const char* text, const char* lowerCase) {
-  for (; *text != 0 && *lowerCase != 0; ++text, ++lowerCase) {
-    if (std::tolower(static_cast<unsigned char>(*text)) != *lowerCase) return false;
-  }
-  return *text == *lowerCase;
-}
 
 // The collection the editor opens from the command line: the last file
 // named with a collection's extension; null when there is none.
 const char* CommandLineCollection(int argc, char** argv) {
   const char* collection = nullptr;
   for (int i = 1; i < argc; ++i) {
-    const char* extension = std::strrchr(argv[i], '.');
-    if (extension != nullptr &&
-        (EqualsIgnoringCase(extension, ".dls") || EqualsIgnoringCase(extension, ".dlp"))) {
-      collection = argv[i];
-    }
+    if (IsDlsExtension(wxFileName(argv[i]).GetExt())) collection = argv[i];
   }
   return collection;
 }

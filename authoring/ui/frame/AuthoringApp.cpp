@@ -11,6 +11,7 @@
 #include <wx/stdpaths.h>
 #include <wx/window.h>
 
+#include "convertor/model/ConvertorRules.h"
 #include "document/DlsDocument.h"
 #include "files/ProgramFiles.h"
 #include "frame/HelpBook.h"
@@ -157,8 +158,7 @@ void AuthoringApp::OpenCommandLineFiles() {
   for (int i = 1; i < argc; ++i) {
     wxFileName file(argv[i]);
     file.MakeAbsolute();
-    const wxString extension = file.GetExt().Lower();
-    if (extension == "dls" || extension == "dlp") editorFile = file.GetFullPath();
+    if (IsDlsExtension(file.GetExt())) editorFile = file.GetFullPath();
     frame->OpenInConvertor(file.GetFullPath());
   }
   if (!editorFile.empty()) {
