@@ -222,7 +222,6 @@ class DlsTreeView : public wxTreeCtrl {
   void ShowDamageReport();
   // Saves to `path`, telling the user why when it fails.
   bool SaveDocumentTo(const wxString& path);
-  bool SaveAfterQuestion(int answer);
   bool HasArticulation(const DlsTreeItemData& record) const;
   bool HasWaveSetting(const DlsTreeItemData& record) const;
   wxTreeItemId RegionFolderFor(const DlsTreeItemData& record) const;
