@@ -2,7 +2,8 @@
 // shows and the indexes that address it in the document, -1 for none. A
 // folder carries the kind of the nodes below it and -1 in the index that
 // would pick one of them. The tree control owns the record and deletes it
-// with its node; the node's item id is the record's GetId().
+// with its node; the node's item id is the record's GetId(). A node may
+// leave its children to be made when they are first shown or looked into.
 #ifndef MELVANE_UI_EDITOR_DLSTREEITEMDATA_H
 #define MELVANE_UI_EDITOR_DLSTREEITEMDATA_H
 
@@ -41,6 +42,7 @@ class DlsTreeItemData : public wxTreeItemData {
   int region;
   int articulation;
   int wave;
+  bool childrenToMake = false;  // the node has children that are not made yet
 };
 
 #endif  // MELVANE_UI_EDITOR_DLSTREEITEMDATA_H

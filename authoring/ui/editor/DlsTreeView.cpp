@@ -43,6 +43,7 @@ DlsTreeView::DlsTreeView(wxWindow* parent, const ViewContext& context, const wxP
   AssignImageList(MakeNodeImages());
   Bind(wxEVT_TREE_SEL_CHANGED, &DlsTreeView::OnSelChanged, this, ID_TREE);
   Bind(wxEVT_TREE_DELETE_ITEM, &DlsTreeView::OnItemDeleted, this, ID_TREE);
+  Bind(wxEVT_TREE_ITEM_EXPANDING, &DlsTreeView::OnItemExpanding, this, ID_TREE);
   Bind(wxEVT_RIGHT_DOWN, &DlsTreeView::ShowContextMenu, this);
   Bind(wxEVT_LEFT_DCLICK, &DlsTreeView::OnDoubleClick, this);
   BindContextCommands();
@@ -89,35 +90,88 @@ DlsTreeItemData* DlsTreeView::SelectedRecord() const { return Record(GetSelectio
 
 // ---- Lookups ----
 
-DlsTreeItemData* DlsTreeView::FindNode(int collection, int instrument, int region,
-                                       DlsItemKind kind) const {
+DlsTreeItemData* DlsTreeView::MadeNode(int collection, DlsItemKind kind, int instrument, int region,
+                                       int wave) const {
   if (collection < 0) return nullptr;
   for (DlsTreeItemData* record : m_nodes) {
     if (record->kind == kind && record->collection == collection &&
-        record->instrument == instrument && record->region == region) {
+        record->instrument == instrument && record->region == region && record->wave == wave) {
       return record;
     }
   }
   return nullptr;
 }
 
-DlsTreeItemData* DlsTreeView::FindCollectionNode(int collection) const {
+DlsTreeItemData* DlsTreeView::FindNode(int collection, int instrument, int region,
+                                       DlsItemKind kind) {
+  if (collection < 0) return nullptr;
+  MakeBranchOf(kind, instrument, -1);
+  return MadeNode(collection, kind, instrument, region);
+}
+
+DlsTreeItemData* DlsTreeView::FindCollectionNode(int collection) {
   return FindNode(collection, -1, -1, DLS_COLLECTION);
 }
 
-DlsTreeItemData* DlsTreeView::FindInstrumentNode(int collection, int instrument) const {
+DlsTreeItemData* DlsTreeView::FindInstrumentNode(int collection, int instrument) {
   return FindNode(collection, instrument, -1, DLS_INSTRUMENT);
 }
 
-DlsTreeItemData* DlsTreeView::FindWaveNode(int collection, int wave) const {
+DlsTreeItemData* DlsTreeView::FindWaveNode(int collection, int wave) {
   if (collection < 0) return nullptr;
-  for (DlsTreeItemData* record : m_nodes) {
-    if (record->kind == DLS_WAVE && record->collection == collection && record->wave == wave) {
-      return record;
-    }
-  }
-  return nullptr;
+  MakeBranchOf(DLS_WAVE, -1, wave);
+  return MadeNode(collection, DLS_WAVE, -1, -1, wave);
 }
+
+wxTreeItemId DlsTreeView::InstrumentsFolder() {
+  MakeChildren(m_instrumentsFolder);
+  for (const DlsTreeItemData* record : std::vector<DlsTreeItemData*>(m_nodes)) {
+    if (record->kind == DLS_INSTRUMENT) MakeChildren(record->GetId());
+  }
+  return m_instrumentsFolder;
+}
+
+wxTreeItemId DlsTreeView::WavesFolder() {
+  MakeChildren(m_wavesFolder);
+  return m_wavesFolder;
+}
+
+// ---- Making nodes when they are needed ----
+
+void DlsTreeView::LeaveChildrenToMake(const wxTreeItemId& item) {
+  Record(item)->childrenToMake = true;
+  SetItemHasChildren(item);
+}
+
+bool DlsTreeView::MakeChildren(const wxTreeItemId& item) {
+  DlsTreeItemData* record = Record(item);
+  if (record == nullptr || !record->childrenToMake) return false;
+  record->childrenToMake = false;
+  // From now on the children themselves give the node its button.
+  SetItemHasChildren(item, false);
+  if (item == m_instrumentsFolder) {
+    AppendInstrumentNodes(0);
+  } else if (item == m_wavesFolder) {
+    AppendWaveNodes(0);
+  } else {
+    AppendInstrumentChildren(item, record->instrument);
+  }
+  return true;
+}
+
+void DlsTreeView::MakeBranchOf(DlsItemKind kind, int instrument, int wave) {
+  if (kind == DLS_WAVE) {
+    if (wave >= 0) MakeChildren(m_wavesFolder);
+    return;
+  }
+  if (kind == DLS_COLLECTION || instrument < 0) return;
+  MakeChildren(m_instrumentsFolder);
+  if (const DlsTreeItemData* owner = MadeNode(0, DLS_INSTRUMENT, instrument, -1)) {
+    MakeChildren(owner->GetId());
+  }
+}
+
+void DlsTreeView::OnItemExpanding(wxTreeEvent& event) { MakeChildren(event.GetItem()); }
 
 // ---- Building ----
 
@@ -126,6 +180,21 @@ wxTreeItemId DlsTreeView::AppendNode(const wxTreeItemId& parent, const wxString&
   m_nodes.push_back(record);
   if (!parent.IsOk()) return AddRoot(label, image, image, record);
   return AppendItem(parent, label, image, image, record);
+}
+
+wxTreeItemId DlsTreeView::AppendFolder(const wxTreeItemId& parent, int count,
+                                       DlsTreeItemData* record) {
+  const auto label = [record, count] {
+    switch (record->kind) {
+      case DLS_INSTRUMENT:
+        return count == 0 ? InstrumentsFolderLabel() : InstrumentsFolderLabel(count);
+      case DLS_REGION:
+        return count == 0 ? RegionFolderLabel() : RegionFolderLabel(count);
+      default:
+        return count == 0 ? WavesFolderLabel() : WavesFolderLabel(count);
+    }
+  };
+  return AppendNode(parent, label(), IMG_FOLDER, record);
 }
 
 void DlsTreeView::BuildTree() {
@@ -137,15 +206,13 @@ void DlsTreeView::BuildTree() {
   // The control marks a new root selected without telling anyone; nothing is
   // selected until the user (or the control, when idle) selects a node.
   Unselect();
-  m_instrumentsFolder = AppendNode(root, InstrumentsFolderLabel(), IMG_FOLDER,
-                                   new DlsTreeItemData(DLS_INSTRUMENT, 0, -1, -1, -1, -1));
-  for (size_t i = 0; i < mirror->instruments.size(); ++i) {
-    AddInstrumentNode(m_instrumentsFolder, mirror->instruments[i], static_cast<int>(i));
-  }
-  SortChildren(m_instrumentsFolder);
-  m_wavesFolder = AppendNode(root, WavesFolderLabel(), IMG_FOLDER,
-                             new DlsTreeItemData(DLS_WAVE, 0, -1, -1, -1, -1));
-  AppendWaveNodes(0);
+  const int instruments = static_cast<int>(mirror->instruments.size());
+  m_instrumentsFolder =
+      AppendFolder(root, instruments, new DlsTreeItemData(DLS_INSTRUMENT, 0, -1, -1, -1, -1));
+  if (instruments > 0) LeaveChildrenToMake(m_instrumentsFolder);
+  const int waves = static_cast<int>(mirror->waves.size());
+  m_wavesFolder = AppendFolder(root, waves, new DlsTreeItemData(DLS_WAVE, 0, -1, -1, -1, -1));
+  if (waves > 0) LeaveChildrenToMake(m_wavesFolder);
 }
 
 void DlsTreeView::Clear() {
@@ -157,30 +224,65 @@ void DlsTreeView::Clear() {
   m_wavesFolder = wxTreeItemId();
 }
 
-wxTreeItemId DlsTreeView::AddInstrumentNode(const wxTreeItemId& parent, const InstrumentNode& node,
-                                            int instrument) {
-  const wxTreeItemId item =
-      AppendNode(parent, InstrumentLabel(instrument), IMG_INSTRUMENT,
-                 new DlsTreeItemData(DLS_INSTRUMENT, 0, instrument, -1, -1, -1));
-  for (size_t a = 0; a < node.articulations.size(); ++a) {
-    AddArticulationNode(item, instrument, -1);
-  }
-  const int regions = static_cast<int>(node.regions.size());
-  const wxTreeItemId folder =
-      AppendNode(item, regions == 0 ? RegionFolderLabel() : RegionFolderLabel(regions), IMG_FOLDER,
-                 new DlsTreeItemData(DLS_REGION, 0, instrument, -1, -1, -1));
-  for (size_t r = 0; r < node.regions.size(); ++r) {
-    AppendRegionNode(folder, node.regions[r], instrument, static_cast<int>(r));
-  }
-  if (!node.regions.empty()) ColourInstrumentRegions(instrument);
-  SortChildren(folder);
+wxTreeItemId DlsTreeView::AddInstrumentNode(int instrument) {
+  const wxTreeItemId item = MakeChildren(m_instrumentsFolder)
+                                ? MadeNode(0, DLS_INSTRUMENT, instrument, -1)->GetId()
+                                : AppendInstrumentNode(instrument);
   UpdateInstrumentListLabel();
   return item;
 }
 
-wxTreeItemId DlsTreeView::AddRegionNode(const wxTreeItemId& parent, const RegionNode& node,
-                                        int instrument, int region) {
-  const wxTreeItemId item = AppendRegionNode(parent, node, instrument, region);
+wxTreeItemId DlsTreeView::AppendInstrumentNode(int instrument) {
+  const wxTreeItemId item =
+      AppendNode(m_instrumentsFolder, InstrumentLabel(instrument), IMG_INSTRUMENT,
+                 new DlsTreeItemData(DLS_INSTRUMENT, 0, instrument, -1, -1, -1));
+  LeaveChildrenToMake(item);
+  if (!m_document->GetTree()->instruments[static_cast<size_t>(instrument)].regions.empty()) {
+    ShowInstrumentColour(item, instrument);
+  }
+  return item;
+}
+
+void DlsTreeView::AddInstrumentNodes(size_t first) {
+  const size_t count = m_document->GetTree()->instruments.size();
+  if (!MakeChildren(m_instrumentsFolder)) AppendInstrumentNodes(first);
+  if (first < count) UpdateInstrumentListLabel();
+}
+
+void DlsTreeView::AppendInstrumentNodes(size_t first) {
+  const size_t count = m_document->GetTree()->instruments.size();
+  for (size_t i = first; i < count; ++i) AppendInstrumentNode(static_cast<int>(i));
+  SortChildren(m_instrumentsFolder);
+}
+
+void DlsTreeView::AppendInstrumentChildren(const wxTreeItemId& item, int instrument) {
+  const InstrumentNode& node = m_document->GetTree()->instruments[static_cast<size_t>(instrument)];
+  for (size_t a = 0; a < node.articulations.size(); ++a) {
+    PrependArticulationNode(item, instrument, -1);
+  }
+  const wxTreeItemId folder =
+      AppendFolder(item, static_cast<int>(node.regions.size()),
+                   new DlsTreeItemData(DLS_REGION, 0, instrument, -1, -1, -1));
+  for (size_t r = 0; r < node.regions.size(); ++r) {
+    AppendRegionNode(folder, node.regions[r], instrument, static_cast<int>(r));
+  }
+  SortChildren(folder);
+}
+
+wxTreeItemId DlsTreeView::AddRegionNode(int instrument, int region) {
+  // The region's owner is made: the command that adds a region starts from
+  // the instrument or from one of its nodes.
+  const wxTreeItemId owner = MadeNode(0, DLS_INSTRUMENT, instrument, -1)->GetId();
+  wxTreeItemId item;
+  if (MakeChildren(owner)) {
+    item = MadeNode(0, DLS_REGION, instrument, region)->GetId();
+  } else {
+    const RegionNode& node = m_document->GetTree()
+                                 ->instruments[static_cast<size_t>(instrument)]
+                                 .regions[static_cast<size_t>(region)];
+    item = AppendRegionNode(MadeNode(0, DLS_REGION, instrument, -1)->GetId(), node, instrument,
+                            region);
+  }
   UpdateRegionListLabel(instrument);
   ColourInstrumentRegions(instrument);
   return item;
@@ -191,8 +293,9 @@ wxTreeItemId DlsTreeView::AppendRegionNode(const wxTreeItemId& parent, const Reg
   const wxTreeItemId item =
       AppendNode(parent, RegionLabel(instrument, region), IMG_REGION,
                  new DlsTreeItemData(DLS_REGION, 0, instrument, region, -1, -1));
+  SetItemTextColour(item, TeskNodeColour(IsTeskDisplayOn() && IsRegionTooLong(instrument, region)));
   for (size_t a = 0; a < node.articulations.size(); ++a) {
-    AddArticulationNode(item, instrument, region);
+    PrependArticulationNode(item, instrument, region);
   }
   for (size_t s = 0; s < node.waveSettings.size(); ++s) {
     AddWaveSettingNode(item, instrument, region);
@@ -200,12 +303,18 @@ wxTreeItemId DlsTreeView::AppendRegionNode(const wxTreeItemId& parent, const Reg
   return item;
 }
 
-wxTreeItemId DlsTreeView::AddArticulationNode(const wxTreeItemId& parent, int instrument,
+wxTreeItemId DlsTreeView::AddArticulationNode(const wxTreeItemId& owner, int instrument,
                                               int region) {
+  if (MakeChildren(owner)) return MadeNode(0, DLS_ARTICULATION, instrument, region)->GetId();
+  return PrependArticulationNode(owner, instrument, region);
+}
+
+wxTreeItemId DlsTreeView::PrependArticulationNode(const wxTreeItemId& owner, int instrument,
+                                                  int region) {
   // Articulations come first among an instrument's or a region's children.
   auto* record = new DlsTreeItemData(DLS_ARTICULATION, 0, instrument, region, 0, -1);
   m_nodes.push_back(record);
-  return PrependItem(parent, _("Articulation"), IMG_ART, IMG_ART, record);
+  return PrependItem(owner, _("Articulation"), IMG_ART, IMG_ART, record);
 }
 
 wxTreeItemId DlsTreeView::AddWaveSettingNode(const wxTreeItemId& parent, int instrument,
@@ -214,23 +323,30 @@ wxTreeItemId DlsTreeView::AddWaveSettingNode(const wxTreeItemId& parent, int ins
                     new DlsTreeItemData(DLS_WAVE_SETTING, 0, instrument, region, -1, -1));
 }
 
-wxTreeItemId DlsTreeView::AddWaveNode(const wxTreeItemId& parent, int wave) {
-  const wxTreeItemId item = AppendWaveNode(parent, wave);
+wxTreeItemId DlsTreeView::AddWaveNode(int wave) {
+  const wxTreeItemId item = MakeChildren(m_wavesFolder)
+                                ? MadeNode(0, DLS_WAVE, -1, -1, wave)->GetId()
+                                : AppendWaveNode(wave);
   UpdateWaveListLabel();
   return item;
 }
 
-wxTreeItemId DlsTreeView::AppendWaveNode(const wxTreeItemId& parent, int wave) {
+wxTreeItemId DlsTreeView::AppendWaveNode(int wave) {
   auto* record = new DlsTreeItemData(DLS_WAVE, 0, -1, -1, -1, wave);
-  const wxTreeItemId item = AppendNode(parent, WaveLabel(wave), IMG_WAVE, record);
+  const wxTreeItemId item = AppendNode(m_wavesFolder, WaveLabel(wave), IMG_WAVE, record);
   ShowWaveNode(*record);
   return item;
 }
 
+void DlsTreeView::AddWaveNodes(size_t first) {
+  const size_t count = m_document->GetTree()->waves.size();
+  if (!MakeChildren(m_wavesFolder)) AppendWaveNodes(first);
+  if (first < count) UpdateWaveListLabel();
+}
+
 void DlsTreeView::AppendWaveNodes(size_t first) {
   const size_t count = m_document->GetTree()->waves.size();
-  for (size_t w = first; w < count; ++w) AppendWaveNode(m_wavesFolder, static_cast<int>(w));
-  if (first < count) UpdateWaveListLabel();
+  for (size_t w = first; w < count; ++w) AppendWaveNode(static_cast<int>(w));
   SortChildren(m_wavesFolder);
 }
 
@@ -272,7 +388,7 @@ wxString DlsTreeView::WaveName(int wave) const {
 wxString DlsTreeView::WaveLabel(int wave) const { return WaveNodeLabel(WaveName(wave)); }
 
 void DlsTreeView::UpdateCollectionNode() {
-  if (const DlsTreeItemData* root = FindCollectionNode(0)) {
+  if (const DlsTreeItemData* root = MadeNode(0, DLS_COLLECTION, -1, -1)) {
     SetItemText(root->GetId(), CollectionLabel());
   }
 }
@@ -315,7 +431,7 @@ void DlsTreeView::UpdateInstrumentListLabel() {
 
 void DlsTreeView::UpdateRegionListLabel(int instrument) {
   const DlsTree* mirror = m_document->GetTree();
-  const DlsTreeItemData* folder = FindNode(0, instrument, -1, DLS_REGION);
+  const DlsTreeItemData* folder = MadeNode(0, DLS_REGION, instrument, -1);
   if (folder == nullptr || mirror == nullptr || instrument < 0 ||
       static_cast<size_t>(instrument) >= mirror->instruments.size()) {
     return;
@@ -339,6 +455,12 @@ bool DlsTreeView::IsWaveTooLong(int wave) const {
     return false;
   }
   return IsTeskWaveTooLong(mirror->waves[static_cast<size_t>(wave)].sampleCount);
+}
+
+bool DlsTreeView::IsWaveOfCollection(int collection, int wave) const {
+  const DlsTree* mirror = m_document->GetTree();
+  return collection == 0 && mirror != nullptr && wave >= 0 &&
+         static_cast<size_t>(wave) < mirror->waves.size();
 }
 
 bool DlsTreeView::IsRegionTooLong(int instrument, int region) const {
@@ -367,18 +489,33 @@ void DlsTreeView::ColourRegionNodes() {
 
 void DlsTreeView::ColourInstrumentRegions(int instrument) {
   const bool display = IsTeskDisplayOn();
-  bool anyRed = false;
   for (const DlsTreeItemData* record : m_nodes) {
     if (record->kind != DLS_REGION || record->instrument != instrument || record->region == -1) {
       continue;
     }
-    const bool red = display && IsRegionTooLong(instrument, record->region);
-    SetItemTextColour(record->GetId(), TeskNodeColour(red));
-    anyRed = anyRed || red;
+    SetItemTextColour(record->GetId(),
+                      TeskNodeColour(display && IsRegionTooLong(instrument, record->region)));
   }
-  if (const DlsTreeItemData* node = FindInstrumentNode(0, instrument)) {
-    if (instrument != -1) SetItemTextColour(node->GetId(), TeskNodeColour(anyRed));
+  if (const DlsTreeItemData* node = MadeNode(0, DLS_INSTRUMENT, instrument, -1)) {
+    if (instrument != -1) ShowInstrumentColour(node->GetId(), instrument);
   }
+}
+
+void DlsTreeView::ShowInstrumentColour(const wxTreeItemId& item, int instrument) {
+  SetItemTextColour(item, TeskNodeColour(IsTeskDisplayOn() && HasRegionTooLong(instrument)));
+}
+
+bool DlsTreeView::HasRegionTooLong(int instrument) const {
+  const DlsTree* mirror = m_document->GetTree();
+  if (mirror == nullptr || instrument < 0 ||
+      static_cast<size_t>(instrument) >= mirror->instruments.size()) {
+    return false;
+  }
+  const size_t regions = mirror->instruments[static_cast<size_t>(instrument)].regions.size();
+  for (size_t r = 0; r < regions; ++r) {
+    if (IsRegionTooLong(instrument, static_cast<int>(r))) return true;
+  }
+  return false;
 }
 
 // ---- Renumbering and deletion ----
@@ -417,7 +554,9 @@ void DlsTreeView::DeleteNode(const wxTreeItemId& item) {
 }
 
 void DlsTreeView::ForgetRegion(int instrument, int region) {
-  const DlsTreeItemData* record = FindNode(0, instrument, region, DLS_REGION);
+  // The document has lost the region already: a branch that is not made
+  // yet is made later without it.
+  const DlsTreeItemData* record = MadeNode(0, DLS_REGION, instrument, region);
   if (record == nullptr || region < 0) return;
   const wxTreeItemId item = record->GetId();
   DropRecords(DLS_REGION, DLS_ARTICULATION, instrument, &DlsTreeItemData::region, region);

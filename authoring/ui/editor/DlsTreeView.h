@@ -5,7 +5,11 @@
 // to the synthesizer, follows the selections and edits the other views
 // announce, and carries the File and Edit commands the main frame forwards
 // and its own context menu. Every node's record keeps the document's indexes
-// of its item; each command renumbers the records it moves. GUI thread only.
+// of its item; each command renumbers the records it moves. The nodes below
+// a folder or an instrument are made, from the document, when that node is
+// first expanded or looked into (MakeChildren is the one place that does
+// it); until then the node shows its button and nothing else. GUI thread
+// only.
 #ifndef MELVANE_UI_EDITOR_DLSTREEVIEW_H
 #define MELVANE_UI_EDITOR_DLSTREEVIEW_H
 
@@ -122,45 +126,72 @@ class DlsTreeView : public wxTreeCtrl {
 
   // ---- Nodes (DlsTreeView.cpp) ----
   // Lookups over the records; null when nothing matches or the collection
-  // index is negative. Index -1 finds the folder of that kind.
-  DlsTreeItemData* FindCollectionNode(int collection) const;
-  DlsTreeItemData* FindInstrumentNode(int collection, int instrument) const;
-  DlsTreeItemData* FindNode(int collection, int instrument, int region, DlsItemKind kind) const;
-  DlsTreeItemData* FindWaveNode(int collection, int wave) const;
+  // index is negative. Index -1 finds the folder of that kind. A lookup
+  // first makes the nodes down to the one it looks for, and that node's
+  // children.
+  DlsTreeItemData* FindCollectionNode(int collection);
+  DlsTreeItemData* FindInstrumentNode(int collection, int instrument);
+  DlsTreeItemData* FindNode(int collection, int instrument, int region, DlsItemKind kind);
+  DlsTreeItemData* FindWaveNode(int collection, int wave);
 
   // Hands the record's region (its instrument cut to the region's key range)
   // to the synthesizer; any other record, or none, silences it.
   void LoadSelectionIntoSynth(const DlsTreeItemData* record);
 
-  // Every node's record, in the order made; the tree control owns them.
+  // Every made node's record, in the order made; the tree control owns them.
   const std::vector<DlsTreeItemData*>& Nodes() const { return m_nodes; }
   const DlsTreeItemData* Current() const { return m_current; }
   const DlsTreeItemData* CopySource() const { return m_copySource; }
-  wxTreeItemId InstrumentsFolder() const { return m_instrumentsFolder; }
-  wxTreeItemId WavesFolder() const { return m_wavesFolder; }
+  // The folders, with every node below them made, for walking them with the
+  // control's own functions.
+  wxTreeItemId InstrumentsFolder();
+  wxTreeItemId WavesFolder();
   DlsPropertiesDialog* PropertiesDialog() const { return m_propertiesDialog; }
   DlsTreeItemData* Record(const wxTreeItemId& item) const;
   DlsTreeItemData* SelectedRecord() const;
 
  private:
   // Building and labelling (DlsTreeView.cpp).
+  // The root and the two folders; the folders' nodes are left to be made.
   void BuildTree();
   void Clear();
   wxTreeItemId AppendNode(const wxTreeItemId& parent, const wxString& label, NodeImage image,
                           DlsTreeItemData* record);
-  wxTreeItemId AddInstrumentNode(const wxTreeItemId& parent, const InstrumentNode& node,
-                                 int instrument);
-  // Add*: the node with the labels and colours of its folder brought up to
-  // date; Append*: the node alone, for filling a folder at once.
-  wxTreeItemId AddRegionNode(const wxTreeItemId& parent, const RegionNode& node, int instrument,
-                             int region);
+  // A folder with the label for `count` nodes, leaving them to be made.
+  wxTreeItemId AppendFolder(const wxTreeItemId& parent, int count, DlsTreeItemData* record);
+  void LeaveChildrenToMake(const wxTreeItemId& item);
+  // Makes the children the node left to be made, from the document as it is
+  // now; false when it has none left (they were made, or it never had any).
+  bool MakeChildren(const wxTreeItemId& item);
+  // Makes the nodes down to where a node of that kind and indexes would be,
+  // and the children of the instrument it belongs to.
+  void MakeBranchOf(DlsItemKind kind, int instrument, int wave);
+  void OnItemExpanding(wxTreeEvent& event);
+  // A made node that matches, without making any.
+  DlsTreeItemData* MadeNode(int collection, DlsItemKind kind, int instrument, int region,
+                            int wave = -1) const;
+  // Add*: the node of an item the document has just gained, with the labels
+  // and colours around it brought up to date. A parent whose children are
+  // still to be made makes them all instead, the new one among them.
+  // Append*: the node alone, for filling a folder at once.
+  wxTreeItemId AddInstrumentNode(int instrument);
+  wxTreeItemId AppendInstrumentNode(int instrument);
+  // The instruments from `first` to the last, into the instruments folder.
+  void AddInstrumentNodes(size_t first);
+  void AppendInstrumentNodes(size_t first);
+  // An instrument's articulations and region folder with its regions.
+  void AppendInstrumentChildren(const wxTreeItemId& item, int instrument);
+  wxTreeItemId AddRegionNode(int instrument, int region);
   wxTreeItemId AppendRegionNode(const wxTreeItemId& parent, const RegionNode& node, int instrument,
                                 int region);
-  wxTreeItemId AddArticulationNode(const wxTreeItemId& parent, int instrument, int region);
+  wxTreeItemId AddArticulationNode(const wxTreeItemId& owner, int instrument, int region);
+  wxTreeItemId PrependArticulationNode(const wxTreeItemId& owner, int instrument, int region);
+  // Regions are made with their instrument, so a region has its children.
   wxTreeItemId AddWaveSettingNode(const wxTreeItemId& parent, int instrument, int region);
-  wxTreeItemId AddWaveNode(const wxTreeItemId& parent, int wave);
-  wxTreeItemId AppendWaveNode(const wxTreeItemId& parent, int wave);
+  wxTreeItemId AddWaveNode(int wave);
+  wxTreeItemId AppendWaveNode(int wave);
   // The waves from `first` to the last, into the waves folder, sorted.
+  void AddWaveNodes(size_t first);
   void AppendWaveNodes(size_t first);
   wxString CollectionLabel() const;
   wxString InstrumentLabel(int instrument) const;
@@ -177,8 +208,12 @@ class DlsTreeView : public wxTreeCtrl {
   void ColourWaveNodes();
   void ColourRegionNodes();
   void ColourInstrumentRegions(int instrument);
+  // Red when a region of the instrument is too long, else black.
+  void ShowInstrumentColour(const wxTreeItemId& item, int instrument);
   bool IsRegionTooLong(int instrument, int region) const;
+  bool HasRegionTooLong(int instrument) const;
   bool IsWaveTooLong(int wave) const;
+  bool IsWaveOfCollection(int collection, int wave) const;
   void SortFolderOf(const DlsTreeItemData& record);
 
   // Renumbering: records of the kinds from `first` to `last` (and of
@@ -224,7 +259,6 @@ class DlsTreeView : public wxTreeCtrl {
   bool SaveDocumentTo(const wxString& path);
   bool HasArticulation(const DlsTreeItemData& record) const;
   bool HasWaveSetting(const DlsTreeItemData& record) const;
-  wxTreeItemId RegionFolderFor(const DlsTreeItemData& record) const;
   void RemoveChildOfKind(DlsItemKind kind, uint32 removedMessage);
   void PasteInstrument(const DlsTreeItemData& source, const DlsTreeItemData& target);
   void PasteRegion(const DlsTreeItemData& source, const DlsTreeItemData& target);

@@ -253,11 +253,8 @@ void DlsTreeView::ImportDls() {
     }
   }
   mirror = m_document->GetTree();
-  for (size_t i = instruments; i < mirror->instruments.size(); ++i) {
-    AddInstrumentNode(m_instrumentsFolder, mirror->instruments[i], static_cast<int>(i));
-  }
-  SortChildren(m_instrumentsFolder);
-  AppendWaveNodes(waves);
+  AddInstrumentNodes(instruments);
+  AddWaveNodes(waves);
   BroadcastToOthers(VM_LISTS_CHANGED, {0, static_cast<int32>(mirror->waves.size()) - 1});
   m_document->LoadIntoSynth(-1, -1, -1, -1);
 }
@@ -317,8 +314,7 @@ void DlsTreeView::InsertInstrument() {
     return;
   }
   ShiftIndexes(DLS_INSTRUMENT, DLS_ARTICULATION, -1, &DlsTreeItemData::instrument, instrument, 1);
-  const InstrumentNode& node = m_document->GetTree()->instruments[static_cast<size_t>(instrument)];
-  const wxTreeItemId item = AddInstrumentNode(m_instrumentsFolder, node, instrument);
+  const wxTreeItemId item = AddInstrumentNode(instrument);
   SortChildren(m_instrumentsFolder);
   SelectItem(item);
   if (onFolder) Expand(m_instrumentsFolder);
@@ -337,17 +333,11 @@ void DlsTreeView::RemoveInstrument() {
   UpdateInstrumentListLabel();
 }
 
-wxTreeItemId DlsTreeView::RegionFolderFor(const DlsTreeItemData& record) const {
-  const DlsTreeItemData* folder = FindNode(record.collection, record.instrument, -1, DLS_REGION);
-  return folder != nullptr ? folder->GetId() : wxTreeItemId();
-}
-
 void DlsTreeView::InsertRegion() {
   const DlsTreeItemData* record = SelectedRecord();
   if (record == nullptr || record->kind != DLS_REGION) return;
   const int instrument = record->instrument;
   const int region = record->region + 1;
-  const wxTreeItemId folder = RegionFolderFor(*record);
   try {
     m_document->InsertItem(DLS_REGION, kxString(), 0, instrument, region, -1, -1);
   } catch (const kxException& failure) {
@@ -355,12 +345,9 @@ void DlsTreeView::InsertRegion() {
     return;
   }
   ShiftIndexes(DLS_REGION, DLS_ARTICULATION, instrument, &DlsTreeItemData::region, region, 1);
-  const RegionNode& node = m_document->GetTree()
-                               ->instruments[static_cast<size_t>(instrument)]
-                               .regions[static_cast<size_t>(region)];
-  const wxTreeItemId item = AddRegionNode(folder, node, instrument, region);
+  const wxTreeItemId item = AddRegionNode(instrument, region);
   BroadcastToOthers(VM_REGION_INSERTED, {0, instrument, region});
-  SortChildren(folder);
+  SortChildren(GetItemParent(item));
   SelectItem(item);
 }
 
@@ -421,12 +408,7 @@ void DlsTreeView::RemoveChildOfKind(DlsItemKind kind, uint32 removedMessage) {
   if (record != nullptr && record->kind == kind) {
     node = record;
   } else if (IsNode(record, DLS_INSTRUMENT) || IsNode(record, DLS_REGION)) {
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = GetFirstChild(record->GetId(), cookie); child.IsOk() && !node;
-         child = GetNextChild(record->GetId(), cookie)) {
-      const DlsTreeItemData* data = Record(child);
-      if (data != nullptr && data->kind == kind) node = data;
-    }
+    node = FindNode(record->collection, record->instrument, record->region, kind);
   }
   if (node == nullptr) return;
   const DlsTreeItemData removed = *node;
@@ -492,7 +474,7 @@ void DlsTreeView::InsertWave() {
       continue;
     }
     const int wave = static_cast<int>(m_document->GetTree()->waves.size()) - 1;
-    const wxTreeItemId item = AddWaveNode(m_wavesFolder, wave);
+    const wxTreeItemId item = AddWaveNode(wave);
     BroadcastToOthers(VM_LISTS_CHANGED, {0, wave});
     SortChildren(m_wavesFolder);
     SelectItem(item);
@@ -675,8 +657,7 @@ void DlsTreeView::PasteInstrument(const DlsTreeItemData& source, const DlsTreeIt
   m_document->PasteItem(DLS_INSTRUMENT, source.collection, source.instrument, source.region,
                         target.collection, instrument, target.region);
   ShiftIndexes(DLS_INSTRUMENT, DLS_ARTICULATION, -1, &DlsTreeItemData::instrument, instrument, 1);
-  const InstrumentNode& node = m_document->GetTree()->instruments[static_cast<size_t>(instrument)];
-  const wxTreeItemId item = AddInstrumentNode(m_instrumentsFolder, node, instrument);
+  const wxTreeItemId item = AddInstrumentNode(instrument);
   if (target.GetId() == m_instrumentsFolder) Expand(m_instrumentsFolder);
   SortChildren(m_instrumentsFolder);
   SelectItem(item);
@@ -688,13 +669,9 @@ void DlsTreeView::PasteRegion(const DlsTreeItemData& source, const DlsTreeItemDa
   m_document->PasteItem(DLS_REGION, source.collection, source.instrument, source.region,
                         target.collection, instrument, region);
   ShiftIndexes(DLS_REGION, DLS_ARTICULATION, instrument, &DlsTreeItemData::region, region, 1);
-  const wxTreeItemId folder = RegionFolderFor(target);
-  const RegionNode& node = m_document->GetTree()
-                               ->instruments[static_cast<size_t>(instrument)]
-                               .regions[static_cast<size_t>(region)];
-  const wxTreeItemId item = AddRegionNode(folder, node, instrument, region);
+  const wxTreeItemId item = AddRegionNode(instrument, region);
   BroadcastToOthers(VM_REGION_INSERTED, {0, instrument, region});
-  SortChildren(folder);
+  SortChildren(GetItemParent(item));
   SelectItem(item);
 }
 

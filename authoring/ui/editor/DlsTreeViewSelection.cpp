@@ -121,23 +121,26 @@ void DlsTreeView::OnViewMessage(const kxMessage& message) {
     case VM_COLLECTION_CHANGED:
       if (FindCollectionNode(ViewMessageIndex(message, 0, 0)) != nullptr) UpdateCollectionNode();
       break;
+    // Edits relabel the nodes that are made; the others are made later
+    // from the edited document.
     case VM_INSTRUMENT_CHANGED:
-      if (const DlsTreeItemData* record = FindInstrumentNode(index(0), index(1))) {
+      if (const DlsTreeItemData* record = MadeNode(index(0), DLS_INSTRUMENT, index(1), -1)) {
         if (!record->IsFolder()) UpdateInstrumentNode(*record);
       }
       break;
     case VM_REGION_CHANGED:
     case VM_REGION_WAVE_CHANGED:
-      if (const DlsTreeItemData* record = FindNode(index(0), index(1), index(2), DLS_REGION)) {
+      if (const DlsTreeItemData* record = MadeNode(index(0), DLS_REGION, index(1), index(2))) {
         if (!record->IsFolder()) UpdateRegionNode(*record);
       }
       if (message.what == VM_REGION_WAVE_CHANGED) ColourInstrumentRegions(index(1));
       break;
     case VM_WAVE_CHANGED:
-      if (const DlsTreeItemData* record = FindWaveNode(index(0), index(1))) {
-        if (record->IsFolder()) break;
-        UpdateWaveNode(*record);
-        RelabelRegionsOfWave(record->wave);
+      if (IsWaveOfCollection(index(0), index(1))) {
+        if (const DlsTreeItemData* record = MadeNode(index(0), DLS_WAVE, -1, -1, index(1))) {
+          UpdateWaveNode(*record);
+        }
+        RelabelRegionsOfWave(index(1));
       }
       break;
     case VM_TESK_DISPLAY_CHANGED:
