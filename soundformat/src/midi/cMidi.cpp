@@ -4,6 +4,7 @@
 
 #include "base/cInternal.h"
 #include "midi/cMidiMerge.h"
+#include "midi/cMidiNotes.h"
 #include "riff/cFourCC.h"
 #include "sonakit/cBuffer.h"
 #include "sonakit/cError.h"
@@ -577,12 +578,11 @@ SONAKIT_API cBool cMidi_SetMIPTable(cMidiEvent* event, u32 delta, const u16* tab
 // Predicates. Each reads only bytes within the message's byte count.
 
 SONAKIT_API cBool cMidi_IsNoteOnEvent(const u8* bytes, u16 byteCount) {
-  return hasStatusKind(bytes, byteCount, 3, 0x90) && bytes[2] != 0;
+  return cMidiNotes_IsOn(bytes, byteCount) ? 1 : 0;
 }
 
 SONAKIT_API cBool cMidi_IsNoteOffEvent(const u8* bytes, u16 byteCount) {
-  return hasStatusKind(bytes, byteCount, 1, 0x80) ||
-         (hasStatusKind(bytes, byteCount, 3, 0x90) && bytes[2] == 0);
+  return cMidiNotes_IsOff(bytes, byteCount) ? 1 : 0;
 }
 
 SONAKIT_API cBool cMidi_IsProgramChange(const u8* bytes, u16 byteCount) {

@@ -4,6 +4,7 @@
 
 #include "base/cInternal.h"
 #include "midi/cMidiMerge.h"
+#include "midi/cMidiNotes.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
 
@@ -40,8 +41,8 @@ bool IsCountedNote(const cMidiEvent& event, bool gm1, Note* note) {
   if (event.bytes == nullptr || event.byteCount == 0 || (event.bytes[0] & 0xE0) != 0x80) {
     return false;
   }
-  const bool on = cMidi_IsNoteOnEvent(event.bytes, event.byteCount);
-  if (!on && !cMidi_IsNoteOffEvent(event.bytes, event.byteCount)) return false;
+  const bool on = cMidiNotes_IsOn(event.bytes, event.byteCount);
+  if (!on && !cMidiNotes_IsOff(event.bytes, event.byteCount)) return false;
   const u8 channel = event.bytes[0] & 0x0F;
   const u8 key = event.byteCount >= 2 ? event.bytes[1] : 0;
   if (gm1 && channel == kDrumChannel && !IsDrumKey(key)) return false;
@@ -90,8 +91,7 @@ bool CollectNotes(const cMidiSong* song, bool gm1, Note* notes, u32* count, cMid
   cMidiMergeItem item;
   while (merge.Next(&item)) {
     const cMidiEvent& event = *item.event;
-    started[item.track] =
-        started[item.track] || cMidi_IsNoteOnEvent(event.bytes, event.byteCount) != 0;
+    started[item.track] = started[item.track] || cMidiNotes_IsOn(event.bytes, event.byteCount);
     Note note;
     if (!started[item.track] || !IsCountedNote(event, gm1, &note)) continue;
     note.track = item.track;

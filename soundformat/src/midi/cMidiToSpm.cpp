@@ -4,6 +4,7 @@
 
 #include "base/cInternal.h"
 #include "midi/cMidiMerge.h"
+#include "midi/cMidiNotes.h"
 #include "midi/cMidiToSpmInternal.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
@@ -153,7 +154,7 @@ bool WalkWithoutTables(const cMidiEvent* events, u16 count, Keep&& keep, Drop&& 
 
 // A kept event as the written song holds it: note-offs written as 8n.
 cMidiEvent Written(u32 delta, u16 byteCount, u8* bytes) {
-  if (cMidi_IsNoteOffEvent(bytes, byteCount)) bytes[0] &= 0x8F;
+  if (cMidiNotes_IsOff(bytes, byteCount)) bytes[0] &= 0x8F;
   return {delta, byteCount, bytes};
 }
 

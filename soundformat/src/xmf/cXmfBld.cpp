@@ -8,6 +8,7 @@
 
 #include "base/cInternal.h"
 #include "dls/cDlsModel.h"
+#include "midi/cMidiNotes.h"
 #include "midi/cMidiToSpmInternal.h"
 #include "sonakit/cBuffer.h"
 #include "sonakit/cDls.h"
@@ -524,18 +525,30 @@ struct ChannelUse {
     }
   }
 
+  // Only note-ons, control changes and program changes are noted; a note-off
+  // (the most common message after a note-on) is passed over at once.
   void Note(const cMidiEvent& event) {
     const u8* bytes = event.bytes;
     const u16 count = event.byteCount;
-    if (bytes == nullptr || count == 0 || bytes[0] < 0x80 || bytes[0] >= 0xF0) return;
-    const u8 channel = cMidi_GetChannel(bytes, count);
-    if (cMidi_IsNoteOnEvent(bytes, count)) noteOn[channel] = true;
-    if (cMidi_IsProgramChange(bytes, count))
-      firstOf(program[channel], cMidi_GetProgramChange(bytes, count));
-    if (cMidi_IsBankSelectLSB(bytes, count))
-      firstOf(bankLsb[channel], cMidi_GetBankLSB(bytes, count));
-    if (cMidi_IsBankSelectMSB(bytes, count))
-      firstOf(bankMsb[channel], cMidi_GetBankMSB(bytes, count));
+    if (bytes == nullptr || count == 0) return;
+    const u8 channel = bytes[0] & 0x0F;
+    switch (bytes[0] & 0xF0) {
+      case 0x90:
+        if (cMidiNotes_IsOn(bytes, count)) noteOn[channel] = true;
+        break;
+      case 0xB0:
+        if (cMidi_IsBankSelectLSB(bytes, count))
+          firstOf(bankLsb[channel], cMidi_GetBankLSB(bytes, count));
+        if (cMidi_IsBankSelectMSB(bytes, count))
+          firstOf(bankMsb[channel], cMidi_GetBankMSB(bytes, count));
+        break;
+      case 0xC0:
+        if (cMidi_IsProgramChange(bytes, count))
+          firstOf(program[channel], cMidi_GetProgramChange(bytes, count));
+        break;
+      default:
+        break;
+    }
   }
 
   static void firstOf(u8& slot, u8 value) {
