@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/cInternal.h"
+#include "midi/cMidiChecked.h"
 #include "midi/cMidiMerge.h"
 #include "midi/cMidiNotes.h"
 #include "riff/cFourCC.h"
@@ -715,8 +716,7 @@ SONAKIT_API cBool cMidi_IsChannelMessage(const u8* bytes) { return bytes[0] < 0x
 
 // Writer. The whole image is sized first and allocated once.
 
-SONAKIT_API cBool cMidi_GetFile(const cMidiSong* song, u8** image, u32* size) {
-  if (!cMidiMerge_IsWalkable(song)) return fail(cMIDI_KIND_BAD_SONG);
+cBool cMidiChecked_GetFile(const cMidiSong* song, u8** image, u32* size) {
   const uint64_t total = fileSize(song);
   if (total > kUnlimited) return failNoMemory();
   u8* buffer = nullptr;
@@ -735,4 +735,9 @@ SONAKIT_API cBool cMidi_GetFile(const cMidiSong* song, u8** image, u32* size) {
   *image = buffer;
   *size = bufferSize;
   return 1;
+}
+
+SONAKIT_API cBool cMidi_GetFile(const cMidiSong* song, u8** image, u32* size) {
+  if (!cMidiMerge_IsWalkable(song)) return fail(cMIDI_KIND_BAD_SONG);
+  return cMidiChecked_GetFile(song, image, size);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/cInternal.h"
+#include "midi/cMidiChecked.h"
 #include "midi/cMidiMerge.h"
 #include "midi/cMidiNotes.h"
 #include "sonakit/cError.h"
@@ -239,8 +240,9 @@ void Summarise(const Note* notes, u32 count, cMidiPolyInfo* info) {
   for (bool key : struck) info->drumKeyCount = static_cast<u8>(info->drumKeyCount + (key ? 1 : 0));
 }
 
-cMidiPolyInfo* Analyse(const cMidiSong* song, bool gm1) {
-  if (!cMidiMerge_HasTracks(song)) {
+// The analysis of a song whose arrays can be walked.
+cMidiPolyInfo* AnalyseWalkable(const cMidiSong* song, bool gm1) {
+  if (song->header->trackCount == 0) {
     return Fail(C_ERROR(cMODULE_MIDIPOLY, cMIDIPOLY_KIND_BAD_SONG), nullptr);
   }
   if (song->header->format == 2) {
@@ -270,7 +272,18 @@ cMidiPolyInfo* Analyse(const cMidiSong* song, bool gm1) {
   return info;
 }
 
+cMidiPolyInfo* Analyse(const cMidiSong* song, bool gm1) {
+  if (!cMidiMerge_IsWalkable(song)) {
+    return Fail(C_ERROR(cMODULE_MIDIPOLY, cMIDIPOLY_KIND_BAD_SONG), nullptr);
+  }
+  return AnalyseWalkable(song, gm1);
+}
+
 }  // namespace
+
+cMidiPolyInfo* cMidiChecked_GetPoly(const cMidiSong* song, bool gm1) {
+  return AnalyseWalkable(song, gm1);
+}
 
 SONAKIT_API cMidiPolyInfo* cMidiPoly_New(void) {
   auto* info = static_cast<cMidiPolyInfo*>(cMem_Calloc(1, sizeof(cMidiPolyInfo)));

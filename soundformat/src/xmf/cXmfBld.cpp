@@ -8,6 +8,7 @@
 
 #include "base/cInternal.h"
 #include "dls/cDlsModel.h"
+#include "midi/cMidiChecked.h"
 #include "midi/cMidiNotes.h"
 #include "midi/cMidiToSpmInternal.h"
 #include "sonakit/cBuffer.h"
@@ -567,8 +568,9 @@ u32 inventoryFailure(u32 code) {
 
 class ContentDescriber {
  public:
-  // knownPolyphony: the song's maximum polyphony per channel when already
-  // found (by the SP-MIDI conversion), or NULL to analyse the song here.
+  // The song's arrays can be walked. knownPolyphony: the song's maximum
+  // polyphony per channel when already found (by the SP-MIDI conversion),
+  // or NULL to analyse the song here.
   ContentDescriber(const cMidiSong& song, cDlsRoot* collection, const u8* knownPolyphony)
       : song_(song), collection_(collection), use_(song), knownPolyphony_(knownPolyphony) {}
   ~ContentDescriber() {
@@ -585,7 +587,7 @@ class ContentDescriber {
       if (!ok) return inventoryFailure(code);
     }
     if (!FindPolyphony()) return cXMFBLD_KIND_CONTENT_DESCRIPTION;
-    if (!cMidiToSpm_GetMIPTable(&song_, &table_, &count_) || table_ == nullptr)
+    if (!cMidiChecked_GetMIPTable(&song_, &table_, &count_) || table_ == nullptr)
       return cXMFBLD_KIND_CONTENT_DESCRIPTION;
     Write(out);
     return 0;
@@ -597,7 +599,7 @@ class ContentDescriber {
       std::memcpy(polyphony_, knownPolyphony_, sizeof polyphony_);
       return true;
     }
-    cMidiPolyInfo* poly = cMidiPoly_GetPolyGM2(&song_);
+    cMidiPolyInfo* poly = cMidiChecked_GetPoly(&song_, false);
     if (poly == nullptr) return false;
     std::memcpy(polyphony_, poly->maxPolyphony, sizeof polyphony_);
     cMidiPoly_Delete(poly);
@@ -784,7 +786,7 @@ class Build {
   bool Reserialise() {
     u8* image = nullptr;
     u32 length = 0;
-    if (!cMidi_GetFile(song_, &image, &length)) return false;
+    if (!cMidiChecked_GetFile(song_, &image, &length)) return false;
     cMem_Free(midi_);
     midi_ = image;
     midiLength_ = length;
@@ -832,6 +834,8 @@ class Build {
   u32 midiLength_ = 0;
   u8* dls_ = nullptr;
   u32 dlsLength_ = 0;
+  // The builder's own song, read by the library and changed only by its
+  // steps: its arrays can always be walked, so steps need not check them.
   cMidiSong* song_ = nullptr;
   bool spMidiApplied_ = false;
   u8 spMidiPolyphony_[kChannels] = {};  // found while making the SP-MIDI data
