@@ -1,7 +1,9 @@
 // Reads arbitrary bytes as a Standard MIDI File. Whatever decodes must be a
 // sound song: it writes, the written file decodes to the same events, and
 // the decoded file writes again into the same bytes. A walk over the bytes
-// takes what the reader takes and meets the events the reader stores.
+// takes what the reader takes and meets the events the reader stores. The
+// SP-MIDI conversion written over the song writes what a converted copy
+// writes, and the Mobile XMF builder takes the bytes without harm.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +11,9 @@
 #include "sonakit/cMem.h"
 #include "sonakit/cMidi.h"
 #include "sonakit/cMidiDec.h"
+#include "sonakit/cMidiToSpm.h"
+#include "sonakit/cXmf.h"
+#include "sonakit/cXmfBld.h"
 
 namespace {
 
@@ -75,6 +80,42 @@ void checkWalk(const uint8_t* data, size_t size, const cMidiSong* song) {
   if (check.visited != events) __builtin_trap();
 }
 
+// The song's file, or an empty one when it does not write.
+struct Written {
+  u8* image = nullptr;
+  u32 size = 0;
+  explicit Written(const cMidiSong* song) {
+    if (song != nullptr && !cMidi_GetFile(song, &image, &size)) image = nullptr;
+  }
+  ~Written() { cMem_Free(image); }
+  bool operator==(const Written& other) const {
+    return size == other.size && (size == 0 || std::memcmp(image, other.image, size) == 0);
+  }
+};
+
+void checkSpMidi(const uint8_t* data, size_t size) {
+  cMidiSong* applied = cMidiDec(data, static_cast<u32>(size), "fuzz");
+  if (applied == nullptr) return;
+  cMidiSong* converted = cMidiToSpm_Convert(applied, 0, 2);
+  const bool inPlace = cMidiToSpm_Apply(&applied, 0, 2) != 0;
+  if (inPlace != (converted != nullptr)) __builtin_trap();
+  if (inPlace && !(Written(applied) == Written(converted))) __builtin_trap();
+  cMidi_Delete(converted);
+  cMidi_Delete(applied);
+}
+
+void checkBuild(const uint8_t* data, size_t size) {
+  cXmfFile* file = cXmfBld_Build_DefaultXmf2(nullptr, 0, data, static_cast<u32>(size));
+  if (file == nullptr) return;
+  u8* image = nullptr;
+  u32 length = 0;
+  if (!cXmf_GetFile(file, &image, &length) || !cXmfBld_CheckXmfAlignment(image, length)) {
+    __builtin_trap();
+  }
+  cXmf_FreeFile(image);
+  cXmf_Delete(file);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -83,5 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (song != nullptr) checkRewrite(*song);
   checkWalk(data, size, song);
   cMidi_Delete(song);
+  checkSpMidi(data, size);
+  checkBuild(data, size);
   return 0;
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "cMidiToSpmInternal.h"
@@ -321,6 +323,72 @@ TEST(MipWriting, ReplacesTablesAndWritesNoteOffs) {
   EXPECT_EQ(takeTable(table, count), (Entries{0x0001}));
   EXPECT_EQ(song->tracks[0][0].byteCount, 9) << "first in track 0";
 }
+
+namespace {
+
+// A song damaged so that its arrays cannot be walked (or, for "NoTracks",
+// only emptied of tracks); `damage` returns what puts the song back.
+struct DamageCase {
+  const char* name;
+  std::function<std::function<void()>(cMidiSong*)> damage;
+  bool walkable;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+
+template <typename Field>
+std::function<void()> Setting(Field& field, Field value) {
+  const Field old = field;
+  field = value;
+  return [&field, old] { field = old; };
+}
+
+const DamageCase kDamages[] = {
+    {"NoHeader",
+     [](cMidiSong* s) { return Setting(s->header, static_cast<cMidiHeader*>(nullptr)); }, false},
+    {"NoTrackArray",
+     [](cMidiSong* s) { return Setting(s->tracks, static_cast<cMidiEvent**>(nullptr)); }, false},
+    {"NoCounts", [](cMidiSong* s) { return Setting(s->counts, static_cast<u16*>(nullptr)); },
+     false},
+    {"LastTrackCountsEventsItHasNot",
+     [](cMidiSong* s) { return Setting(s->tracks[1], static_cast<cMidiEvent*>(nullptr)); }, false},
+    {"LastEventCountsBytesItHasNot",
+     [](cMidiSong* s) {
+       return Setting(s->tracks[1][s->counts[1] - 1].bytes, static_cast<u8*>(nullptr));
+     },
+     false},
+    {"NoTracks", [](cMidiSong* s) { return Setting(s->header->trackCount, u16{0}); }, true},
+};
+
+class DamagedSongs : public ::testing::TestWithParam<DamageCase> {};
+
+}  // namespace
+
+// Every step over a whole song refuses one it cannot walk, with its own
+// word, and the in-place conversion leaves it as it was: its arrays are
+// checked once, up front, however many steps follow.
+TEST_P(DamagedSongs, EveryStepRefusesThemAndNothingChanges) {
+  const Song source{1, 96, {{on(0, 0, 60), off(4, 0, 60), {0, kEot}}, {on(2, 1, 62), {3, kEot}}}};
+  SongPtr song = makeSong(source);
+  const std::function<void()> repair = GetParam().damage(song.get());
+  cMidiSong* pointer = song.get();
+  cError_SetError(0);
+  EXPECT_FALSE(cMidiToSpm_Apply(&pointer, 0, 2));
+  EXPECT_EQ(cError_GetLastError(), C_ERROR(cMODULE_MIDITOSPM, cMIDITOSPM_KIND_BAD_SONG));
+  EXPECT_EQ(pointer, song.get());
+  EXPECT_EQ(cMidiPoly_GetPolyGM2(song.get()), nullptr);
+  EXPECT_EQ(cError_GetLastError(), C_ERROR(cMODULE_MIDIPOLY, cMIDIPOLY_KIND_BAD_SONG));
+  u16* table = nullptr;
+  u8 count = 0;
+  EXPECT_FALSE(cMidiToSpm_GetMIPTable(song.get(), &table, &count));
+  EXPECT_EQ(cError_GetLastError(), C_ERROR(cMODULE_MIDITOSPM, cMIDITOSPM_KIND_BAD_SONG));
+  EXPECT_EQ(writeFile(song.get()).empty(), !GetParam().walkable);
+  repair();
+  EXPECT_EQ(toPlain(*song), source);
+}
+
+INSTANTIATE_TEST_SUITE_P(MipWriting, DamagedSongs, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MipWriting, GetMipTableFailures) {
   SongPtr plain = makeSong(kOverlap);

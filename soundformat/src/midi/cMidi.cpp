@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "base/cInternal.h"
+#include "midi/cMidiChecked.h"
 #include "midi/cMidiMerge.h"
+#include "midi/cMidiNotes.h"
 #include "riff/cFourCC.h"
 #include "sonakit/cBuffer.h"
 #include "sonakit/cError.h"
@@ -577,12 +579,11 @@ SONAKIT_API cBool cMidi_SetMIPTable(cMidiEvent* event, u32 delta, const u16* tab
 // Predicates. Each reads only bytes within the message's byte count.
 
 SONAKIT_API cBool cMidi_IsNoteOnEvent(const u8* bytes, u16 byteCount) {
-  return hasStatusKind(bytes, byteCount, 3, 0x90) && bytes[2] != 0;
+  return cMidiNotes_IsOn(bytes, byteCount) ? 1 : 0;
 }
 
 SONAKIT_API cBool cMidi_IsNoteOffEvent(const u8* bytes, u16 byteCount) {
-  return hasStatusKind(bytes, byteCount, 1, 0x80) ||
-         (hasStatusKind(bytes, byteCount, 3, 0x90) && bytes[2] == 0);
+  return cMidiNotes_IsOff(bytes, byteCount) ? 1 : 0;
 }
 
 SONAKIT_API cBool cMidi_IsProgramChange(const u8* bytes, u16 byteCount) {
@@ -715,8 +716,7 @@ SONAKIT_API cBool cMidi_IsChannelMessage(const u8* bytes) { return bytes[0] < 0x
 
 // Writer. The whole image is sized first and allocated once.
 
-SONAKIT_API cBool cMidi_GetFile(const cMidiSong* song, u8** image, u32* size) {
-  if (!cMidiMerge_IsWalkable(song)) return fail(cMIDI_KIND_BAD_SONG);
+cBool cMidiChecked_GetFile(const cMidiSong* song, u8** image, u32* size) {
   const uint64_t total = fileSize(song);
   if (total > kUnlimited) return failNoMemory();
   u8* buffer = nullptr;
@@ -735,4 +735,9 @@ SONAKIT_API cBool cMidi_GetFile(const cMidiSong* song, u8** image, u32* size) {
   *image = buffer;
   *size = bufferSize;
   return 1;
+}
+
+SONAKIT_API cBool cMidi_GetFile(const cMidiSong* song, u8** image, u32* size) {
+  if (!cMidiMerge_IsWalkable(song)) return fail(cMIDI_KIND_BAD_SONG);
+  return cMidiChecked_GetFile(song, image, size);
 }

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "base/cInternal.h"
+#include "midi/cMidiChecked.h"
 #include "midi/cMidiMerge.h"
+#include "midi/cMidiNotes.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
 
@@ -40,8 +42,8 @@ bool IsCountedNote(const cMidiEvent& event, bool gm1, Note* note) {
   if (event.bytes == nullptr || event.byteCount == 0 || (event.bytes[0] & 0xE0) != 0x80) {
     return false;
   }
-  const bool on = cMidi_IsNoteOnEvent(event.bytes, event.byteCount);
-  if (!on && !cMidi_IsNoteOffEvent(event.bytes, event.byteCount)) return false;
+  const bool on = cMidiNotes_IsOn(event.bytes, event.byteCount);
+  if (!on && !cMidiNotes_IsOff(event.bytes, event.byteCount)) return false;
   const u8 channel = event.bytes[0] & 0x0F;
   const u8 key = event.byteCount >= 2 ? event.bytes[1] : 0;
   if (gm1 && channel == kDrumChannel && !IsDrumKey(key)) return false;
@@ -90,8 +92,7 @@ bool CollectNotes(const cMidiSong* song, bool gm1, Note* notes, u32* count, cMid
   cMidiMergeItem item;
   while (merge.Next(&item)) {
     const cMidiEvent& event = *item.event;
-    started[item.track] =
-        started[item.track] || cMidi_IsNoteOnEvent(event.bytes, event.byteCount) != 0;
+    started[item.track] = started[item.track] || cMidiNotes_IsOn(event.bytes, event.byteCount);
     Note note;
     if (!started[item.track] || !IsCountedNote(event, gm1, &note)) continue;
     note.track = item.track;
@@ -239,8 +240,9 @@ void Summarise(const Note* notes, u32 count, cMidiPolyInfo* info) {
   for (bool key : struck) info->drumKeyCount = static_cast<u8>(info->drumKeyCount + (key ? 1 : 0));
 }
 
-cMidiPolyInfo* Analyse(const cMidiSong* song, bool gm1) {
-  if (!cMidiMerge_HasTracks(song)) {
+// The analysis of a song whose arrays can be walked.
+cMidiPolyInfo* AnalyseWalkable(const cMidiSong* song, bool gm1) {
+  if (song->header->trackCount == 0) {
     return Fail(C_ERROR(cMODULE_MIDIPOLY, cMIDIPOLY_KIND_BAD_SONG), nullptr);
   }
   if (song->header->format == 2) {
@@ -270,7 +272,18 @@ cMidiPolyInfo* Analyse(const cMidiSong* song, bool gm1) {
   return info;
 }
 
+cMidiPolyInfo* Analyse(const cMidiSong* song, bool gm1) {
+  if (!cMidiMerge_IsWalkable(song)) {
+    return Fail(C_ERROR(cMODULE_MIDIPOLY, cMIDIPOLY_KIND_BAD_SONG), nullptr);
+  }
+  return AnalyseWalkable(song, gm1);
+}
+
 }  // namespace
+
+cMidiPolyInfo* cMidiChecked_GetPoly(const cMidiSong* song, bool gm1) {
+  return AnalyseWalkable(song, gm1);
+}
 
 SONAKIT_API cMidiPolyInfo* cMidiPoly_New(void) {
   auto* info = static_cast<cMidiPolyInfo*>(cMem_Calloc(1, sizeof(cMidiPolyInfo)));

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "base/cInternal.h"
+#include "midi/cMidiChecked.h"
 #include "midi/cMidiMerge.h"
+#include "midi/cMidiNotes.h"
 #include "midi/cMidiToSpmInternal.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
@@ -25,11 +27,10 @@ cMidiSong* FailSong(u32 kind, cMidiSong* partial) {
   return nullptr;
 }
 
-// The analysis under the level's rules; its failures restated under this
-// module.
-cMidiPolyInfo* Analyse(const cMidiSong* song, u8 gmLevel) {
-  cMidiPolyInfo* info =
-      gmLevel == cMIDITOSPM_GM1 ? cMidiPoly_GetPolyGM1(song) : cMidiPoly_GetPolyGM2(song);
+// The analysis under the level's rules of a song whose arrays can be
+// walked; its failures restated under this module.
+cMidiPolyInfo* AnalyseWalkable(const cMidiSong* song, u8 gmLevel) {
+  cMidiPolyInfo* info = cMidiChecked_GetPoly(song, gmLevel == cMIDITOSPM_GM1);
   if (info != nullptr) return info;
   const u32 code = cError_GetLastError();
   if (code == C_ERROR(cMODULE_MIDIPOLY, cMIDIPOLY_KIND_FORMAT_2)) {
@@ -41,6 +42,17 @@ cMidiPolyInfo* Analyse(const cMidiSong* song, u8 gmLevel) {
   }
   return nullptr;
 }
+
+// The analysis of any song.
+cMidiPolyInfo* Analyse(const cMidiSong* song, u8 gmLevel) {
+  if (!cMidiMerge_IsWalkable(song)) {
+    Fail(cMIDITOSPM_KIND_BAD_SONG);
+    return nullptr;
+  }
+  return AnalyseWalkable(song, gmLevel);
+}
+
+using Analyser = cMidiPolyInfo* (*)(const cMidiSong*, u8);
 
 struct Table {
   u16* entries = nullptr;
@@ -153,7 +165,7 @@ bool WalkWithoutTables(const cMidiEvent* events, u16 count, Keep&& keep, Drop&& 
 
 // A kept event as the written song holds it: note-offs written as 8n.
 cMidiEvent Written(u32 delta, u16 byteCount, u8* bytes) {
-  if (cMidi_IsNoteOffEvent(bytes, byteCount)) bytes[0] &= 0x8F;
+  if (cMidiNotes_IsOff(bytes, byteCount)) bytes[0] &= 0x8F;
   return {delta, byteCount, bytes};
 }
 
@@ -228,9 +240,10 @@ void KeepWithoutTables(cMidiSong* song, u16 track, cMidiEvent* target, u16 targe
 // What WriteTable writes, written over the song itself: its events keep
 // their messages and move down their arrays, but for track 0, which takes
 // the table in front in a new array. Everything that can fail comes first,
-// so that a failure leaves the song as it was.
+// so that a failure leaves the song as it was. The song is one the analysis
+// took, which has refused what CheckWritable refuses, and the table has
+// entries.
 cBool RewriteWithTable(cMidiSong* song, const u16* table, u8 count) {
-  if (!CheckWritable(song, table, count)) return 0;
   if (!TrackZeroFits(song)) return Fail(cKIND_NO_MEMORY);
   auto* first = static_cast<cMidiEvent*>(cMem_Alloc(TrackRoom(song, 0) * sizeof(cMidiEvent)));
   if (first == nullptr || !cMidi_SetMIPTable(&first[0], 0, table, count)) {
@@ -245,8 +258,8 @@ cBool RewriteWithTable(cMidiSong* song, const u16* table, u8 count) {
 // Both tables from one analysis; maxPolyphony, when given, receives the
 // analysis' maximum polyphony of each channel.
 cBool BuildBoth(const cMidiSong* song, u16** channelTable, u8* channelCount, u16** priorityTable,
-                u8* priorityCount, u8 gmLevel, u8* maxPolyphony) {
-  cMidiPolyInfo* info = Analyse(song, gmLevel);
+                u8* priorityCount, u8 gmLevel, u8* maxPolyphony, Analyser analyse) {
+  cMidiPolyInfo* info = analyse(song, gmLevel);
   if (info == nullptr) return 0;
   Table byChannel, byPriority;
   const bool made = ChannelOrderTable(info, &byChannel) && PriorityOrderTable(info, &byPriority);
@@ -284,16 +297,16 @@ struct OrderedTable {
 
 // False with the error word set when the song has no table.
 bool BuildOrdered(const cMidiSong* song, u8 order, u8 gmLevel, u8* maxPolyphony,
-                  OrderedTable* table) {
+                  OrderedTable* table, Analyser analyse) {
   table->priority = order == cMIDITOSPM_PRIORITY_ORDER;
   return BuildBoth(song, &table->byChannel, &table->channelCount, &table->byPriority,
-                   &table->priorityCount, gmLevel, maxPolyphony) != 0;
+                   &table->priorityCount, gmLevel, maxPolyphony, analyse) != 0;
 }
 
 cMidiSong* Convert(const cMidiSong* song, u8 order, u8 gmLevel) {
   if (song == nullptr) return FailSong(cMIDITOSPM_KIND_BAD_SONG, nullptr);
   OrderedTable table;
-  if (!BuildOrdered(song, order, gmLevel, nullptr, &table)) return nullptr;
+  if (!BuildOrdered(song, order, gmLevel, nullptr, &table, Analyse)) return nullptr;
   return WriteTable(song, table.entries(), table.count());
 }
 
@@ -312,8 +325,8 @@ SONAKIT_API cBool cMidiToSpm_BuildMIPTableNN(const cMidiSong* song, u16** table,
 SONAKIT_API cBool cMidiToSpm_BuildMIPTable(const cMidiSong* song, u16** channelTable,
                                            u8* channelCount, u16** priorityTable, u8* priorityCount,
                                            u8 gmLevel) {
-  return BuildBoth(song, channelTable, channelCount, priorityTable, priorityCount, gmLevel,
-                   nullptr);
+  return BuildBoth(song, channelTable, channelCount, priorityTable, priorityCount, gmLevel, nullptr,
+                   Analyse);
 }
 
 SONAKIT_API cMidiSong* cMidiToSpm_ApplyMIPTable(const cMidiSong* song, const u16* table, u8 count) {
@@ -330,14 +343,15 @@ SONAKIT_API cBool cMidiToSpm_Apply(cMidiSong** song, u8 order, u8 gmLevel) {
 
 cBool cMidiToSpm_ApplyKeepingPolyphony(cMidiSong** song, u8 order, u8 gmLevel,
                                        u8 maxPolyphony[cMIDIPOLY_CHANNELS]) {
-  if (song == nullptr || *song == nullptr) return Fail(cMIDITOSPM_KIND_BAD_SONG);
+  // The song's arrays are checked once, for the analysis and the rewrite.
+  if (song == nullptr || !IsUsable(*song)) return Fail(cMIDITOSPM_KIND_BAD_SONG);
   OrderedTable table;
-  if (!BuildOrdered(*song, order, gmLevel, maxPolyphony, &table)) return 0;
+  if (!BuildOrdered(*song, order, gmLevel, maxPolyphony, &table, AnalyseWalkable)) return 0;
   return RewriteWithTable(*song, table.entries(), table.count());
 }
 
-SONAKIT_API cBool cMidiToSpm_GetMIPTable(const cMidiSong* song, u16** table, u8* count) {
-  if (!IsUsable(song)) return Fail(cMIDITOSPM_KIND_BAD_SONG);
+cBool cMidiChecked_GetMIPTable(const cMidiSong* song, u16** table, u8* count) {
+  if (song->header->trackCount == 0) return Fail(cMIDITOSPM_KIND_BAD_SONG);
   for (u16 t = 0; t < song->header->trackCount; ++t) {
     for (u16 i = 0; i < song->counts[t]; ++i) {
       const cMidiEvent& event = song->tracks[t][i];
@@ -347,6 +361,11 @@ SONAKIT_API cBool cMidiToSpm_GetMIPTable(const cMidiSong* song, u16** table, u8*
     }
   }
   return Fail(cMIDITOSPM_KIND_NO_TABLE);
+}
+
+SONAKIT_API cBool cMidiToSpm_GetMIPTable(const cMidiSong* song, u16** table, u8* count) {
+  if (!cMidiMerge_IsWalkable(song)) return Fail(cMIDITOSPM_KIND_BAD_SONG);
+  return cMidiChecked_GetMIPTable(song, table, count);
 }
 
 SONAKIT_API void cMidiToSpm_DeleteMIPTable(void* table) { cMem_Free(table); }

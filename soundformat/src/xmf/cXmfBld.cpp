@@ -8,6 +8,8 @@
 
 #include "base/cInternal.h"
 #include "dls/cDlsModel.h"
+#include "midi/cMidiChecked.h"
+#include "midi/cMidiNotes.h"
 #include "midi/cMidiToSpmInternal.h"
 #include "sonakit/cBuffer.h"
 #include "sonakit/cDls.h"
@@ -524,18 +526,30 @@ struct ChannelUse {
     }
   }
 
+  // Only note-ons, control changes and program changes are noted; a note-off
+  // (the most common message after a note-on) is passed over at once.
   void Note(const cMidiEvent& event) {
     const u8* bytes = event.bytes;
     const u16 count = event.byteCount;
-    if (bytes == nullptr || count == 0 || bytes[0] < 0x80 || bytes[0] >= 0xF0) return;
-    const u8 channel = cMidi_GetChannel(bytes, count);
-    if (cMidi_IsNoteOnEvent(bytes, count)) noteOn[channel] = true;
-    if (cMidi_IsProgramChange(bytes, count))
-      firstOf(program[channel], cMidi_GetProgramChange(bytes, count));
-    if (cMidi_IsBankSelectLSB(bytes, count))
-      firstOf(bankLsb[channel], cMidi_GetBankLSB(bytes, count));
-    if (cMidi_IsBankSelectMSB(bytes, count))
-      firstOf(bankMsb[channel], cMidi_GetBankMSB(bytes, count));
+    if (bytes == nullptr || count == 0) return;
+    const u8 channel = bytes[0] & 0x0F;
+    switch (bytes[0] & 0xF0) {
+      case 0x90:
+        if (cMidiNotes_IsOn(bytes, count)) noteOn[channel] = true;
+        break;
+      case 0xB0:
+        if (cMidi_IsBankSelectLSB(bytes, count))
+          firstOf(bankLsb[channel], cMidi_GetBankLSB(bytes, count));
+        if (cMidi_IsBankSelectMSB(bytes, count))
+          firstOf(bankMsb[channel], cMidi_GetBankMSB(bytes, count));
+        break;
+      case 0xC0:
+        if (cMidi_IsProgramChange(bytes, count))
+          firstOf(program[channel], cMidi_GetProgramChange(bytes, count));
+        break;
+      default:
+        break;
+    }
   }
 
   static void firstOf(u8& slot, u8 value) {
@@ -554,8 +568,9 @@ u32 inventoryFailure(u32 code) {
 
 class ContentDescriber {
  public:
-  // knownPolyphony: the song's maximum polyphony per channel when already
-  // found (by the SP-MIDI conversion), or NULL to analyse the song here.
+  // The song's arrays can be walked. knownPolyphony: the song's maximum
+  // polyphony per channel when already found (by the SP-MIDI conversion),
+  // or NULL to analyse the song here.
   ContentDescriber(const cMidiSong& song, cDlsRoot* collection, const u8* knownPolyphony)
       : song_(song), collection_(collection), use_(song), knownPolyphony_(knownPolyphony) {}
   ~ContentDescriber() {
@@ -572,7 +587,7 @@ class ContentDescriber {
       if (!ok) return inventoryFailure(code);
     }
     if (!FindPolyphony()) return cXMFBLD_KIND_CONTENT_DESCRIPTION;
-    if (!cMidiToSpm_GetMIPTable(&song_, &table_, &count_) || table_ == nullptr)
+    if (!cMidiChecked_GetMIPTable(&song_, &table_, &count_) || table_ == nullptr)
       return cXMFBLD_KIND_CONTENT_DESCRIPTION;
     Write(out);
     return 0;
@@ -584,7 +599,7 @@ class ContentDescriber {
       std::memcpy(polyphony_, knownPolyphony_, sizeof polyphony_);
       return true;
     }
-    cMidiPolyInfo* poly = cMidiPoly_GetPolyGM2(&song_);
+    cMidiPolyInfo* poly = cMidiChecked_GetPoly(&song_, false);
     if (poly == nullptr) return false;
     std::memcpy(polyphony_, poly->maxPolyphony, sizeof polyphony_);
     cMidiPoly_Delete(poly);
@@ -771,7 +786,7 @@ class Build {
   bool Reserialise() {
     u8* image = nullptr;
     u32 length = 0;
-    if (!cMidi_GetFile(song_, &image, &length)) return false;
+    if (!cMidiChecked_GetFile(song_, &image, &length)) return false;
     cMem_Free(midi_);
     midi_ = image;
     midiLength_ = length;
@@ -819,6 +834,8 @@ class Build {
   u32 midiLength_ = 0;
   u8* dls_ = nullptr;
   u32 dlsLength_ = 0;
+  // The builder's own song, read by the library and changed only by its
+  // steps: its arrays can always be walked, so steps need not check them.
   cMidiSong* song_ = nullptr;
   bool spMidiApplied_ = false;
   u8 spMidiPolyphony_[kChannels] = {};  // found while making the SP-MIDI data
