@@ -129,7 +129,7 @@ void DlsEditorPanel::Reset() {
   FillBankChoices();
   FillRegionChoices();
   FillVelocityChoice();
-  for (SpinStepCtrl* slider : m_rowSliders) slider->SetStep(1);
+  m_rows.SetStep(1);
   FillRootChoice();
   UpdateArticulationTitle();
   OnTeskDisplayChanged();
