@@ -159,14 +159,16 @@ void DlsEditorPanel::CreateWaveViewMenu() {
 PaneScale DlsEditorPanel::MeasureScale() const {
   PaneScale scale;
   for (const PaneControl& control : EditorPaneControls()) {
+    // Only these kinds ask for room; a best size is dear to work out (a
+    // choice measures every entry), so no other control is asked for one.
     wxWindow* window = m_controls[control.slot];
-    const wxSize best = window->GetBestSize();
     const bool labelled = control.label[0] != '\0';
     if (HasNaturalWidth(control.kind) && labelled) {
+      const wxSize best = window->GetBestSize();
       scale.Widen(best.x, control.width);
       scale.Heighten(best.y, control.height);
     } else if (control.kind == Kind::Slider) {
-      scale.Heighten(best.y, control.height);
+      scale.Heighten(window->GetBestSize().y, control.height);
     }
   }
   // Rows of every page count, built or not.
@@ -210,7 +212,8 @@ wxSize DlsEditorPanel::LayoutExtent() const {
 
 void DlsEditorPanel::PlaceControl(const PaneControl& control, wxWindow* previous) {
   wxWindow* window = m_controls[control.slot];
-  const wxSize best = window->GetBestSize();
+  // Controls that keep the design's size need no best size.
+  auto best = [window] { return window->GetBestSize(); };
   int x = m_scale.X(control.x);
   const int y = m_scale.Y(control.y);
   const int width = m_scale.X(control.width);
@@ -234,20 +237,20 @@ void DlsEditorPanel::PlaceControl(const PaneControl& control, wxWindow* previous
       return;
     case Kind::Button:
     case Kind::PictureButton:
-      window->SetSize(x, CentredTop(y, height, best.y), best.x, best.y);
+      window->SetSize(x, CentredTop(y, height, best().y), best().x, best().y);
       return;
     case Kind::Slider:
-      window->SetSize(x, y, width, std::max(height, best.y));
+      window->SetSize(x, y, width, std::max(height, best().y));
       return;
     case Kind::Choice:
     case Kind::LongChoice:
     case Kind::NumberField:
-      window->SetSize(x, CentredTop(y, height, best.y), width, best.y);
+      window->SetSize(x, CentredTop(y, height, best().y), width, best().y);
       return;
     case Kind::Label:
     case Kind::Check:
     case Kind::Radio:
-      window->SetSize(x, CentredTop(y, height, best.y), std::max(width, best.x), best.y);
+      window->SetSize(x, CentredTop(y, height, best().y), std::max(width, best().x), best().y);
       return;
   }
 }
