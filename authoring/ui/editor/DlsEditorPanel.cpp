@@ -11,7 +11,6 @@
 #include "controls/LongChoice.h"
 #include "controls/RegionButton.h"
 #include "controls/RegionEvent.h"
-#include "controls/SpinStepCtrl.h"
 #include "controls/WaveButton.h"
 #include "controls/WaveEvent.h"
 #include "document/DlsDocument.h"

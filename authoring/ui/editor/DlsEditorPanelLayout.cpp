@@ -11,11 +11,11 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "controls/DeferredChoice.h"
 #include "controls/DeferredNotebook.h"
@@ -24,7 +24,6 @@
 #include "controls/LongChoice.h"
 #include "controls/NumberTextCtrl.h"
 #include "controls/RegionButton.h"
-#include "controls/SpinStepCtrl.h"
 #include "controls/WaveButton.h"
 #include "controls/geometry/KeyStrip.h"
 #include "editor/CommandTable.h"
