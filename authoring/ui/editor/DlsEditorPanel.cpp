@@ -11,7 +11,6 @@
 #include "controls/LongChoice.h"
 #include "controls/RegionButton.h"
 #include "controls/RegionEvent.h"
-#include "controls/SpinStepCtrl.h"
 #include "controls/WaveButton.h"
 #include "controls/WaveEvent.h"
 #include "document/DlsDocument.h"
@@ -129,7 +128,7 @@ void DlsEditorPanel::Reset() {
   FillBankChoices();
   FillRegionChoices();
   FillVelocityChoice();
-  for (SpinStepCtrl* slider : m_rowSliders) slider->SetStep(1);
+  m_rows.SetStep(1);
   FillRootChoice();
   UpdateArticulationTitle();
   OnTeskDisplayChanged();

@@ -9,7 +9,9 @@
 //
 // The controls and their window ids are EditorPaneTable's and
 // ArticulationRows'; the design coordinates there are scaled once, at
-// construction, to the toolkit's metrics (PaneScale).
+// construction, to the toolkit's metrics (PaneScale). The articulation rows
+// of a notebook page are made when the page is first shown
+// (ArticulationPages).
 #ifndef MELVANE_UI_EDITOR_DLSEDITORPANEL_H
 #define MELVANE_UI_EDITOR_DLSEDITORPANEL_H
 
@@ -19,6 +21,8 @@
 #include <array>
 #include <initializer_list>
 
+#include "editor/ArticulationPages.h"
+#include "editor/PaneScale.h"
 #include "editor/model/ArticulationRows.h"
 #include "editor/model/EditorPaneMappings.h"
 #include "editor/model/EditorPaneTable.h"
@@ -39,15 +43,6 @@ class wxMenu;
 class wxScrollEvent;
 class wxItemContainer;
 class wxStaticText;
-
-// Design pixels to toolkit pixels: one factor across, one down, for the
-// whole pane.
-struct PaneScale {
-  double x = 1;
-  double y = 1;
-  int X(int design) const;
-  int Y(int design) const;
-};
 
 class DlsEditorPanel : public wxWindow {
  public:
@@ -94,10 +89,11 @@ class DlsEditorPanel : public wxWindow {
   T* ControlAs(PaneSlot slot) const {
     return dynamic_cast<T*>(m_controls[slot]);
   }
-  wxStaticText* RowLabel(int artId) const { return m_rowLabels[artId - 1]; }
-  SpinStepCtrl* RowSlider(int artId) const { return m_rowSliders[artId - 1]; }
-  NumberTextCtrl* RowField(int artId) const { return m_rowFields[artId - 1]; }
-  wxStaticText* RowUnit(int artId) const { return m_rowUnits[artId - 1]; }
+  // A row's controls; a notebook page not shown yet builds its rows first.
+  wxStaticText* RowLabel(int artId) { return m_rows.Label(artId); }
+  SpinStepCtrl* RowSlider(int artId) { return m_rows.Slider(artId); }
+  NumberTextCtrl* RowField(int artId) { return m_rows.Field(artId); }
+  wxStaticText* RowUnit(int artId) { return m_rows.Unit(artId); }
 
  private:
   static void ViewCallback(void* object, kxMessage* message);
@@ -105,12 +101,10 @@ class DlsEditorPanel : public wxWindow {
   // ---- Creation and layout (DlsEditorPanelLayout.cpp) ----
   void CreateControls();
   wxWindow* CreateControl(const PaneControl& control, wxWindow* parent);
-  void CreateArticulationRows();
   void CreateWaveViewMenu();
   PaneScale MeasureScale() const;
   void PlaceControls();
   void PlaceControl(const PaneControl& control, wxWindow* previous);
-  void PlaceArticulationRows();
   // The region map and the keyboard spread their keys over one span.
   void PlaceKeyStrip();
   // The smallest client size that shows either layout whole.
@@ -170,7 +164,6 @@ class DlsEditorPanel : public wxWindow {
   void OnEnableFilter(wxCommandEvent& event);
   void EnableArticulationRows(bool enable);
   void EnableFilterRows(bool on);
-  void EnableRow(int artId, bool enable);
   void UpdateArticulationTitle();
   void SetArticulationTitle(const wxString& title, bool notebookEnabled, bool rowsEnabled);
 
@@ -265,10 +258,7 @@ class DlsEditorPanel : public wxWindow {
 
   PaneScale m_scale;
   std::array<wxWindow*, kPaneSlotCount> m_controls{};
-  std::array<wxStaticText*, kArticulationRowCount> m_rowLabels{};
-  std::array<SpinStepCtrl*, kArticulationRowCount> m_rowSliders{};
-  std::array<NumberTextCtrl*, kArticulationRowCount> m_rowFields{};
-  std::array<wxStaticText*, kArticulationRowCount> m_rowUnits{};
+  ArticulationPages m_rows;      // the notebook's rows, each page built when first shown
   wxMenu* m_waveMenu = nullptr;  // owned by the wave view
 
   wxDECLARE_EVENT_TABLE();

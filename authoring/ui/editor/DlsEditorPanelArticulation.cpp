@@ -9,8 +9,6 @@
 
 #include "controls/EnvelopeButton.h"
 #include "controls/EnvelopeEvent.h"
-#include "controls/NumberTextCtrl.h"
-#include "controls/SpinStepCtrl.h"
 #include "document/DlsDocument.h"
 #include "editor/DlsEditorPanel.h"
 #include "hub/ViewMessages.h"
@@ -41,8 +39,8 @@ double DlsEditorPanel::StoredArticulation(int artId, int region) {
 }
 
 void DlsEditorPanel::ShowRowValue(const ArticulationRow& row, double value) {
-  RowSlider(row.artId)->SetValue(PositionFromValue(row.kind, value));
-  RowField(row.artId)->ChangeValue(ValueText(row.kind, value));
+  m_rows.SetPosition(row.artId, PositionFromValue(row.kind, value));
+  m_rows.SetText(row.artId, ValueText(row.kind, value));
 }
 
 void DlsEditorPanel::FillArticulationPage() {
@@ -57,9 +55,7 @@ void DlsEditorPanel::FillArticulationPage() {
 }
 
 void DlsEditorPanel::LoadEnvelope(int firstArtId, PaneSlot envelope) {
-  auto position = [this, firstArtId](int segment) {
-    return RowSlider(firstArtId + segment)->GetValue();
-  };
+  auto position = [this, firstArtId](int segment) { return m_rows.Position(firstArtId + segment); };
   ControlAs<EnvelopeButton>(envelope)->SetValues(
       EnvelopeTimeFraction(position(kDelay)), EnvelopeTimeFraction(position(kAttack)),
       EnvelopeTimeFraction(position(kHold)), EnvelopeTimeFraction(position(kDecay)),
@@ -109,11 +105,11 @@ void DlsEditorPanel::OnSliderScroll(wxScrollEvent& event) {
 
 void DlsEditorPanel::OnArticulationScroll(int artId) {
   const ArticulationRow& row = *FindArticulationRow(artId);
-  const int position = RowSlider(artId)->GetValue();
+  const int position = m_rows.Position(artId);
   const double value = ValueFromPosition(row.kind, position);
   m_document->SetArticulationParam(m_selection.collection, m_selection.instrument,
                                    ArticulationRegion(), artId, &value);
-  RowField(artId)->ChangeValue(ValueText(row.kind, value));
+  m_rows.SetText(artId, ValueText(row.kind, value));
   UpdateEnvelopeFromSlider(artId, position);
 }
 
@@ -127,7 +123,7 @@ void DlsEditorPanel::OnValueEntered(wxCommandEvent& event) {
 
 void DlsEditorPanel::OnArticulationEntered(int artId) {
   const ArticulationRow& row = *FindArticulationRow(artId);
-  const wxString text = RowField(artId)->GetValue();
+  const wxString text = m_rows.Text(artId);
   double typed = 0;
   // A field left as the fill wrote it changes nothing: storing its rounded
   // text would alter the value and mark the document modified.
@@ -154,7 +150,7 @@ void DlsEditorPanel::OnEnvelopeSegment(int firstArtId, int segment, double value
   if (segment < kDelay || segment > kRelease) return;
   const int artId = firstArtId + segment;
   const int position = PositionFromEnvelope(segment, value);
-  RowSlider(artId)->SetValue(position);
+  m_rows.SetPosition(artId, position);
   wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, artId + kArticulationIdOffset, position);
   OnSliderScroll(scroll);
 }
@@ -169,18 +165,11 @@ void DlsEditorPanel::OnEnableFilter(wxCommandEvent& /*event*/) {
   ReloadAudition();
 }
 
-void DlsEditorPanel::EnableRow(int artId, bool enable) {
-  for (wxWindow* control : std::initializer_list<wxWindow*>{RowLabel(artId), RowSlider(artId),
-                                                            RowField(artId), RowUnit(artId)}) {
-    control->Enable(enable);
-  }
-}
-
 void DlsEditorPanel::EnableFilterRows(bool on) {
   bool filter = false;
   if (on) filter = StoredArticulation(DlsDocument::kFilterSwitch, ArticulationRegion()) != 0;
   ControlAs<wxCheckBox>(kEnableFilterCheck)->SetValue(filter);
-  for (const int artId : kFilterRows) EnableRow(artId, filter);
+  for (const int artId : kFilterRows) m_rows.Enable(artId, filter);
 }
 
 void DlsEditorPanel::EnableArticulationRows(bool enable) {
@@ -189,7 +178,7 @@ void DlsEditorPanel::EnableArticulationRows(bool enable) {
   for (const ArticulationRow& row : ArticulationRows()) {
     const cDlsArtInfo* info = cDlsArt_GetArtInfoByID(static_cast<u32>(row.artId));
     const bool available = optional || (info != nullptr && !info->level2Only);
-    EnableRow(row.artId, available && enable);
+    m_rows.Enable(row.artId, available && enable);
   }
   m_controls[kEnableFilterCheck]->Enable(optional && enable);
   EnableFilterRows(optional && enable);

@@ -11,19 +11,19 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "controls/DeferredChoice.h"
+#include "controls/DeferredNotebook.h"
 #include "controls/EnvelopeButton.h"
 #include "controls/KeyboardButton.h"
 #include "controls/LongChoice.h"
 #include "controls/NumberTextCtrl.h"
 #include "controls/RegionButton.h"
-#include "controls/SpinStepCtrl.h"
 #include "controls/WaveButton.h"
 #include "controls/geometry/KeyStrip.h"
 #include "editor/CommandTable.h"
@@ -39,10 +39,6 @@ const wxColour kEnvelopeBackground(231, 227, 173);
 // The envelope graphs start from these values until the first fill.
 constexpr double kEnvelopeStart[6] = {0.5, 0.5, 0.5, 0, 0.5, 0};
 
-// The design height of an articulation row, which the sliders and value
-// fields fill.
-constexpr int kDesignRowHeight = 20;
-
 // The design gap above the keyboard group, and the wave view's height in a
 // pane of the smallest height.
 constexpr int kGroupGap = 5;
@@ -52,34 +48,23 @@ bool HasNaturalWidth(Kind kind) {
   return kind == Kind::Label || kind == Kind::Check || kind == Kind::Radio;
 }
 
-// Centres a control of `height` in a design box of `boxHeight` (scaled);
-// boxes of no height put the control at the box's top.
-int CentredTop(int top, int boxHeight, int height) {
-  return boxHeight > height ? top + (boxHeight - height) / 2 : top;
-}
-
-// The width a number field needs to show `text` whole.
-int FieldWidthFor(wxTextCtrl* field, const wxString& text) {
-  return field->GetSizeFromTextSize(field->GetTextExtent(text).x).x;
-}
-
-void SetTip(wxWindow* window, const char* tip) { window->SetToolTip(wxGetTranslation(tip)); }
-
 }  // namespace
-
-int PaneScale::X(int design) const { return static_cast<int>(std::lround(design * x)); }
-int PaneScale::Y(int design) const { return static_cast<int>(std::lround(design * y)); }
 
 void DlsEditorPanel::CreateControls() {
   for (const PaneControl& control : EditorPaneControls()) {
     wxWindow* parent = control.parent == kPaneItself ? this : m_controls[control.parent];
     m_controls[control.slot] = CreateControl(control, parent);
     if (control.slot == kWaveView) CreateWaveViewMenu();
-    if (control.slot == kEnableFilterCheck) CreateArticulationRows();
   }
-  auto* notebook = ControlAs<wxNotebook>(kNotebook);
-  notebook->ChangeSelection(0);
   m_scale = MeasureScale();
+  m_rows.Attach(
+      {m_controls[kVolumeEgPageSlot], m_controls[kPitchEgPageSlot],
+       m_controls[kModulationLfoPageSlot], m_controls[kVibratoLfoPageSlot],
+       m_controls[kFilterPageSlot], m_controls[kAdvancedPageSlot], m_controls[kOutputPageSlot]},
+      m_scale);
+  auto* notebook = ControlAs<DeferredNotebook>(kNotebook);
+  notebook->SetPageShowing([this](size_t page) { m_rows.Build(static_cast<int>(page)); });
+  notebook->ChangeSelection(0);
   PlaceControls();
 }
 
@@ -131,7 +116,7 @@ wxWindow* DlsEditorPanel::CreateControl(const PaneControl& control, wxWindow* pa
       return view;
     }
     case Kind::Notebook:
-      return new wxNotebook(parent, id, at, size, 0, "notebook");
+      return new DeferredNotebook(parent, id, at, size, 0, "notebook");
     case Kind::Page: {
       auto* page =
           new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
@@ -170,72 +155,23 @@ void DlsEditorPanel::CreateWaveViewMenu() {
   ControlAs<WaveButton>(kWaveView)->SetPopupMenu(m_waveMenu);
 }
 
-void DlsEditorPanel::CreateArticulationRows() {
-  static constexpr PaneSlot kPages[kArticulationPageCount] = {
-      kVolumeEgPageSlot, kPitchEgPageSlot,  kModulationLfoPageSlot, kVibratoLfoPageSlot,
-      kFilterPageSlot,   kAdvancedPageSlot, kOutputPageSlot};
-  for (const ArticulationRow& row : ArticulationRows()) {
-    wxWindow* page = m_controls[kPages[row.page]];
-    const int id = row.artId + kArticulationIdOffset;
-    const int index = row.artId - 1;
-    m_rowLabels[index] =
-        new wxStaticText(page, wxID_ANY, wxGetTranslation(row.label), wxDefaultPosition,
-                         wxDefaultSize, wxALIGN_RIGHT | wxST_NO_AUTORESIZE, "staticText");
-    m_rowSliders[index] = new SpinStepCtrl(page, id, 0, 0, row.sliderMax, wxDefaultPosition,
-                                           wxSize(200, kDesignRowHeight), wxSL_HORIZONTAL,
-                                           wxDefaultValidator, "slider");
-    m_rowFields[index] =
-        new NumberTextCtrl(page, id, wxEmptyString, wxDefaultPosition, wxSize(45, 20),
-                           wxTE_PROCESS_ENTER | wxTE_CENTRE, wxDefaultValidator, "text");
-    if (const auto range = ArticulationFieldRange(row)) {
-      m_rowFields[index]->SetRange(range->step, range->minimum, range->maximum, range->format);
-    }
-    m_rowUnits[index] = new wxStaticText(page, wxID_ANY, wxGetTranslation(row.unit),
-                                         wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    if (row.hidden) {
-      for (wxWindow* control : std::initializer_list<wxWindow*>{
-               m_rowLabels[index], m_rowSliders[index], m_rowFields[index], m_rowUnits[index]}) {
-        control->Hide();
-      }
-    }
-  }
-  SetTip(RowSlider(12), "Attack Time = Attack Time + (Velocity/128)*Velocity to Attack");
-  SetTip(RowSlider(13), "Decay Time = Decay Time + (Pitch/128)*Key to Decay");
-  SetTip(RowLabel(14), "Hold Time = Hold Time + (Pitch/128)*Key to Hold");
-}
-
 PaneScale DlsEditorPanel::MeasureScale() const {
   PaneScale scale;
-  auto widen = [&scale](int needed, int design) {
-    if (design > 0) scale.x = std::max(scale.x, static_cast<double>(needed) / design);
-  };
-  auto heighten = [&scale](int needed, int design) {
-    if (design > 0) scale.y = std::max(scale.y, static_cast<double>(needed) / design);
-  };
   for (const PaneControl& control : EditorPaneControls()) {
+    // Only these kinds ask for room; a best size is dear to work out (a
+    // choice measures every entry), so no other control is asked for one.
     wxWindow* window = m_controls[control.slot];
-    const wxSize best = window->GetBestSize();
     const bool labelled = control.label[0] != '\0';
     if (HasNaturalWidth(control.kind) && labelled) {
-      widen(best.x, control.width);
-      heighten(best.y, control.height);
+      const wxSize best = window->GetBestSize();
+      scale.Widen(best.x, control.width);
+      scale.Heighten(best.y, control.height);
     } else if (control.kind == Kind::Slider) {
-      heighten(best.y, control.height);
+      scale.Heighten(window->GetBestSize().y, control.height);
     }
   }
-  for (const ArticulationRow& row : ArticulationRows()) {
-    if (row.hidden) continue;
-    const RowGeometry design = ArticulationRowGeometry(row);
-    NumberTextCtrl* field = RowField(row.artId);
-    widen(RowLabel(row.artId)->GetBestSize().x, design.label.width);
-    widen(RowUnit(row.artId)->GetBestSize().x, design.unit.width);
-    for (const int position : {0, row.sliderMax}) {
-      const wxString text = ValueText(row.kind, ValueFromPosition(row.kind, position));
-      widen(FieldWidthFor(field, text), design.field.width);
-    }
-    heighten(RowSlider(row.artId)->GetBestSize().y, design.slider.height);
-    heighten(field->GetBestSize().y, design.field.height);
-  }
+  // Rows of every page count, built or not.
+  ArticulationPages::Measure(m_controls[kVolumeEgPageSlot], scale);
   return scale;
 }
 
@@ -246,7 +182,6 @@ void DlsEditorPanel::PlaceControls() {
     previous = m_controls[control.slot];
   }
   PlaceKeyStrip();
-  PlaceArticulationRows();
   SetMinSize(LayoutExtent() + 2 * GetWindowBorderSize());
 }
 
@@ -276,7 +211,8 @@ wxSize DlsEditorPanel::LayoutExtent() const {
 
 void DlsEditorPanel::PlaceControl(const PaneControl& control, wxWindow* previous) {
   wxWindow* window = m_controls[control.slot];
-  const wxSize best = window->GetBestSize();
+  // Controls that keep the design's size need no best size.
+  auto best = [window] { return window->GetBestSize(); };
   int x = m_scale.X(control.x);
   const int y = m_scale.Y(control.y);
   const int width = m_scale.X(control.width);
@@ -300,45 +236,21 @@ void DlsEditorPanel::PlaceControl(const PaneControl& control, wxWindow* previous
       return;
     case Kind::Button:
     case Kind::PictureButton:
-      window->SetSize(x, CentredTop(y, height, best.y), best.x, best.y);
+      window->SetSize(x, CentredTop(y, height, best().y), best().x, best().y);
       return;
     case Kind::Slider:
-      window->SetSize(x, y, width, std::max(height, best.y));
+      window->SetSize(x, y, width, std::max(height, best().y));
       return;
     case Kind::Choice:
     case Kind::LongChoice:
     case Kind::NumberField:
-      window->SetSize(x, CentredTop(y, height, best.y), width, best.y);
+      window->SetSize(x, CentredTop(y, height, best().y), width, best().y);
       return;
     case Kind::Label:
     case Kind::Check:
     case Kind::Radio:
-      window->SetSize(x, CentredTop(y, height, best.y), std::max(width, best.x), best.y);
+      window->SetSize(x, CentredTop(y, height, best().y), std::max(width, best().x), best().y);
       return;
-  }
-}
-
-void DlsEditorPanel::PlaceArticulationRows() {
-  for (const ArticulationRow& row : ArticulationRows()) {
-    if (row.hidden) continue;
-    const RowGeometry design = ArticulationRowGeometry(row);
-    auto place = [this](wxWindow* window, const RowRect& rect) {
-      const int height = std::max(m_scale.Y(rect.height), window->GetBestSize().y);
-      const int rowHeight = m_scale.Y(kDesignRowHeight);
-      const int top = m_scale.Y(rect.y);
-      window->SetSize(m_scale.X(rect.x), CentredTop(top, rowHeight, height), m_scale.X(rect.width),
-                      height);
-    };
-    auto placeText = [this](wxWindow* window, const RowRect& rect) {
-      const int height = window->GetBestSize().y;
-      window->SetSize(m_scale.X(rect.x),
-                      CentredTop(m_scale.Y(rect.y), m_scale.Y(rect.height), height),
-                      m_scale.X(rect.width), height);
-    };
-    placeText(RowLabel(row.artId), design.label);
-    place(RowSlider(row.artId), design.slider);
-    placeText(RowField(row.artId), design.field);
-    placeText(RowUnit(row.artId), design.unit);
   }
 }
 

@@ -6,25 +6,11 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
-#include "controls/NumberTextCtrl.h"
 #include "controls/RegionButton.h"
 #include "document/DlsDocument.h"
 #include "editor/DlsEditorPanel.h"
 #include "editor/model/TeskLimits.h"
 #include "hub/FrameServices.h"
-
-namespace {
-
-// Red, or the theme's own text colour: a fixed black would hide the
-// disabled look of a control.
-void Paint(wxWindow* window, bool outside) {
-  window->SetForegroundColour(outside ? *wxRED : wxNullColour);
-  window->Refresh();
-}
-
-bool IsRed(wxWindow* window) { return window->GetForegroundColour() == *wxRED; }
-
-}  // namespace
 
 bool DlsEditorPanel::IsTeskDisplayOn() const { return m_context.services.IsTeskDisplayOn(); }
 
@@ -36,26 +22,23 @@ void DlsEditorPanel::MarkTeskUnsupported() {
     m_document->GetArticulationParam(m_selection.collection, m_selection.instrument,
                                      m_selection.region, artId, &value);
     const bool outside = on && !IsWithinTeskLimits(artId, value);
-    if (IsRed(RowLabel(artId)) == outside) continue;
-    Paint(RowLabel(artId), outside);
-    Paint(RowField(artId), outside);
-    Paint(RowUnit(artId), outside);
+    if (m_rows.IsRed(artId) != outside) m_rows.Paint(artId, outside);
   }
 }
 
 void DlsEditorPanel::MarkReleaseLabel() {
   const bool release = ControlAs<wxRadioButton>(kReleaseRadio)->GetValue();
-  Paint(m_controls[kReleaseLabel], IsTeskDisplayOn() && release);
+  PaintRed(m_controls[kReleaseLabel], IsTeskDisplayOn() && release);
 }
 
 void DlsEditorPanel::MarkKeyGroupLabel() {
   const bool keyGroup = ControlAs<wxChoice>(kKeyGroupChoice)->GetSelection() > 0;
-  Paint(m_controls[kKeyGroupLabel], IsTeskDisplayOn() && keyGroup);
+  PaintRed(m_controls[kKeyGroupLabel], IsTeskDisplayOn() && keyGroup);
 }
 
 void DlsEditorPanel::MarkSelfNoExclusive() {
   const bool ticked = ControlAs<wxCheckBox>(kSelfNoExclusiveCheck)->GetValue();
-  Paint(m_controls[kSelfNoExclusiveCheck], IsTeskDisplayOn() && ticked);
+  PaintRed(m_controls[kSelfNoExclusiveCheck], IsTeskDisplayOn() && ticked);
 }
 
 void DlsEditorPanel::OnTeskDisplayChanged() {

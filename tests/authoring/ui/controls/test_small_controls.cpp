@@ -1,13 +1,15 @@
-// The step slider, the number field, the bitmap button and the deferred
-// choice on screen.
+// The step slider, the number field, the bitmap button, the deferred
+// choice and the deferred notebook on screen.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "ControlHarness.h"
 #include "Screenshot.h"
 #include "controls/BitmapButton.h"
 #include "controls/DeferredChoice.h"
+#include "controls/DeferredNotebook.h"
 #include "controls/NumberTextCtrl.h"
 #include "controls/SpinStepCtrl.h"
 
@@ -234,6 +236,59 @@ TEST(DeferredChoice, ChangesToItsEntriesApplyToTheWaitingOnes) {
   EXPECT_FALSE(choice->IsDeferred());
   EXPECT_TRUE(choice->IsEmpty());
   EXPECT_EQ(choice->GetSelection(), wxNOT_FOUND);
+}
+
+// A notebook of three empty pages that notes each page it is told of and
+// the page shown at that moment.
+class NotebookOnScreen : public testing::Test {
+ protected:
+  void SetUp() override {
+    notebook = new DeferredNotebook(host.parent(), wxID_ANY, wxPoint(10, 10), wxSize(500, 300));
+    for (const char* title : {"First", "Second", "Third"}) {
+      notebook->AddPage(new wxPanel(notebook), title);
+    }
+    notebook->SetPageShowing([this](size_t page) {
+      told.push_back({page, notebook->GetSelection()});
+    });
+    host.Show();
+  }
+  // A point on the tab of `page`, found with the notebook's own hit test.
+  wxPoint TabOf(int page) {
+    for (int y = 2; y < 60; y += 2) {
+      for (int x = 2; x < notebook->GetSize().x; x += 3) {
+        if (notebook->HitTest(wxPoint(x, y)) == page) return {x, y};
+      }
+    }
+    ADD_FAILURE() << "no tab of page " << page;
+    return {0, 0};
+  }
+  // Each page told of was about to show: another page was shown then.
+  void ExpectToldBeforeShown() {
+    for (const auto& [page, shown] : told) EXPECT_NE(static_cast<int>(page), shown) << page;
+  }
+
+  ControlHost host{1};
+  DeferredNotebook* notebook = nullptr;
+  std::vector<std::pair<size_t, int>> told;  // page about to show, page shown
+};
+
+TEST_F(NotebookOnScreen, TheProgramsSelectionsTellThePageBeforeItShows) {
+  notebook->ChangeSelection(2);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back().first, 2u);
+  notebook->SetSelection(1);
+  EXPECT_EQ(told.back().first, 1u);
+  ExpectToldBeforeShown();
+  EXPECT_EQ(notebook->GetSelection(), 1);
+}
+
+TEST_F(NotebookOnScreen, PickingATabTellsItsPageBeforeItShows) {
+  const wxPoint tab = TabOf(2);
+  Mouse(notebook).Click(tab.x, tab.y);
+  ASSERT_TRUE(WaitFor([this] { return notebook->GetSelection() == 2; }, 2.0));
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back().first, 2u);
+  ExpectToldBeforeShown();
 }
 
 }  // namespace

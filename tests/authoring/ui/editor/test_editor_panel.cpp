@@ -14,7 +14,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <array>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DocumentFixture.h"
@@ -26,6 +29,7 @@
 #include "controls/NumberTextCtrl.h"
 #include "controls/RegionButton.h"
 #include "controls/SpinStepCtrl.h"
+#include "controls/geometry/EnvelopeGraph.h"
 #include "document/DlsDocument.h"
 #include "editor/DlsEditorPanel.h"
 #include "frame/AuthoringApp.h"
@@ -444,6 +448,156 @@ TEST_F(EditorPanelTest, TeskColoursMarkKeyGroupsAndSelfNoExclusive) {
   SelectRegion(1, 0);
   EXPECT_NE(m_pane->Control(kKeyGroupLabel)->GetForegroundColour(), *wxRED);
   EXPECT_NE(m_pane->Control(kSelfNoExclusiveCheck)->GetForegroundColour(), *wxRED);
+}
+
+// ---- Articulation pages built when first shown ----
+
+// What one row of a page shows, control by control.
+struct RowLook {
+  int position;
+  wxString text;
+  int step;
+  wxString label, unit, labelTip, sliderTip;
+  std::array<bool, 4> enabled;  // label, slider, field, unit
+  std::array<bool, 4> shown;
+  std::array<bool, 3> red;  // label, field, unit
+  std::array<wxRect, 4> rects;
+  bool operator==(const RowLook& other) const = default;
+};
+
+void PrintTo(const RowLook& look, std::ostream* out) {
+  *out << "position " << look.position << ", text '" << look.text << "', step " << look.step
+       << ", '" << look.label << "' / '" << look.unit << "', enabled";
+  for (const bool on : look.enabled) *out << " " << on;
+  *out << ", shown";
+  for (const bool on : look.shown) *out << " " << on;
+  *out << ", red";
+  for (const bool on : look.red) *out << " " << on;
+  *out << ", at";
+  for (const wxRect& rect : look.rects) {
+    *out << " " << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
+  }
+}
+
+RowLook LookOf(DlsEditorPanel& pane, int artId) {
+  wxStaticText* label = pane.RowLabel(artId);
+  SpinStepCtrl* slider = pane.RowSlider(artId);
+  NumberTextCtrl* field = pane.RowField(artId);
+  wxStaticText* unit = pane.RowUnit(artId);
+  auto red = [](wxWindow* window) { return window->GetForegroundColour() == *wxRED; };
+  return {slider->GetValue(),
+          field->GetValue(),
+          slider->GetStep(),
+          label->GetLabel(),
+          unit->GetLabel(),
+          label->GetToolTipText(),
+          slider->GetToolTipText(),
+          {label->IsEnabled(), slider->IsEnabled(), field->IsEnabled(), unit->IsEnabled()},
+          {label->IsShown(), slider->IsShown(), field->IsShown(), unit->IsShown()},
+          {red(label), red(field), red(unit)},
+          {label->GetRect(), slider->GetRect(), field->GetRect(), unit->GetRect()}};
+}
+
+struct LatePageCase {
+  const char* name;
+  ArticulationPage page;
+  PaneSlot slot;
+  bool waitsAtStart;                 // the first page is built with the pane
+  std::optional<PaneSlot> envelope;  // the graph that follows the page's rows
+};
+
+void PrintTo(const LatePageCase& page, std::ostream* out) { *out << page.name; }
+
+const LatePageCase kLatePages[] = {
+    {"VolumeEg", kVolumeEgPage, kVolumeEgPageSlot, false, kVolumeEnvelope},
+    {"PitchEg", kPitchEgPage, kPitchEgPageSlot, true, kPitchEnvelope},
+    {"ModulationLfo", kModulationLfoPage, kModulationLfoPageSlot, true, std::nullopt},
+    {"VibratoLfo", kVibratoLfoPage, kVibratoLfoPageSlot, true, std::nullopt},
+    {"Filter", kFilterPage, kFilterPageSlot, true, std::nullopt},
+    {"Advanced", kAdvancedPage, kAdvancedPageSlot, true, std::nullopt},
+    {"Output", kOutputPage, kOutputPageSlot, true, std::nullopt},
+};
+
+// The fixture's pane builds a page when first asked; a second pane over the
+// same document has every page built before anything reaches it. Both hear
+// the same selections, so the page must show the same in both.
+class LateArticulationPages : public EditorPanelTest,
+                              public testing::WithParamInterface<LatePageCase> {
+ protected:
+  static bool HasRows(wxWindow* page) {
+    for (wxWindow* child : page->GetChildren()) {
+      if (dynamic_cast<SpinStepCtrl*>(child) != nullptr) return true;
+    }
+    return false;
+  }
+};
+
+TEST_P(LateArticulationPages, ShowWhatThePageShowsWhenBuiltAtOnce) {
+  const LatePageCase& page = GetParam();
+  EXPECT_EQ(HasRows(m_pane->Control(page.slot)), !page.waitsAtStart);
+  auto* atOnce = new DlsEditorPanel(m_frame, wxGetApp().Context());
+  for (const ArticulationRow& row : ArticulationRows()) atOnce->RowLabel(row.artId);
+  atOnce->Reset();
+  Send(VM_SELECT_NONE, {});
+
+  // Region 1 of instrument 1 has its own articulation: values off their
+  // defaults on every page, one past its slider's end (Pitch EG attack),
+  // and some the handset player cannot play (red with the display on).
+  for (const auto& [artId, value] : std::initializer_list<std::pair<int, double>>{{6, 3.8},
+                                                                                  {13, 1200},
+                                                                                  {16, 55.0},
+                                                                                  {51, -700},
+                                                                                  {48, -1},
+                                                                                  {36, 6},
+                                                                                  {3, 7.5},
+                                                                                  {47, 150},
+                                                                                  {26, 9000},
+                                                                                  {33, 2400},
+                                                                                  {44, 50},
+                                                                                  {39, -12},
+                                                                                  {52, -250},
+                                                                                  {57, 30}}) {
+    Store(1, 1, artId, value);
+  }
+  m_services.teskDisplay = true;
+  SelectInstrument(1);
+  SelectInstrument(0);  // disables the rows and shows the defaults
+  SelectRegion(1, 1);
+  ASSERT_EQ(Title(), "Region Articulation");
+  EXPECT_EQ(HasRows(m_pane->Control(page.slot)), !page.waitsAtStart);
+
+  int rows = 0;
+  for (const ArticulationRow& row : ArticulationRows()) {
+    if (row.page != page.page) continue;
+    ++rows;
+    EXPECT_EQ(LookOf(*m_pane, row.artId), LookOf(*atOnce, row.artId)) << "art id " << row.artId;
+  }
+  EXPECT_GT(rows, 0);
+  if (page.envelope) {
+    auto values = [slot = *page.envelope](DlsEditorPanel& pane) {
+      const EnvelopeValues& v = pane.ControlAs<EnvelopeButton>(slot)->Graph().Values();
+      return std::array<double, 6>{v.delay, v.attack, v.hold, v.decay, v.sustain, v.release};
+    };
+    EXPECT_EQ(values(*m_pane), values(*atOnce));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pane, LateArticulationPages, testing::ValuesIn(kLatePages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Showing a page builds its rows first, whichever way it is selected.
+TEST_F(EditorPanelTest, SelectingAPageBuildsItsRowsFirst) {
+  SelectRegion(1, 1);
+  auto* notebook = m_pane->ControlAs<wxNotebook>(kNotebook);
+  wxWindow* output = m_pane->Control(kOutputPageSlot);
+  wxWindow* lfo = m_pane->Control(kModulationLfoPageSlot);
+  ASSERT_TRUE(output->GetChildren().empty());
+  ASSERT_TRUE(lfo->GetChildren().empty());
+  notebook->ChangeSelection(kOutputPage);  // no page events
+  EXPECT_EQ(output->GetChildren().size(), 7u * 4);
+  notebook->SetSelection(kModulationLfoPage);  // with the page events, as a picked tab
+  EXPECT_EQ(lfo->GetChildren().size(), 9u * 4);
+  EXPECT_EQ(m_pane->RowField(52)->GetValue(), ValueText(ArticulationKind::Pan, Stored(1, 1, 52)));
 }
 
 // ---- Layout ----
