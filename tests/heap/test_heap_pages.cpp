@@ -20,6 +20,16 @@ bool SetUpHeap() {
   return applied;
 }
 
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+
+TEST(HeapPages, ASanitizersAllocatorIsLeftAlone) { EXPECT_FALSE(SetUpHeap()); }
+
+#else
+
+namespace {
+
 struct Mapping {
   std::uintptr_t start = 0;
   std::uintptr_t end = 0;
@@ -62,12 +72,6 @@ struct FreeBlock {
 using Block = std::unique_ptr<void, FreeBlock>;
 
 }  // namespace
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-
-TEST(HeapPages, ASanitizersAllocatorIsLeftAlone) { EXPECT_FALSE(SetUpHeap()); }
-
-#else
 
 // The heap's top is advised and a step long; blocks that the older, small
 // part of the heap cannot hold come from the advised step.
