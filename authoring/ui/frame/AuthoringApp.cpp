@@ -9,6 +9,7 @@
 #include <wx/html/helpctrl.h>
 #include <wx/splash.h>
 #include <wx/stdpaths.h>
+#include <wx/uilocale.h>
 #include <wx/window.h>
 
 #include "convertor/model/ConvertorRules.h"
@@ -104,8 +105,6 @@ bool AuthoringApp::Init() {
   if (config->ReadBool("/Display/Splash", true)) ShowSplash();
 
   CreateCore();
-  MidiInDeviceList devices = ListMidiInDevices();
-  if (!devices.empty()) m_midiIn = std::make_unique<MidiInDeviceList>(std::move(devices));
 
   auto* frame =
       new MainFrame(Context(), "Melvane", wxPoint(50, 50), wxDefaultSize, wxDEFAULT_FRAME_STYLE);
@@ -138,6 +137,14 @@ void AuthoringApp::OnEventLoopEnter(wxEventLoopBase* loop) {
       OpenCommandLineFiles();
     }
   });
+}
+
+// The program sets no language of its own, so the toolkit's locale stays the
+// standard C one, which reads left to right. The toolkit's own answer would
+// first build its table of every language it knows.
+wxLayoutDirection AuthoringApp::GetLayoutDirection() const {
+  if (wxUILocale::GetCurrent().GetName() == "C") return wxLayout_LeftToRight;
+  return wxApp::GetLayoutDirection();
 }
 
 void AuthoringApp::ShowSplash() {
@@ -202,8 +209,17 @@ bool AuthoringApp::ResetSynthesizer() {
   return true;
 }
 
+MidiInDeviceList* AuthoringApp::GetMidiIn() {
+  if (!m_midiInListed) {
+    m_midiInListed = true;
+    MidiInDeviceList devices = ListMidiInDevices();
+    if (!devices.empty()) m_midiIn = std::make_unique<MidiInDeviceList>(std::move(devices));
+  }
+  return m_midiIn.get();
+}
+
 bool AuthoringApp::OpenMidiIn(MidiInDevice* device) {
-  if (!m_midiIn || device == nullptr || device->handle) return false;
+  if (GetMidiIn() == nullptr || device == nullptr || device->handle) return false;
   auto handle = std::make_unique<melmidi::MidiIn>();
   void (*forward)(uint32_t) = &ForwardMidiIn;
   // Words arrive on the connection's thread; the forward function takes them on ours.

@@ -26,14 +26,17 @@ class AuthoringApp : public wxApp {
 
   bool OnInit() override { return Init(); }
   void OnEventLoopEnter(wxEventLoopBase* loop) override;
+  // The direction of the toolkit's locale, which the top windows take.
+  wxLayoutDirection GetLayoutDirection() const override;
 
   // The start-up sequence: settings, splash screen, synthesizer holder,
   // document, main frame, synthesizer selection, command line.
   virtual bool Init();
   virtual DlsDocument* GetDocument() { return m_document.get(); }
   virtual SynthesizerLibrary* GetSynthesizer() { return m_synthesizer.get(); }
-  // The MIDI-input devices of the system, or null when it has no sequencer.
-  virtual MidiInDeviceList* GetMidiIn() { return m_midiIn.get(); }
+  // The MIDI-input devices of the system, or null when it has no sequencer;
+  // listed when first asked for.
+  virtual MidiInDeviceList* GetMidiIn();
   virtual bool SelectSynthesizer(int index);
   virtual bool ResetSynthesizer();
   virtual bool OpenMidiIn(MidiInDevice* device);
@@ -68,6 +71,7 @@ class AuthoringApp : public wxApp {
   std::unique_ptr<SynthesizerLibrary> m_synthesizer;
   std::unique_ptr<DlsDocument> m_document;
   std::unique_ptr<MidiInDeviceList> m_midiIn;
+  bool m_midiInListed = false;
   std::unique_ptr<wxHtmlHelpController> m_help;
   FrameServices* m_frameServices = nullptr;
   std::unique_ptr<FrameServices> m_servicesRelay;

@@ -1,4 +1,4 @@
-// The engine's own small sound set, synthesized when the engine starts: one
+// The engine's own small sound set, synthesized when first played: one
 // instrument per General MIDI family of eight programs and one drum kit.
 #ifndef SYNTHENGINE_BUILTIN_SOUNDS_H
 #define SYNTHENGINE_BUILTIN_SOUNDS_H

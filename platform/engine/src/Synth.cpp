@@ -35,10 +35,7 @@ int32_t ToMix(float value) {
 }  // namespace
 
 Synth::Synth()
-    : voices_(kVoicePool),
-      voiceLimit_(kVoicesPerControlValue * (kDefaultControlValue + 1)),
-      builtinMelodic_(std::make_shared<SoundSet>(MakeBuiltinMelodic())),
-      builtinDrums_(std::make_shared<SoundSet>(MakeBuiltinDrums())) {}
+    : voices_(kVoicePool), voiceLimit_(kVoicesPerControlValue * (kDefaultControlValue + 1)) {}
 
 void Synth::Reset() {
   for (Voice& voice : voices_) voice.Kill();
@@ -135,16 +132,26 @@ void Synth::ReplaceDlsSounds(SoundSet sounds) {
   dls_ = std::move(sounds);
 }
 
-const Instrument* Synth::InstrumentFor(const Channel& channel) const {
+const SoundSet& Synth::BuiltinMelodic() {
+  if (!builtinMelodic_) builtinMelodic_ = std::make_shared<const SoundSet>(MakeBuiltinMelodic());
+  return *builtinMelodic_;
+}
+
+const SoundSet& Synth::BuiltinDrums() {
+  if (!builtinDrums_) builtinDrums_ = std::make_shared<const SoundSet>(MakeBuiltinDrums());
+  return *builtinDrums_;
+}
+
+const Instrument* Synth::InstrumentFor(const Channel& channel) {
   switch (channel.bank) {
     case kBankDls:
       return static_cast<size_t>(channel.program) < dls_.instruments.size()
                  ? &dls_.instruments[channel.program]
                  : nullptr;
     case kBankDrums:
-      return &builtinDrums_->instruments.front();
+      return &BuiltinDrums().instruments.front();
     default:
-      return &builtinMelodic_->instruments[channel.program / 8];
+      return &BuiltinMelodic().instruments[channel.program / 8];
   }
 }
 

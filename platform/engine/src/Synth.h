@@ -74,7 +74,9 @@ class Synth {
     bool sustain = false;
   };
 
-  const Instrument* InstrumentFor(const Channel& channel) const;
+  const Instrument* InstrumentFor(const Channel& channel);
+  const SoundSet& BuiltinMelodic();
+  const SoundSet& BuiltinDrums();
   NoteInputs InputsFor(int channel, int key, int velocity) const;
   void UpdateChannelVoices(int channel);
   void ReleaseOrSustain(Voice& voice) const;
@@ -87,6 +89,8 @@ class Synth {
   int voiceLimit_;
   uint64_t nextSerial_ = 0;
   bool rendering_ = false;
+  // Synthesized when a channel first plays them: an engine that plays only a
+  // collection's own instruments never needs them.
   std::shared_ptr<const SoundSet> builtinMelodic_;
   std::shared_ptr<const SoundSet> builtinDrums_;
   SoundSet dls_;

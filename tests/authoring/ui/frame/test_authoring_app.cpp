@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/uilocale.h>
 
 #include <vector>
 
@@ -39,6 +41,16 @@ TEST(AuthoringApp, CreatesAndDestroysTheCore) {
   EXPECT_NE(wxGetApp().GetSynthesizer(), nullptr);
   wxGetApp().DestroyCore();
   EXPECT_EQ(wxGetApp().GetDocument(), nullptr);
+}
+
+// The program's answer is the one the toolkit gives for its locale, and a
+// new top window takes it.
+TEST(AuthoringApp, TopWindowsReadInTheDirectionOfTheToolkitsLocale) {
+  const wxLayoutDirection locales = wxUILocale::GetCurrent().GetLayoutDirection();
+  EXPECT_EQ(wxGetApp().GetLayoutDirection(), locales);
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "direction");
+  EXPECT_EQ(frame->GetLayoutDirection(), locales);
+  frame->Destroy();
 }
 
 }  // namespace
