@@ -1,9 +1,12 @@
 // Reads arbitrary bytes as a Standard MIDI File. Whatever decodes must be a
 // sound song: it writes, the written file decodes to the same events, and
 // the decoded file writes again into the same bytes. A walk over the bytes
-// takes what the reader takes and meets the events the reader stores. The
-// SP-MIDI conversion written over the song writes what a converted copy
-// writes, and the Mobile XMF builder takes the bytes without harm.
+// takes what the reader takes and meets the events the reader stores; the
+// reading that notes faults stores the same song and notes the first
+// channel message the walk finds with a status bit in its data. The SP-MIDI
+// conversion written over the song writes what a converted copy writes, and
+// the Mobile XMF builder takes the bytes without harm, building the same
+// file from a song read before.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,11 +55,23 @@ void checkRewrite(const cMidiSong& song) {
 struct WalkCheck {
   const cMidiSong* song;
   u32 visited = 0;
+  cMidiDecFault fault{};
 };
+
+void noteFault(cMidiDecFault* fault, const cMidiDecEvent& event) {
+  if (fault->found || cMidiDec_GetMessageType(event.lead[0]) != cMIDIDEC_CHANNEL) return;
+  for (u32 i = 0; i < event.restCount; ++i) {
+    if ((event.rest[i] & 0x80) != 0) {
+      *fault = cMidiDecFault{1, event.track, event.index, event.rest[i]};
+      return;
+    }
+  }
+}
 
 void checkVisit(void* context, const cMidiDecEvent* event) {
   auto* check = static_cast<WalkCheck*>(context);
   ++check->visited;
+  noteFault(&check->fault, *event);
   const cMidiSong* song = check->song;
   if (song == nullptr) return;
   if (event->track >= song->header->trackCount || event->index >= song->counts[event->track]) {
@@ -78,6 +93,11 @@ void checkWalk(const uint8_t* data, size_t size, const cMidiSong* song) {
   u32 events = 0;
   for (u16 t = 0; t < song->header->trackCount; ++t) events += song->counts[t];
   if (check.visited != events) __builtin_trap();
+  cMidiDecFault fault{};
+  cMidiSong* noting = cMidiDec_NotingFault(data, static_cast<u32>(size), nullptr, &fault);
+  if (noting == nullptr || !sameEvents(*song, *noting)) __builtin_trap();
+  if (std::memcmp(&fault, &check.fault, sizeof fault) != 0) __builtin_trap();
+  cMidi_Delete(noting);
 }
 
 // The song's file, or an empty one when it does not write.
@@ -104,16 +124,24 @@ void checkSpMidi(const uint8_t* data, size_t size) {
   cMidi_Delete(applied);
 }
 
+// Writes the model's file, if there is a model, and deletes the model.
+void writeModel(cXmfFile* file, Written* out) {
+  if (file != nullptr && !cXmf_GetFile(file, &out->image, &out->size)) __builtin_trap();
+  cXmf_Delete(file);
+}
+
 void checkBuild(const uint8_t* data, size_t size) {
-  cXmfFile* file = cXmfBld_Build_DefaultXmf2(nullptr, 0, data, static_cast<u32>(size));
-  if (file == nullptr) return;
-  u8* image = nullptr;
-  u32 length = 0;
-  if (!cXmf_GetFile(file, &image, &length) || !cXmfBld_CheckXmfAlignment(image, length)) {
+  const auto length = static_cast<u32>(size);
+  Written fromImage(nullptr);
+  writeModel(cXmfBld_Build_DefaultXmf2(nullptr, 0, data, length), &fromImage);
+  if (fromImage.image != nullptr && !cXmfBld_CheckXmfAlignment(fromImage.image, fromImage.size)) {
     __builtin_trap();
   }
-  cXmf_FreeFile(image);
-  cXmf_Delete(file);
+  cMidiSong* song = cMidiDec_NotingFault(data, length, nullptr, nullptr);
+  Written fromSong(nullptr);
+  writeModel(cXmfBld_BuildSong_Xmf2(nullptr, 0, data, length, song, cXmfBld_GetDefaultParamXmf2()),
+             &fromSong);
+  if (!(fromSong == fromImage)) __builtin_trap();
 }
 
 }  // namespace

@@ -153,6 +153,16 @@ TEST_P(AcceptedFiles, WalkVisitsWhatTheReaderStores) {
             1);
 }
 
+TEST_P(AcceptedFiles, ReadingThatNotesFaultsStoresTheSameSong) {
+  const AcceptCase& c = GetParam();
+  cMidiDecFault fault{1, 7, 7, 0xAA};
+  SongPtr song(
+      cMidiDec_NotingFault(c.image.data(), static_cast<uint32_t>(c.image.size()), nullptr, &fault));
+  ASSERT_NE(song, nullptr) << std::hex << cError_GetLastError();
+  EXPECT_EQ(toPlain(*song), c.expected);
+  EXPECT_EQ(fault.found, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Reader, AcceptedFiles, ::testing::ValuesIn(acceptCases()),
                          [](const auto& info) { return info.param.name; });
 
@@ -268,6 +278,17 @@ TEST_P(RejectedFiles, WalkRefusesWithTheReadersCode) {
   cError_SetError(0);
   EXPECT_FALSE(walk(c.image).read);
   EXPECT_EQ(cError_GetLastError(), c.code) << std::hex << cError_GetLastError();
+}
+
+TEST_P(RejectedFiles, ReadingThatNotesFaultsRefusesWithTheReadersCode) {
+  const RejectCase& c = GetParam();
+  cError_SetError(0);
+  cMidiDecFault fault{1, 7, 7, 0xAA};
+  EXPECT_EQ(
+      cMidiDec_NotingFault(c.image.data(), static_cast<uint32_t>(c.image.size()), nullptr, &fault),
+      nullptr);
+  EXPECT_EQ(cError_GetLastError(), c.code) << std::hex << cError_GetLastError();
+  EXPECT_EQ(fault.found, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, RejectedFiles, ::testing::ValuesIn(rejectCases()),

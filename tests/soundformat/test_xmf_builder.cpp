@@ -392,8 +392,12 @@ class XmfBuilds : public testing::TestWithParam<BuildCase> {
     return writeSong(s.get());
   }
 
-  XmfPtr Build() const {
+  // With `decodedBefore`, the builder is handed the song as the reader
+  // read it, with its image.
+  XmfPtr Build(bool decodedBefore = false) const {
     const BuildCase& c = GetParam();
+    const Bytes midi = song();
+    cMidiSong* decoded = decodedBefore ? cMidiDec(midi.data(), u32(midi.size()), nullptr) : nullptr;
     const Bytes title = letters(c.titleLength);
     const Bytes dls = DlsInput();
     if (c.mobile) {
@@ -405,7 +409,9 @@ class XmfBuilds : public testing::TestWithParam<BuildCase> {
       p.smfFormat = c.preparation == 2 ? 0 : cXMFBLD_KEEP_FORMAT;
       cXmfBld_SetTitleXmf2(&p, title.data(), u32(title.size()));
       cXmfBld_SetCopyrightXmf2(&p, reinterpret_cast<const u8*>("(c) 2026"), 8);
-      return build2(dls, song(), p);
+      if (!decodedBefore) return build2(dls, midi, p);
+      return XmfPtr(cXmfBld_BuildSong_Xmf2(dls.empty() ? nullptr : dls.data(), u32(dls.size()),
+                                           midi.data(), u32(midi.size()), decoded, &p));
     }
     cXmfBldParamXmf1 p = plain1();
     p.padDls = PadDls();
@@ -414,7 +420,9 @@ class XmfBuilds : public testing::TestWithParam<BuildCase> {
     // With bank prefixes the format is left to them.
     p.smfFormat = c.preparation == 0 ? cXMFBLD_KEEP_FORMAT : 0;
     cXmfBld_SetTitleXmf1(&p, title.data(), u32(title.size()));
-    return build1(dls, song(), p);
+    if (!decodedBefore) return build1(dls, midi, p);
+    return XmfPtr(cXmfBld_BuildSong_Xmf1(dls.empty() ? nullptr : dls.data(), u32(dls.size()),
+                                         midi.data(), u32(midi.size()), decoded, &p));
   }
 };
 
@@ -534,6 +542,53 @@ TEST_P(XmfBuilds, AreConsistentMinimalAlignedAndReadBackUnchanged) {
   } else {
     EXPECT_EQ(read->header.version, u32(cXMF_VERSION_1_00));
   }
+}
+
+// A caller that read the song already hands it over instead of having it
+// read again; the file is the same.
+TEST_P(XmfBuilds, ASongReadBeforeBuildsTheSameFile) {
+  XmfPtr fromImage = Build();
+  XmfPtr fromSong = Build(true);
+  ASSERT_NE(fromImage, nullptr);
+  ASSERT_NE(fromSong, nullptr) << std::hex << cError_GetLastError();
+  EXPECT_EQ(serialise(fromSong.get()), serialise(fromImage.get()));
+}
+
+// A one-track song that counts an event it has no record of, or (with
+// `withRecord`) an event of three bytes it has no bytes for.
+cMidiSong* songThatCannotBeWalked(bool withRecord) {
+  cMidiSong* s = cMidi_New();
+  s->header = cMidi_NewHeader();
+  s->header->trackCount = 1;
+  s->header->division = 96;
+  s->counts = cMidi_NewCount(1);
+  s->tracks = cMidi_NewEvents(1);
+  cMidi_AddEvent(&s->tracks[0], &s->counts[0]);
+  s->tracks[0][0].byteCount = 3;
+  if (!withRecord) {
+    cMidi_DeleteEvents(s->tracks, 1, s->counts);
+    s->tracks = cMidi_NewEvents(1);
+  }
+  return s;
+}
+
+// A handed song is taken over whatever the outcome (the leak checker sees
+// one kept), and one whose arrays cannot be walked is refused, not walked.
+TEST(XmfBuilderErrors, AHandedSongThatCannotBeWalkedIsABadMidiImage) {
+  const Bytes midi = song();
+  const cXmfBldParamXmf2 p = plain2();
+  for (bool withRecord : {false, true}) {
+    SCOPED_TRACE(withRecord ? "no message bytes" : "no event record");
+    cError_SetError(0);
+    EXPECT_EQ(cXmfBld_BuildSong_Xmf2(nullptr, 0, midi.data(), u32(midi.size()),
+                                     songThatCannotBeWalked(withRecord), &p),
+              nullptr);
+    EXPECT_EQ(cError_GetLastError(), C_ERROR(cMODULE_XMFBLD, cXMFBLD_KIND_BAD_MIDI));
+  }
+  cError_SetError(0);
+  cMidiSong* handed = cMidiDec(midi.data(), u32(midi.size()), nullptr);
+  EXPECT_EQ(cXmfBld_BuildSong_Xmf2(nullptr, 0, nullptr, 0, handed, &p), nullptr);
+  EXPECT_EQ(cError_GetLastError(), C_ERROR(cMODULE_XMFBLD, cXMFBLD_KIND_BAD_MIDI));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, XmfBuilds, testing::ValuesIn(allCases()),

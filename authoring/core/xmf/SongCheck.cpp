@@ -40,3 +40,12 @@ std::optional<SongFault> FindSongFault(const u8* image, u32 size) {
   if (!cMidiDec_Walk(image, size, FindFirstFault, &first)) return std::nullopt;
   return first;
 }
+
+CheckedSong ReadCheckedSong(const u8* image, u32 size) {
+  cMidiDecFault fault{};
+  CheckedSong checked;
+  checked.song.reset(cMidiDec_NotingFault(image, size, nullptr, &fault));
+  if (fault.found != 0)
+    checked.fault = SongFault{fault.track + 1u, fault.index + 1u, fault.dataByte};
+  return checked;
+}

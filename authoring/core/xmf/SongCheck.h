@@ -4,9 +4,12 @@
 #ifndef MELVANE_CORE_XMF_SONGCHECK_H
 #define MELVANE_CORE_XMF_SONGCHECK_H
 
+#include <sonakit/cMidi.h>
 #include <sonakit/cTypes.h>
 
 #include <optional>
+
+#include "files/LibraryDelete.h"
 
 // A channel message holding a data byte of 0x80 or more: a strict reader
 // takes that byte for a status byte and reads the rest of the track
@@ -20,5 +23,14 @@ struct SongFault {
 // The first fault of the song in `image`; none when it has none or cannot be
 // decoded at all (its readers then refuse it with their own message).
 std::optional<SongFault> FindSongFault(const u8* image, u32 size);
+
+// A song as the library's reader reads it, with the fault FindSongFault
+// finds, noted in the same reading.
+struct CheckedSong {
+  LibraryPtr<cMidiSong> song;  // null when the reader refuses the image
+  std::optional<SongFault> fault;
+};
+
+CheckedSong ReadCheckedSong(const u8* image, u32 size);
 
 #endif  // MELVANE_CORE_XMF_SONGCHECK_H

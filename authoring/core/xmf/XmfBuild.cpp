@@ -78,8 +78,7 @@ ByteImage ReadSong(const XmfConversionRequest& request) {
 
 // A song that a strict reader refuses is refused here too: the library's
 // reader takes it, and the XMF file would carry the damage to the handset.
-void RefuseDamagedSong(const XmfConversionRequest& request, const ByteImage& smf) {
-  const std::optional<SongFault> fault = FindSongFault(smf.Data(), smf.Size());
+void RefuseDamagedSong(const XmfConversionRequest& request, const std::optional<SongFault>& fault) {
   if (!fault) return;
   const wxString text = wxString::Format(
       wxGetTranslation(ToWx("The MIDI file %s is damaged: event %u of track %u is a channel "
@@ -116,14 +115,13 @@ ByteImage Serialise(cDlsRoot* collection) {
 }
 
 // The collection without what the song never plays (without the song's
-// help when it cannot be read); empty when the song plays none of it.
-ByteImage OptimisedForSong(ByteImage dls, const ByteImage& smf) {
-  LibraryPtr<cMidiSong> song(cMidiDec(smf.Data(), smf.Size(), "test"));
+// help when it cannot be read, when `song` is null); empty when the song
+// plays none of it.
+ByteImage OptimisedForSong(ByteImage dls, const cMidiSong* song) {
   LibraryPtr<cDlsRoot> collection = DecodeCollection(dls);
-  if (collection == nullptr || !cDlsOpt_Optimize(collection.get(), song.get())) {
+  if (collection == nullptr || !cDlsOpt_Optimize(collection.get(), song)) {
     throw Failure(KX_FILE_ERROR, "Wrong DLS File");
   }
-  song.reset();
   u32 instruments = 0;
   if (cDls_GetInsCount(collection.get(), &instruments) && instruments == 0) return ByteImage();
   return Serialise(collection.get());
@@ -161,31 +159,32 @@ struct XmfBuilder {
   cBool (*setTitle)(Params*, const u8*, u32);
   cBool (*setCopyright)(Params*, const u8*, u32);
   cBool (*setComment)(Params*, const u8*, u32);
-  cXmfFile* (*build)(const u8*, u32, const u8*, u32, const Params*);
+  cXmfFile* (*build)(const u8*, u32, const u8*, u32, cMidiSong*, const Params*);
 };
 
 constexpr XmfBuilder<cXmfBldParamXmf1> kXmf1Builder = {
     cXmfBld_CopyDefaultParamXmf1, cXmfBld_SetTitleXmf1, cXmfBld_SetCopyrightXmf1,
-    cXmfBld_SetCommentXmf1, cXmfBld_Build_Xmf1};
+    cXmfBld_SetCommentXmf1, cXmfBld_BuildSong_Xmf1};
 constexpr XmfBuilder<cXmfBldParamXmf2> kXmf2Builder = {
     cXmfBld_CopyDefaultParamXmf2, cXmfBld_SetTitleXmf2, cXmfBld_SetCopyrightXmf2,
-    cXmfBld_SetCommentXmf2, cXmfBld_Build_Xmf2};
+    cXmfBld_SetCommentXmf2, cXmfBld_BuildSong_Xmf2};
 
 const u8* TextBytes(const kxString& text) { return reinterpret_cast<const u8*>(text.c_str()); }
 
 // A text the library does not take (empty, or longer than 255 bytes) leaves
-// its item out, so the library's default texts never reach the file.
+// its item out, so the library's default texts never reach the file. The
+// builder takes the song, the image's as read, over.
 template <typename Params>
 LibraryPtr<cXmfFile> BuildModel(const XmfBuilder<Params>& builder,
                                 const XmfConversionRequest& request, const ByteImage& dls,
-                                const ByteImage& smf) {
+                                const ByteImage& smf, LibraryPtr<cMidiSong> song) {
   Params params;
   builder.copyDefaults(&params);
   builder.setTitle(&params, TextBytes(request.title), request.title.Length());
   builder.setCopyright(&params, TextBytes(request.copyright), request.copyright.Length());
   builder.setComment(&params, TextBytes(request.comment), request.comment.Length());
   LibraryPtr<cXmfFile> model(
-      builder.build(dls.Data(), dls.Size(), smf.Data(), smf.Size(), &params));
+      builder.build(dls.Data(), dls.Size(), smf.Data(), smf.Size(), song.release(), &params));
   if (model == nullptr) throw XmfBuildFailure(cError_GetLastError());
   return model;
 }
@@ -194,12 +193,17 @@ LibraryPtr<cXmfFile> BuildModel(const XmfBuilder<Params>& builder,
 // 4.4 question. The input images are released on return.
 LibraryPtr<cXmfFile> BuildFromInputs(const XmfConversionRequest& request) {
   const ByteImage smf = ReadSong(request);
-  RefuseDamagedSong(request, smf);
+  // The song is read once: checked here, then used by the optimiser and
+  // handed to the builder.
+  CheckedSong checked = ReadCheckedSong(smf.Data(), smf.Size());
+  RefuseDamagedSong(request, checked.fault);
   ByteImage dls = ReadCollection(request);
-  if (request.optimizeDls && !dls.IsEmpty()) dls = OptimisedForSong(std::move(dls), smf);
+  if (request.optimizeDls && !dls.IsEmpty()) {
+    dls = OptimisedForSong(std::move(dls), checked.song.get());
+  }
   if (request.optimizeTesk && !dls.IsEmpty() && !ConvertForTesk(dls)) return nullptr;
-  return request.mobileXmf ? BuildModel(kXmf2Builder, request, dls, smf)
-                           : BuildModel(kXmf1Builder, request, dls, smf);
+  return request.mobileXmf ? BuildModel(kXmf2Builder, request, dls, smf, std::move(checked.song))
+                           : BuildModel(kXmf1Builder, request, dls, smf, std::move(checked.song));
 }
 
 // The file's write function, and whether it refused a piece: the model

@@ -18,6 +18,20 @@ enum { cMIDIDEC_CHANNEL = 1, cMIDIDEC_SYSEX = 2, cMIDIDEC_META = 3, cMIDIDEC_OTH
 
 SONAKIT_API cMidiSong* cMidiDec(const u8* image, u32 size, const char* name);
 
+/* The first channel message of a song that holds a data byte of 0x80 or
+   more, which cMidiDec takes as data and stricter readers as a status. */
+typedef struct cMidiDecFault {
+  u8 found;  /* 0 when the song has no such message */
+  u16 track; /* counted from 0 */
+  u16 index; /* within its track, counted from 0 */
+  u8 dataByte;
+} cMidiDecFault;
+
+/* cMidiDec, noting in `fault` (which may be NULL) the song's first fault
+   in the same reading; the record is cleared when the image is refused. */
+SONAKIT_API cMidiSong* cMidiDec_NotingFault(const u8* image, u32 size, const char* name,
+                                            cMidiDecFault* fault);
+
 /* An event as cMidiDec_Walk meets it. Its message is the `lead` bytes that
    the reader puts first (the status, which running status leaves out of the
    file, and a meta event's type) followed by the `rest`, which lies in the

@@ -7,6 +7,7 @@
 #ifndef SONAKIT_CXMFBLD_H
 #define SONAKIT_CXMFBLD_H
 
+#include "cMidi.h"
 #include "cTypes.h"
 #include "cXmf.h"
 
@@ -67,6 +68,17 @@ SONAKIT_API cXmfFile* cXmfBld_Build_Xmf1(const u8* dls, u32 dlsLength, const u8*
                                          u32 midiLength, const cXmfBldParamXmf1* params);
 SONAKIT_API cXmfFile* cXmfBld_Build_Xmf2(const u8* dls, u32 dlsLength, const u8* midi,
                                          u32 midiLength, const cXmfBldParamXmf2* params);
+/* As above, from the image and its song as cMidiDec reads it, so that a
+   caller that decoded the song need not have it decoded again. The builder
+   takes the song over and deletes it whatever the outcome; a NULL song is
+   decoded from the image. A song whose arrays cannot be walked is refused
+   as a bad MIDI image. */
+SONAKIT_API cXmfFile* cXmfBld_BuildSong_Xmf1(const u8* dls, u32 dlsLength, const u8* midi,
+                                             u32 midiLength, cMidiSong* song,
+                                             const cXmfBldParamXmf1* params);
+SONAKIT_API cXmfFile* cXmfBld_BuildSong_Xmf2(const u8* dls, u32 dlsLength, const u8* midi,
+                                             u32 midiLength, cMidiSong* song,
+                                             const cXmfBldParamXmf2* params);
 SONAKIT_API cXmfFile* cXmfBld_Build_DefaultXmf1(const u8* dls, u32 dlsLength, const u8* midi,
                                                 u32 midiLength);
 SONAKIT_API cXmfFile* cXmfBld_Build_DefaultXmf2(const u8* dls, u32 dlsLength, const u8* midi,

@@ -281,19 +281,50 @@ bool walkTrack(TrackCursor* cursor, StatusState* state, Take&& take) {
   return read;
 }
 
-// Reads one track chunk into the events, their messages from the pack;
+// The first data byte of a channel message with the status bit set, when
+// the message holds one.
+bool faultyDataByte(const MessageParts& parts, u8* byte) {
+  if (messageType(parts.prefix[0]) != cMIDIDEC_CHANNEL) return false;
+  for (u32 i = 0; i < parts.restCount; ++i) {
+    if ((parts.rest[i] & 0x80u) != 0) {
+      *byte = parts.rest[i];
+      return true;
+    }
+  }
+  return false;
+}
+
+// Notes the event as the song's first fault when it is one and none was
+// noted before.
+void noteFault(cMidiDecFault* fault, u16 track, u32 index, const MessageParts& parts) {
+  if (fault == nullptr || fault->found) return;
+  u8 byte = 0;
+  if (!faultyDataByte(parts, &byte)) return;
+  *fault = cMidiDecFault{1, track, static_cast<u16>(index), byte};
+}
+
+// Where a reading stands: running status, the pack of the song's messages
+// and the fault record the caller asked for, if any.
+struct Reading {
+  StatusState state;
+  cMemPack messages;
+  cMidiDecFault* fault;
+};
+
+// Reads track chunk `t` into the events, their messages from the pack;
 // false with the error word set.
-bool readTrack(TrackEvents* track, const u8** at, u32* remaining, StatusState* state,
-               cMemPack* messages) {
+bool readTrack(TrackEvents* track, const u8** at, u32* remaining, u16 t, Reading* reading) {
   TrackCursor cursor{};
   if (!openTrack(at, remaining, &cursor)) return false;
   if (!track->start(mostEvents(cursor))) return false;
-  const bool read = walkTrack(&cursor, state, [&](u32, u32 delta, const MessageParts& parts) {
-    cMidiEvent* event = track->add();
-    if (event == nullptr) return false;
-    event->delta = delta;
-    return storeMessage(event, parts, messages) != 0;
-  });
+  const bool read =
+      walkTrack(&cursor, &reading->state, [&](u32 index, u32 delta, const MessageParts& parts) {
+        cMidiEvent* event = track->add();
+        if (event == nullptr) return false;
+        event->delta = delta;
+        noteFault(reading->fault, t, index, parts);
+        return storeMessage(event, parts, &reading->messages) != 0;
+      });
   *at = cursor.at;
   *remaining = cursor.remaining;
   return read;
@@ -320,6 +351,52 @@ bool visitTrack(u16 track, const u8** at, u32* remaining, StatusState* state, cM
   *at = cursor.at;
   *remaining = cursor.remaining;
   return read;
+}
+
+cMidiEvent** decodeTracks(const u8** cursor, u32* remaining, u16 trackCount, u16* counts,
+                          cMidiDecFault* fault) {
+  cMidiEvent** tracks = cMidi_NewEvents(trackCount);
+  if (tracks == nullptr) {
+    fail(cKIND_NO_MEMORY);
+    return nullptr;
+  }
+  Reading reading{{}, {}, fault};
+  TrackEvents track;
+  for (u16 t = 0; t < trackCount; ++t) {
+    const bool read = readTrack(&track, cursor, remaining, t, &reading);
+    const bool handed = track.handOver(&tracks[t], &counts[t]);
+    if (read && !handed) fail(cKIND_NO_MEMORY);
+    if (!read || !handed) {
+      cMidi_DeleteEvents(tracks, static_cast<u16>(t + 1), counts);
+      return nullptr;
+    }
+  }
+  return tracks;
+}
+
+cMidiSong* decodeSong(const u8* image, u32 size, const char* name, cMidiDecFault* fault) {
+  cMidiSong* song = cMidi_New();
+  if (song == nullptr || (song->name = cMidi_NewName(name)) == nullptr) {
+    fail(cKIND_NO_MEMORY);
+    cMidi_Delete(song);
+    return nullptr;
+  }
+  const u8* cursor = image;
+  u32 remaining = size;
+  song->header = cMidiDec_DecodeHeader(&cursor, &remaining);
+  if (song->header != nullptr) {
+    song->counts = cMidi_NewCount(song->header->trackCount);
+    if (song->counts == nullptr) fail(cKIND_NO_MEMORY);
+  }
+  if (song->counts != nullptr) {
+    song->tracks = decodeTracks(&cursor, &remaining, song->header->trackCount, song->counts, fault);
+  }
+  if (song->tracks == nullptr) {
+    cMidi_Delete(song);
+    return nullptr;
+  }
+  cError_SetError(C_ERROR(cMODULE_MIDIDEC, cKIND_SUCCESS));
+  return song;
 }
 
 }  // namespace
@@ -368,49 +445,18 @@ SONAKIT_API cMidiHeader* cMidiDec_DecodeHeader(const u8** cursor, u32* remaining
 
 SONAKIT_API cMidiEvent** cMidiDec_DecodeTracks(const u8** cursor, u32* remaining, u16 trackCount,
                                                u16* counts) {
-  cMidiEvent** tracks = cMidi_NewEvents(trackCount);
-  if (tracks == nullptr) {
-    fail(cKIND_NO_MEMORY);
-    return nullptr;
-  }
-  StatusState state;
-  cMemPack messages;
-  TrackEvents track;
-  for (u16 t = 0; t < trackCount; ++t) {
-    const bool read = readTrack(&track, cursor, remaining, &state, &messages);
-    const bool handed = track.handOver(&tracks[t], &counts[t]);
-    if (read && !handed) fail(cKIND_NO_MEMORY);
-    if (!read || !handed) {
-      cMidi_DeleteEvents(tracks, static_cast<u16>(t + 1), counts);
-      return nullptr;
-    }
-  }
-  return tracks;
+  return decodeTracks(cursor, remaining, trackCount, counts, nullptr);
 }
 
 SONAKIT_API cMidiSong* cMidiDec(const u8* image, u32 size, const char* name) {
-  cMidiSong* song = cMidi_New();
-  if (song == nullptr || (song->name = cMidi_NewName(name)) == nullptr) {
-    fail(cKIND_NO_MEMORY);
-    cMidi_Delete(song);
-    return nullptr;
-  }
-  const u8* cursor = image;
-  u32 remaining = size;
-  song->header = cMidiDec_DecodeHeader(&cursor, &remaining);
-  if (song->header != nullptr) {
-    song->counts = cMidi_NewCount(song->header->trackCount);
-    if (song->counts == nullptr) fail(cKIND_NO_MEMORY);
-  }
-  if (song->counts != nullptr) {
-    song->tracks =
-        cMidiDec_DecodeTracks(&cursor, &remaining, song->header->trackCount, song->counts);
-  }
-  if (song->tracks == nullptr) {
-    cMidi_Delete(song);
-    return nullptr;
-  }
-  cError_SetError(C_ERROR(cMODULE_MIDIDEC, cKIND_SUCCESS));
+  return decodeSong(image, size, name, nullptr);
+}
+
+SONAKIT_API cMidiSong* cMidiDec_NotingFault(const u8* image, u32 size, const char* name,
+                                            cMidiDecFault* fault) {
+  cMidiDecFault found{};
+  cMidiSong* song = decodeSong(image, size, name, &found);
+  if (fault != nullptr) *fault = song != nullptr ? found : cMidiDecFault{};
   return song;
 }
 

@@ -9,6 +9,7 @@
 #include "base/cInternal.h"
 #include "dls/cDlsModel.h"
 #include "midi/cMidiChecked.h"
+#include "midi/cMidiMerge.h"
 #include "midi/cMidiNotes.h"
 #include "midi/cMidiToSpmInternal.h"
 #include "sonakit/cBuffer.h"
@@ -682,7 +683,8 @@ u8* keptImage(const u8* image, u32 length) {
 
 class Build {
  public:
-  explicit Build(const Options& options) : o_(options) {}
+  // The song, when given, is the MIDI image's, which the build takes over.
+  Build(const Options& options, cMidiSong* song) : o_(options), song_(song) {}
   ~Build() {
     cMem_Free(midi_);
     cMem_Free(dls_);
@@ -700,8 +702,7 @@ class Build {
       dlsLength_ = dlsLength;
       if ((dls_ = keptImage(dls, dlsLength)) == nullptr) return cKIND_NO_MEMORY;
     }
-    song_ = cMidiDec(midi_, midiLength_, nullptr);
-    if (song_ == nullptr || midiLength_ <= kMidiFormatByte) return cXMFBLD_KIND_BAD_MIDI;
+    if (!ReadSong() || midiLength_ <= kMidiFormatByte) return cXMFBLD_KIND_BAD_MIDI;
     if (hasDls && !DecodeDls()) return cXMFBLD_KIND_BAD_DLS;
     if (u32 kind = EvenDls(); kind != 0) return kind;
     if (u32 kind = o_.mobile ? PrepareMobileMidi() : PrepareMidi(); kind != 0) return kind;
@@ -727,6 +728,14 @@ class Build {
   }
 
  private:
+  // A song the caller gave is one the steps below can walk only once its
+  // arrays are found walkable.
+  bool ReadSong() {
+    if (song_ != nullptr) return cMidiMerge_IsWalkable(song_);
+    song_ = cMidiDec(midi_, midiLength_, nullptr);
+    return song_ != nullptr;
+  }
+
   // Decoded strictly; the chunks refer into the image the builder holds,
   // since the collection is only read.
   bool DecodeDls() {
@@ -834,8 +843,9 @@ class Build {
   u32 midiLength_ = 0;
   u8* dls_ = nullptr;
   u32 dlsLength_ = 0;
-  // The builder's own song, read by the library and changed only by its
-  // steps: its arrays can always be walked, so steps need not check them.
+  // The builder's own song, read by the library or checked when given, and
+  // changed only by its steps: its arrays can always be walked, so steps
+  // need not check them.
   cMidiSong* song_ = nullptr;
   bool spMidiApplied_ = false;
   u8 spMidiPolyphony_[kChannels] = {};  // found while making the SP-MIDI data
@@ -844,10 +854,10 @@ class Build {
   cXmfFile* file_ = nullptr;
 };
 
-cXmfFile* build(const u8* dls, u32 dlsLength, const u8* midi, u32 midiLength,
+cXmfFile* build(const u8* dls, u32 dlsLength, const u8* midi, u32 midiLength, cMidiSong* song,
                 const Options& options) {
   const u32 callerError = cError_GetLastError();
-  Build build(options);
+  Build build(options, song);
   const u32 kind = build.Run(dls, dlsLength, midi, midiLength);
   if (kind != 0) {
     cError_SetError(C_ERROR(cMODULE_XMFBLD, kind));
@@ -858,15 +868,17 @@ cXmfFile* build(const u8* dls, u32 dlsLength, const u8* midi, u32 midiLength,
   return build.TakeFile();
 }
 
+// The song, when given, is deleted whatever the outcome.
 template <typename Block>
 cXmfFile* buildWith(const u8* dls, u32 dlsLength, const u8* midi, u32 midiLength,
-                    const Block* params) {
+                    const Block* params, cMidiSong* song = nullptr) {
   // The MIDI image is checked first; a missing block is refused the same way.
   if (midi == nullptr || midiLength == 0 || params == nullptr) {
+    cMidi_Delete(song);
     cError_SetError(C_ERROR(cMODULE_XMFBLD, cXMFBLD_KIND_BAD_MIDI));
     return nullptr;
   }
-  return build(dls, dlsLength, midi, midiLength, optionsOf(*params));
+  return build(dls, dlsLength, midi, midiLength, song, optionsOf(*params));
 }
 
 }  // namespace
@@ -879,6 +891,18 @@ SONAKIT_API cXmfFile* cXmfBld_Build_Xmf1(const u8* dls, u32 dlsLength, const u8*
 SONAKIT_API cXmfFile* cXmfBld_Build_Xmf2(const u8* dls, u32 dlsLength, const u8* midi,
                                          u32 midiLength, const cXmfBldParamXmf2* params) {
   return buildWith(dls, dlsLength, midi, midiLength, params);
+}
+
+SONAKIT_API cXmfFile* cXmfBld_BuildSong_Xmf1(const u8* dls, u32 dlsLength, const u8* midi,
+                                             u32 midiLength, cMidiSong* song,
+                                             const cXmfBldParamXmf1* params) {
+  return buildWith(dls, dlsLength, midi, midiLength, params, song);
+}
+
+SONAKIT_API cXmfFile* cXmfBld_BuildSong_Xmf2(const u8* dls, u32 dlsLength, const u8* midi,
+                                             u32 midiLength, cMidiSong* song,
+                                             const cXmfBldParamXmf2* params) {
+  return buildWith(dls, dlsLength, midi, midiLength, params, song);
 }
 
 SONAKIT_API cXmfFile* cXmfBld_Build_DefaultXmf1(const u8* dls, u32 dlsLength, const u8* midi,

@@ -36,6 +36,7 @@ struct FaultCase {
   std::string name;
   Bytes smf;
   std::optional<SongFault> fault;
+  bool read = true;  // the library's reader takes the song
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
@@ -55,21 +56,33 @@ std::vector<FaultCase> FaultCases() {
       {"FaultUnderRunningStatusFromTheTrackBefore",
        SongFile({{0, 0x92, 60, 100}, {0, 61, 0xE0, 0, 0xFF, 0x2F, 0}}), SongFault{2, 1, 0xE0}},
       {"AFaultySongTheReaderRefusesHasNone",
-       SongFile({{0, 0x90, 60, 0xC8, 0, 0xFF, 0x2F, 0}, kEnd}, 40), std::nullopt},
-      {"NotAMidiFile", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0}, std::nullopt},
+       SongFile({{0, 0x90, 60, 0xC8, 0, 0xFF, 0x2F, 0}, kEnd}, 40), std::nullopt, false},
+      {"NotAMidiFile", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0}, std::nullopt, false},
   };
 }
 
 class SongFaults : public testing::TestWithParam<FaultCase> {};
 
+void ExpectFault(const std::optional<SongFault>& found, const std::optional<SongFault>& expected) {
+  ASSERT_EQ(found.has_value(), expected.has_value());
+  if (!found) return;
+  EXPECT_EQ(found->track, expected->track);
+  EXPECT_EQ(found->event, expected->event);
+  EXPECT_EQ(found->dataByte, expected->dataByte);
+}
+
 TEST_P(SongFaults, FirstChannelMessageWithAStatusBitInItsData) {
   const FaultCase& c = GetParam();
-  const std::optional<SongFault> found = FindSongFault(c.smf.data(), u32(c.smf.size()));
-  ASSERT_EQ(found.has_value(), c.fault.has_value());
-  if (!found) return;
-  EXPECT_EQ(found->track, c.fault->track);
-  EXPECT_EQ(found->event, c.fault->event);
-  EXPECT_EQ(found->dataByte, c.fault->dataByte);
+  ExpectFault(FindSongFault(c.smf.data(), u32(c.smf.size())), c.fault);
+}
+
+// The song the convertor builds from is read once, and the fault noted in
+// that reading.
+TEST_P(SongFaults, ReadingTheSongNotesTheSameFault) {
+  const FaultCase& c = GetParam();
+  const CheckedSong checked = ReadCheckedSong(c.smf.data(), u32(c.smf.size()));
+  EXPECT_EQ(checked.song != nullptr, c.read);
+  ExpectFault(checked.fault, c.fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(SongCheck, SongFaults, testing::ValuesIn(FaultCases()),
