@@ -96,7 +96,10 @@ void checkWalk(const uint8_t* data, size_t size, const cMidiSong* song) {
   cMidiDecFault fault{};
   cMidiSong* noting = cMidiDec_NotingFault(data, static_cast<u32>(size), nullptr, &fault);
   if (noting == nullptr || !sameEvents(*song, *noting)) __builtin_trap();
-  if (std::memcmp(&fault, &check.fault, sizeof fault) != 0) __builtin_trap();
+  if (fault.found != check.fault.found || fault.track != check.fault.track ||
+      fault.index != check.fault.index || fault.dataByte != check.fault.dataByte) {
+    __builtin_trap();
+  }
   cMidi_Delete(noting);
 }
 
