@@ -20,12 +20,9 @@ struct SongFault {
   u8 dataByte;
 };
 
-// The first fault of the song in `image`; none when it has none or cannot be
-// decoded at all (its readers then refuse it with their own message).
-std::optional<SongFault> FindSongFault(const u8* image, u32 size);
-
-// A song as the library's reader reads it, with the fault FindSongFault
-// finds, noted in the same reading.
+// A song as the library's reader reads it, with its first fault noted in
+// the same reading: none when it has none or cannot be decoded at all (its
+// readers then refuse it with their own message).
 struct CheckedSong {
   LibraryPtr<cMidiSong> song;  // null when the reader refuses the image
   std::optional<SongFault> fault;

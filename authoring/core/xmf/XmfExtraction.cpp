@@ -2,7 +2,6 @@
 
 #include <kxcore/kxFile.h>
 #include <sonakit/cDlsDec.h>
-#include <sonakit/cMidiDec.h>
 #include <sonakit/cXmfDec.h>
 #include <sonakit/eXmf.h>
 
@@ -58,8 +57,8 @@ kxString TextOf(cBool (*get)(const cXmfFile*, u8*, u32*), const cXmfFile* file) 
 
 bool IsDamagedSong(const Part& smf) {
   if (smf.data == nullptr) return false;
-  const LibraryPtr<cMidiSong> song(cMidiDec(smf.data, smf.length, nullptr));
-  return song == nullptr || FindSongFault(smf.data, smf.length).has_value();
+  const CheckedSong checked = ReadCheckedSong(smf.data, smf.length);
+  return checked.song == nullptr || checked.fault.has_value();
 }
 
 bool IsDamagedCollection(const Part& dls) {

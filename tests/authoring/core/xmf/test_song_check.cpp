@@ -71,14 +71,9 @@ void ExpectFault(const std::optional<SongFault>& found, const std::optional<Song
   EXPECT_EQ(found->dataByte, expected->dataByte);
 }
 
+// The song the convertor builds from is read once, and its first channel
+// message with a status bit in its data noted in that reading.
 TEST_P(SongFaults, FirstChannelMessageWithAStatusBitInItsData) {
-  const FaultCase& c = GetParam();
-  ExpectFault(FindSongFault(c.smf.data(), u32(c.smf.size())), c.fault);
-}
-
-// The song the convertor builds from is read once, and the fault noted in
-// that reading.
-TEST_P(SongFaults, ReadingTheSongNotesTheSameFault) {
   const FaultCase& c = GetParam();
   const CheckedSong checked = ReadCheckedSong(c.smf.data(), u32(c.smf.size()));
   EXPECT_EQ(checked.song != nullptr, c.read);
