@@ -209,3 +209,36 @@ TEST(TempFile, AFailedWriteIsNeverCommitted) {
   EXPECT_EQ(TempFolder::Read(target), "original");
   EXPECT_EQ(Entries(tmp), std::vector<std::string>{"keep.txt"});
 }
+
+// Large writes go to the disk in slices of a megabyte; pieces of every size
+// around the slices' edges still make up the file byte for byte, and a
+// slice refused halfway through a write fails the whole write.
+TEST(TempFile, LargeWritesArriveWholeOrFail) {
+  constexpr uint32 kMiB = 1u << 20;
+  const std::vector<uint32> pieces = {3, 5 * kMiB / 2, kMiB, 1, kMiB - 1, 3 * kMiB / 2, 0};
+  std::string expected;
+  for (uint32 size : pieces) {
+    for (uint32 i = 0; i < size; ++i)
+      expected.push_back(static_cast<char>((expected.size() * 7) % 251));
+  }
+  TempFolder tmp;
+  const std::string target = tmp.Write("large.bin", "old");
+  kxTempFile temp(target.c_str());
+  size_t at = 0;
+  for (uint32 size : pieces) {
+    EXPECT_EQ(temp.Write(expected.data() + at, size), size);
+    at += size;
+  }
+  EXPECT_TRUE(temp.Commit());
+  EXPECT_TRUE(TempFolder::Read(target) == expected);
+
+  kxTempFile refused(target.c_str());
+  LogCapture log;
+  {
+    FileSizeLimit limit(3 * kMiB / 2);
+    EXPECT_EQ(refused.Write(expected.data(), 3 * kMiB), 0u);
+  }
+  EXPECT_FALSE(refused.Commit());
+  EXPECT_TRUE(TempFolder::Read(target) == expected);
+  EXPECT_EQ(Entries(tmp), std::vector<std::string>{"large.bin"});
+}

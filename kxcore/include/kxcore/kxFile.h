@@ -80,8 +80,11 @@ class KX_EXPORT kxTempFile {
   // could be made.
   bool Open(const kxString& target);
   bool IsOpened() const { return m_file.IsOpened(); }
-  uint32 Write(const void* data, uint32 count) { return m_file.Write(data, count); }
-  uint32 Write(const kxString& text) { return m_file.Write(text); }
+  // As kxFile::Write. The disk starts taking each whole megabyte of the file
+  // as soon as it is written, so that Commit waits only for the last of a
+  // large file.
+  uint32 Write(const void* data, uint32 count);
+  uint32 Write(const kxString& text) { return Write(text.c_str(), text.Length()); }
 
   // Puts the written file in place of the target, with the target's
   // permissions. When a write, the flush or the close failed, nothing is

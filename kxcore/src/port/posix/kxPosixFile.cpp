@@ -203,6 +203,42 @@ bool kxTempFile::Open(const kxString& target) {
   return !m_temp.IsEmpty();
 }
 
+namespace {
+
+// The part of a temporary file whose writing out to the disk starts at once.
+constexpr off_t kWriteOutSlice = off_t{1} << 20;
+
+// Starts writing out the whole slices that the last `written` bytes, which
+// end at the file's position, complete. The system may refuse; the flush at
+// Commit writes whatever is left.
+void StartWriteOut(int fd, uint32 written) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  const off_t end = lseek(fd, 0, SEEK_CUR);
+  if (end < 0) return;
+  const off_t first = (end - written) / kWriteOutSlice * kWriteOutSlice;
+  const off_t last = end / kWriteOutSlice * kWriteOutSlice;
+  if (last > first) sync_file_range(fd, first, last - first, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+  (void)written;
+#endif
+}
+
+}  // namespace
+
+uint32 kxTempFile::Write(const void* data, uint32 count) {
+  if (data == nullptr || !IsOpened()) return m_file.Write(data, count);
+  const char* next = static_cast<const char*>(data);
+  for (uint32 left = count; left > 0;) {
+    const uint32 slice = left < kWriteOutSlice ? left : static_cast<uint32>(kWriteOutSlice);
+    if (m_file.Write(next, slice) != slice) return 0;
+    StartWriteOut(m_file.fd(), slice);
+    next += slice;
+    left -= slice;
+  }
+  return count;
+}
+
 bool kxTempFile::Commit() { return Commit(kxReplacementFileMode(m_target), false); }
 
 // On failure errno holds the error of the first step that failed (EIO for a
