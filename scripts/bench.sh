@@ -57,7 +57,7 @@ PY
 # What a user waits for at the window: opening large collections and
 # starting, beside swami and polyphone when they are installed.
 if [ "${MELVANE_BENCH_NO_BUILD:-0}" != 1 ]; then
-  cmake --build "$dir" -j "${MELVANE_JOBS:-$(nproc)}" --target Melvane make_bench_collection
+  cmake --build "$dir" -j "${MELVANE_JOBS:-$(nproc)}" --target Melvane make_bench_collection toolkit_floor
 fi
 # BEFORE_DIR (a build or installed folder of an earlier version) runs beside
 # it in the same rounds.

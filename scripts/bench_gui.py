@@ -10,7 +10,9 @@ programs taking turns round by round; the table gives medians, the CPU the
 process used until ready, its peak resident size, and the ratio of our
 median to the peer's. "cold" runs first drop the collection file from the
 system's file cache. Peers that are not installed are skipped with a line
-saying so. RUNS sets the number of rounds (default 5).
+saying so. A bare frame of the toolkit (bin/toolkit_floor of BUILD_DIR, when
+built) runs in every job too, as "toolkit floor": the part of a start or an
+open that is the toolkit's own. RUNS sets the number of rounds (default 5).
 
 bench_gui.py BUILD_DIR BEFORE_DIR also runs the program of BEFORE_DIR (a
 build or installed folder of an earlier version, with bin/Melvane) in the
@@ -143,6 +145,9 @@ def jobs(build, before, work):
     ours = {"Melvane": os.path.join(build, "bin", "Melvane")}
     if before:
         ours["Melvane before"] = os.path.join(before, "bin", "Melvane")
+    floor = os.path.join(build, "bin", "toolkit_floor")
+    if os.path.exists(floor):
+        ours[FLOOR] = floor
     collections = {}
     for waves in (2048, 2560):
         path = os.path.join(work, f"collection-{waves}.dls")
@@ -158,6 +163,11 @@ def jobs(build, before, work):
         table.append((name, "swami", {label: [program, path] for label, program in ours.items()},
                       ["swami", path], path if cold else None))
     return table
+
+
+# A bare frame of the toolkit (bench/toolkit_floor.cpp), run in every job
+# beside the program: what the toolkit alone costs to start and show a window.
+FLOOR = "toolkit floor"
 
 
 def measure(table, env, work, runs):
@@ -184,15 +194,19 @@ def median_of(results, index):
     return statistics.median(r[index] for r in results) if results else None
 
 
+def is_ours(program):
+    return program.startswith("Melvane") or program == FLOOR
+
+
 def print_table(rows):
     lines = [("job", "program", "runs", "ready s", "CPU s", "peak MB", "vs peer")]
     for name, figures in rows:
-        peers = [program for program in figures if not program.startswith("Melvane")]
+        peers = [program for program in figures if not is_ours(program)]
         peer = median_of(figures[peers[0]], 0) if peers else None
         for program, results in figures.items():
             ready = median_of(results, 0)
             ratio = ""
-            if program.startswith("Melvane") and ready and peer:
+            if is_ours(program) and ready and peer:
                 ratio = f"{ready / peer:.2f}"
             lines.append((name, program, str(len(results)),
                           f"{ready:.2f}" if ready is not None else "failed",
