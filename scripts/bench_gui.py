@@ -194,19 +194,20 @@ def median_of(results, index):
     return statistics.median(r[index] for r in results) if results else None
 
 
-def is_ours(program):
-    return program.startswith("Melvane") or program == FLOOR
+def is_peer(program):
+    """The yardstick of a job: neither the program nor the toolkit floor."""
+    return not program.startswith("Melvane") and program != FLOOR
 
 
 def print_table(rows):
     lines = [("job", "program", "runs", "ready s", "CPU s", "peak MB", "vs peer")]
     for name, figures in rows:
-        peers = [program for program in figures if not is_ours(program)]
+        peers = [program for program in figures if is_peer(program)]
         peer = median_of(figures[peers[0]], 0) if peers else None
         for program, results in figures.items():
             ready = median_of(results, 0)
             ratio = ""
-            if is_ours(program) and ready and peer:
+            if not is_peer(program) and ready and peer:
                 ratio = f"{ready / peer:.2f}"
             lines.append((name, program, str(len(results)),
                           f"{ready:.2f}" if ready is not None else "failed",
