@@ -1,6 +1,9 @@
 // Kernel memory areas: create, clone, find, look up by address, delete.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -139,6 +142,26 @@ TEST_F(AreaTest, CloneFailures) {
   EXPECT_RAISES(clone_area(source, "c", &address, KX_ANY_ADDRESS, 2), KX_BAD_VALUE,
                 "Quarl Kernel : Bad area protection.");
   delete_area(source);
+}
+
+// Areas are no files: under a file-size limit far below their size, with
+// the limit's signal left to end the process, they are made, cloned and
+// shared as ever.
+TEST_F(AreaTest, AFileSizeLimitHoldsNoArea) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        void* original = nullptr;
+        const int32 source = Make("large", 1u << 20, &original);
+        void* copy = nullptr;
+        const int32 clone = clone_area(source, "view", &copy, KX_ANY_ADDRESS, KX_READ_AREA);
+        if (source < 0 || clone < 0) std::exit(1);
+        static_cast<char*>(original)[(1u << 20) - 1] = 'x';
+        std::exit(static_cast<const char*>(copy)[(1u << 20) - 1] == 'x' ? 0 : 2);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AreaTest, FindGivesTheFirstAreaOfThatName) {

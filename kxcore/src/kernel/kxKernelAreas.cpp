@@ -172,7 +172,7 @@ int32 create_area(uint32 lock, const char* name, void** address, uint32 addressS
   CheckProtection(protection);
 
   AreaEntry entry{};
-  entry.mapping = kxplat::CreateMemoryObject(name, size);
+  entry.mapping = kxplat::CreateMemoryObject(size);
   if (entry.mapping == kxplat::kNoHandle) {
     throw kxException(KX_ERROR, "Quarl kernel : Can't map new area");
   }
