@@ -144,24 +144,27 @@ TEST_F(AreaTest, CloneFailures) {
   delete_area(source);
 }
 
-// Areas are no files: under a file-size limit far below their size, with
-// the limit's signal left to end the process, they are made, cloned and
-// shared as ever.
+// Makes, clones and shares an area of a megabyte under a file-size limit of
+// 4 KiB, with the limit's signal left to end the process; exits 0 when all
+// of it worked.
+[[noreturn]] void ShareAnAreaUnderAFileSizeLimit() {
+  constexpr uint32 kSize = 1u << 20;
+  const rlimit limit{4096, 4096};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  void* original = nullptr;
+  const int32 source =
+      create_area(KX_NO_LOCK, "large", &original, KX_ANY_ADDRESS, kSize, kReadWrite);
+  void* copy = nullptr;
+  const int32 clone = clone_area(source, "view", &copy, KX_ANY_ADDRESS, KX_READ_AREA);
+  if (source < 0 || clone < 0) std::exit(1);
+  static_cast<char*>(original)[kSize - 1] = 'x';
+  std::exit(static_cast<const char*>(copy)[kSize - 1] == 'x' ? 0 : 2);
+}
+
+// Areas are no files: the limit holds none of them.
 TEST_F(AreaTest, AFileSizeLimitHoldsNoArea) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        const rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        void* original = nullptr;
-        const int32 source = Make("large", 1u << 20, &original);
-        void* copy = nullptr;
-        const int32 clone = clone_area(source, "view", &copy, KX_ANY_ADDRESS, KX_READ_AREA);
-        if (source < 0 || clone < 0) std::exit(1);
-        static_cast<char*>(original)[(1u << 20) - 1] = 'x';
-        std::exit(static_cast<const char*>(copy)[(1u << 20) - 1] == 'x' ? 0 : 2);
-      },
-      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ShareAnAreaUnderAFileSizeLimit(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AreaTest, FindGivesTheFirstAreaOfThatName) {

@@ -340,7 +340,9 @@ TEST_P(DlsDocumentNotAFile, OpenRefusesItNamingItAndWhatItIs) {
   // A FIFO with bytes waiting in it: what a reader would take.
   const int waiting = open(path.c_str(), O_RDWR | O_NONBLOCK);
   const bool fifo = std::filesystem::is_fifo(path);
-  if (fifo) ASSERT_EQ(write(waiting, "RIFF", 4), 4);
+  if (fifo) {
+    ASSERT_EQ(write(waiting, "RIFF", 4), 4);
+  }
   ListenerHub hub;
   DlsDocument document(hub, nullptr);
 
