@@ -21,9 +21,10 @@ cmake --install "$build" --prefix "$work/install" >/dev/null
 chmod -R a+rX "$work/install"
 program=$work/install/bin/Melvane
 sample="$work/install/share/melvane/DLS Samples/DLS Bellhaven 1.0.dls"
-# The limit in KiB (ulimit -f): below the sample, far above any setting.
+# The limit in KiB (ulimit -f): half the sample, far below the shared tables
+# the base library makes at start-up (800 KiB), far above any setting.
 limit_kib=$(($(stat -c %s "$sample") / 1024 / 2))
-[ "$limit_kib" -ge 100 ] || fail "the sample is too small to be held by a limit ($limit_kib KiB)"
+[ "$limit_kib" -ge 16 ] || fail "the sample is too small to be held by a limit ($limit_kib KiB)"
 mkdir -p "$build/screenshots" "$work/files" "$work/home" "$work/config/Melvane"
 cp "$sample" "$work/files/large.dls"
 cp "$sample" "$work/large.copy"
