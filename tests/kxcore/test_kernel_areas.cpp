@@ -158,7 +158,10 @@ TEST_F(AreaTest, CloneFailures) {
   const int32 clone = clone_area(source, "view", &copy, KX_ANY_ADDRESS, KX_READ_AREA);
   if (source < 0 || clone < 0) std::exit(1);
   static_cast<char*>(original)[kSize - 1] = 'x';
-  std::exit(static_cast<const char*>(copy)[kSize - 1] == 'x' ? 0 : 2);
+  const bool shared = static_cast<const char*>(copy)[kSize - 1] == 'x';
+  delete_area(clone);
+  delete_area(source);
+  std::exit(shared ? 0 : 2);
 }
 
 // Areas are no files: the limit holds none of them.
