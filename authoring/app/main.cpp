@@ -5,6 +5,8 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 
+#include <csignal>
+
 #include "convertor/model/ConvertorRules.h"
 #include "files/WholeFile.h"
 #include "frame/AuthoringApp.h"
@@ -24,6 +26,11 @@ const char* CommandLineCollection(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write beyond the file-size limit of the process fails (EFBIG) and the
+  // save that made it says so, instead of the signal ending the program.
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   // Before the toolkit fills the heap: its start-up touches thousands of
   // small pages, each a fault of its own.
   melheap::UseLargeHeapPages();

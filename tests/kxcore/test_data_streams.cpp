@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -172,6 +175,64 @@ TEST(FileIO, OpenFailuresRaiseTheirClassOfError) {
   EXPECT_RAISES(kxFileIO((tmp / std::string(300, 'n')).c_str(), KX_FILEIO_WRITE), KX_BAD_FILE_NAME,
                 "kxFileIO:kxFileIO: fopen failed. Invalid file name.");
 }
+
+namespace {
+
+// Things at a path that are no file, and how a test puts each there.
+struct NotAFileCase {
+  const char* name;
+  std::string (*make)(const TempFolder& tmp);
+  uint32 mode;
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Fifo(const TempFolder& tmp) {
+  const std::string path = tmp / "pipe.dls";
+  EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
+  return path;
+}
+
+// A bound socket stays at its path after its descriptor is closed.
+std::string Socket(const TempFolder& tmp) {
+  const std::string path = tmp / "socket.dls";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+  return path;
+}
+
+std::string Device(const TempFolder&) { return "/dev/zero"; }
+std::string Folder(const TempFolder& tmp) { return tmp.path(); }
+
+class FileIONotAFile : public testing::TestWithParam<NotAFileCase> {};
+
+}  // namespace
+
+// Opening a FIFO for reading would wait for a writer, and for writing fails
+// without a reader; either way nothing is opened and nothing waits.
+TEST_P(FileIONotAFile, IsRefusedAtOnceAsNoFile) {
+  const NotAFileCase& c = GetParam();
+  TempFolder tmp;
+  const std::string path = c.make(tmp);
+  EXPECT_RAISES(kxFileIO(path.c_str(), c.mode), KX_PERMISSION_DENIED,
+                "kxFileIO:kxFileIO: fopen failed. Can't get permissions to access to the file.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FileIONotAFile,
+                         testing::Values(NotAFileCase{"FifoRead", Fifo, KX_FILEIO_READ},
+                                         NotAFileCase{"FifoWrite", Fifo, KX_FILEIO_WRITE},
+                                         NotAFileCase{"FifoReadWrite", Fifo, KX_FILEIO_READ_WRITE},
+                                         NotAFileCase{"SocketRead", Socket, KX_FILEIO_READ},
+                                         NotAFileCase{"DeviceRead", Device, KX_FILEIO_READ},
+                                         NotAFileCase{"DeviceWrite", Device, KX_FILEIO_WRITE},
+                                         NotAFileCase{"FolderRead", Folder, KX_FILEIO_READ}),
+                         [](const testing::TestParamInfo<NotAFileCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(FileIO, SystemErrorsMapToStatusCodes) {
   const struct {

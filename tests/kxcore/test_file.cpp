@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../authoring/support/WithoutRoot.h"
 #include "file_size_limit.h"
 #include "kxcore/kxFile.h"
 #include "kxcore/kxFileName.h"
@@ -208,6 +210,33 @@ TEST(TempFile, AFailedWriteIsNeverCommitted) {
   EXPECT_NE(lines.find("can't commit changes to file '" + target + "'"), std::string::npos);
   EXPECT_EQ(TempFolder::Read(target), "original");
   EXPECT_EQ(Entries(tmp), std::vector<std::string>{"keep.txt"});
+}
+
+// A file whose mode forbids writing is not replaced, although its folder
+// would take the new file (as it takes the rename): the refusal comes at
+// Open, before anything is written.
+TEST(TempFile, AWriteProtectedTargetIsNeverReplaced) {
+  if (RanAsNobody()) return;
+  TempFolder tmp;
+  const std::string target = tmp.Write("protected.txt", "original");
+  chmod(target.c_str(), 0444);
+  LogCapture log;
+  errno = 0;
+  kxTempFile temp;
+  EXPECT_FALSE(temp.Open(target.c_str()));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_FALSE(temp.IsOpened());
+  EXPECT_FALSE(temp.Commit());
+  EXPECT_NE(log.Take().find("can't replace the write-protected file '" + target + "'"),
+            std::string::npos);
+  EXPECT_EQ(TempFolder::Read(target), "original");
+  EXPECT_EQ(Permissions(target), 0444u);
+  EXPECT_EQ(Entries(tmp), std::vector<std::string>{"protected.txt"});
+  // Another name in the same folder is written as ever.
+  kxTempFile other((tmp / "copy.txt").c_str());
+  EXPECT_EQ(other.Write("changed", 7), 7u);
+  EXPECT_TRUE(other.Commit());
+  EXPECT_EQ(TempFolder::Read(tmp / "copy.txt"), "changed");
 }
 
 // Large writes go to the disk in slices of a megabyte; pieces of every size

@@ -1,6 +1,9 @@
 // Kernel memory areas: create, clone, find, look up by address, delete.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -139,6 +142,32 @@ TEST_F(AreaTest, CloneFailures) {
   EXPECT_RAISES(clone_area(source, "c", &address, KX_ANY_ADDRESS, 2), KX_BAD_VALUE,
                 "Quarl Kernel : Bad area protection.");
   delete_area(source);
+}
+
+// Makes, clones and shares an area of a megabyte under a file-size limit of
+// 4 KiB, with the limit's signal left to end the process; exits 0 when all
+// of it worked.
+[[noreturn]] void ShareAnAreaUnderAFileSizeLimit() {
+  constexpr uint32 kSize = 1u << 20;
+  const rlimit limit{4096, 4096};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  void* original = nullptr;
+  const int32 source =
+      create_area(KX_NO_LOCK, "large", &original, KX_ANY_ADDRESS, kSize, kReadWrite);
+  void* copy = nullptr;
+  const int32 clone = clone_area(source, "view", &copy, KX_ANY_ADDRESS, KX_READ_AREA);
+  if (source < 0 || clone < 0) std::exit(1);
+  static_cast<char*>(original)[kSize - 1] = 'x';
+  const bool shared = static_cast<const char*>(copy)[kSize - 1] == 'x';
+  delete_area(clone);
+  delete_area(source);
+  std::exit(shared ? 0 : 2);
+}
+
+// Areas are no files: the limit holds none of them.
+TEST_F(AreaTest, AFileSizeLimitHoldsNoArea) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ShareAnAreaUnderAFileSizeLimit(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AreaTest, FindGivesTheFirstAreaOfThatName) {

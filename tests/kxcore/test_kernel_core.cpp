@@ -190,6 +190,9 @@ TEST(KernelStartup, ShutDownReportsWhatWasLeftAndStartUpRebuilds) {
   const std::string logged = log.Take();
   EXPECT_NE(logged.find("WARNING : Semaphore [left sem] wasn't deleted !"), std::string::npos);
   EXPECT_NE(logged.find("WARNING : Area [left area] wasn't deleted !"), std::string::npos);
+  // The left area's memory stays until the process ends.
+  static_cast<volatile char*>(address)[4095] = 'm';
+  EXPECT_EQ(static_cast<volatile char*>(address)[4095], 'm');
   _InitRoot();
   // Fresh tables count from 0 again; the main thread object holds 0 and 1.
   EXPECT_EQ(create_sem(0, nullptr), 2);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../authoring/support/WithoutRoot.h"
 #include "kxcore/kxException.h"
 #include "kxcore/kxKernel.h"
 #include "kxcore/kxLog.h"
@@ -117,9 +118,11 @@ struct Outcome {
   int status;
 };
 
-Outcome RunFailingStartUp(int step) {
-  const std::string command =
-      "KX_STARTUP_FAULT_STEP=" + std::to_string(step) + " '" + KX_STARTUP_FAULT_PROGRAM + "' 2>&1";
+// The program started by the shell after `limits` (shell commands that set
+// the process's limits), failing at start-up step `step` (0: none).
+Outcome RunStartUp(int step, const std::string& limits = std::string()) {
+  const std::string command = limits + "KX_STARTUP_FAULT_STEP=" + std::to_string(step) + " '" +
+                              KX_STARTUP_FAULT_PROGRAM + "' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {"", -1};
   Outcome outcome{"", 0};
@@ -132,7 +135,7 @@ Outcome RunFailingStartUp(int step) {
 }
 
 TEST(LibraryStartupFailure, WithoutTheGlobalLockTheProcessEndsWithTheSystemsCode) {
-  const Outcome outcome = RunFailingStartUp(1);
+  const Outcome outcome = RunStartUp(1);
   EXPECT_EQ(outcome.status, ENOMEM);
   const std::string systemText = kxSysErrorMsg(ENOMEM);
   for (const std::string& expected :
@@ -145,7 +148,7 @@ TEST(LibraryStartupFailure, WithoutTheGlobalLockTheProcessEndsWithTheSystemsCode
 
 TEST(LibraryStartupFailure, AnyOtherFailedStepEndsTheProcessWithTheMessage) {
   for (int step : {2, 3, 4, 5}) {
-    const Outcome outcome = RunFailingStartUp(step);
+    const Outcome outcome = RunStartUp(step);
     EXPECT_EQ(outcome.status, EXIT_FAILURE) << "step " << step;
     EXPECT_NE(
         outcome.output.find("kxcore library startup error: Quarl Kernel : Start-up step failed.\n"),
@@ -156,9 +159,19 @@ TEST(LibraryStartupFailure, AnyOtherFailedStepEndsTheProcessWithTheMessage) {
 }
 
 TEST(LibraryStartupFailure, WithoutAFaultTheProgramRuns) {
-  const Outcome outcome = RunFailingStartUp(0);
+  const Outcome outcome = RunStartUp(0);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.output, "started\n");
 }
 
 }  // namespace
+
+// The shared tables of start-up are memory, which no file-size limit holds:
+// a memory file would be sized past the limit, and its signal would end the
+// process before main.
+TEST(LibraryStartupUnderLimits, AFileSizeLimitNeitherEndsNorFailsTheStartUp) {
+  if (RanAsNobody()) return;
+  const Outcome outcome = RunStartUp(0, "ulimit -f 1; ");
+  EXPECT_EQ(outcome.status, 0) << "ended by a signal or a failure: " << outcome.output;
+  EXPECT_EQ(outcome.output, "started\n");
+}

@@ -152,7 +152,7 @@ bool HasName(cDlsRoot* root) {
 
 // A failed write, named with its reason; `error` is the errno of the failure.
 [[noreturn]] void ThrowWriteError(const wxString& format, const wxString& path, int error) {
-  ThrowFileError(format + "\n" + WriteFailureReason(error), path);
+  ThrowFileError(format + "\n" + WriteFailureReason(error, path), path);
 }
 
 [[noreturn]] void ThrowUnwritableCollection(const wxString& path) {

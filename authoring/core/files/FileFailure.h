@@ -6,10 +6,13 @@
 #include <wx/string.h>
 
 // Why `path` cannot be opened for reading, looked up on the file system:
-// missing, a folder, not readable; a general reason otherwise.
+// a folder, pipe, device or socket, missing, not readable; a general reason
+// otherwise.
 wxString ReadFailureReason(const wxString& path);
-// Why a write failed, from the system's error number (errno) of the failure:
-// no permission, disk full, read-only disk, file too large, missing folder.
-wxString WriteFailureReason(int error);
+// Why a write to `path` failed, from the system's error number (errno) of the
+// failure and what is at `path`: no permission (a write-protected file or a
+// place the user may not write in), disk full, read-only disk, file too
+// large, missing folder or a folder that takes no new files.
+wxString WriteFailureReason(int error, const wxString& path);
 
 #endif  // MELVANE_CORE_FILES_FILEFAILURE_H

@@ -564,8 +564,8 @@ void DlsTreeView::ExportWave() {
   wxBusyCursor wait;
   int error = 0;
   if (!WriteWaveFile(paths[0], mirror->waves[static_cast<size_t>(wave)], error)) {
-    const wxString reason =
-        error != 0 ? WriteFailureReason(error) : _("The wave could not be put into a file.");
+    const wxString reason = error != 0 ? WriteFailureReason(error, paths[0])
+                                       : _("The wave could not be put into a file.");
     Ask(wxString::Format(_("The %s could not be written.\n%s"), paths[0], reason),
         _("Export Error"), wxOK | wxICON_ERROR);
   }

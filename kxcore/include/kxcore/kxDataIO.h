@@ -114,7 +114,9 @@ constexpr uint32 KX_FILEIO_READ_WRITE = 2;
 // A stream over a file. Opening for writing creates a missing file and never
 // truncates an existing one; opening for reading needs an existing file.
 // Open failures raise kxException with a status and text chosen from the
-// system error (kxFileIOOpenError).
+// system error (kxFileIOOpenError). Only a regular file opens: a folder, FIFO,
+// device or socket is refused as a folder opened for writing is, without
+// waiting for a FIFO's other end.
 class KX_EXPORT kxFileIO : public kxPositionIO {
  public:
   kxFileIO();

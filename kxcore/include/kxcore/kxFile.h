@@ -77,7 +77,8 @@ class KX_EXPORT kxTempFile {
   kxTempFile& operator=(const kxTempFile&) = delete;
 
   // Creates a new temporary file in the target's folder; false when none
-  // could be made.
+  // could be made, or when the target is a file the user may not write
+  // (errno EACCES), which is never replaced.
   bool Open(const kxString& target);
   bool IsOpened() const { return m_file.IsOpened(); }
   // As kxFile::Write. The disk starts taking each whole megabyte of the file

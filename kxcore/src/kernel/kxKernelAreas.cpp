@@ -147,11 +147,13 @@ void kx_init_areas() {
 void kx_exit_areas() {
   if (g_areas == nullptr) throw kxException(KX_ERROR, "Quarl Kernel : Areas already destroyed.");
   {
-    // The memory of areas left over stays mapped until the process ends.
+    // The memory of areas left over stays mapped until the process ends;
+    // only their handles go.
     LockedAreaTable table;
     while (table->Count() > 0) {
       const AreaEntry& entry = table->At(0);
       kxLog(kKernelLogWarning, "WARNING : Area [%s] wasn't deleted !", entry.name);
+      kxplat::CloseMemoryObject(entry.mapping);
       table->Remove(entry.id);
     }
   }
@@ -172,7 +174,7 @@ int32 create_area(uint32 lock, const char* name, void** address, uint32 addressS
   CheckProtection(protection);
 
   AreaEntry entry{};
-  entry.mapping = kxplat::CreateMemoryObject(name, size);
+  entry.mapping = kxplat::CreateMemoryObject(size);
   if (entry.mapping == kxplat::kNoHandle) {
     throw kxException(KX_ERROR, "Quarl kernel : Can't map new area");
   }

@@ -100,11 +100,12 @@ constexpr Handle kNoHandle = -1;
 enum class MapResult { kMapped, kNoMemory, kFailed };
 
 // A new zero-filled memory object of `size` bytes (more than 0).
-Handle CreateMemoryObject(const char* name, size_t size);
+Handle CreateMemoryObject(size_t size);
 // Another handle to the same memory object.
 Handle DuplicateMemoryObject(Handle handle);
 bool CloseMemoryObject(Handle handle);
-// Maps `size` bytes of the memory object, writable or read-only.
+// Maps `size` bytes (at most the object's) of the memory object, writable or
+// read-only.
 MapResult MapMemoryObject(Handle handle, size_t size, bool writable, void** address);
 
 enum class PinResult { kPinned, kQuotaExceeded, kFailed };

@@ -3,10 +3,12 @@
 # starts the installed program, as an ordinary user, on the private X server
 # of run_with_display.sh (which CTest runs it under), with a file on its
 # command line that cannot be opened: missing, empty, a folder, unreadable,
-# cut short. Each time the program must show its message, stay up and quit
-# cleanly. The cut-short copy of the sample collection is then saved with
-# Ctrl+S: the program must ask first, and a No leaves the file as it was;
-# saved as a file in a read-only folder, it must say so and keep its name.
+# cut short, a FIFO. Each time the program must show its message, stay up
+# and quit cleanly. The cut-short copy of the sample collection is then saved
+# with Ctrl+S: the program must ask first, and a No leaves the file as it
+# was; saved as a file in a read-only folder, it must say so and keep its
+# name. A write-protected copy saved with Ctrl+S must be refused and stay as
+# it was, and Save As into /proc must give the true reason.
 set -euo pipefail
 build=$1
 failure_screenshot=e2e_bad_file_failure.png
@@ -23,6 +25,7 @@ program=$work/install/bin/Melvane
 sample="$work/install/share/melvane/DLS Samples/DLS Bellhaven 1.0.dls"
 mkdir -p "$build/screenshots" "$work/files/x.dls" "$work/home" "$work/config"
 : >"$work/files/empty.dls"
+mkfifo "$work/files/fifo.dls"
 cp "$sample" "$work/files/unreadable.dls"
 chmod 000 "$work/files/unreadable.dls"
 head -c 50000 "$sample" >"$work/files/cut.dls"
@@ -30,6 +33,8 @@ mkdir -p "$work/readonly"
 chmod -R a+rwX "$work/files" "$work/home" "$work/config"
 chmod 000 "$work/files/unreadable.dls"
 chmod 555 "$work/readonly"
+cp "$sample" "$work/files/protected.dls"
+chmod 444 "$work/files/protected.dls"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 
 # Waits up to 20 s for a window titled TITLE (windows that come and go
@@ -78,7 +83,24 @@ close_box() {
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended after the box"
 }
 
-for name in missing.dls empty.dls x.dls unreadable.dls; do
+# save_as_refused PATH: Save As to PATH through the file chooser; the
+# program must refuse it with a box.
+save_as_refused() {
+  xdotool key ctrl+shift+s
+  wait_for_title "Please choose a file" || fail "no file chooser for Save As"
+  sleep 1
+  xdotool type --delay 20 "$1"
+  # The first Return may only take the chooser's completion of the name.
+  for _ in 1 2 3; do
+    sleep 1
+    xdotool key Return
+    sleep 1.5
+    xdotool search --onlyvisible --name "Save Error" >/dev/null 2>&1 && break
+  done
+  wait_for_title "Save Error" || fail "a refused Save As to $1 said nothing"
+}
+
+for name in missing.dls empty.dls x.dls unreadable.dls fifo.dls; do
   start_with "$work/files/$name" "Load Error"
   save_screen "$build/screenshots/e2e_bad_file_${name%.dls}.png"
   close_box
@@ -101,18 +123,7 @@ cmp -s "$work/files/cut.dls" "$work/cut.copy" || fail "the damaged file was writ
 
 # Save As into a folder the user may not write in: a message, and the
 # collection keeps its name.
-xdotool key ctrl+shift+s
-wait_for_title "Please choose a file" || fail "no file chooser for Save As"
-sleep 1
-xdotool type --delay 20 "$work/readonly/new.dls"
-# The first Return may only take the chooser's completion of the name.
-for _ in 1 2 3; do
-  sleep 1
-  xdotool key Return
-  sleep 1.5
-  xdotool search --onlyvisible --name "Save Error" >/dev/null 2>&1 && break
-done
-wait_for_title "Save Error" || fail "a refused Save As said nothing"
+save_as_refused "$work/readonly/new.dls"
 save_screen "$build/screenshots/e2e_bad_file_save_as_refused.png"
 close_box
 xdotool search --onlyvisible --name "DLS Editor - cut.dls" >/dev/null 2>&1 ||
@@ -121,3 +132,22 @@ xdotool search --onlyvisible --name "DLS Editor - cut.dls" >/dev/null 2>&1 ||
 quit_program with_collection
 cmp -s "$work/files/cut.dls" "$work/cut.copy" || fail "the damaged file was written over"
 echo "cut.dls: damage reported, Ctrl+S asked, the file kept"
+
+# A write-protected collection: Ctrl+S is refused and the file stays as it
+# was; Save As into /proc says why, not that the folder is missing.
+cp "$work/files/protected.dls" "$work/protected.copy"
+start_with "$work/files/protected.dls" "DLS Editor - protected.dls"
+xdotool mousemove 130 82 click 1 # the tree
+sleep 0.5
+xdotool key ctrl+s
+wait_for_title "Save Error" || fail "Ctrl+S on a write-protected collection said nothing"
+save_screen "$build/screenshots/e2e_bad_file_write_protected.png"
+close_box
+cmp -s "$work/files/protected.dls" "$work/protected.copy" || fail "the write-protected file changed"
+[ "$(stat -c %a "$work/files/protected.dls")" = 444 ] || fail "the write-protected file was replaced"
+save_as_refused /proc/new.dls
+save_screen "$build/screenshots/e2e_bad_file_save_as_proc.png"
+close_box
+quit_program with_collection
+[ "$(ls "$work/files" | grep -c '^protected')" = 1 ] || fail "a file was left beside the collection"
+echo "protected.dls: Ctrl+S refused, the file kept; Save As into /proc refused"

@@ -199,6 +199,13 @@ bool kxTempFile::Open(const kxString& target) {
   if (!name.IsAbsolute(kxPATH_NATIVE))
     name.Normalize(kxPATH_NORM_ABSOLUTE, kxString(), kxPATH_NATIVE);
   m_target = name.GetFullPath(kxPATH_NATIVE);
+  // A file the user may not write is not replaced either, although its
+  // folder would take the new file.
+  if (access(m_target.c_str(), W_OK) != 0 && errno == EACCES) {
+    kxLogSysError(EACCES, "can't replace the write-protected file '%s'", m_target.c_str());
+    errno = EACCES;
+    return false;
+  }
   m_temp = kxFileName::CreateTempFileName(m_target, &m_file);
   return !m_temp.IsEmpty();
 }

@@ -28,6 +28,10 @@ constexpr const char kExists[] = "kxFileIO:kxFileIO: fopen failed. File already 
 constexpr const char kBadName[] = "kxFileIO:kxFileIO: fopen failed. Invalid file name.";
 constexpr const char kFull[] = "kxFileIO:kxFileIO: fopen failed. Device is full.";
 
+// A folder, FIFO, device or socket is no file to stream: it fails as a
+// folder opened for writing does.
+constexpr kxFileIOError kNotAFile = {KX_PERMISSION_DENIED, kNoPermission};
+
 constexpr OpenErrorClass kOpenErrors[] = {
     {ENOENT, {KX_BAD_DIRECTORY, kBadDirectory}},
     {ENOTDIR, {KX_BAD_DIRECTORY, kBadDirectory}},
@@ -71,6 +75,20 @@ size_t TransferSize(size_t size) {
 
 int32 Transferred(ssize_t count) { return count < 0 ? 0 : static_cast<int32>(count); }
 
+// Something other than a regular file is at the path.
+bool IsOtherThanFile(const kxString& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+[[noreturn]] void ThrowNotAFile() { throw kxException(kNotAFile.status, "%s", kNotAFile.text); }
+
+[[noreturn]] void ThrowOpenError(int error, const kxString& path, uint32 mode) {
+  kxFileIOError failure = kxFileIOOpenError(error);
+  if (error == ENOENT && mode == KX_FILEIO_READ && FolderExists(path)) failure = kOtherOpenError;
+  throw kxException(failure.status, "%s", failure.text);
+}
+
 }  // namespace
 
 kxFileIOError kxFileIOOpenError(int error) {
@@ -102,15 +120,19 @@ kxFileIO& kxFileIO::operator=(const kxFileIO& other) {
   return *this;
 }
 
+// Only a regular file is opened. What is at the path is looked at first, and
+// the file is opened without waiting, since a FIFO put there meanwhile would
+// wait for its other end; it is then read and written the ordinary way.
 void kxFileIO::Open() {
-  m_fd = open(m_path.c_str(), OpenFlags(m_mode) | O_CLOEXEC, 0666);
-  if (m_fd >= 0) return;
-  const int error = errno;
-  kxFileIOError failure = kxFileIOOpenError(error);
-  if (error == ENOENT && m_mode == KX_FILEIO_READ && FolderExists(m_path)) {
-    failure = kOtherOpenError;
+  if (IsOtherThanFile(m_path)) ThrowNotAFile();
+  m_fd = open(m_path.c_str(), OpenFlags(m_mode) | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (m_fd < 0) ThrowOpenError(errno, m_path, m_mode);
+  struct stat info;
+  if (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    Close();
+    ThrowNotAFile();
   }
-  throw kxException(failure.status, "%s", failure.text);
+  fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 void kxFileIO::Close() {

@@ -1,15 +1,32 @@
 // Private memory blocks and shareable memory objects on Linux: anonymous
-// mappings, and memory files (memfd) mapped shared so that a second mapping
-// of the same object sees the same bytes.
-#include <fcntl.h>
+// mappings, and shared anonymous mappings of which every further mapping
+// sees the same bytes.
 #include <sys/mman.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <new>
 
 #include "port/kxKernelPlatform.h"
 
 namespace kxplat {
+
+namespace {
+
+// A memory object is a shared anonymous mapping, its origin, which nobody
+// uses: every mapping of the object is a new mapping of the origin's pages
+// (mremap of a zero length). The origin stays until the last handle to the
+// object is closed. Being no file, an object is not held to the process's
+// file-size limit, which a memory file would be.
+struct MemoryObject {
+  void* origin;
+  size_t size;
+  std::atomic<int> handles;
+};
+
+MemoryObject* ObjectOf(Handle handle) { return reinterpret_cast<MemoryObject*>(handle); }
+
+}  // namespace
 
 void* MapPrivateBlock(size_t size) {
   void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -18,33 +35,46 @@ void* MapPrivateBlock(size_t size) {
 
 bool UnmapBlock(void* address, size_t size) { return munmap(address, size) == 0; }
 
-Handle CreateMemoryObject(const char* name, size_t size) {
+Handle CreateMemoryObject(size_t size) {
   if (size == 0) {
     errno = EINVAL;
     return kNoHandle;
   }
-  const int fd = memfd_create(name != nullptr && name[0] != '\0' ? name : "area", MFD_CLOEXEC);
-  if (fd < 0) return kNoHandle;
-  if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
-    const int error = errno;
-    close(fd);
-    errno = error;
+  void* origin = mmap(nullptr, size, PROT_NONE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (origin == MAP_FAILED) return kNoHandle;
+  auto* object = new (std::nothrow) MemoryObject{origin, size, {1}};
+  if (object == nullptr) {
+    munmap(origin, size);
+    errno = ENOMEM;
     return kNoHandle;
   }
-  return fd;
+  return reinterpret_cast<Handle>(object);
 }
 
 Handle DuplicateMemoryObject(Handle handle) {
-  const int fd = fcntl(static_cast<int>(handle), F_DUPFD_CLOEXEC, 0);
-  return fd < 0 ? kNoHandle : fd;
+  ObjectOf(handle)->handles.fetch_add(1);
+  return handle;
 }
 
-bool CloseMemoryObject(Handle handle) { return close(static_cast<int>(handle)) == 0; }
+bool CloseMemoryObject(Handle handle) {
+  MemoryObject* object = ObjectOf(handle);
+  if (object->handles.fetch_sub(1) > 1) return true;
+  const bool unmapped = munmap(object->origin, object->size) == 0;
+  delete object;
+  return unmapped;
+}
 
 MapResult MapMemoryObject(Handle handle, size_t size, bool writable, void** address) {
-  const int protection = writable ? PROT_READ | PROT_WRITE : PROT_READ;
-  void* mapped = mmap(nullptr, size, protection, MAP_SHARED, static_cast<int>(handle), 0);
+  const MemoryObject* object = ObjectOf(handle);
+  if (size == 0 || size > object->size) return MapResult::kFailed;
+  void* mapped = mremap(object->origin, 0, size, MREMAP_MAYMOVE);
   if (mapped == MAP_FAILED) return errno == ENOMEM ? MapResult::kNoMemory : MapResult::kFailed;
+  const int protection = writable ? PROT_READ | PROT_WRITE : PROT_READ;
+  if (mprotect(mapped, size, protection) != 0) {
+    const int error = errno;
+    munmap(mapped, size);
+    return error == ENOMEM ? MapResult::kNoMemory : MapResult::kFailed;
+  }
   *address = mapped;
   return MapResult::kMapped;
 }

@@ -1,18 +1,24 @@
 // The document's collection, mirror and files: open, close, save and export,
 // with the view messages they broadcast and their failures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <kxcore/kxException.h>
 #include <sonakit/cDlsDec.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "DlsTestCollections.h"
+#include "PeerReaders.h"
 #include "ScriptedPrompts.h"
 #include "TempFolder.h"
 #include "WithoutRoot.h"
@@ -289,6 +295,76 @@ TEST(DlsDocumentRefusedOpen, AnUnreadableFileFailsNamingItAndTheReason) {
   EXPECT_EQ(FailureText([&] { document.Open(ToWx(path.c_str())); }), expected);
 }
 
+// Names that are no file: each is refused without waiting and without a
+// byte of it read, naming it and what it is.
+struct NotAFileCase {
+  const char* name;
+  std::string (*make)(const TempFolder& temp);
+  const char* reason;
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
+
+std::string MakeFifo(const TempFolder& temp) {
+  const std::string path = (temp.Path() / "x.dls").string();
+  EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
+  return path;
+}
+
+// A bound socket stays at its path after its descriptor is closed.
+std::string MakeSocket(const TempFolder& temp) {
+  const std::string path = (temp.Path() / "x.dls").string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+  return path;
+}
+
+std::string Device(const TempFolder&) { return "/dev/zero"; }
+
+std::string MakeFolder(const TempFolder& temp) {
+  const std::filesystem::path path = temp.Path() / "x.dls";
+  std::filesystem::create_directory(path);
+  return path.string();
+}
+
+class DlsDocumentNotAFile : public testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(DlsDocumentNotAFile, OpenRefusesItNamingItAndWhatItIs) {
+  const NotAFileCase& c = GetParam();
+  TempFolder temp;
+  const std::string path = c.make(temp);
+  // A FIFO with bytes waiting in it: what a reader would take.
+  const int waiting = open(path.c_str(), O_RDWR | O_NONBLOCK);
+  const bool fifo = std::filesystem::is_fifo(path);
+  if (fifo) {
+    ASSERT_EQ(write(waiting, "RIFF", 4), 4);
+  }
+  ListenerHub hub;
+  DlsDocument document(hub, nullptr);
+
+  EXPECT_EQ(FailureText([&] { document.Open(ToWx(path.c_str())); }),
+            "The " + path + " could not be opened.\n" + c.reason);
+
+  EXPECT_EQ(document.GetCollection(), nullptr);
+  if (fifo) {
+    char left[8] = {};
+    EXPECT_EQ(read(waiting, left, sizeof left), 4) << "the FIFO was read";
+  }
+  if (waiting >= 0) close(waiting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DlsDocumentNotAFile,
+    testing::Values(NotAFileCase{"Fifo", MakeFifo, "It is a pipe (FIFO), not a file."},
+                    NotAFileCase{"Socket", MakeSocket, "It is a socket, not a file."},
+                    NotAFileCase{"Device", Device, "It is a device, not a file."},
+                    NotAFileCase{"Folder", MakeFolder, "It is a folder, not a file."}),
+    [](const testing::TestParamInfo<NotAFileCase>& info) { return info.param.name; });
+
 // Files that are no usable collection, and the message each one gives.
 struct BadFileCase {
   const char* name;
@@ -481,13 +557,16 @@ INSTANTIATE_TEST_SUITE_P(
                     DuplicateLocaleCase{"PianoKitPiano", {{0, 0, 0}, {0, 0, 1}, {0, 0, 0}}, true}),
     [](const testing::TestParamInfo<DuplicateLocaleCase>& info) { return info.param.name; });
 
-// Saves the disk refuses: into a folder the user may not write in, and onto
-// a disk that takes no more bytes (a file size limit fails writes the way a
-// full disk does).
+// Saves that are refused: into a folder the user may not write in, onto a
+// disk that takes no more bytes (a file size limit fails writes the way a
+// full disk does), and over a file whose mode forbids writing, which its
+// writable folder would let a new file replace.
+enum class Refusal { kReadOnlyFolder, kFileSizeLimit, kWriteProtectedFile };
+
 struct RefusedSaveCase {
   const char* name;
-  bool saveAs;    // to a new file in the refusing place, else over the open file
-  bool readOnly;  // the folder is read-only, else writes fail past 100 bytes
+  bool saveAs;  // to a file of its own in the refusing place, else over the open file
+  Refusal refusal;
   const char* reason;
 };
 
@@ -516,20 +595,26 @@ TEST_P(DlsDocumentRefusedSave, SaysWhyAndKeepsTheOldFileTheNameAndTheModifiedFla
   const std::string opened = ((c.saveAs ? temp.Path() : folder) / "old.dls").string();
   const std::string target = c.saveAs ? (folder / "new.dls").string() : opened;
   dlstest::WriteBytes(opened, original);
+  const Bytes before = Bytes{'o', 'l', 'd'};
+  if (c.saveAs && c.refusal == Refusal::kWriteProtectedFile) dlstest::WriteBytes(target, before);
   ListenerHub hub;
   DlsDocument document(hub, nullptr);
   ASSERT_TRUE(document.Open(ToWx(opened.c_str())));
   document.SetInfo(DLS_COLLECTION, 2, "a change that cannot be saved", 0, -1, -1, -1);
-  if (c.readOnly) {
+  if (c.refusal == Refusal::kReadOnlyFolder) {
     std::filesystem::permissions(
         folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  } else if (c.refusal == Refusal::kWriteProtectedFile) {
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
   }
   const size_t entries = CountEntries(folder);
 
   std::string failure;
   {
     std::optional<FileSizeLimit> limit;
-    if (!c.readOnly) limit.emplace(100);
+    if (c.refusal == Refusal::kFileSizeLimit) limit.emplace(100);
     failure = FailureText([&] { document.Save(ToWx(target.c_str()), false); });
   }
 
@@ -537,20 +622,71 @@ TEST_P(DlsDocumentRefusedSave, SaysWhyAndKeepsTheOldFileTheNameAndTheModifiedFla
   EXPECT_TRUE(document.IsModified());
   EXPECT_EQ(ToUtf8(document.GetFileName().GetFullPath()), opened);
   EXPECT_EQ(dlstest::ReadBytes(opened), original);
+  if (c.saveAs && c.refusal == Refusal::kWriteProtectedFile) {
+    EXPECT_EQ(dlstest::ReadBytes(target), before);
+  }
   EXPECT_EQ(CountEntries(folder), entries) << "a file was left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DlsDocumentRefusedSave,
-    testing::Values(RefusedSaveCase{"SaveIntoReadOnlyFolder", false, true,
+    testing::Values(RefusedSaveCase{"SaveIntoReadOnlyFolder", false, Refusal::kReadOnlyFolder,
                                     "You are not allowed to write there."},
-                    RefusedSaveCase{"SaveAsIntoReadOnlyFolder", true, true,
+                    RefusedSaveCase{"SaveAsIntoReadOnlyFolder", true, Refusal::kReadOnlyFolder,
                                     "You are not allowed to write there."},
-                    RefusedSaveCase{"SaveBeyondAFileSizeLimit", false, false,
+                    RefusedSaveCase{"SaveBeyondAFileSizeLimit", false, Refusal::kFileSizeLimit,
                                     "The file is larger than the disk or the system allows."},
-                    RefusedSaveCase{"SaveAsBeyondAFileSizeLimit", true, false,
-                                    "The file is larger than the disk or the system allows."}),
+                    RefusedSaveCase{"SaveAsBeyondAFileSizeLimit", true, Refusal::kFileSizeLimit,
+                                    "The file is larger than the disk or the system allows."},
+                    RefusedSaveCase{"SaveOverAWriteProtectedFile", false,
+                                    Refusal::kWriteProtectedFile, "The file is write-protected."},
+                    RefusedSaveCase{"SaveAsOverAWriteProtectedFile", true,
+                                    Refusal::kWriteProtectedFile, "The file is write-protected."}),
     [](const testing::TestParamInfo<RefusedSaveCase>& info) { return info.param.name; });
+
+// A refused save leaves the collection open as it was: Save As to another
+// name in the same folder writes a file that every reader loads.
+TEST(DlsDocumentWriteProtectedFile, SaveAsToAnotherNameStillWorks) {
+  if (RanAsNobody()) return;
+  TempFolder temp;
+  CollectionBuilder builder;
+  builder.AddWave(100);
+  builder.AddRegion(builder.AddInstrument(0, 1), 0);
+  const std::string opened = (temp.Path() / "protected.dls").string();
+  dlstest::WriteBytes(opened, builder.Image());
+  std::filesystem::permissions(opened, std::filesystem::perms::owner_read);
+  ListenerHub hub;
+  DlsDocument document(hub, nullptr);
+  ASSERT_TRUE(document.Open(ToWx(opened.c_str())));
+  document.SetInfo(DLS_COLLECTION, 2, "kept under another name", 0, -1, -1, -1);
+  EXPECT_NE(FailureText([&] { document.Save(wxString(), false); }), "no exception");
+
+  const std::string other = (temp.Path() / "other.dls").string();
+  EXPECT_TRUE(document.Save(ToWx(other.c_str()), false));
+
+  EXPECT_EQ(ToUtf8(document.GetFileName().GetFullPath()), other);
+  EXPECT_FALSE(document.IsModified());
+  EXPECT_EQ(peers::Refusals(other), "");
+  EXPECT_EQ(dlstest::ReadBytes(opened), builder.Image());
+}
+
+// A folder of the system's that exists but takes no new file (the kernel
+// says "no such file" there) is not called missing.
+TEST(DlsDocumentSystemFolder, SaveAsIntoProcSaysTheFolderTakesNoNewFiles) {
+  TempFolder temp;
+  CollectionBuilder builder;
+  builder.AddWave(10);
+  const std::string opened = (temp.Path() / "old.dls").string();
+  dlstest::WriteBytes(opened, builder.Image());
+  ListenerHub hub;
+  DlsDocument document(hub, nullptr);
+  ASSERT_TRUE(document.Open(ToWx(opened.c_str())));
+
+  EXPECT_EQ(FailureText([&] { document.Save("/proc/new.dls", false); }),
+            "The /proc/new.dls could not be saved.\nThe folder does not take new files.");
+  EXPECT_EQ(ToUtf8(document.GetFileName().GetFullPath()), opened);
+  EXPECT_FALSE(std::filesystem::exists("/proc/new.dls"));
+}
 
 // A small file system of its own, mounted while alive (root only).
 class SmallFileSystem {

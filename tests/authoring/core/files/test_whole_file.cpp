@@ -3,6 +3,7 @@
 // take over.
 #include <gtest/gtest.h>
 #include <sonakit/cDlsDec.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -132,5 +133,17 @@ TEST(PreparedRead, AMissingFilePreparesNothing) {
   PrepareToReadWholeFile(folder.File("missing.dls").c_str());
   ByteImage image;
   EXPECT_FALSE(ReadWholeFile(folder.File("missing.dls").c_str(), image));
+  EXPECT_EQ(image.Data(), nullptr);
+}
+
+// The program prepares for the collection on its command line before its
+// window shows: a FIFO named there neither waits for a writer nor is read.
+TEST(PreparedRead, AFifoIsNeitherWaitedForNorRead) {
+  TempFolder folder;
+  const std::string path = folder.File("x.dls");
+  ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+  PrepareToReadWholeFile(path.c_str());
+  ByteImage image;
+  EXPECT_FALSE(ReadWholeFile(path.c_str(), image));
   EXPECT_EQ(image.Data(), nullptr);
 }

@@ -292,7 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Inputs that are refused -----------------------------------------------
 
-enum class Input { Good, Missing, Empty, Garbage, NoInstrument };
+// A FIFO stands for every name that is no file: it is refused without
+// waiting for a writer, as an unreadable file is.
+enum class Input { Good, Missing, Empty, Garbage, NoInstrument, Fifo };
 
 struct RefusedInputCase {
   const char* name;
@@ -322,6 +324,10 @@ void Place(const std::string& path, Input input, const Bytes& good) {
       break;
     case Input::NoInstrument:
       fixtures::WriteFile(path, fixtures::DlsFile({{}, {{100}}}));
+      break;
+    case Input::Fifo:
+      fs::remove(path);
+      EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
       break;
   }
 }
@@ -368,7 +374,11 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedInputCase{"SmfGarbage", Input::Garbage, Input::Good, false, false, -1,
                                      "Wrong MIDI file."},
                     RefusedInputCase{"SmfGarbageWithOptimisation", Input::Garbage, Input::Good,
-                                     true, false, -1, "Wrong MIDI file."}),
+                                     true, false, -1, "Wrong MIDI file."},
+                    RefusedInputCase{"SmfFifo", Input::Fifo, Input::Good, false, false, -1,
+                                     "Wrong MIDI file."},
+                    RefusedInputCase{"DlsFifo", Input::Good, Input::Fifo, false, false,
+                                     KX_FILE_ERROR, "Wrong DLS File"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Songs that a strict reader refuses -------------------------------------
