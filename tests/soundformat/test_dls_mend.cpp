@@ -147,6 +147,12 @@ std::vector<PoolCase> poolCases() {
        1,
        {0, kNone},
        "wave(fmt :16 data:8)"},
+      // Written before the waves, it would put the pool table's offsets out.
+      {"ChunkHeldByThePool",
+       collection({0, 1}, {good, chunk("LtST", {1, 2}), good}),
+       1,
+       {0, 1},
+       "wave(fmt :16 data:8) wave(fmt :16 data:8)"},
       {"EntryThatIsNoWave",
        collection({1}, {list("INFO", {}), good}),
        1,

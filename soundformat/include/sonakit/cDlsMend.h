@@ -20,9 +20,9 @@
 SONAKIT_API u32 cDlsMend_RemoveUnreadableItems(cDlsRoot* root);
 
 /* Removes from the first "wvpl" each entry that is no wave a reader can
-   play: a list other than "wave", or a wave without a "data" chunk or
-   without a "fmt " chunk of at least 16 bytes. Links to the waves after a
-   removed one move down with them; a region that played a removed wave is
+   play: a chunk, a list other than "wave", or a wave without a "data" chunk
+   or without a "fmt " chunk of at least 16 bytes. Links to the waves after a
+   removed list move down with them; a region that played a removed list is
    left linking cDLSMEND_NO_WAVE. Gives the number of entries removed. */
 SONAKIT_API u32 cDlsMend_RemoveUnplayableWaves(cDlsRoot* root);
 

@@ -59,6 +59,15 @@ bool isPlayableWave(cDlsList* entry) {
          cDlsModel_HasBytes(cDls_GetChunk(entry, cID_FMT), kFmtSize);
 }
 
+// Removes the chunks held directly in the pool (a wave whose LIST header
+// was damaged reads as one): written before the waves, they would move every
+// wave away from the offset the pool table gives it.
+u32 removeChunks(cDlsList* pool) {
+  u32 removed = 0;
+  while (pool->chunkCount != 0 && cDls_RemoveChunk(pool, pool->chunkCount - 1)) ++removed;
+  return removed;
+}
+
 }  // namespace
 
 SONAKIT_API u32 cDlsMend_RemoveUnreadableItems(cDlsRoot* root) {
@@ -67,11 +76,12 @@ SONAKIT_API u32 cDlsMend_RemoveUnreadableItems(cDlsRoot* root) {
 }
 
 SONAKIT_API u32 cDlsMend_RemoveUnplayableWaves(cDlsRoot* root) {
-  const cDlsList* pool = cDls_GetDlsList(root, cID_WVPL);
+  cDlsList* pool = cDls_GetDlsList(root, cID_WVPL);
   if (pool == nullptr) return 0;
+  const u32 chunks = removeChunks(pool);
   const u32 count = pool->listCount;
   u8* keep = static_cast<u8*>(cMem_Calloc(static_cast<size_t>(count) + 1, 1));
-  if (keep == nullptr) return 0;
+  if (keep == nullptr) return chunks;
   u32 unplayable = 0;
   for (u32 w = 0; w < count; ++w) {
     keep[w] = isPlayableWave(pool->lists[w]) ? 1 : 0;
@@ -79,5 +89,5 @@ SONAKIT_API u32 cDlsMend_RemoveUnplayableWaves(cDlsRoot* root) {
   }
   const bool removed = unplayable != 0 && cDlsModel_RemoveWaves(root, keep, count);
   cMem_Free(keep);
-  return removed ? unplayable : 0;
+  return chunks + (removed ? unplayable : 0);
 }

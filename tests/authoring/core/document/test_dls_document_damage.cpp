@@ -259,6 +259,12 @@ std::vector<DamageCase> DamageCases() {
         "Piano: Region 0"},
        // The link to the second entry moved down with its wave.
        "Piano keys=64-127 -> W0\n"},
+      // A wave whose LIST header is damaged reads as a chunk of the pool.
+      {"PoolHoldingAChunk",
+       Collection(Header(1), list("lins", {Piano()}), PoolTable({w0, w1}),
+                  list("wvpl", {chunk("LtST", Bytes(10, 1)), w0, w1})),
+       {"Waves read: 2 of 2", "Waves removed because their samples or format could not be read: 1"},
+       kBothLinks},
       {"PoolLeftEmpty",
        Collection(Header(1), list("lins", {Piano()}), PoolTable({}), list("wvpl", {})),
        {"Instruments read: 1 of 1", "Waves read: 0 of 0", "Piano: Region 0, 1"},
