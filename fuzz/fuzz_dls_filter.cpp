@@ -1,6 +1,6 @@
 // Reads any image as a collection (leniently), runs the load-time filter and
 // every collection check on it, then the profile conversions, a sub-image of
-// the first instrument and the writer.
+// the first instrument, the mending and the writer.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,6 +8,7 @@
 #include "sonakit/cDlsCheck.h"
 #include "sonakit/cDlsDec.h"
 #include "sonakit/cDlsFilter.h"
+#include "sonakit/cDlsMend.h"
 #include "sonakit/cMem.h"
 
 namespace {
@@ -35,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteAndRelease(cDls_GetFileKey(root, 0, 0, 127, &image, &length, nullptr), image);
   cDls_ConvertBasicToOptional(root);
   cDls_ConvertOptionalToBasic(root);
+  cDlsMend_RemoveUnreadableItems(root);
+  cDlsMend_RemoveUnplayableWaves(root);
   WriteAndRelease(cDls_GetFile(root, &image, &length, nullptr), image);
   cDls_Delete(root);
   return 0;

@@ -2,6 +2,7 @@
 
 #include <sonakit/cDls.h>
 #include <sonakit/cDlsIns.h>
+#include <sonakit/cDlsMend.h>
 #include <sonakit/cDlsPtbl.h>
 #include <sonakit/cDlsRgn.h>
 #include <wx/intl.h>
@@ -67,6 +68,22 @@ std::vector<u32> RemoveInstrumentRegionsWithoutWave(cDlsList* instrument, u32 wa
   return removed;
 }
 
+// Removes every region whose wave link is missing or names a wave past the
+// end of the pool, keeping each instrument's region count right.
+std::vector<RemovedRegions> RemoveRegionsWithoutWave(cDlsRoot* root) {
+  std::vector<RemovedRegions> removed;
+  cDlsList* instruments = Instruments(root);
+  if (instruments == nullptr) return removed;
+  const u32 waves = CountWaves(root);
+  for (u32 i = 0; i < instruments->listCount; ++i) {
+    cDlsList* instrument = instruments->lists[i];
+    if (instrument->type != kIns) continue;
+    std::vector<u32> regions = RemoveInstrumentRegionsWithoutWave(instrument, waves);
+    if (!regions.empty()) removed.push_back({InstrumentName(instrument), std::move(regions)});
+  }
+  return removed;
+}
+
 // One line per instrument at most; a long list ends in a count of the rest.
 constexpr size_t kListedInstruments = 12;
 
@@ -89,12 +106,21 @@ wxString RegionList(const std::vector<RemovedRegions>& removed) {
   return text;
 }
 
+// One count of the report: what was read of what the file announced, or,
+// when the file's own count could not be read, that count's reason.
+wxString ReadCount(const wxString& ofAnnounced, const wxString& unannounced, u32 read,
+                   const std::optional<u32>& announced) {
+  return announced ? wxString::Format(ofAnnounced, read, std::max(read, *announced))
+                   : wxString::Format(unannounced, read);
+}
+
 }  // namespace
 
 AnnouncedCounts ReadAnnouncedCounts(cDlsRoot* root) {
   AnnouncedCounts counts;
-  if (!cDls_GetInsCount(root, &counts.instruments)) counts.instruments = 0;
-  if (!cDlsPtbl_GetCue(cDls_GetChunk(root, kPtbl), &counts.waves)) counts.waves = 0;
+  u32 count = 0;
+  if (cDls_GetInsCount(root, &count)) counts.instruments = count;
+  if (cDlsPtbl_GetCue(cDls_GetChunk(root, kPtbl), &count)) counts.waves = count;
   return counts;
 }
 
@@ -113,18 +139,12 @@ u32 CountWaves(cDlsRoot* root) {
   return count;
 }
 
-std::vector<RemovedRegions> RemoveRegionsWithoutWave(cDlsRoot* root) {
-  std::vector<RemovedRegions> removed;
-  cDlsList* instruments = Instruments(root);
-  if (instruments == nullptr) return removed;
-  const u32 waves = CountWaves(root);
-  for (u32 i = 0; i < instruments->listCount; ++i) {
-    cDlsList* instrument = instruments->lists[i];
-    if (instrument->type != kIns) continue;
-    std::vector<u32> regions = RemoveInstrumentRegionsWithoutWave(instrument, waves);
-    if (!regions.empty()) removed.push_back({InstrumentName(instrument), std::move(regions)});
-  }
-  return removed;
+Mending MendCollection(cDlsRoot* root) {
+  Mending mending;
+  mending.unreadableItems = cDlsMend_RemoveUnreadableItems(root);
+  mending.unplayableWaves = cDlsMend_RemoveUnplayableWaves(root);
+  mending.regions = RemoveRegionsWithoutWave(root);
+  return mending;
 }
 
 bool CompleteCollection(cDlsRoot* root) {
@@ -150,20 +170,31 @@ bool HasDuplicateLocales(cDlsRoot* root) {
   return false;
 }
 
-wxString DescribeDamage(const wxString& path, const AnnouncedCounts& announced, cDlsRoot* root,
-                        const std::vector<RemovedRegions>& removed) {
-  const u32 instruments = CountInstruments(root);
-  const u32 waves = CountWaves(root);
+wxString DescribeDamage(const wxString& path, const CollectionDamage& damage, cDlsRoot* root) {
+  const Mending& mending = damage.mending;
   wxString text = wxString::Format(_("The %s is damaged. Only what could be read is shown."), path);
   text << "\n\n"
-       << wxString::Format(_("Instruments read: %u of %u"), instruments,
-                           std::max(instruments, announced.instruments))
+       << ReadCount(_("Instruments read: %u of %u"),
+                    _("Instruments read: %u (the collection header that gives their number "
+                      "could not be read)"),
+                    CountInstruments(root), damage.announced.instruments)
        << "\n"
-       << wxString::Format(_("Waves read: %u of %u"), waves, std::max(waves, announced.waves));
-  if (!removed.empty()) {
+       << ReadCount(_("Waves read: %u of %u"),
+                    _("Waves read: %u (the pool table that gives their number could not be read)"),
+                    CountWaves(root), damage.announced.waves);
+  if (mending.unplayableWaves != 0) {
+    text << "\n"
+         << wxString::Format(
+                _("Waves removed because their samples or format could not be read: %u"),
+                mending.unplayableWaves);
+  }
+  if (mending.unreadableItems != 0) {
+    text << "\n" << wxString::Format(_("Damaged chunks removed: %u"), mending.unreadableItems);
+  }
+  if (!mending.regions.empty()) {
     text << "\n\n"
          << _("These regions used waves that could not be read and were removed:")
-         << RegionList(removed);
+         << RegionList(mending.regions);
   }
   text << "\n\n" << _("Saving over the damaged file asks first; Save As keeps it as it is.");
   return text;

@@ -8,13 +8,14 @@
 #include <sonakit/cDlsTree.h>
 #include <wx/string.h>
 
+#include <optional>
 #include <vector>
 
 // The instrument and wave counts a collection's header ("colh") and pool
-// table ("ptbl") announce; 0 where the chunk is missing or too short.
+// table ("ptbl") announce; none where the chunk is missing or too short.
 struct AnnouncedCounts {
-  u32 instruments = 0;
-  u32 waves = 0;
+  std::optional<u32> instruments;
+  std::optional<u32> waves;
 };
 AnnouncedCounts ReadAnnouncedCounts(cDlsRoot* root);
 
@@ -27,15 +28,31 @@ struct RemovedRegions {
   wxString instrument;  // its name, empty when it has none
   std::vector<u32> regions;
 };
-// Removes every region whose wave link is missing or names a wave past the
-// end of the pool, keeping each instrument's region count right.
-std::vector<RemovedRegions> RemoveRegionsWithoutWave(cDlsRoot* root);
+
+// What was taken out of a collection so that it is written as a file every
+// reader loads.
+struct Mending {
+  u32 unreadableItems = 0;              // chunks and lists no reader takes
+  u32 unplayableWaves = 0;              // waves without their samples or a readable format
+  std::vector<RemovedRegions> regions;  // regions left without a wave
+  bool Any() const { return unreadableItems != 0 || unplayableWaves != 0 || !regions.empty(); }
+};
+// Removes the chunks and lists whose ids no reader takes, the waves that
+// cannot be played, and then every region whose wave link is missing or
+// names a wave past the end of the pool, keeping each instrument's region
+// count right.
+Mending MendCollection(cDlsRoot* root);
+
+// What a collection announced as it was read, and what was taken out of it.
+struct CollectionDamage {
+  AnnouncedCounts announced;
+  Mending mending;
+};
 
 // The message that tells the user that `path` is damaged: how many of the
-// announced instruments and waves could be read, and which regions were
-// removed for want of their wave.
-wxString DescribeDamage(const wxString& path, const AnnouncedCounts& announced, cDlsRoot* root,
-                        const std::vector<RemovedRegions>& removed);
+// announced instruments and waves could be read, what was removed and which
+// regions went for want of their wave.
+wxString DescribeDamage(const wxString& path, const CollectionDamage& damage, cDlsRoot* root);
 
 // Adds what a collection file must hold and creation leaves out: the
 // header with the instrument count, the instrument list, the pool table and

@@ -199,28 +199,31 @@ DlsDocument::Collection DlsDocument::Checked(Collection collection) {
 bool DlsDocument::Open(const wxString& path, const ReplaceQuestion& mayReplace) {
   bool whole = true;
   Collection collection = ReadCollection(path, &whole);
-  const AnnouncedCounts announced = PrepareCollection(collection.get(), path);
+  const CollectionDamage damage = PrepareCollection(collection.get(), path);
   if (mayReplace && !mayReplace()) return false;
-  return OpenCollection(std::move(collection), announced, path, !whole);
+  return OpenCollection(std::move(collection), damage, path, !whole);
 }
 
-AnnouncedCounts DlsDocument::PrepareCollection(cDlsRoot* root, const wxString& path) {
+CollectionDamage DlsDocument::PrepareCollection(cDlsRoot* root, const wxString& path) {
   if (root == nullptr) ThrowFileError(_("the %s can not be loaded (File format error)"), path);
-  // Read before the filter sets the header and pool table to what was read.
-  const AnnouncedCounts announced = ReadAnnouncedCounts(root);
+  // The counts are read before the filter sets the header and pool table to
+  // what was read; what a damaged file lost is left out, so that what is
+  // saved is whole, and a wave whose format could not be read goes with it
+  // instead of passing for a compressed one.
+  CollectionDamage damage;
+  damage.announced = ReadAnnouncedCounts(root);
+  damage.mending = MendCollection(root);
   cDlsFilter_Filter(root);
   if (!cDlsCheck_Wave(root)) {
     ThrowFileError(_("The %s contains some compressed waves. These waves are not supported."),
                    path);
   }
-  return announced;
+  return damage;
 }
 
-bool DlsDocument::OpenCollection(Collection collection, const AnnouncedCounts& announced,
+bool DlsDocument::OpenCollection(Collection collection, const CollectionDamage& damage,
                                  const wxString& path, bool damaged) {
   cDlsRoot* root = collection.get();
-  // What a damaged file lost is left out, so that what is saved is whole.
-  const std::vector<RemovedRegions> removed = RemoveRegionsWithoutWave(root);
   CompleteCollection(root);
   auto tree = std::make_unique<DlsTree>();
   tree->type = cDls_IsBasic(root) ? DLS_BASIC : DLS_OPTIONAL;
@@ -232,9 +235,9 @@ bool DlsDocument::OpenCollection(Collection collection, const AnnouncedCounts& a
   m_tree = std::move(tree);
   m_fileName = wxFileName(path);
   m_modified = false;
-  const bool lost = damaged || !removed.empty();
+  const bool lost = damaged || damage.mending.Any();
   m_damagedFile = lost ? path : wxString();
-  m_damageReport = lost ? DescribeDamage(path, announced, root, removed) : wxString();
+  m_damageReport = lost ? DescribeDamage(path, damage, root) : wxString();
   Broadcast(VM_DOC_OPENED);
   return true;
 }
@@ -326,8 +329,8 @@ bool DlsDocument::Import(const wxString& path, wxString& warning) {
   // regions without wave into the open collection.
   bool whole = true;
   Collection imported = ReadCollection(path, &whole);
-  if (!imported || !whole || !cDlsFilter_Filter(imported.get()) ||
-      !RemoveRegionsWithoutWave(imported.get()).empty()) {
+  if (!imported || !whole || MendCollection(imported.get()).Any() ||
+      !cDlsFilter_Filter(imported.get())) {
     ThrowFileError(_("the %s is not correct (Format error)"), path);
   }
   if (GetCollectionType() == DLS_OPTIONAL) {

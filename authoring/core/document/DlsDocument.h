@@ -23,7 +23,7 @@
 #include "files/LibraryDelete.h"
 
 class ListenerHub;
-struct AnnouncedCounts;
+struct CollectionDamage;
 class SynthesizerLibrary;
 class WorkingFile;
 struct SampleRange;
@@ -241,12 +241,12 @@ class DlsDocument {
   // The collection with its bipolar flags converted, or null when it is no
   // DLS form.
   static Collection Checked(Collection collection);
-  // Throws when `root` is null or holds compressed waves, after bringing it
-  // into the library's form; gives the counts it announced before that.
-  static AnnouncedCounts PrepareCollection(cDlsRoot* root, const wxString& path);
-  // Open's work on a collection read from `path` and prepared, which
-  // announced `announced` before that.
-  bool OpenCollection(Collection collection, const AnnouncedCounts& announced, const wxString& path,
+  // Throws when `root` is null or holds compressed waves, after mending it
+  // and bringing it into the library's form; gives the counts it announced
+  // before that and what the mending took out.
+  static CollectionDamage PrepareCollection(cDlsRoot* root, const wxString& path);
+  // Open's work on a collection read from `path` and prepared.
+  bool OpenCollection(Collection collection, const CollectionDamage& damage, const wxString& path,
                       bool damaged = false);
   // Asks before `target` replaces the damaged file the collection came from.
   bool MayReplaceDamagedFile(const wxString& target) const;

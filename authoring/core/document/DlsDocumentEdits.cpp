@@ -405,11 +405,11 @@ bool DlsDocument::ConvertForTesk(int, bool articulations, bool layers, bool regi
         KX_FILE_ERROR, "%s",
         ToUtf8(wxString::Format(_("the %s can not be loaded (File format error)"), path)).c_str());
   }
-  const AnnouncedCounts announced = PrepareCollection(reread.get(), path);
+  const CollectionDamage damage = PrepareCollection(reread.get(), path);
   const wxFileName kept = m_fileName;
   const wxString damaged = m_damagedFile;
   Close();
-  OpenCollection(std::move(reread), announced, path);
+  OpenCollection(std::move(reread), damage, path);
   m_fileName = kept;
   m_damagedFile = damaged;
   Broadcast(VM_DOC_RELOADED);

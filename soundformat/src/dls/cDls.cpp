@@ -414,6 +414,24 @@ SONAKIT_API cBool cDls_RemoveWave(cDlsRoot* root, u32 wave) {
   return cDls_RemoveDlsList(cDls_GetDlsList(root, cID_WVPL), wave);
 }
 
+bool cDlsModel_RemoveWaves(cDlsRoot* root, const u8* keep, u32 count) {
+  u32* removedBelow = static_cast<u32*>(cMem_Calloc(static_cast<size_t>(count) + 1, sizeof(u32)));
+  if (removedBelow == nullptr) return false;
+  for (u32 w = 0; w < count; ++w) removedBelow[w + 1] = removedBelow[w] + (keep[w] ? 0 : 1);
+  cDlsModel_EachRegion(root, [&](cDlsList* region) {
+    u32 link = 0;
+    if (!cDlsRgn_GetWaveIndex(region, &link)) return;
+    const bool orphaned = link < count && !keep[link];
+    cDlsRgn_SetWaveIndex(
+        region, orphaned ? cDLSMEND_NO_WAVE : link - removedBelow[link < count ? link : count]);
+  });
+  for (u32 w = count; w-- > 0;) {
+    if (!keep[w]) cDls_RemoveWave(root, w);
+  }
+  cMem_Free(removedBelow);
+  return true;
+}
+
 SONAKIT_API cBool cDls_IsBasic(cDlsRoot* root) {
   cDlsList* instruments = firstInstruments(root);
   if (instruments == nullptr) return 1;

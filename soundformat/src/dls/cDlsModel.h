@@ -9,6 +9,7 @@
 #include "base/cInternal.h"
 #include "riff/cFourCC.h"
 #include "sonakit/cBuffer.h"
+#include "sonakit/cDlsMend.h"
 #include "sonakit/cDlsTree.h"
 #include "sonakit/cMem.h"
 
@@ -108,6 +109,26 @@ inline bool cDlsModel_Resize(cDlsChunk* chunk, u32 size, u32 keep) {
 inline bool cDlsModel_IsRegion(const cDlsList* list) {
   return list != nullptr && (list->type == cID_RGN || list->type == cID_RGN2);
 }
+
+// Calls visit(region) for every region of the instruments of the first
+// "lins", in the first "lrgn" of each; instruments without one are passed
+// over.
+template <typename Visit>
+void cDlsModel_EachRegion(cDlsRoot* root, Visit visit) {
+  const cDlsList* instruments = cDls_GetDlsList(root, cID_LINS);
+  for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
+    const cDlsList* regions = cDls_GetDlsList(instruments->lists[i], cID_LRGN);
+    for (u32 r = 0; regions != nullptr && r < regions->listCount; ++r) {
+      if (cDlsModel_IsRegion(regions->lists[r])) visit(regions->lists[r]);
+    }
+  }
+}
+
+// Removes the entries of the first "wvpl" whose mark is 0 (one mark per
+// entry, `count` of them) and moves every readable link down by the number of
+// removed entries below it; a link to a removed entry becomes
+// cDLSMEND_NO_WAVE. False, with nothing changed, when memory runs out.
+bool cDlsModel_RemoveWaves(cDlsRoot* root, const u8* keep, u32 count);
 
 // Wave-sample helpers shared by waves and regions (implemented with cDlsWsmp).
 // The first "wsmp" of the list, or a new one holding the built-in defaults.

@@ -63,18 +63,6 @@ bool EachRegionOfCollection(cDlsRoot* root, Visit visit) {
   return EachInstrument(root, [&](cDlsList* instrument) { return EachRegion(instrument, visit); });
 }
 
-// Every region that can be reached, instruments without "lrgn" passed over.
-template <typename Visit>
-void EachReachableRegion(cDlsRoot* root, Visit visit) {
-  EachInstrument(root, [&](cDlsList* instrument) {
-    EachRegion(instrument, [&](cDlsList* region) {
-      visit(region);
-      return true;
-    });
-    return true;
-  });
-}
-
 u32 RegionCount(cDlsList* instrument) {
   u32 count = 0;
   EachRegion(instrument, [&](cDlsList*) {
@@ -82,25 +70,6 @@ u32 RegionCount(cDlsList* instrument) {
     return true;
   });
   return count;
-}
-
-// Removes the waves whose mark is 0 (one mark per wave of the pool) and
-// moves every readable link down by the number of removed waves below it.
-bool RemoveUnmarkedWaves(cDlsRoot* root, const u8* linked, u32 waveCount) {
-  u32* removedBelow = (u32*)cMem_Calloc((size_t)waveCount + 1, sizeof(u32));
-  if (removedBelow == nullptr) return false;
-  for (u32 w = 0; w < waveCount; ++w) removedBelow[w + 1] = removedBelow[w] + (linked[w] ? 0 : 1);
-  EachReachableRegion(root, [&](cDlsList* region) {
-    u32 link = 0;
-    if (cDlsRgn_GetWaveIndex(region, &link)) {
-      cDlsRgn_SetWaveIndex(region, link - removedBelow[std::min(link, waveCount)]);
-    }
-  });
-  for (u32 w = waveCount; w-- > 0;) {
-    if (!linked[w]) cDls_RemoveWave(root, w);
-  }
-  cMem_Free(removedBelow);
-  return true;
 }
 
 // Equal when both are "wsmp" chunks of one size, at least the fixed part,
@@ -410,7 +379,7 @@ SONAKIT_API cBool cDlsOpt_DeleteUnlinkedWave(cDlsRoot* root) {
     linked[link] = 1;
     return true;
   });
-  const bool removed = readable && RemoveUnmarkedWaves(root, linked, waveCount);
+  const bool removed = readable && cDlsModel_RemoveWaves(root, linked, waveCount);
   cMem_Free(linked);
   return removed;
 }
@@ -487,7 +456,7 @@ SONAKIT_API cBool cDlsOpt_DeleteAllItem(cDlsList* list, u32 id) {
 
 SONAKIT_API cBool cDlsOpt_IsUsedWave(cDlsRoot* root, u32 wave) {
   bool used = false;
-  EachReachableRegion(root, [&](cDlsList* region) {
+  cDlsModel_EachRegion(root, [&](cDlsList* region) {
     u32 link = 0;
     if (cDlsRgn_GetWaveIndex(region, &link) && link == wave) used = true;
   });
@@ -500,11 +469,11 @@ SONAKIT_API cBool cDlsOpt_RemoveUnusedWave(cDlsRoot* root) {
   const u32 waveCount = waves->listCount;
   u8* linked = (u8*)cMem_Calloc((size_t)waveCount + 1, 1);
   if (linked == nullptr) return false;
-  EachReachableRegion(root, [&](cDlsList* region) {
+  cDlsModel_EachRegion(root, [&](cDlsList* region) {
     u32 link = 0;
     if (cDlsRgn_GetWaveIndex(region, &link) && link < waveCount) linked[link] = 1;
   });
-  const bool removed = RemoveUnmarkedWaves(root, linked, waveCount);
+  const bool removed = cDlsModel_RemoveWaves(root, linked, waveCount);
   cMem_Free(linked);
   return removed;
 }

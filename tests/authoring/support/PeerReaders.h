@@ -1,7 +1,8 @@
 // What independent readers say of a DLS file the program wrote: libinstpatch
 // (through the dls_instpatch_probe helper), libgig's dlsdump, and the
 // library's own strict reader. A missing tool counts as a refusal, so these
-// checks never pass by skipping.
+// checks never pass by skipping; so does a reader that loads the file but
+// says it left something out.
 #ifndef MELVANE_TESTS_PEERREADERS_H
 #define MELVANE_TESTS_PEERREADERS_H
 
@@ -39,18 +40,33 @@ inline bool StrictReaderLoads(const std::string& path) {
   return root != nullptr;
 }
 
+// A reader that refuses the file: its command fails, or it prints one of
+// the marks with which it passes over what it could not load. libinstpatch
+// warns of a wave it drops and of a region whose wave it cannot find, and
+// still ends well; dlsdump lists such a region with a mark of its own.
+struct Reader {
+  const char* name;
+  std::string command;
+  std::vector<std::string> complaints;
+};
+
 // One line per reader that refuses the file, with what it said; empty when
 // every reader loads it.
 inline std::string Refusals(const std::string& path) {
-  std::string refusals;
-  const std::pair<int, std::string> commands[] = {
-      Run(std::string(MELVANE_DLS_INSTPATCH_PROBE) + " '" + path + "'"),
-      Run("dlsdump '" + path + "'"),
+  const Reader readers[] = {
+      {"libinstpatch",
+       std::string(MELVANE_DLS_INSTPATCH_PROBE) + " '" + path + "'",
+       {"WARNING", "CRITICAL"}},
+      {"dlsdump", "dlsdump '" + path + "'", {"NO_VALID_SAMPLE_REFERENCE"}},
   };
-  const char* const names[] = {"libinstpatch", "dlsdump"};
-  for (size_t i = 0; i < std::size(commands); ++i) {
-    if (commands[i].first != 0)
-      refusals += std::string(names[i]) + ": " + commands[i].second + "\n";
+  std::string refusals;
+  for (const Reader& reader : readers) {
+    const auto [status, output] = Run(reader.command);
+    bool complained = status != 0;
+    for (const std::string& complaint : reader.complaints) {
+      complained = complained || output.find(complaint) != std::string::npos;
+    }
+    if (complained) refusals += std::string(reader.name) + ": " + output + "\n";
   }
   if (!StrictReaderLoads(path)) refusals += "strict reader: refused\n";
   return refusals;

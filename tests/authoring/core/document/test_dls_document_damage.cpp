@@ -15,6 +15,8 @@
 #include "document/DlsDocument.h"
 #include "files/LibraryDelete.h"
 #include "hub/TextCrossing.h"
+#include "soundformat/dls_images.h"
+#include "soundformat/instpatch_probe.h"
 
 namespace {
 
@@ -125,6 +127,195 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedSample,
                                          CutCase{"InsideTheWavePool", 50000, "Waves read: 0 of 10"},
                                          CutCase{"LastByte", kFromEnd + 1, "Waves read:"}),
                          [](const testing::TestParamInfo<CutCase>& info) {
+                           return info.param.name;
+                         });
+
+// Collections built byte by byte, each with one kind of damage that the
+// document must leave out before it saves, and the lines its report holds.
+namespace images {
+
+using dlstest::chunk;
+using dlstest::concat;
+using dlstest::le32;
+using dlstest::list;
+using dlstest::text;
+
+Bytes Name(const std::string& name) {
+  return list("INFO", {chunk("INAM", text(name + std::string(1, '\0')))});
+}
+
+// PCM, mono, 22050 Hz, 16 bits.
+Bytes Format(u32 declared = 16) {
+  return concat(
+      {text("fmt "), le32({declared}), {1, 0, 1, 0}, le32({22050, 44100}), {2, 0, 16, 0}});
+}
+
+Bytes Samples() { return chunk("data", Bytes(40, 7)); }
+
+Bytes Wave(const std::string& name, std::initializer_list<Bytes> chunks) {
+  return list("wave", {concat(chunks), Name(name)});
+}
+
+Bytes Region(u32 wave, u16 low, u16 high) {
+  const Bytes keys = concat({{static_cast<u8>(low), 0, static_cast<u8>(high), 0}});
+  return list("rgn ", {chunk("rgnh", concat({keys, {0, 0, 127, 0, 0, 0, 0, 0, 0, 0}})),
+                       chunk("wlnk", concat({{0, 0, 0, 0}, le32({1, wave})}))});
+}
+
+// "Piano": keys 0-63 on wave 0, 64-127 on wave 1.
+Bytes Piano() {
+  return list("ins ", {chunk("insh", le32({2, 0, 0})),
+                       list("lrgn", {Region(0, 0, 63), Region(1, 64, 127)}), Name("Piano")});
+}
+
+Bytes Header(u32 instruments) { return chunk("colh", le32({instruments})); }
+
+Bytes PoolTable(std::initializer_list<Bytes> entries) {
+  Bytes table = le32({8, static_cast<u32>(entries.size())});
+  u32 offset = 0;
+  for (const Bytes& entry : entries) {
+    dlstest::appendLE(table, offset);
+    offset += static_cast<u32>(entry.size());
+  }
+  return chunk("ptbl", table);
+}
+
+Bytes Collection(const Bytes& header, const Bytes& instruments, const Bytes& table,
+                 const Bytes& pool, const Bytes& info = Name("Damaged")) {
+  return dlstest::riff("DLS ", {header, instruments, table, pool, info});
+}
+
+// A whole collection but for the part given.
+Bytes WithInstruments(const Bytes& instruments, u32 announced = 1) {
+  const Bytes w0 = Wave("W0", {Format(), Samples()});
+  const Bytes w1 = Wave("W1", {Format(), Samples()});
+  return Collection(Header(announced), instruments, PoolTable({w0, w1}), list("wvpl", {w0, w1}));
+}
+
+Bytes WithWaves(const Bytes& w0, const Bytes& w1) {
+  return Collection(Header(1), list("lins", {Piano()}), PoolTable({w0, w1}),
+                    list("wvpl", {w0, w1}));
+}
+
+const Bytes kNoId = text("\x01\x02\x03\x04");
+
+}  // namespace images
+
+struct DamageCase {
+  const char* name;
+  Bytes image;
+  std::vector<std::string> reported;  // whole lines of the report
+  std::string links;                  // the saved regions as libinstpatch sees them
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kBothLinks = "Piano keys=0-63 -> W0\nPiano keys=64-127 -> W1\n";
+
+std::vector<DamageCase> DamageCases() {
+  using namespace images;
+  const Bytes w0 = Wave("W0", {Format(), Samples()});
+  const Bytes w1 = Wave("W1", {Format(), Samples()});
+  const Bytes samplesLost = Wave("W0", {Format()});
+  const Bytes stranger = list("INFO", {chunk("INAM", text("x"))});
+  return {
+      {"ChunkWithoutIdInInstruments",
+       WithInstruments(list("lins", {Piano(), chunk("\x01\x02\x03\x04", text("junk"))})),
+       {"Instruments read: 1 of 1", "Waves read: 2 of 2", "Damaged chunks removed: 1"},
+       kBothLinks},
+      // Printable is not enough: libinstpatch takes letters and digits only,
+      // spaces at the end.
+      {"ChunksWithoutIdInInfo",
+       Collection(Header(1), list("lins", {Piano()}), PoolTable({w0, w1}), list("wvpl", {w0, w1}),
+                  list("INFO", {chunk("INAM", text("Kit")), chunk("a~c}", text("tilde")),
+                                chunk("\x7f\x00\x01 ", text("nul"))})),
+       {"Damaged chunks removed: 2"},
+       kBothLinks},
+      {"InstrumentInAListWithoutType",
+       WithInstruments(list("lins", {Piano(), list("\x00ns ", {Piano()})}), 2),
+       {"Instruments read: 1 of 2", "Damaged chunks removed: 1"},
+       kBothLinks},
+      {"WaveWithoutSamples",
+       WithWaves(samplesLost, w1),
+       {"Waves read: 1 of 2", "Waves removed because their samples or format could not be read: 1",
+        "Piano: Region 0"},
+       "Piano keys=64-127 -> W1\n"},
+      // The format's size field cut to 4 leaves a format no reader can use:
+      // a damaged wave, not a compressed one.
+      {"FormatCutShort",
+       WithWaves(w0, Wave("W1", {Format(4), Samples()})),
+       {"Waves read: 1 of 2", "Waves removed because their samples or format could not be read: 1",
+        "Piano: Region 1"},
+       "Piano keys=0-63 -> W0\n"},
+      {"FormatSwallowingTheSamples",
+       WithWaves(Wave("W0", {Format(16 + 48), Samples()}), w1),
+       {"Waves read: 1 of 2", "Waves removed because their samples or format could not be read: 1",
+        "Piano: Region 0"},
+       "Piano keys=64-127 -> W1\n"},
+      {"PoolEntryThatIsNoWave",
+       Collection(Header(1), list("lins", {Piano()}), PoolTable({stranger, w0, w1}),
+                  list("wvpl", {stranger, w0, w1})),
+       {"Waves read: 2 of 3", "Waves removed because their samples or format could not be read: 1",
+        "Piano: Region 0"},
+       // The link to the second entry moved down with its wave.
+       "Piano keys=64-127 -> W0\n"},
+      // A wave whose LIST header is damaged reads as a chunk of the pool.
+      {"PoolHoldingAChunk",
+       Collection(Header(1), list("lins", {Piano()}), PoolTable({w0, w1}),
+                  list("wvpl", {chunk("LtST", Bytes(10, 1)), w0, w1})),
+       {"Waves read: 2 of 2", "Waves removed because their samples or format could not be read: 1"},
+       kBothLinks},
+      {"PoolLeftEmpty",
+       Collection(Header(1), list("lins", {Piano()}), PoolTable({}), list("wvpl", {})),
+       {"Instruments read: 1 of 1", "Waves read: 0 of 0", "Piano: Region 0, 1"},
+       ""},
+      {"PoolListTooShortForItsType",
+       Collection(Header(1), list("lins", {Piano()}), PoolTable({w0, w1}),
+                  concat({text("LIST"), le32({2}), text("wvpl"), w0, w1})),
+       {"Waves read: 0 of 2", "Piano: Region 0, 1"},
+       ""},
+      // The header's size runs past the file: nothing after it can be read,
+      // and nothing tells how much the file holds.
+      {"HeaderSizeDamaged",
+       Collection(concat({text("colh"), le32({0x10000000}), le32({1})}), list("lins", {Piano()}),
+                  PoolTable({w0, w1}), list("wvpl", {w0, w1})),
+       {"Instruments read: 0 (the collection header that gives their number could not be read)",
+        "Waves read: 0 (the pool table that gives their number could not be read)"},
+       ""},
+      // A header too short for its count takes none: it goes, and the saved
+      // file gets a new one.
+      {"HeaderTooShortForItsCount",
+       Collection(chunk("colh", {1, 0}), list("lins", {Piano()}), PoolTable({w0, w1}),
+                  list("wvpl", {w0, w1})),
+       {"Instruments read: 1 (the collection header that gives their number could not be read)",
+        "Damaged chunks removed: 1"},
+       kBothLinks},
+  };
+}
+
+class DamagedCollection : public DamagedDocument, public testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedCollection, SavedAfterAYesLoadsInEveryReaderAndTheReportTellsWhatWent) {
+  const DamageCase& c = GetParam();
+  const std::string path = Write("damaged.dls", c.image);
+
+  ASSERT_TRUE(m_document.Open(ToWx(path.c_str())));
+  const wxString report = m_document.TakeDamageReport();
+  for (const std::string& line : c.reported) {
+    EXPECT_NE(report.Find("\n" + ToWx(line.c_str()) + "\n"), wxNOT_FOUND) << line << "\n" << report;
+  }
+  ExpectEveryRegionHasItsWave();
+
+  m_prompts.Answer(wxYES);
+  ASSERT_TRUE(m_document.Save(wxString(), false));
+  ASSERT_EQ(m_prompts.Questions().size(), 1u) << "the damaged file's question";
+  EXPECT_EQ(peers::Refusals(path), "");
+  const Bytes saved = dlstest::ReadBytes(path);
+  EXPECT_EQ(probe::RegionLinks(probe::Run(saved.data(), static_cast<u32>(saved.size()))), c.links);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, DamagedCollection, testing::ValuesIn(DamageCases()),
+                         [](const testing::TestParamInfo<DamageCase>& info) {
                            return info.param.name;
                          });
 

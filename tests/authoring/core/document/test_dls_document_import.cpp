@@ -140,6 +140,23 @@ dlstest::Bytes RegionOnAMissingWave() {
   return builder.Image();
 }
 
+dlstest::Bytes WaveWithoutSamples() {  // the mending would take the wave out
+  CollectionBuilder builder;
+  cDlsList* wave = builder.AddWave(10);
+  cDls_RemoveChunk(wave, 1);
+  builder.AddRegion(builder.AddInstrument(0, 10), 0);
+  return builder.Image();
+}
+
+dlstest::Bytes ChunkWithoutRiffId() {  // libinstpatch refuses a file holding it
+  CollectionBuilder builder;
+  builder.AddWave(10);
+  builder.AddRegion(builder.AddInstrument(0, 10), 0);
+  cDlsList* instruments = cDls_GetDlsList(builder.Root(), C_FOURCC('l', 'i', 'n', 's'));
+  cDls_AddChunk(&instruments->chunks, &instruments->chunkCount)->id = 0x01020304;
+  return builder.Image();
+}
+
 class DlsDocumentRefusedImport : public DlsDocumentImport,
                                  public testing::WithParamInterface<RefusedImportCase> {};
 
@@ -167,7 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DlsDocumentRefusedImport,
     testing::Values(RefusedImportCase{"WavesOnly", WavesOnly},
                     RefusedImportCase{"CutShort", CutShort},
-                    RefusedImportCase{"RegionOnAMissingWave", RegionOnAMissingWave}),
+                    RefusedImportCase{"RegionOnAMissingWave", RegionOnAMissingWave},
+                    RefusedImportCase{"WaveWithoutSamples", WaveWithoutSamples},
+                    RefusedImportCase{"ChunkWithoutRiffId", ChunkWithoutRiffId}),
     [](const testing::TestParamInfo<RefusedImportCase>& info) { return info.param.name; });
 
 }  // namespace
