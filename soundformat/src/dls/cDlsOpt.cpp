@@ -270,12 +270,14 @@ class InstrumentUse {
   u32 count_ = 0;
 };
 
+constexpr s32 kNotChosenYet = -2;
+
 // What a channel has selected and what it plays. Bank selects take effect
 // at the channel's next program change, as players take them.
 struct ChannelState {
   cDlsSelection pending = {};
   cDlsSelection selected = {};
-  s32 chosen = -2;  // not chosen yet
+  s32 chosen = kNotChosenYet;
 };
 
 // Follows the song's channels through every track and notes the keys each
@@ -295,9 +297,9 @@ void NoteWhatIsPlayed(const cMidiSong* song, InstrumentUse* use) {
       } else if (cMidi_IsProgramChange(event.bytes, event.byteCount)) {
         channel.selected = channel.pending;
         channel.selected.program = cMidi_GetProgramChange(event.bytes, event.byteCount);
-        channel.chosen = -2;
+        channel.chosen = kNotChosenYet;
       } else if (cMidi_IsNoteOnEvent(event.bytes, event.byteCount)) {
-        if (channel.chosen == -2) channel.chosen = use->Choose(number, channel.selected);
+        if (channel.chosen == kNotChosenYet) channel.chosen = use->Choose(number, channel.selected);
         use->Play(channel.chosen, event.bytes[1]);
       }
     }
