@@ -2,11 +2,12 @@
 // sound song: it writes, the written file decodes to the same events, and
 // the decoded file writes again into the same bytes. A walk over the bytes
 // takes what the reader takes and meets the events the reader stores; the
-// reading that notes faults stores the same song and notes the first
-// channel message the walk finds with a status bit in its data. The SP-MIDI
-// conversion written over the song writes what a converted copy writes, and
-// the Mobile XMF builder takes the bytes without harm, building the same
-// file from a song read before.
+// reading that notes faults stores the same song and notes the first fault
+// the walk finds: a delta or a length longer than four bytes, or a channel
+// message with a status bit in its data. The SP-MIDI conversion written
+// over the song writes what a converted copy writes, and the Mobile XMF
+// builder takes the bytes without harm, building the same file from a song
+// read before.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -58,14 +59,39 @@ struct WalkCheck {
   cMidiDecFault fault{};
 };
 
-void noteFault(cMidiDecFault* fault, const cMidiDecEvent& event) {
-  if (fault->found || cMidiDec_GetMessageType(event.lead[0]) != cMIDIDEC_CHANNEL) return;
-  for (u32 i = 0; i < event.restCount; ++i) {
+// The bytes of the variable-length quantity that starts the bytes.
+u32 quantityBytes(const u8* bytes, u32 count) {
+  u32 n = 0;
+  while (n < count && (bytes[n++] & 0x80) != 0) {
+  }
+  return n;
+}
+
+// The event's fault, found again from what the walk hands over.
+cMidiDecFault faultOf(const cMidiDecEvent& event) {
+  cMidiDecFault fault{cMIDIDEC_FAULT_NONE, event.track, event.index, event.lead[0], 0, 0};
+  const bool channel = cMidiDec_GetMessageType(event.lead[0]) == cMIDIDEC_CHANNEL;
+  const u32 lengthBytes = channel ? 0 : quantityBytes(event.rest, event.restCount);
+  if (event.deltaBytes > cMIDIDEC_LONGEST_QUANTITY) {
+    fault.kind = cMIDIDEC_FAULT_LONG_DELTA;
+    fault.quantityBytes = event.deltaBytes;
+  } else if (lengthBytes > cMIDIDEC_LONGEST_QUANTITY) {
+    fault.kind = cMIDIDEC_FAULT_LONG_LENGTH;
+    fault.quantityBytes = lengthBytes;
+  }
+  for (u32 i = 0; channel && i < event.restCount && fault.kind == cMIDIDEC_FAULT_NONE; ++i) {
     if ((event.rest[i] & 0x80) != 0) {
-      *fault = cMidiDecFault{1, event.track, event.index, event.rest[i]};
-      return;
+      fault.kind = cMIDIDEC_FAULT_DATA_BYTE;
+      fault.dataByte = event.rest[i];
     }
   }
+  return fault;
+}
+
+void noteFault(cMidiDecFault* fault, const cMidiDecEvent& event) {
+  if (fault->kind != cMIDIDEC_FAULT_NONE) return;
+  const cMidiDecFault found = faultOf(event);
+  if (found.kind != cMIDIDEC_FAULT_NONE) *fault = found;
 }
 
 void checkVisit(void* context, const cMidiDecEvent* event) {
@@ -96,8 +122,9 @@ void checkWalk(const uint8_t* data, size_t size, const cMidiSong* song) {
   cMidiDecFault fault{};
   cMidiSong* noting = cMidiDec_NotingFault(data, static_cast<u32>(size), nullptr, &fault);
   if (noting == nullptr || !sameEvents(*song, *noting)) __builtin_trap();
-  if (fault.found != check.fault.found || fault.track != check.fault.track ||
-      fault.index != check.fault.index || fault.dataByte != check.fault.dataByte) {
+  if (fault.kind != check.fault.kind || fault.track != check.fault.track ||
+      fault.index != check.fault.index || fault.status != check.fault.status ||
+      fault.dataByte != check.fault.dataByte || fault.quantityBytes != check.fault.quantityBytes) {
     __builtin_trap();
   }
   cMidi_Delete(noting);

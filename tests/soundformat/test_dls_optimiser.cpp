@@ -604,16 +604,20 @@ INSTANTIATE_TEST_SUITE_P(
                  OneTrack({BankMsb(0, 0), BankLsb(0, 0), Program(0, 5), Note(0, 60), Note(0, 64),
                            Note(0, 72)}),
                  kFivePlayed, 2},
-        // Without bank selects the patch list reports LSB 121, MSB 0; the
-        // instrument at bank 0/0 is kept, since players differ on the default.
+        // Without bank selects a channel plays bank 0/0.
         SongCase{"no bank select", OneTrack({Program(0, 5), Note(0, 60), Note(0, 72)}), kFivePlayed,
                  2},
         SongCase{"no program change", OneTrack({Note(3, 40)}), "Zero keys=0-127 -> w5\n", 1},
-        // The LSB left at its default plays an instrument at LSB 0 too.
         SongCase{"bank MSB 1 only", OneTrack({BankMsb(0, 1), Program(0, 5), Note(0, 10)}),
                  "FiveBank1 keys=0-127 -> w1\n", 1},
+        // A bank the collection lacks plays the program at bank 0/0.
         SongCase{"bank MSB 1 LSB 1",
-                 OneTrack({BankMsb(0, 1), BankLsb(0, 1), Program(0, 5), Note(0, 10)}), "", 0},
+                 OneTrack({BankMsb(0, 1), BankLsb(0, 1), Program(0, 5), Note(0, 10)}),
+                 "Five keys=0-59 -> w0\n", 1},
+        SongCase{"bank MSB 121 without a bank 121",
+                 OneTrack({BankMsb(0, 121), Program(0, 5), Note(0, 75)}),
+                 "Five keys=70-80 -> w2\nFive keys=73-127 -> w3\n", 2},
+        SongCase{"program the collection lacks", OneTrack({Program(0, 9), Note(0, 60)}), "", 0},
         // Bank selects and program changes hold for their own channel, also
         // when channels share a track of a format 1 song.
         SongCase{
@@ -650,7 +654,7 @@ const std::vector<InstrumentShape> kKits = {
 
 class DrumKits : public ::testing::TestWithParam<SongCase> {};
 
-TEST_P(DrumKits, StayForTheNotesOfChannel10) {
+TEST_P(DrumKits, StayForTheNotesThatPlayThem) {
   const SongCase& c = GetParam();
   Tree tree;
   BuildSongCollection(tree.root, kKits);
@@ -664,38 +668,39 @@ TEST_P(DrumKits, StayForTheNotesOfChannel10) {
 INSTANTIATE_TEST_SUITE_P(
     Songs, DrumKits,
     ::testing::Values(
-        // A General MIDI player plays channel 10 with the collection's kits,
-        // whatever program and bank the channel selects.
+        // A program the collection has no kit for plays its kit at program 0.
         SongCase{"channel 10 selects program 74", OneTrack({Program(9, 74), Note(9, 36)}),
-                 "Kit keys=35-37 -> w1\nKit16 keys=35-81 -> w4\n", 2},
+                 "Kit keys=35-37 -> w1\n", 1},
         SongCase{"channel 10 selects bank MSB 120",
                  OneTrack({BankMsb(9, 120), Program(9, 16), Note(9, 39), Note(9, 70)}),
-                 "Kit keys=38-40 -> w2\nKit16 keys=35-81 -> w4\n", 2},
+                 "Kit16 keys=35-81 -> w4\n", 1},
         SongCase{"channel 10 without program change", OneTrack({Note(9, 36)}),
-                 "Piano keys=0-127 -> w0\nKit keys=35-37 -> w1\nKit16 keys=35-81 -> w4\n", 3},
+                 "Kit keys=35-37 -> w1\n", 1},
+        SongCase{"bank MSB 120 on another channel",
+                 OneTrack({BankMsb(3, 120), Program(3, 16), Note(3, 36)}),
+                 "Kit16 keys=35-81 -> w4\n", 1},
+        SongCase{"bank MSB 121 on channel 10 is melodic",
+                 OneTrack({BankMsb(9, 121), Program(9, 0), Note(9, 90)}),
+                 "Piano keys=0-127 -> w0\n", 1},
         SongCase{"channel 10 silent", OneTrack({Program(9, 16), Program(0, 74), Note(0, 36)}), "",
                  0},
-        SongCase{"another channel plays drum keys", OneTrack({Program(3, 16), Note(3, 36)}), "",
-                 0}),
+        SongCase{"another channel plays drum keys", OneTrack({Program(3, 16), Note(3, 36)}), "", 0},
+        // Nothing of the collection would sound: it goes whole.
+        SongCase{"channel 10 notes outside every kit region",
+                 OneTrack({Program(9, 74), Note(9, 90), Note(9, 20)}), "", 0}),
     CaseTestName<SongCase>);
 
 // The song plays its notes with an instrument of the collection, outside
-// every region: the optimisation would leave nothing and is refused.
-TEST(SongOptimisation, RefusesToLeaveNothingOfWhatTheSongPlays) {
+// every region: nothing of the collection sounds, and nothing stays.
+TEST(SongOptimisation, NotesOutsideEveryRegionLeaveNothing) {
   Tree tree;
   BuildSongCollection(tree.root);
-  const std::string before = Dump(tree.root);
   midi_test::SongPtr song =
       midi_test::makeSong(OneTrack({BankMsb(0, 0), BankLsb(0, 0), Program(0, 5), Note(0, 67)}));
-  EXPECT_FALSE(cDlsOpt_RemoveUselessInstrument(tree.root, song.get()));
-  EXPECT_EQ(Dump(tree.root), before);
-
-  Tree kits;
-  BuildSongCollection(kits.root, kKits);
-  const std::string kitsBefore = Dump(kits.root);
-  midi_test::SongPtr drums = midi_test::makeSong(OneTrack({Program(9, 74), Note(9, 90)}));
-  EXPECT_FALSE(cDlsOpt_RemoveUselessInstrument(kits.root, drums.get()));
-  EXPECT_EQ(Dump(kits.root), kitsBefore);
+  ASSERT_TRUE(cDlsOpt_RemoveUselessInstrument(tree.root, song.get()));
+  EXPECT_EQ(Instruments(tree.root)->listCount, 0u);
+  EXPECT_EQ(Pool(tree.root)->listCount, 0u);
+  EXPECT_TRUE(dlscoll::CountsAgree(tree.root));
 }
 
 TEST(SongOptimisation, RefusesWhatItCannotRead) {

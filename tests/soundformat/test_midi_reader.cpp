@@ -155,12 +155,12 @@ TEST_P(AcceptedFiles, WalkVisitsWhatTheReaderStores) {
 
 TEST_P(AcceptedFiles, ReadingThatNotesFaultsStoresTheSameSong) {
   const AcceptCase& c = GetParam();
-  cMidiDecFault fault{1, 7, 7, 0xAA};
+  cMidiDecFault fault{cMIDIDEC_FAULT_DATA_BYTE, 7, 7, 0x90, 0xAA, 9};
   SongPtr song(
       cMidiDec_NotingFault(c.image.data(), static_cast<uint32_t>(c.image.size()), nullptr, &fault));
   ASSERT_NE(song, nullptr) << std::hex << cError_GetLastError();
   EXPECT_EQ(toPlain(*song), c.expected);
-  EXPECT_EQ(fault.found, 0);
+  EXPECT_EQ(fault.kind, cMIDIDEC_FAULT_NONE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, AcceptedFiles, ::testing::ValuesIn(acceptCases()),
@@ -283,16 +283,107 @@ TEST_P(RejectedFiles, WalkRefusesWithTheReadersCode) {
 TEST_P(RejectedFiles, ReadingThatNotesFaultsRefusesWithTheReadersCode) {
   const RejectCase& c = GetParam();
   cError_SetError(0);
-  cMidiDecFault fault{1, 7, 7, 0xAA};
+  cMidiDecFault fault{cMIDIDEC_FAULT_DATA_BYTE, 7, 7, 0x90, 0xAA, 9};
   EXPECT_EQ(
       cMidiDec_NotingFault(c.image.data(), static_cast<uint32_t>(c.image.size()), nullptr, &fault),
       nullptr);
   EXPECT_EQ(cError_GetLastError(), c.code) << std::hex << cError_GetLastError();
-  EXPECT_EQ(fault.found, 0);
+  EXPECT_EQ(fault.kind, cMIDIDEC_FAULT_NONE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, RejectedFiles, ::testing::ValuesIn(rejectCases()),
                          [](const auto& info) { return info.param.name; });
+
+// Faults that the reader reads past and strict readers refuse: a data byte
+// with the status bit, and a delta or length longer than the four bytes a
+// Standard MIDI File allows.
+struct FaultCase {
+  std::string name;
+  Bytes image;
+  cMidiDecFault expected;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<FaultCase> faultCases() {
+  const Bytes endOfTrack = {0x00, 0xFF, 0x2F, 0x00};
+  const Bytes fiveByteDelta = {0x90, 0x80, 0x80, 0x80, 0x00};  // 2^32, kept as 0
+  const Bytes clean = {0x00, 0xC0, 0x05, 0x00, 0x90, 60, 100, 0x60, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+  const cMidiDecFault none{};
+  return {
+      {"CleanSong", file(1, 96, {clean, clean}), none},
+      {"FourByteDeltaIsTheLongestAllowed",
+       file(0, 96, {{0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 100, 0x00, 0xFF, 0x2F, 0x00}}), none},
+      {"DataByteWithTheStatusBit",
+       file(1, 96, {clean, {0x00, 0x91, 60, 100, 0x00, 0xB1, 7, 0xC8, 0x00, 0xFF, 0x2F, 0x00}}),
+       {cMIDIDEC_FAULT_DATA_BYTE, 1, 1, 0xB1, 0xC8, 0}},
+      {"FiveByteDelta",
+       file(0, 96,
+            {{0x00, 0xC0, 0x05, 0x90, 0x80, 0x80, 0x80, 0x00, 0x90, 60, 100, 0x00, 0xFF, 0x2F,
+              0x00}}),
+       {cMIDIDEC_FAULT_LONG_DELTA, 0, 1, 0x90, 0, 5}},
+      {"FiveByteDeltaOfAnEventUnderRunningStatus",
+       file(0, 96,
+            {{0x00, 0x90, 60, 100, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01, 60, 0x00, 0x00, 0xFF, 0x2F,
+              0x00}}),
+       {cMIDIDEC_FAULT_LONG_DELTA, 0, 1, 0x90, 0, 6}},
+      {"FiveByteMetaLength",
+       file(0, 96,
+            {{0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x02, 'h', 'i', 0x00, 0xFF, 0x2F, 0x00}}),
+       {cMIDIDEC_FAULT_LONG_LENGTH, 0, 0, 0xFF, 0, 5}},
+      {"FiveByteSystemExclusiveLength",
+       file(0, 96, {{0x00, 0xF0, 0x80, 0x80, 0x80, 0x80, 0x01, 0xF7, 0x00, 0xFF, 0x2F, 0x00}}),
+       {cMIDIDEC_FAULT_LONG_LENGTH, 0, 0, 0xF0, 0, 5}},
+      {"TheDeltaComesBeforeTheMessageOfItsEvent",
+       [&] {
+         Bytes track = fiveByteDelta;
+         append(track, {{0x90, 60, 0xC8}, endOfTrack});
+         return file(0, 96, {track});
+       }(),
+       {cMIDIDEC_FAULT_LONG_DELTA, 0, 0, 0x90, 0, 5}},
+      {"TheFirstFaultOfTheFile",
+       [&] {
+         Bytes second = {0x00, 0x90, 60, 0x80};
+         append(second, {fiveByteDelta, {0xFF, 0x2F, 0x00}});
+         return file(1, 96, {clean, second});
+       }(),
+       {cMIDIDEC_FAULT_DATA_BYTE, 1, 0, 0x90, 0x80, 0}},
+  };
+}
+
+class NotedFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(NotedFaults, AreTheFirstEventAStrictReaderRefuses) {
+  const FaultCase& c = GetParam();
+  cMidiDecFault fault{cMIDIDEC_FAULT_DATA_BYTE, 7, 7, 0x90, 0xAA, 9};
+  SongPtr song(
+      cMidiDec_NotingFault(c.image.data(), static_cast<uint32_t>(c.image.size()), nullptr, &fault));
+  ASSERT_NE(song, nullptr) << "the reader reads past every fault";
+  EXPECT_EQ(fault.kind, c.expected.kind);
+  EXPECT_EQ(fault.track, c.expected.track);
+  EXPECT_EQ(fault.index, c.expected.index);
+  EXPECT_EQ(fault.status, c.expected.status);
+  EXPECT_EQ(fault.dataByte, c.expected.dataByte);
+  EXPECT_EQ(fault.quantityBytes, c.expected.quantityBytes);
+  EXPECT_EQ(toPlain(*song), toPlain(*decode(c.image))) << "noting changes nothing read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, NotedFaults, ::testing::ValuesIn(faultCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// The walk hands over how many bytes each delta takes, so that its visitors
+// can find a long one.
+TEST(Walk, TellsTheBytesOfEachDelta) {
+  const Bytes image =
+      file(0, 96,
+           {{0x00, 0x90, 60, 100, 0x83, 0x60, 60, 0, 0x90, 0x80, 0x80, 0x80, 0x00, 0xFF, 0x2F, 0}});
+  std::vector<uint32_t> widths;
+  const auto visit = [](void* context, const cMidiDecEvent* event) {
+    static_cast<std::vector<uint32_t>*>(context)->push_back(event->deltaBytes);
+  };
+  ASSERT_TRUE(cMidiDec_Walk(image.data(), static_cast<uint32_t>(image.size()), visit, &widths));
+  EXPECT_EQ(widths, (std::vector<uint32_t>{1, 2, 5}));
+}
 
 // A track of n one-byte program changes (after the first, running status).
 Bytes programChangeTrack(uint32_t n) {

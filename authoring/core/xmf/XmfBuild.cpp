@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr u8 kMetaStatus = 0xFF;
+
 struct BuildErrorText {
   u32 errorWord;
   const char* message;
@@ -76,14 +78,37 @@ ByteImage ReadSong(const XmfConversionRequest& request) {
   return smf;
 }
 
+// What the song's fault is, in the words of the refusal.
+wxString FaultText(const SongFault& fault) {
+  switch (fault.kind) {
+    case SongFault::Kind::DataByte:
+      return wxString::Format(
+          wxGetTranslation(ToWx("event %u of track %u is a channel message holding the data "
+                                "byte 0x%02X (data bytes go up to 0x7F)")),
+          fault.event, fault.track, unsigned{fault.dataByte});
+    case SongFault::Kind::LongDelta:
+      return wxString::Format(
+          wxGetTranslation(ToWx("the delta time of event %u of track %u takes %u bytes (a MIDI "
+                                "file allows 4 at most)")),
+          fault.event, fault.track, fault.quantityBytes);
+    case SongFault::Kind::LongLength:
+      return wxString::Format(
+          wxGetTranslation(ToWx(fault.status == kMetaStatus
+                                    ? "event %u of track %u is a meta event whose length takes "
+                                      "%u bytes (a MIDI file allows 4 at most)"
+                                    : "event %u of track %u is a system exclusive event whose "
+                                      "length takes %u bytes (a MIDI file allows 4 at most)")),
+          fault.event, fault.track, fault.quantityBytes);
+  }
+  return wxString();
+}
+
 // A song that a strict reader refuses is refused here too: the library's
 // reader takes it, and the XMF file would carry the damage to the handset.
 void RefuseDamagedSong(const XmfConversionRequest& request, const std::optional<SongFault>& fault) {
   if (!fault) return;
-  const wxString text = wxString::Format(
-      wxGetTranslation(ToWx("The MIDI file %s is damaged: event %u of track %u is a channel "
-                            "message holding the data byte 0x%02X (data bytes go up to 0x7F).")),
-      ToWx(request.smfPath), fault->event, fault->track, unsigned{fault->dataByte});
+  const wxString text = wxString::Format(wxGetTranslation(ToWx("The MIDI file %s is damaged: %s.")),
+                                         ToWx(request.smfPath), FaultText(*fault));
   throw kxException(KX_FILE_ERROR, "%s", ToUtf8(text).c_str());
 }
 
@@ -189,17 +214,20 @@ LibraryPtr<cXmfFile> BuildModel(const XmfBuilder<Params>& builder,
   return model;
 }
 
-// Builds the model from the inputs; null when the user stopped at a Tesk
-// 4.4 question. The input images are released on return.
-LibraryPtr<cXmfFile> BuildFromInputs(const XmfConversionRequest& request) {
+// Builds the model from the inputs, noting what the user should know of
+// them; null when the user stopped at a Tesk 4.4 question. The input images
+// are released on return.
+LibraryPtr<cXmfFile> BuildFromInputs(const XmfConversionRequest& request, XmfBuildNotes& notes) {
   const ByteImage smf = ReadSong(request);
   // The song is read once: checked here, then used by the optimiser and
   // handed to the builder.
   CheckedSong checked = ReadCheckedSong(smf.Data(), smf.Size());
   RefuseDamagedSong(request, checked.fault);
+  notes.trackWithoutEnd = checked.trackWithoutEnd;
   ByteImage dls = ReadCollection(request);
   if (request.optimizeDls && !dls.IsEmpty()) {
     dls = OptimisedForSong(std::move(dls), checked.song.get());
+    notes.collectionAddsNothing = dls.IsEmpty();
   }
   if (request.optimizeTesk && !dls.IsEmpty() && !ConvertForTesk(dls)) return nullptr;
   return request.mobileXmf ? BuildModel(kXmf2Builder, request, dls, smf, std::move(checked.song))
@@ -229,9 +257,10 @@ kxException XmfBuildFailure(u32 errorWord) {
   return kxException(KX_ERROR, "%s", "");
 }
 
-bool BuildXmf(const XmfConversionRequest& request) {
+bool BuildXmf(const XmfConversionRequest& request, XmfBuildNotes* notes) {
   CheckInputs(request);
-  LibraryPtr<cXmfFile> model = BuildFromInputs(request);
+  XmfBuildNotes noted;
+  LibraryPtr<cXmfFile> model = BuildFromInputs(request, noted);
   if (model == nullptr) return false;
   // The file is written from the model's nodes in order; the model refers
   // to the images read for it.
@@ -244,5 +273,22 @@ bool BuildXmf(const XmfConversionRequest& request) {
       });
   if (!serialised) return false;
   if (!written) throw Failure(KX_FILE_ERROR, "XMF File could not be written");
+  if (notes != nullptr) *notes = noted;
   return true;
+}
+
+wxString XmfBuildNotesText(const XmfBuildNotes& notes) {
+  wxString text;
+  const auto add = [&](const wxString& part) { text += (text.empty() ? "" : "; ") + part; };
+  if (notes.trackWithoutEnd) {
+    add(wxString::Format(
+        wxGetTranslation(ToWx("track %u of the MIDI file does not end with End of Track")),
+        *notes.trackWithoutEnd));
+  }
+  if (notes.collectionAddsNothing) {
+    add(
+        wxGetTranslation(ToWx("the DLS file adds nothing to this song: none of its notes sounds "
+                              "an instrument of it, so the XMF file holds the song alone")));
+  }
+  return text;
 }

@@ -7,16 +7,33 @@
 
 #include <kxcore/kxException.h>
 #include <sonakit/cTypes.h>
+#include <wx/string.h>
+
+#include <optional>
 
 struct XmfConversionRequest;
 
-// True when the XMF file was written. False, with nothing written, when the
-// user answered No to a Tesk 4.4 question or the built XMF could not be
+// What the user learns of a written file besides its success.
+struct XmfBuildNotes {
+  // The song's first track (counted from 1) that does not end with End of
+  // Track; the file holds the song as it is.
+  std::optional<u32> trackWithoutEnd;
+  // The optimised collection kept nothing the song sounds, and the file
+  // holds the song alone.
+  bool collectionAddsNothing = false;
+};
+
+// True when the XMF file was written; `notes` (when given) then says what
+// the user should know of it. False, with nothing written, when the user
+// answered No to a Tesk 4.4 question or the built XMF could not be
 // serialised. Every other failure throws kxException with a message for the
 // user (missing inputs, a song that strict readers refuse, a write-protected
 // or unwritable output, a DLS that cannot be read, optimised or
 // re-serialised, a failed build); the output file then stays as it was.
-bool BuildXmf(const XmfConversionRequest& request);
+bool BuildXmf(const XmfConversionRequest& request, XmfBuildNotes* notes = nullptr);
+
+// The notes in words for the convertor's log, translated; empty for none.
+wxString XmfBuildNotesText(const XmfBuildNotes& notes);
 
 // The exception for a failed build: status -1 and the text for the XMF
 // builder's last-error word, empty for a word the builder does not give.

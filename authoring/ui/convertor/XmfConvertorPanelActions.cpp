@@ -77,8 +77,11 @@ void XmfConvertorPanel::ConvertRow(long row, const wxString& dlsPath) {
   request.optimizeDls = m_optimizeDls->GetValue();
   request.optimizeTesk = m_optimizeTesk->GetValue();
   try {
-    if (BuildXmf(request)) {
-      m_log.Write(_("   Success\n"), ConvertorLog::SuccessColour());
+    XmfBuildNotes notes;
+    if (BuildXmf(request, &notes)) {
+      const wxString said = XmfBuildNotesText(notes);
+      m_log.Write(_("   Success") + (said.empty() ? wxString() : " : " + said) + "\n",
+                  ConvertorLog::SuccessColour());
       entry.xmfFile = output;
       AddFileRow(output, row);
       m_fileList->SetColumnWidth(kXmfName, wxLIST_AUTOSIZE);

@@ -1,13 +1,7 @@
-// Which sound a channel plays for its bank select and program, as General
-// MIDI, GM2 and GS players choose with the song's DLS collection first.
-// Channel 10 (unless its bank MSB is 121, the GM2 melodic bank) and any
-// channel whose bank MSB is 120 (GM2 rhythm) or 127 (XG drums) play drums:
-// the collection's drum kit with that bank and program, else one with that
-// program in any bank, else its kit at program 0, else the built-in kit. The
-// other channels play the collection's melodic instrument with that bank and
-// program, else its same program at bank 0, else the built-in sound of the
-// program. Bank MSB 121 counts as bank 0 when the collection holds nothing at
-// MSB 121.
+// Which sound a channel plays for its bank select and program: the song's
+// DLS collection first, chosen by sonakit's rule (cDlsChoice), which the
+// optimiser follows too, then the engine's built-in sound of the program, or
+// its built-in kit for a channel that plays drums.
 #ifndef MELPLAYER_INSTRUMENT_CHOICE_H
 #define MELPLAYER_INSTRUMENT_CHOICE_H
 
@@ -17,8 +11,6 @@
 #include "SoundSet.h"
 
 namespace melplayer {
-
-inline constexpr int kDrumChannel = 9;
 
 struct ChannelProgram {
   uint8_t bankMsb = 0;

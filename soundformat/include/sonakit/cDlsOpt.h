@@ -37,17 +37,14 @@ SONAKIT_API cBool cDlsOpt_DeleteUselessWsmp(cDlsRoot* root);
 SONAKIT_API cBool cDlsOpt_DeleteUselessArtList(cDlsRoot* root);
 
 /* Removes the instruments and regions the song does not play, then the
-   waves left unlinked. An instrument is played by a patch of the same
-   program and bank. A channel without bank selects reports bank LSB 121 and
-   MSB 0; players differ on that default LSB, so a patch with LSB 121 also
-   plays an instrument with LSB 0 and the same program and MSB (a channel
-   without bank selects plays one at bank 0/0). Bank selects take effect at
-   the channel's next program change. A channel with notes but no program
-   change plays program 0. Notes on channel 10 also play every drum
-   instrument, whatever program and bank the channel selects. A region stays
-   when a note that plays its instrument falls in its key range. False, with
-   nothing removed, when the song cannot be read, or when the song plays
-   notes with instruments of the collection and none of them would stay. */
+   waves left unlinked. Each note plays the instrument that cDlsChoice
+   chooses for its channel's bank select and program, as the media player
+   chooses it: a region stays when a note that plays its instrument falls in
+   its key range. Every channel starts at bank 0/0, program 0, and bank
+   selects take effect at the channel's next program change. An instrument
+   whose bank and program cannot be read stays. A song whose notes fall in
+   no region loses the whole collection: nothing of it would sound. False,
+   with nothing removed, when the song cannot be read. */
 SONAKIT_API cBool cDlsOpt_RemoveUselessInstrument(cDlsRoot* root, const cMidiSong* song);
 
 /* Removes the blocks at their template's default from every instrument and

@@ -18,13 +18,32 @@ enum { cMIDIDEC_CHANNEL = 1, cMIDIDEC_SYSEX = 2, cMIDIDEC_META = 3, cMIDIDEC_OTH
 
 SONAKIT_API cMidiSong* cMidiDec(const u8* image, u32 size, const char* name);
 
-/* The first channel message of a song that holds a data byte of 0x80 or
-   more, which cMidiDec takes as data and stricter readers as a status. */
+/* Faults that cMidiDec reads past and stricter readers refuse. */
+enum {
+  cMIDIDEC_FAULT_NONE = 0,
+  /* a channel message holds a data byte of 0x80 or more, which cMidiDec
+     takes as data and stricter readers as a status */
+  cMIDIDEC_FAULT_DATA_BYTE = 1,
+  /* the event's delta time takes more than four bytes: cMidiDec keeps its
+     low 32 bits, stricter readers refuse it */
+  cMIDIDEC_FAULT_LONG_DELTA = 2,
+  /* the length of a system-exclusive or meta event takes more than four
+     bytes */
+  cMIDIDEC_FAULT_LONG_LENGTH = 3
+};
+
+/* The most bytes a variable-length quantity of a Standard MIDI File takes. */
+enum { cMIDIDEC_LONGEST_QUANTITY = 4 };
+
+/* The first event of a song that holds a fault: the first in file order,
+   and within an event its delta before its message. */
 typedef struct cMidiDecFault {
-  u8 found;  /* 0 when the song has no such message */
-  u16 track; /* counted from 0 */
-  u16 index; /* within its track, counted from 0 */
-  u8 dataByte;
+  u8 kind;           /* cMIDIDEC_FAULT_NONE when the song has no fault */
+  u16 track;         /* counted from 0 */
+  u16 index;         /* within its track, counted from 0 */
+  u8 status;         /* the event's status byte, running status expanded */
+  u8 dataByte;       /* FAULT_DATA_BYTE: the first data byte of 0x80 or more */
+  u32 quantityBytes; /* FAULT_LONG_DELTA, FAULT_LONG_LENGTH: the bytes it takes */
 } cMidiDecFault;
 
 /* cMidiDec, noting in `fault` (which may be NULL) the song's first fault
@@ -40,6 +59,7 @@ typedef struct cMidiDecEvent {
   u16 track; /* counted from 0 */
   u16 index; /* within its track, counted from 0 */
   u32 delta;
+  u32 deltaBytes; /* the bytes the delta takes in the image */
   u8 lead[2];
   u16 leadCount; /* 1 or 2 */
   const u8* rest;

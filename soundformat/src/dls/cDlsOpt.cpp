@@ -6,11 +6,11 @@
 #include "dls/cDlsModel.h"
 #include "sonakit/cDls.h"
 #include "sonakit/cDlsArt.h"
+#include "sonakit/cDlsChoice.h"
 #include "sonakit/cDlsIns.h"
 #include "sonakit/cDlsRgn.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
-#include "sonakit/cMidiAnalyse.h"
 #include "sonakit/cMidiToMidi.h"
 
 namespace {
@@ -174,168 +174,143 @@ bool HasArticulation(cDlsList* instrument) {
                      [&](const ArtLevel& level) { return ArtChunk(instrument, level) != nullptr; });
 }
 
-// True when the song holds a program change or a note-on, that is when its
-// patch list cannot be empty.
-bool PlaysAnything(const cMidiSong* song) {
+constexpr u32 kKeys = 128;
+constexpr u32 kChannels = 16;
+
+// The collection's instruments as the choice rule sees them: the locale of
+// every instrument whose bank and program can be read, where it stands in
+// "lins", and the keys the song plays with it.
+class InstrumentUse {
+ public:
+  InstrumentUse() = default;
+  InstrumentUse(const InstrumentUse&) = delete;
+  InstrumentUse& operator=(const InstrumentUse&) = delete;
+  ~InstrumentUse() {
+    cMem_Free(locales_);
+    cMem_Free(positions_);
+    cMem_Free(played_);
+  }
+
+  // False when memory runs out.
+  bool Read(cDlsList* instruments) {
+    const size_t most = (size_t)instruments->listCount + 1;
+    locales_ = (cDlsLocale*)cMem_Calloc(most, sizeof(cDlsLocale));
+    positions_ = (u32*)cMem_Calloc(most, sizeof(u32));
+    played_ = (u8*)cMem_Calloc(most, kKeys);
+    if (locales_ == nullptr || positions_ == nullptr || played_ == nullptr) return false;
+    for (u32 i = 0; i < instruments->listCount; ++i) {
+      cDlsLocale& locale = locales_[count_];
+      if (cDlsIns_GetMidiLocale(instruments->lists[i], &locale.bankMsb, &locale.bankLsb,
+                                &locale.program, &locale.drums)) {
+        positions_[count_++] = i;
+      }
+    }
+    return true;
+  }
+
+  // The chosen instrument's index here, -1 for none.
+  s32 Choose(u8 channel, const cDlsSelection& selected) const {
+    return cDlsChoice_Choose(locales_, count_, channel, &selected);
+  }
+
+  void Play(s32 chosen, u8 key) {
+    if (chosen >= 0) played_[(size_t)chosen * kKeys + (key & 0x7Fu)] = 1;
+  }
+
+  // The index here of the instrument at a position of "lins", -1 for one
+  // whose bank and program cannot be read.
+  s32 IndexOf(u32 position) const {
+    const u32* found = std::find(positions_, positions_ + count_, position);
+    return found == positions_ + count_ ? -1 : (s32)(found - positions_);
+  }
+
+  bool PlaysKeys(s32 index, u32 low, u32 high) const {
+    const u8* keys = played_ + (size_t)index * kKeys;
+    for (u32 key = low; key <= std::min(high, kKeys - 1); ++key) {
+      if (keys[key]) return true;
+    }
+    return false;
+  }
+
+ private:
+  cDlsLocale* locales_ = nullptr;
+  u32* positions_ = nullptr;
+  u8* played_ = nullptr;
+  u32 count_ = 0;
+};
+
+constexpr s32 kNotChosenYet = -2;
+
+// What a channel has selected and what it plays. Bank selects take effect
+// at the channel's next program change, as players take them.
+struct ChannelState {
+  cDlsSelection pending = {};
+  cDlsSelection selected = {};
+  s32 chosen = kNotChosenYet;
+};
+
+// Follows the song's channels through every track and notes the keys each
+// instrument plays. A song in one track per channel is walked in time.
+void NoteWhatIsPlayed(const cMidiSong* song, InstrumentUse* use) {
+  ChannelState channels[kChannels];
   for (u16 t = 0; t < song->header->trackCount; ++t) {
     for (u16 i = 0; i < song->counts[t]; ++i) {
       const cMidiEvent& event = song->tracks[t][i];
-      if (cMidi_IsProgramChange(event.bytes, event.byteCount) ||
-          cMidi_IsNoteOnEvent(event.bytes, event.byteCount)) {
-        return true;
+      if (event.byteCount < 2) continue;
+      const u8 number = event.bytes[0] & 0x0F;
+      ChannelState& channel = channels[number];
+      if (cMidi_IsBankSelectMSB(event.bytes, event.byteCount)) {
+        channel.pending.bankMsb = event.bytes[2];
+      } else if (cMidi_IsBankSelectLSB(event.bytes, event.byteCount)) {
+        channel.pending.bankLsb = event.bytes[2];
+      } else if (cMidi_IsProgramChange(event.bytes, event.byteCount)) {
+        channel.selected = channel.pending;
+        channel.selected.program = cMidi_GetProgramChange(event.bytes, event.byteCount);
+        channel.chosen = kNotChosenYet;
+      } else if (cMidi_IsNoteOnEvent(event.bytes, event.byteCount)) {
+        if (channel.chosen == kNotChosenYet) channel.chosen = use->Choose(number, channel.selected);
+        use->Play(channel.chosen, event.bytes[1]);
       }
     }
   }
-  return false;
 }
 
-bool SamePatch(const cMidiPatch& a, const cMidiPatch& b) {
-  return a.program == b.program && a.bankLsb == b.bankLsb && a.bankMsb == b.bankMsb;
-}
-
-// The song's patch list.
-struct PatchList {
-  cMidiPatch* patches = nullptr;
-  u32 count = 0;
-
-  bool Holds(const cMidiPatch& patch) const {
-    return std::any_of(patches, patches + count,
-                       [&](const cMidiPatch& listed) { return SamePatch(listed, patch); });
-  }
-};
-
-// The distinct patches of the song that play an instrument: its own program
-// and bank and, for an instrument at bank LSB 0, the same with the LSB that
-// a channel without an LSB select reports (121): players take that default
-// as 121 or as 0.
-struct PlayingPatches {
-  cMidiPatch patches[2] = {};
-  u32 count = 0;
-};
-
-PlayingPatches PatchesPlaying(const PatchList& list, u8 program, u8 bankLsb, u8 bankMsb) {
-  PlayingPatches playing;
-  const cMidiPatch own = {program, bankLsb, bankMsb};
-  const cMidiPatch defaultLsb = {program, cMIDIANALYSE_DEFAULT_BANK_LSB, bankMsb};
-  if (list.Holds(own)) playing.patches[playing.count++] = own;
-  if (bankLsb == 0 && list.Holds(defaultLsb)) playing.patches[playing.count++] = defaultLsb;
-  return playing;
-}
-
-constexpr u8 kDrumChannel = 9;  // channel 10 as players count
-constexpr s32 kLowestKey = 0;
-constexpr s32 kHighestKey = 127;
-
-// True when a note-on of the drum channel has a key from lowest to highest.
-// A General MIDI player plays those notes with the collection's drum kit,
-// whatever program and bank the channel selects.
-bool DrumChannelPlays(const cMidiSong* song, s32 lowest, s32 highest) {
-  for (u16 t = 0; t < song->header->trackCount; ++t) {
-    for (u16 i = 0; i < song->counts[t]; ++i) {
-      const cMidiEvent& event = song->tracks[t][i];
-      if (!cMidi_IsNoteOnEvent(event.bytes, event.byteCount)) continue;
-      const s32 key = event.bytes[1];
-      if ((event.bytes[0] & 0x0F) == kDrumChannel && key >= lowest && key <= highest) return true;
-    }
-  }
-  return false;
-}
-
-// The song as the optimiser reads it: one track per channel, its patches and
-// whether its drum channel plays.
-struct SongUse {
-  const cMidiSong* song;
-  const PatchList& list;
-  bool drumChannelPlays;
-};
-
-// What makes a player use an instrument: the song's patches that select it
-// and, for a drum kit, the notes of the drum channel.
-struct InstrumentPlayers {
-  PlayingPatches patches;
-  bool drumChannel = false;
-
-  bool Any() const { return patches.count > 0 || drumChannel; }
-};
-
-// False when the instrument's bank and program cannot be read.
-bool ReadPlayers(cDlsList* instrument, const SongUse& use, InstrumentPlayers* players) {
-  u8 bankMsb = 0;
-  u8 bankLsb = 0;
-  u8 program = 0;
-  u8 drum = 0;
-  if (!cDlsIns_GetMidiLocale(instrument, &bankMsb, &bankLsb, &program, &drum)) return false;
-  players->patches = PatchesPlaying(use.list, program, bankLsb, bankMsb);
-  players->drumChannel = drum != 0 && use.drumChannelPlays;
-  return true;
-}
-
-bool PlaysKeys(const SongUse& use, const InstrumentPlayers& players, s32 lowest, s32 highest) {
-  const PlayingPatches& playing = players.patches;
-  return std::any_of(playing.patches, playing.patches + playing.count,
-                     [&](const cMidiPatch& p) {
-                       return cMidiAnalyse_IsRangeUsed(use.song, p, lowest, highest) != 0;
-                     }) ||
-         (players.drumChannel && DrumChannelPlays(use.song, lowest, highest));
-}
-
-bool RegionPlayed(const SongUse& use, const InstrumentPlayers& players, cDlsList* region) {
+bool RegionPlayed(const InstrumentUse& use, s32 index, cDlsList* region) {
   u32 low = 0;
   u32 high = 0;
   cDlsRgn_GetRangeKey(region, &low, &high);
-  return PlaysKeys(use, players, (s32)low, (s32)high);
+  return use.PlaysKeys(index, low, high);
 }
 
-void RemoveUnplayedRegions(cDlsList* instrument, const SongUse& use,
-                           const InstrumentPlayers& players) {
+void RemoveUnplayedRegions(cDlsList* instrument, const InstrumentUse& use, s32 index) {
   cDlsList* regions = cDls_GetDlsList(instrument, cID_LRGN);
   if (regions == nullptr) return;
   for (u32 r = 0; r < regions->listCount;) {
     const u32 before = regions->listCount;
     cDlsList* region = regions->lists[r];
-    if (cDlsModel_IsRegion(region) && !RegionPlayed(use, players, region)) {
+    if (cDlsModel_IsRegion(region) && !RegionPlayed(use, index, region)) {
       cDlsIns_RemoveRgnList(instrument, r);
     }
     if (regions->listCount == before) ++r;
   }
 }
 
-// True when the song plays notes with some instrument of the collection and
-// yet no instrument would stay: no region of any of them lies where the song
-// plays. An instrument whose bank and program cannot be read stays.
-bool WouldLoseEverythingPlayed(cDlsRoot* root, const SongUse& use) {
+// Removes the regions that no played note falls in and the instruments
+// left without regions; an instrument whose bank and program cannot be read
+// stays.
+void RemoveUnplayed(cDlsRoot* root, const InstrumentUse& use) {
   cDlsList* instruments = Instruments(root);
-  bool played = false;
-  for (u32 i = 0; i < instruments->listCount; ++i) {
+  u32 position = 0;
+  for (u32 i = 0; i < instruments->listCount; ++position) {
     cDlsList* instrument = instruments->lists[i];
-    InstrumentPlayers players;
-    if (!ReadPlayers(instrument, use, &players)) return false;
-    if (!players.Any() || !PlaysKeys(use, players, kLowestKey, kHighestKey)) continue;
-    played = true;
-    bool keepsRegion = false;
-    EachRegion(instrument, [&](cDlsList* region) {
-      keepsRegion = RegionPlayed(use, players, region);
-      return !keepsRegion;
-    });
-    if (keepsRegion) return false;
-  }
-  return played;
-}
-
-// Removes the instruments and regions that the song never plays; an
-// instrument whose bank and program cannot be read stays.
-void RemoveUnplayed(cDlsRoot* root, const SongUse& use) {
-  cDlsList* instruments = Instruments(root);
-  for (u32 i = 0; i < instruments->listCount;) {
-    cDlsList* instrument = instruments->lists[i];
-    InstrumentPlayers players;
-    if (!ReadPlayers(instrument, use, &players)) {
+    const s32 index = use.IndexOf(position);
+    if (index < 0) {
       ++i;
       continue;
     }
-    if (players.Any()) RemoveUnplayedRegions(instrument, use, players);
+    RemoveUnplayedRegions(instrument, use, index);
     const u32 before = instruments->listCount;
-    if (!players.Any() || RegionCount(instrument) == 0) cDls_RemoveIns(root, (s32)i);
+    if (RegionCount(instrument) == 0) cDls_RemoveIns(root, (s32)i);
     if (instruments->listCount == before) ++i;
   }
 }
@@ -419,25 +394,21 @@ SONAKIT_API cBool cDlsOpt_DeleteUselessArtList(cDlsRoot* root) {
 }
 
 SONAKIT_API cBool cDlsOpt_RemoveUselessInstrument(cDlsRoot* root, const cMidiSong* song) {
-  if (Instruments(root) == nullptr || song == nullptr) return false;
+  cDlsList* instruments = Instruments(root);
+  if (instruments == nullptr || song == nullptr) return false;
   const u32 errorWord = cError_GetLastError();
-  // One track per channel, so that the patch list and the key-range test both
-  // follow each channel's own bank selects and program changes.
+  // One track per channel, so that each channel's bank selects and program
+  // changes are followed in time.
   cMidiSong* split = cMidiToMidi_FormatConvert(song, 1);
-  PatchList list;
-  if (split != nullptr) cMidiAnalyse_GetPatch(split, &list.patches, &list.count);
-  // An empty list from a song that plays notes means the list failed.
-  const bool listed = split != nullptr && (list.count > 0 || !PlaysAnything(split));
-  bool removed = false;
-  if (listed) {
-    const SongUse use = {split, list, DrumChannelPlays(split, kLowestKey, kHighestKey)};
-    removed = !WouldLoseEverythingPlayed(root, use);
-    if (removed) RemoveUnplayed(root, use);
+  InstrumentUse use;
+  const bool read = split != nullptr && use.Read(instruments);
+  if (read) {
+    NoteWhatIsPlayed(split, &use);
+    RemoveUnplayed(root, use);
   }
-  cMem_Free(list.patches);
   cMidi_Delete(split);
   cError_SetError(errorWord);
-  return removed && cDlsOpt_DeleteUnlinkedWave(root);
+  return read && cDlsOpt_DeleteUnlinkedWave(root);
 }
 
 SONAKIT_API cBool cDlsOpt_DeleteDefaultArt(cDlsRoot* root) {

@@ -75,11 +75,12 @@ struct MessageParts {
   u32 prefixCount;
   const u8* rest;
   u32 restCount;
+  u32 lengthBytes;  // of a length-prefixed message, the bytes its length takes
 };
 
 bool channelParts(TrackCursor* cursor, u8 status, MessageParts* parts) {
   const u32 dataBytes = status >= 0xC0 && status <= 0xDF ? 1 : 2;
-  *parts = {{status, 0}, 1, cursor->at, dataBytes};
+  *parts = {{status, 0}, 1, cursor->at, dataBytes, 0};
   return cursor->Skip(dataBytes);
 }
 
@@ -92,6 +93,7 @@ bool lengthPrefixedParts(TrackCursor* cursor, MessageParts* parts) {
   const uint64_t restCount = uint64_t{lengthBytes} + length;
   if (parts->prefixCount + restCount > kMaxMessageBytes) return false;
   parts->restCount = static_cast<u32>(restCount);
+  parts->lengthBytes = lengthBytes;
   return length == 0 || cursor->Skip(length);
 }
 
@@ -214,10 +216,11 @@ struct StatusState {
   u8 lastStatus = 0;
 };
 
-// Reads one event's delta and finds its message; false on bad data.
-bool readEvent(TrackCursor* cursor, StatusState* state, u32* delta, MessageParts* parts) {
-  u32 deltaBytes = 0;
-  if (!cursor->VarLen(delta, &deltaBytes)) return false;
+// Reads one event's delta, and the bytes it takes, and finds its message;
+// false on bad data.
+bool readEvent(TrackCursor* cursor, StatusState* state, u32* delta, u32* deltaBytes,
+               MessageParts* parts) {
+  if (!cursor->VarLen(delta, deltaBytes)) return false;
   if (state->previousStatus != kMetaStatus) state->savedKind = state->previousKind;
   if (cursor->remaining == 0) return false;
   u8 kind = messageType(*cursor->at);
@@ -262,7 +265,7 @@ bool openTrack(const u8** at, u32* remaining, TrackCursor* cursor) {
 }
 
 // Reads the events of a track chunk in order and hands each to
-// `take(index, delta, parts)`, until the chunk has fewer than two bytes
+// `take(index, delta, deltaBytes, parts)`, until the chunk has fewer than two bytes
 // left. False with the error word set when an event cannot be read, when
 // the track holds more events than a count can, or when `take` fails.
 template <typename Take>
@@ -270,11 +273,12 @@ bool walkTrack(TrackCursor* cursor, StatusState* state, Take&& take) {
   bool read = true;
   for (u32 index = 0; read && cursor->trackRemaining >= 2; ++index) {
     u32 delta = 0;
+    u32 deltaBytes = 0;
     MessageParts parts{};
-    if (index >= kMaxEvents || !readEvent(cursor, state, &delta, &parts)) {
+    if (index >= kMaxEvents || !readEvent(cursor, state, &delta, &deltaBytes, &parts)) {
       read = failBadData();
     } else {
-      read = take(index, delta, parts);
+      read = take(index, delta, deltaBytes, parts);
     }
     cBuffer_ReportProgress(cursor->remaining);
   }
@@ -294,13 +298,27 @@ bool faultyDataByte(const MessageParts& parts, u8* byte) {
   return false;
 }
 
-// Notes the event as the song's first fault when it is one and none was
-// noted before.
-void noteFault(cMidiDecFault* fault, u16 track, u32 index, const MessageParts& parts) {
-  if (fault == nullptr || fault->found) return;
-  u8 byte = 0;
-  if (!faultyDataByte(parts, &byte)) return;
-  *fault = cMidiDecFault{1, track, static_cast<u16>(index), byte};
+// The event's fault, the delta's before the message's; kind NONE for none.
+cMidiDecFault faultOf(u16 track, u32 index, u32 deltaBytes, const MessageParts& parts) {
+  cMidiDecFault fault{cMIDIDEC_FAULT_NONE, track, static_cast<u16>(index), parts.prefix[0], 0, 0};
+  if (deltaBytes > cMIDIDEC_LONGEST_QUANTITY) {
+    fault.kind = cMIDIDEC_FAULT_LONG_DELTA;
+    fault.quantityBytes = deltaBytes;
+  } else if (parts.lengthBytes > cMIDIDEC_LONGEST_QUANTITY) {
+    fault.kind = cMIDIDEC_FAULT_LONG_LENGTH;
+    fault.quantityBytes = parts.lengthBytes;
+  } else if (faultyDataByte(parts, &fault.dataByte)) {
+    fault.kind = cMIDIDEC_FAULT_DATA_BYTE;
+  }
+  return fault;
+}
+
+// Notes the event's fault as the song's first when none was noted before.
+void noteFault(cMidiDecFault* fault, u16 track, u32 index, u32 deltaBytes,
+               const MessageParts& parts) {
+  if (fault == nullptr || fault->kind != cMIDIDEC_FAULT_NONE) return;
+  const cMidiDecFault found = faultOf(track, index, deltaBytes, parts);
+  if (found.kind != cMIDIDEC_FAULT_NONE) *fault = found;
 }
 
 // Where a reading stands: running status, the pack of the song's messages
@@ -317,14 +335,14 @@ bool readTrack(TrackEvents* track, const u8** at, u32* remaining, u16 t, Reading
   TrackCursor cursor{};
   if (!openTrack(at, remaining, &cursor)) return false;
   if (!track->start(mostEvents(cursor))) return false;
-  const bool read =
-      walkTrack(&cursor, &reading->state, [&](u32 index, u32 delta, const MessageParts& parts) {
-        cMidiEvent* event = track->add();
-        if (event == nullptr) return false;
-        event->delta = delta;
-        noteFault(reading->fault, t, index, parts);
-        return storeMessage(event, parts, &reading->messages) != 0;
-      });
+  const bool read = walkTrack(&cursor, &reading->state,
+                              [&](u32 index, u32 delta, u32 deltaBytes, const MessageParts& parts) {
+                                cMidiEvent* event = track->add();
+                                if (event == nullptr) return false;
+                                event->delta = delta;
+                                noteFault(reading->fault, t, index, deltaBytes, parts);
+                                return storeMessage(event, parts, &reading->messages) != 0;
+                              });
   *at = cursor.at;
   *remaining = cursor.remaining;
   return read;
@@ -336,18 +354,20 @@ bool visitTrack(u16 track, const u8** at, u32* remaining, StatusState* state, cM
                 void* context) {
   TrackCursor cursor{};
   if (!openTrack(at, remaining, &cursor)) return false;
-  const bool read = walkTrack(&cursor, state, [&](u32 index, u32 delta, const MessageParts& parts) {
-    if (visit == nullptr) return true;
-    const cMidiDecEvent event = {track,
-                                 static_cast<u16>(index),
-                                 delta,
-                                 {parts.prefix[0], parts.prefix[1]},
-                                 static_cast<u16>(parts.prefixCount),
-                                 parts.rest,
-                                 parts.restCount};
-    visit(context, &event);
-    return true;
-  });
+  const bool read = walkTrack(&cursor, state,
+                              [&](u32 index, u32 delta, u32 deltaBytes, const MessageParts& parts) {
+                                if (visit == nullptr) return true;
+                                const cMidiDecEvent event = {track,
+                                                             static_cast<u16>(index),
+                                                             delta,
+                                                             deltaBytes,
+                                                             {parts.prefix[0], parts.prefix[1]},
+                                                             static_cast<u16>(parts.prefixCount),
+                                                             parts.rest,
+                                                             parts.restCount};
+                                visit(context, &event);
+                                return true;
+                              });
   *at = cursor.at;
   *remaining = cursor.remaining;
   return read;

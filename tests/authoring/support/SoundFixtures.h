@@ -155,7 +155,10 @@ struct Instrument {
   std::vector<Region> regions;
   // Mod LFO to Gain at 12 dB, above the Tesk 4.4 player's 6 dB.
   bool loudTremolo = false;
+  uint32_t bank = 0;  // the header's bank word: MSB << 8 | LSB, kDrumKit for a kit
 };
+
+constexpr uint32_t kDrumKit = 0x80000000;
 
 struct Collection {
   std::vector<Instrument> instruments;
@@ -178,7 +181,7 @@ inline Bytes ArticulationChunk(uint32_t templateId, double value) {
 inline Bytes InstrumentList(const Instrument& instrument) {
   Bytes insh;
   Le32(insh, uint32_t(instrument.regions.size()));
-  Le32(insh, 0);
+  Le32(insh, instrument.bank);
   Le32(insh, instrument.program);
   std::vector<Bytes> regions;
   for (const Region& region : instrument.regions) {

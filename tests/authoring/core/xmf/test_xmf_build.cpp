@@ -18,10 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "PeerReaders.h"
 #include "ScriptedPrompts.h"
 #include "SoundFixtures.h"
 #include "TempFolder.h"
 #include "WithoutRoot.h"
+#include "hub/TextCrossing.h"
 #include "xmf/XmfBuild.h"
 #include "xmf/XmfConversionRequest.h"
 #include "xmf/XmfExtraction.h"
@@ -179,6 +181,89 @@ TEST(XmfBuild, SongThatPlaysNoInstrumentOfTheCollectionGivesAnXmfWithoutDls) {
   EXPECT_TRUE(parts.done);
   EXPECT_FALSE(parts.hasDls);
 }
+
+// ---- What the log says besides "Success" ---------------------------------
+
+// A format 1 song of the tracks as given, End of Track or not.
+Bytes SongOfTracks(const std::vector<Bytes>& tracks) {
+  Bytes smf{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
+  fixtures::Be16(smf, uint32_t(tracks.size()));
+  fixtures::Be16(smf, 96);
+  for (const Bytes& track : tracks) {
+    fixtures::Tag(smf, "MTrk");
+    fixtures::Be32(smf, uint32_t(track.size()));
+    fixtures::Append(smf, track);
+  }
+  return smf;
+}
+
+// A drum kit at bank 0/0, program 0, whose one region covers keys 35 to 50.
+fixtures::Collection Kit() { return {{{0, {{35, 50, 0}}, false, fixtures::kDrumKit}}, {{300}}}; }
+
+const char* const kAddsNothing =
+    "the DLS file adds nothing to this song: none of its notes sounds an instrument of it, so "
+    "the XMF file holds the song alone";
+
+struct NotesCase {
+  const char* name;
+  Bytes smf;
+  fixtures::Collection bank;
+  bool optimizeDls;
+  std::string said;  // what the log adds to "Success"
+  bool withDls;      // the XMF file holds a collection
+};
+
+void PrintTo(const NotesCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<NotesCase> NotesCases() {
+  const Bytes ended = {0, 0xC0, 0, 0, 0x90, 60, 100, 96, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
+  const Bytes unended = {0, 0xC0, 0, 0, 0x90, 60, 100, 96, 0x80, 60, 0};
+  const Bytes unendedProgram42 = {0, 0xC0, 42, 0, 0x90, 60, 100, 96, 0x80, 60, 0};
+  // Channel 10 selects program 74, which the collection does not hold: a
+  // player plays the kit at program 0.
+  const Bytes drumsAbove = fixtures::SongFile({{9, 74, {80, 82}, 96}});
+  const Bytes drumsInside = fixtures::SongFile({{9, 74, {36, 82}, 96}});
+  const std::string unendedSecond = "track 2 of the MIDI file does not end with End of Track";
+  return {
+      {"CleanSongSaysNothing", Song(), Bank(), true, "", true},
+      {"SongWithoutEndOfTrack", SongOfTracks({ended, unended}), Bank(), false, unendedSecond, true},
+      {"SongWithoutEndOfTrackOptimised", SongOfTracks({ended, unended}), Bank(), true,
+       unendedSecond, true},
+      {"SongPlayingNoneOfTheCollection", fixtures::SongFile({{0, 42, {60}, 96}}), Bank(), true,
+       kAddsNothing, false},
+      {"DrumsOutsideEveryRegionOfTheKit", drumsAbove, Kit(), true, kAddsNothing, false},
+      {"DrumsInsideTheKitKeepIt", drumsInside, Kit(), true, "", true},
+      {"DrumsOutsideTheKitWithoutOptimisation", drumsAbove, Kit(), false, "", true},
+      {"BothSaidTogether", SongOfTracks({unendedProgram42}), Bank(), true,
+       std::string("track 1 of the MIDI file does not end with End of Track; ") + kAddsNothing,
+       false},
+  };
+}
+
+class XmfBuildNotesSaid : public testing::TestWithParam<NotesCase> {};
+
+TEST_P(XmfBuildNotesSaid, ConvertAndTellWhatTheUserShouldKnow) {
+  const NotesCase& c = GetParam();
+  Job job;
+  fixtures::WriteFile(job.smf, c.smf);
+  fixtures::WriteFile(job.dls, fixtures::DlsFile(c.bank));
+  XmfConversionRequest request = job.Request();
+  request.optimizeDls = c.optimizeDls;
+  XmfBuildNotes notes;
+  ASSERT_TRUE(BuildXmf(request, &notes));
+  EXPECT_EQ(ToUtf8(XmfBuildNotesText(notes)), c.said);
+
+  const Extracted parts = Extract(job.folder, job.output);
+  ASSERT_TRUE(parts.done) << "the strict readers take the file";
+  EXPECT_EQ(fixtures::NotesOf(parts.smf), fixtures::NotesOf(c.smf));
+  ASSERT_EQ(parts.hasDls, c.withDls);
+  if (c.withDls) {
+    EXPECT_EQ(peers::Refusals(job.folder / "out.dls"), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(XmfBuild, XmfBuildNotesSaid, testing::ValuesIn(NotesCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmfBuild, ReplacesAnExistingOutputFile) {
   Job job;
@@ -411,8 +496,8 @@ TEST_P(XmfBuildDamagedSongs, AreRefusedNamingTheFileAndTheFault) {
   for (const bool mobile : {true, false}) {
     const kxException failure = BuildFailure(job.Request(mobile));
     EXPECT_EQ(failure.ErrorCode(), KX_FILE_ERROR);
-    EXPECT_EQ(std::string(failure.what()), "The MIDI file " + job.smf + " is damaged: " + c.fault +
-                                               " (data bytes go up to 0x7F).");
+    EXPECT_EQ(std::string(failure.what()),
+              "The MIDI file " + job.smf + " is damaged: " + c.fault + ".");
     EXPECT_TRUE(fixtures::ReadFile(job.output) == old);
   }
 }
@@ -422,13 +507,30 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DamagedSongCase{"VelocityCC",
                         {0, 0xC0, 0, 0, 0x90, 60, 0xCC, 96, 0x80, 60, 0},
-                        "event 2 of track 1 is a channel message holding the data byte 0xCC"},
+                        "event 2 of track 1 is a channel message holding the data byte 0xCC "
+                        "(data bytes go up to 0x7F)"},
         DamagedSongCase{"ProgramNumber80",
                         {0, 0xC0, 0x80, 0, 0x90, 60, 100},
-                        "event 1 of track 1 is a channel message holding the data byte 0x80"},
+                        "event 1 of track 1 is a channel message holding the data byte 0x80 "
+                        "(data bytes go up to 0x7F)"},
         DamagedSongCase{"VelocityC8UnderRunningStatus",
                         {0, 0x90, 60, 100, 0x10, 62, 0xC8},
-                        "event 2 of track 1 is a channel message holding the data byte 0xC8"}),
+                        "event 2 of track 1 is a channel message holding the data byte 0xC8 "
+                        "(data bytes go up to 0x7F)"},
+        // Read as a wrapped number, the delta would start the note at once,
+        // or after 50 days.
+        DamagedSongCase{"DeltaOfFiveBytes",
+                        {0, 0x90, 60, 100, 0x90, 0x80, 0x80, 0x80, 0x00, 0x80, 60, 0},
+                        "the delta time of event 2 of track 1 takes 5 bytes (a MIDI file allows 4 "
+                        "at most)"},
+        DamagedSongCase{"MetaLengthOfFiveBytes",
+                        {0, 0xFF, 0x03, 0x80, 0x80, 0x80, 0x80, 0x04, 'S', 'o', 'n', 'g'},
+                        "event 1 of track 1 is a meta event whose length takes 5 bytes (a MIDI "
+                        "file allows 4 at most)"},
+        DamagedSongCase{"SystemExclusiveLengthOfFiveBytes",
+                        {0, 0x90, 60, 100, 0, 0xF0, 0x80, 0x80, 0x80, 0x80, 0x01, 0xF7},
+                        "event 2 of track 1 is a system exclusive event whose length takes 5 "
+                        "bytes (a MIDI file allows 4 at most)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Tesk 4.4 questions ----------------------------------------------------

@@ -3,6 +3,7 @@
 // coloured log, the title and copyright choices, the view messages it
 // follows, and a layout in which nothing overlaps.
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/config.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
@@ -393,6 +394,44 @@ TEST_F(ConvertorPanel, ASongWithABadDataByteIsRefusedAndNamedInTheLog) {
   EXPECT_FALSE(Exists("bad.mxmf"));
   EXPECT_FALSE(m_panel->Entries()[0].HasXmf());
   SaveScreenshot(m_frame, "convertor_bad_song");
+}
+
+// Songs that convert, but with something the user should know: a track
+// without End of Track, and drums on channel 10 (program 74, which no kit
+// has, so the kit at program 0 plays) whose notes fall outside every region
+// of the collection's kit, which the DLS optimisation therefore leaves out.
+TEST_F(ConvertorPanel, WhatASongLacksIsSaidAfterSuccess) {
+  const fixtures::Bytes unended{'M', 'T',  'h', 'd', 0,    0,   0,   6,  0,    0,  0,
+                                1,   0,    96,  'M', 'T',  'r', 'k', 0,  0,    0,  11,
+                                0,   0xC0, 0,   0,   0x90, 60,  100, 96, 0x80, 60, 0};
+  Write("unended.mid", unended);
+  Write("drums.mid", fixtures::SongFile({{9, 74, {80, 82}, 96}}));
+  Write("kit.dls", fixtures::DlsFile({{{0, {{35, 50, 0}}, false, fixtures::kDrumKit}}, {{300}}}));
+  m_panel->AddFiles(wxFileName(Path("unended.mid")));
+  m_panel->AddFiles(wxFileName(Path("drums.mid")));
+  m_panel->AddDlsFile(wxFileName(Path("kit.dls")));
+  SelectRows(Files(), {0, 1});
+  SelectRows(Dls(), {0});
+  auto* optimiseDls = dynamic_cast<wxCheckBox*>(m_panel->FindWindowByLabel(" DLS", m_panel));
+  ASSERT_NE(optimiseDls, nullptr);
+  optimiseDls->SetValue(true);
+  Click(Button(Panel::ID_CONVERT));
+
+  const wxString addsNothing =
+      "the DLS file adds nothing to this song: none of its notes sounds an instrument of it, so "
+      "the XMF file holds the song alone";
+  // The unended song plays a piano the kit collection lacks: both are said.
+  const wxString said = "Convert " + Path("unended.mid") +
+                        "  .......   Success : track 1 of the MIDI file does not end with End of "
+                        "Track; " +
+                        addsNothing + "\nConvert " + Path("drums.mid") +
+                        "  .......   Success : " + addsNothing + "\n";
+  EXPECT_EQ(LogText().utf8_string(), said.utf8_string());
+  EXPECT_EQ(ColourOf(m_panel->LogField(), "   Success : track"), ConvertorLog::SuccessColour());
+  EXPECT_EQ(ColourOf(m_panel->LogField(), "   Success : the DLS"), ConvertorLog::SuccessColour());
+  EXPECT_TRUE(m_panel->Entries()[0].HasXmf());
+  EXPECT_TRUE(m_panel->Entries()[1].HasXmf());
+  SaveScreenshot(m_frame, "convertor_songs_with_notes");
 }
 
 // ---- Extract ------------------------------------------------------------------
