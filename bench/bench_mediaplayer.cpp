@@ -1,17 +1,25 @@
 // The media player playing through the silent device: the time from Play to
 // the device starting to play the song's first sound, and the CPU share the
-// process spends while a dense song sounds 32 voices.
+// process spends while a dense song sounds 32 voices. And a whole process
+// playing a twenty-second song through the recording device, as the program
+// does, timed from Play to the end: its playing time over the length of the
+// sound recorded, which stays 1 while the player keeps time (scripts/bench.sh
+// runs it on an idle machine and under a load of busy loops).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "SongMaker.h"
+#include "fresh_process.h"
 #include "melplayer/MediaPlayer.h"
 #include "melwave/WaveOut.h"
 
@@ -35,19 +43,21 @@ struct Probe {
   }
 };
 
-// Ten seconds of four channels holding eight notes each, struck again every
-// half second: 32 voices sound throughout, more while the old ones release.
-songtest::Bytes DenseSong() {
-  songtest::SongMaker song(480);
+// Four channels holding eight notes each, struck again every half second:
+// 32 voices sound throughout, more while the old ones release.
+songtest::Bytes DenseSong(uint32_t seconds) {
+  constexpr uint32_t kTicksPerHalfSecond = 480;  // at the default 120 beats a minute
+  const uint32_t end = seconds * 2 * kTicksPerHalfSecond;
+  songtest::SongMaker song(kTicksPerHalfSecond);
   const int programs[4] = {0, 48, 56, 80};
   for (int channel = 0; channel < 4; ++channel) {
     song.Program(0, channel, programs[channel]);
-    for (uint32_t tick = 0; tick < 9600; tick += 480) {
+    for (uint32_t tick = 0; tick < end; tick += kTicksPerHalfSecond) {
       for (int note = 0; note < 8; ++note)
-        song.Note(tick, 470, channel, 48 + channel * 3 + note * 2);
+        song.Note(tick, kTicksPerHalfSecond - 10, channel, 48 + channel * 3 + note * 2);
     }
   }
-  song.End(9600);
+  song.End(end);
   return song.Smf();
 }
 
@@ -56,7 +66,7 @@ class Fixture {
  public:
   Fixture() : player([](const melplayer::Report&) {}) {
     setenv(melwave::kDeviceVariable, "silent", 1);
-    const songtest::Bytes smf = DenseSong();
+    const songtest::Bytes smf = DenseSong(10);
     std::ofstream(path_, std::ios::binary)
         .write(reinterpret_cast<const char*>(smf.data()), static_cast<std::streamsize>(smf.size()));
     opened = player.SetFileName(path_) == melplayer::Result::kOk;
@@ -124,6 +134,90 @@ void BM_CpuShareDenseSong(benchmark::State& state) {
 }
 BENCHMARK(BM_CpuShareDenseSong)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The job: plays the song file args[0] to its end on the device that the
+// environment names, as the program does, and writes the seconds from Play
+// to the end report into the file args[1].
+bool PlaySongJob(const std::vector<std::string>& args) {
+  if (args.size() != 2) return false;
+  std::mutex lock;
+  std::condition_variable changed;
+  bool ended = false;
+  melplayer::MediaPlayer player([&](const melplayer::Report& report) {
+    if (report.kind != melplayer::Report::kEnded) return;
+    std::lock_guard<std::mutex> guard(lock);
+    ended = true;
+    changed.notify_all();
+  });
+  if (player.SetFileName(args[0]) != melplayer::Result::kOk) return false;
+  // Bounded: a player that loses its way ends the job as a failure.
+  const auto limit = std::chrono::milliseconds(10 * player.Duration()) + std::chrono::seconds(10);
+  const auto start = Clock::now();
+  if (player.Play() != melplayer::Result::kOk) return false;
+  std::unique_lock<std::mutex> guard(lock);
+  if (!changed.wait_for(guard, limit, [&] { return ended; })) return false;
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  FILE* out = std::fopen(args[1].c_str(), "w");
+  if (out == nullptr) return false;
+  std::fprintf(out, "%.6f\n", seconds);
+  return std::fclose(out) == 0;
+}
+
+const std::vector<bench::Job> kJobs = {{"play-song", PlaySongJob}};
+
+// The seconds of sound in a 16-bit stereo WAV file the recording device wrote.
+double RecordedSeconds(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  uint8_t header[44] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
+  const uint32_t rate =
+      header[24] | header[25] << 8 | header[26] << 16 | uint32_t(header[27]) << 24;
+  const uint32_t bytes =
+      header[40] | header[41] << 8 | header[42] << 16 | uint32_t(header[43]) << 24;
+  return rate == 0 ? 0 : static_cast<double>(bytes) / 4 / rate;
+}
+
+double ReadSeconds(const std::string& path) {
+  double seconds = 0;
+  FILE* in = std::fopen(path.c_str(), "r");
+  if (in == nullptr) return 0;
+  if (std::fscanf(in, "%lf", &seconds) != 1) seconds = 0;
+  std::fclose(in);
+  return seconds;
+}
+
+// The worst run's playing time over its sound's length: one late run is what
+// a user hears.
+void BM_SongPlayingTime(benchmark::State& state) {
+  const bench::ScratchFolder folder;
+  const std::string song = folder.File("song.mid");
+  const std::string recording = folder.File("recording.wav");
+  const std::string played = folder.File("played");
+  if (!bench::WriteFile(song, DenseSong(20))) {
+    state.SkipWithError("the song was not written");
+    return;
+  }
+  setenv(melwave::kDeviceVariable, ("record:" + recording).c_str(), 1);
+  double worst = 0, length = 0;
+  for (auto _ : state) {
+    if (!bench::RunJob("play-song", {song, played}).succeeded) {
+      state.SkipWithError("the player's process failed");
+      break;
+    }
+    const double seconds = ReadSeconds(played);
+    length = RecordedSeconds(recording);
+    if (seconds <= 0 || length <= 0) {
+      state.SkipWithError("no playing time or no recording");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    worst = std::max(worst, seconds / length);
+  }
+  unsetenv(melwave::kDeviceVariable);
+  state.counters["song_s"] = length;
+  state.counters["ratio"] = worst;
+}
+BENCHMARK(BM_SongPlayingTime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_MAIN_WITH_JOBS(kJobs)
