@@ -2,13 +2,14 @@
 // the device starting to play the song's first sound, and the CPU share the
 // process spends while a dense song sounds 32 voices. And a whole process
 // playing a twenty-second song through the recording device, as the program
-// does, timed from Play to the end: its playing time over the length of the
-// sound recorded, which stays 1 while the player keeps time (scripts/bench.sh
-// runs it on an idle machine and under a load of busy loops).
+// does, timed from Play to the end of its sound: its playing time over the
+// length of the sound recorded, which stays 1 while the player keeps time
+// (scripts/bench.sh runs it on an idle machine and under a load of busy loops).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -134,11 +135,61 @@ void BM_CpuShareDenseSong(benchmark::State& state) {
 }
 BENCHMARK(BM_CpuShareDenseSong)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The sound of a 16-bit stereo WAV file the recording device wrote.
+struct Recorded {
+  uint32_t rate = 0;
+  uint32_t frames = 0;
+};
+
+Recorded ReadRecorded(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  uint8_t header[44] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {};
+  const auto field = [&](int at) {
+    return header[at] | header[at + 1] << 8 | header[at + 2] << 16 | uint32_t(header[at + 3]) << 24;
+  };
+  return {field(24), field(40) / 4};
+}
+
+// When the device started each block, in seconds after Play, and its frames.
+struct BlockStarts {
+  std::mutex lock;
+  Clock::time_point pressed;
+  std::vector<std::pair<double, uint32_t>> blocks;
+
+  static void Observe(void* context, const void*, uint32_t length) {
+    auto* starts = static_cast<BlockStarts*>(context);
+    std::lock_guard<std::mutex> guard(starts->lock);
+    starts->blocks.emplace_back(
+        std::chrono::duration<double>(Clock::now() - starts->pressed).count(), length / 4);
+  }
+
+  // When the last block ended on the recording device's clock, which stands
+  // for a sound card: a block that comes later than its own length after the
+  // end of the one before starts again from when it came, and so a gap
+  // delays the end by as much.
+  double EndSeconds(uint32_t rate) {
+    std::lock_guard<std::mutex> guard(lock);
+    double end = 0;
+    for (const auto& [start, frames] : blocks) {
+      const double length = double(frames) / rate;
+      if (end + length < start) end = start;
+      end += length;
+    }
+    return end;
+  }
+};
+
 // The job: plays the song file args[0] to its end on the device that the
-// environment names, as the program does, and writes the seconds from Play
-// to the end report into the file args[1].
+// environment names (the recording device, whose file is args[1]), as the
+// program does, and writes into the file args[2] the seconds from Play to
+// the end of the sound on a sound card, the seconds to the end report, and
+// the seconds of sound recorded.
 bool PlaySongJob(const std::vector<std::string>& args) {
-  if (args.size() != 2) return false;
+  if (args.size() != 3) return false;
+  BlockStarts starts;
+  starts.blocks.reserve(4096);
+  melwave::WaveOut_SetPlayObserver(&BlockStarts::Observe, &starts);
   std::mutex lock;
   std::condition_variable changed;
   bool ended = false;
@@ -151,70 +202,65 @@ bool PlaySongJob(const std::vector<std::string>& args) {
   if (player.SetFileName(args[0]) != melplayer::Result::kOk) return false;
   // Bounded: a player that loses its way ends the job as a failure.
   const auto limit = std::chrono::milliseconds(10 * player.Duration()) + std::chrono::seconds(10);
-  const auto start = Clock::now();
+  starts.pressed = Clock::now();
   if (player.Play() != melplayer::Result::kOk) return false;
   std::unique_lock<std::mutex> guard(lock);
   if (!changed.wait_for(guard, limit, [&] { return ended; })) return false;
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  FILE* out = std::fopen(args[1].c_str(), "w");
+  const double reported = std::chrono::duration<double>(Clock::now() - starts.pressed).count();
+  const Recorded recorded = ReadRecorded(args[1]);
+  if (recorded.rate == 0) return false;
+  FILE* out = std::fopen(args[2].c_str(), "w");
   if (out == nullptr) return false;
-  std::fprintf(out, "%.6f\n", seconds);
+  std::fprintf(out, "%.6f %.6f %.6f\n", starts.EndSeconds(recorded.rate), reported,
+               double(recorded.frames) / recorded.rate);
   return std::fclose(out) == 0;
 }
 
 const std::vector<bench::Job> kJobs = {{"play-song", PlaySongJob}};
 
-// The seconds of sound in a 16-bit stereo WAV file the recording device wrote.
-double RecordedSeconds(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  uint8_t header[44] = {};
-  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
-  const uint32_t rate =
-      header[24] | header[25] << 8 | header[26] << 16 | uint32_t(header[27]) << 24;
-  const uint32_t bytes =
-      header[40] | header[41] << 8 | header[42] << 16 | uint32_t(header[43]) << 24;
-  return rate == 0 ? 0 : static_cast<double>(bytes) / 4 / rate;
-}
-
-double ReadSeconds(const std::string& path) {
-  double seconds = 0;
+// The figures a job wrote: playing time, time to the end report, song length.
+std::array<double, 3> ReadFigures(const std::string& path) {
+  std::array<double, 3> figures{};
   FILE* in = std::fopen(path.c_str(), "r");
-  if (in == nullptr) return 0;
-  if (std::fscanf(in, "%lf", &seconds) != 1) seconds = 0;
+  if (in == nullptr) return figures;
+  if (std::fscanf(in, "%lf %lf %lf", &figures[0], &figures[1], &figures[2]) != 3) figures = {};
   std::fclose(in);
-  return seconds;
+  return figures;
 }
 
-// The worst run's playing time over its sound's length: one late run is what
-// a user hears.
+// The worst run's playing time over its sound's length ("ratio": one late
+// run is what a user hears), and the same of the time to the end report,
+// which also holds the closing of the recording.
 void BM_SongPlayingTime(benchmark::State& state) {
   const bench::ScratchFolder folder;
   const std::string song = folder.File("song.mid");
   const std::string recording = folder.File("recording.wav");
-  const std::string played = folder.File("played");
+  const std::string figuresFile = folder.File("figures");
   if (!bench::WriteFile(song, DenseSong(20))) {
     state.SkipWithError("the song was not written");
     return;
   }
   setenv(melwave::kDeviceVariable, ("record:" + recording).c_str(), 1);
-  double worst = 0, length = 0;
+  double worst = 0, worstReported = 0, length = 0;
   for (auto _ : state) {
-    if (!bench::RunJob("play-song", {song, played}).succeeded) {
+    if (!bench::RunJob("play-song", {song, recording, figuresFile}).succeeded) {
       state.SkipWithError("the player's process failed");
       break;
     }
-    const double seconds = ReadSeconds(played);
-    length = RecordedSeconds(recording);
-    if (seconds <= 0 || length <= 0) {
+    const auto [played, reported, recorded] = ReadFigures(figuresFile);
+    if (played <= 0 || recorded <= 0) {
       state.SkipWithError("no playing time or no recording");
       break;
     }
-    state.SetIterationTime(seconds);
-    worst = std::max(worst, seconds / length);
+    state.SetIterationTime(played);
+    length = recorded;
+    worst = std::max(worst, played / recorded);
+    worstReported = std::max(worstReported, reported / recorded);
   }
   unsetenv(melwave::kDeviceVariable);
   state.counters["song_s"] = length;
   state.counters["ratio"] = worst;
+  state.counters["end_report_ratio"] = worstReported;
 }
 BENCHMARK(BM_SongPlayingTime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
