@@ -6,8 +6,11 @@
 # The DLS round trip and the XMF build run in new processes through the
 # program's own file functions, beside libinstpatch and `cat` doing the same,
 # with the peak memory of ours and, beside the ratio of wall times, the ratio
-# of processor times, which a busy machine disturbs less. BUILD_DIR sets the
-# build folder (default build/release).
+# of processor times, which a busy machine disturbs less. Then the media
+# player playing a twenty-second song through the recording device in a
+# process of its own, on the machine as it is and under a load of eight busy
+# loops per core: its playing time over the song's length, each. BUILD_DIR
+# sets the build folder (default build/release).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${BUILD_DIR:-$root/build/release}
@@ -15,11 +18,18 @@ programs=(bench_dls_io bench_midi bench_xmf bench_wav)
 
 if [ "${MELVANE_BENCH_NO_BUILD:-0}" != 1 ]; then
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMELVANE_BENCH=ON >/dev/null
-  cmake --build "$dir" -j "${MELVANE_JOBS:-$(nproc)}" --target "${programs[@]}"
+  cmake --build "$dir" -j "${MELVANE_JOBS:-$(nproc)}" --target "${programs[@]}" bench_mediaplayer
 fi
 
 results=$(mktemp -d)
-trap 'rm -rf "$results"' EXIT
+busy=()
+# The busy loops end by themselves after five minutes should this script die.
+stop_load() {
+  if [ ${#busy[@]} -gt 0 ]; then kill "${busy[@]}" 2>/dev/null || true; fi
+  wait "${busy[@]}" 2>/dev/null || true
+  busy=()
+}
+trap 'stop_load; rm -rf "$results"' EXIT
 for program in "${programs[@]}"; do
   echo "== $program" >&2
   "$dir/bin/$program" --benchmark_format=console --benchmark_out_format=json \
@@ -52,6 +62,31 @@ for program in programs:
 widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
 for r in rows:
     print("  ".join(c.ljust(w) if i == 0 else c.rjust(w) for i, (c, w) in enumerate(zip(r, widths))))
+PY
+
+# The player's playing time over the song's length, idle and under load.
+play_song() {
+  echo "== bench_mediaplayer, $1" >&2
+  "$dir/bin/bench_mediaplayer" --benchmark_filter=BM_SongPlayingTime \
+    --benchmark_out_format=json --benchmark_out="$results/player-$1.json" >&2
+}
+play_song idle
+for _ in $(seq $((8 * $(nproc)))); do
+  timeout 300 sh -c 'while :; do :; done' &
+  busy+=($!)
+done
+play_song loaded
+stop_load
+python3 - "$results" <<'PY'
+import json, sys
+
+def figures(condition):
+    with open(f"{sys.argv[1]}/player-{condition}.json") as f:
+        b = json.load(f)["benchmarks"][0]
+    return "failed" if b.get("error_occurred") else f"{b['ratio']:.3f} ({b['song_s']:.1f} s song)"
+
+print(f"media player, playing time / song length (goal at most 1.02): "
+      f"idle {figures('idle')}, 8 busy loops per core {figures('loaded')}")
 PY
 
 # What a user waits for at the window: opening large collections and

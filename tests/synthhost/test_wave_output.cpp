@@ -1,6 +1,9 @@
 // The wave output devices: choice by setting, block bookkeeping, pause,
 // reset and close, real-time consumption, and the recording.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -219,4 +222,29 @@ TEST_F(WaveOut, ARecordingThatCannotBeKeptIsReportedAtClose) {
     ++files;
   }
   EXPECT_EQ(files, 1u) << "no temporary file is left";
+}
+
+// The device's thread stands in for a sound card, which a busy machine does
+// not slow down: root is granted real-time scheduling for it, and for it only.
+TEST_F(WaveOut, TheDevicesThreadRunsInRealTimeForRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "real-time scheduling is granted to root only";
+  std::atomic<int> policy{-1};
+  const auto onDone = [](void* instance, Header*) {
+    int own = -1;
+    sched_param parameters{};
+    pthread_getschedparam(pthread_self(), &own, &parameters);
+    static_cast<std::atomic<int>*>(instance)->store(own);
+  };
+  ScopedVariable choice(kDeviceVariable, "silent");
+  Device* device = nullptr;
+  ASSERT_EQ(WaveOut_Open(&device, &kMono8k, onDone, &policy), kOk);
+  Blocks blocks(1, 40);
+  Queue(device, blocks);
+  ASSERT_TRUE(WaitFor([&] { return policy.load() != -1; }));
+  EXPECT_EQ(policy.load(), SCHED_RR);
+  int own = -1;
+  sched_param parameters{};
+  pthread_getschedparam(pthread_self(), &own, &parameters);
+  EXPECT_NE(own, SCHED_RR);
+  EXPECT_EQ(WaveOut_Close(device), kOk);
 }

@@ -1,4 +1,4 @@
-// The player's sound output: a few blocks of 16-bit stereo samples queued on
+// The player's sound output: blocks of 16-bit stereo samples queued on
 // the wave output device. Each block carries the song position at its end,
 // which counts as played once the device hands the block back.
 // The player's thread writes blocks and closes; Interrupt may come from any
@@ -20,8 +20,11 @@ namespace melplayer {
 
 class BlockOutput {
  public:
-  static constexpr int kBlockCount = 4;
-  static constexpr int kBlockFrames = 512;  // 11.6 ms at 44.1 kHz
+  // 186 ms of sound queued at 44.1 kHz, as desktop players keep, so that a
+  // busy machine may hold the player back that long before the sound breaks;
+  // Interrupt and Close drop the queue, so a stop does not wait for it.
+  static constexpr int kBlockCount = 8;
+  static constexpr int kBlockFrames = 1024;  // 23 ms: how finely the position played moves
 
   // Null when the device does not open. `played` receives the position at
   // the end of every block played.

@@ -10,6 +10,7 @@
 #include "BlockOutput.h"
 #include "Sequencer.h"
 #include "Song.h"
+#include "melpriority/ThreadPriority.h"
 
 namespace melplayer {
 namespace {
@@ -110,7 +111,11 @@ class MediaPlayer::Impl {
     }
   }
 
+  // Renders a block whenever the device has one free, so its work between
+  // waits is one block's; it runs ahead of ordinary work where the system
+  // allows, so that a busy machine does not leave the device without sound.
   void Run() {
+    melpriority::RaiseCallingThread();
     Deliver(Report::kPlaying);
     uint64_t nextReport = position_ + kReportFrames;
     while (!sequencer_->AtEnd()) {

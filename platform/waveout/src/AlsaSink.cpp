@@ -16,7 +16,7 @@ void Quiet(const char*, int, const char*, int, const char*, ...) {}
 
 class AlsaSink final : public Sink {
  public:
-  AlsaSink(snd_pcm_t* pcm, const Format& format) : pcm_(pcm), format_(format) {}
+  AlsaSink(snd_pcm_t* pcm, const Format& format) : pcm_(pcm), format_(format), lost_(format) {}
   ~AlsaSink() override {
     snd_pcm_drop(pcm_);
     snd_pcm_close(pcm_);
@@ -32,15 +32,23 @@ class AlsaSink final : public Sink {
     while (left > 0) {
       snd_pcm_sframes_t written = snd_pcm_writei(pcm_, bytes, left);
       if (written < 0) written = snd_pcm_recover(pcm_, static_cast<int>(written), 1);
-      if (written < 0) return;  // the device is gone: the block is dropped
+      if (written < 0) {
+        // The device is gone: the rest of the block is dropped in the time it
+        // would have played, so that the device's thread still waits.
+        lost_.Play(bytes, static_cast<uint32_t>(left * format_.blockAlign));
+        return;
+      }
       left -= static_cast<snd_pcm_uframes_t>(written);
       bytes += static_cast<size_t>(written) * format_.blockAlign;
     }
   }
 
+  void Interrupt() override { lost_.Interrupt(); }
+
  private:
   snd_pcm_t* const pcm_;
   const Format format_;
+  PacedSink lost_;  // the time of the blocks a lost device drops
 };
 
 }  // namespace

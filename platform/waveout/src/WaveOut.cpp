@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Sinks.h"
+#include "melpriority/ThreadPriority.h"
 
 namespace melwave {
 
@@ -83,7 +84,10 @@ std::unique_ptr<Sink> OpenSink(const Format& format) {
 
 }  // namespace
 
+// The thread stands in for a sound card, which a busy machine does not slow
+// down; every sink blocks for the time its block plays.
 void Device::Run() {
+  melpriority::RaiseCallingThread();
   std::unique_lock<std::mutex> guard(lock);
   for (;;) {
     wake.wait(guard,

@@ -62,7 +62,9 @@ enum Result : int {
 struct Device;
 
 // Called on the device's thread once for every block that is done (played or
-// returned by Reset). It must not call Reset or Close of its own device.
+// returned by Reset). It must not call Reset or Close of its own device. The
+// thread runs ahead of ordinary work where the system allows (real-time
+// scheduling for root), so the callback does little and never waits long.
 using DoneCallback = void (*)(void* instance, Header* header);
 
 // Called on the device's thread as a block starts to play; for measurements.
