@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# restore_under_window_manager.sh BUILD_DIR: installs the build into a
+# temporary folder and starts the installed program under openbox on the
+# private X server of run_with_display.sh, as a user starts it on a desktop.
+# The program must start maximised and print nothing; a double click on its
+# title bar must restore it to a usable size (at least 800x560 where the
+# screen has the room, within the screen, centred) and a second one must
+# maximise it again. Without openbox the check fails: scripts/setup.sh
+# installs it.
+set -euo pipefail
+build=$1
+failure_screenshot=e2e_window_manager_failure.png
+source "$(dirname "$0")/e2e_session.sh"
+command -v openbox >/dev/null || fail "openbox is missing: run scripts/setup.sh"
+for tool in xprop xwininfo; do
+  command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup.sh"
+done
+
+cmake --install "$build" --prefix "$work/install" >/dev/null
+mkdir -p "$build/screenshots"
+read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+window_manager=$!
+trap 'kill "$window_manager" 2>/dev/null; cleanup' EXIT
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+# The DLS editor with the sample collection, as the program starts by
+# default (the splash screen left out).
+mkdir -p "$XDG_CONFIG_HOME/Melvane"
+printf '[Display]\nSplash=0\nView=1\n' >"$XDG_CONFIG_HOME/Melvane/Melvane.conf"
+(cd "$work" && exec "$work/install/bin/Melvane") >"$work/program.log" 2>&1 &
+program_pid=$!
+wait_window "Bellhaven"
+window=$(xdotool search --onlyvisible --name "DLS Editor" | head -1)
+
+# outer_rect: the frame's rectangle with the window manager's borders, as
+# "x y width height".
+outer_rect() {
+  local left right top bottom x y width height
+  read -r left right top bottom < <(frame_extents)
+  x=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left X: *//p')
+  y=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left Y: *//p')
+  width=$(xwininfo -id "$window" | sed -n 's/.*Width: *//p')
+  height=$(xwininfo -id "$window" | sed -n 's/.*Height: *//p')
+  echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
+}
+# frame_extents: the window manager's borders, as "left right top bottom".
+frame_extents() { xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'; }
+maximised() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
+# toggle_on_title_bar: a double click in the middle of the title bar.
+toggle_on_title_bar() {
+  local x y width height top
+  read -r x y width height < <(outer_rect)
+  read -r _ _ top _ < <(frame_extents)
+  xdotool mousemove $((x + width / 2)) $((y + top / 2)) click --repeat 2 --delay 80 1
+  sleep 1.5
+}
+
+maximised || fail "the program did not start maximised"
+[ -s "$work/program.log" ] && fail "the program printed at start: $(head -5 "$work/program.log")"
+
+toggle_on_title_bar
+maximised && fail "a double click on the title bar did not restore the window"
+read -r x y width height < <(outer_rect)
+echo "restored on a ${screen_width}x$screen_height screen: ${width}x$height at $x,$y"
+save_screen "$build/screenshots/e2e_restored_${screen_width}x$screen_height.png"
+expected_width=$((screen_width < 800 ? screen_width : 800))
+expected_height=$((screen_height < 560 ? screen_height : 560))
+[ "$width" -ge "$expected_width" ] && [ "$height" -ge "$expected_height" ] ||
+  fail "restored to ${width}x$height, smaller than ${expected_width}x$expected_height"
+[ $((x + width)) -le "$screen_width" ] && [ $((y + height)) -le "$screen_height" ] &&
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] || fail "restored to ${width}x$height at $x,$y, off the screen"
+centre_x=$((x + width / 2 - screen_width / 2)) centre_y=$((y + height / 2 - screen_height / 2))
+[ "${centre_x#-}" -le 2 ] && [ "${centre_y#-}" -le 2 ] ||
+  fail "restored to ${width}x$height at $x,$y, not centred"
+
+toggle_on_title_bar
+maximised || fail "a second double click did not maximise the window again"
+[ -s "$work/program.log" ] && fail "the program printed: $(head -5 "$work/program.log")"
+
+# The window manager's close key: the program quits.
+xdotool key alt+F4
+expect_quit
+echo "restored to ${width}x$height and maximised again"
