@@ -2,11 +2,11 @@
 # restore_under_window_manager.sh BUILD_DIR: installs the build into a
 # temporary folder and starts the installed program under openbox on the
 # private X server of run_with_display.sh, as a user starts it on a desktop.
-# The program must start maximised and print nothing; a double click on its
-# title bar must restore it to a usable size (at least 800x560 where the
-# screen has the room, within the screen, centred) and a second one must
-# maximise it again. Without openbox the check fails: scripts/setup.sh
-# installs it.
+# The program must start maximised; a double click on its title bar must
+# restore it to a usable size (at least 800x560 where the screen has the
+# room, within the screen, centred) and a second one must maximise it again;
+# it must print nothing all the while, also when clicks move the focus.
+# Without openbox the check fails: scripts/setup.sh installs it.
 set -euo pipefail
 build=$1
 failure_screenshot=e2e_window_manager_failure.png
@@ -29,14 +29,14 @@ for _ in $(seq 100); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
 
-# The DLS editor with the sample collection, as the program starts by
-# default (the splash screen left out).
+# As the program starts by default (the splash screen left out): the
+# convertor shown, the sample collection opened in the hidden editor.
 mkdir -p "$XDG_CONFIG_HOME/Melvane"
-printf '[Display]\nSplash=0\nView=1\n' >"$XDG_CONFIG_HOME/Melvane/Melvane.conf"
+printf '[Display]\nSplash=0\n' >"$XDG_CONFIG_HOME/Melvane/Melvane.conf"
 (cd "$work" && exec "$work/install/bin/Melvane") >"$work/program.log" 2>&1 &
 program_pid=$!
-wait_window "Bellhaven"
-window=$(xdotool search --onlyvisible --name "DLS Editor" | head -1)
+wait_window "XMF Convertor"
+window=$(xdotool search --onlyvisible --name "XMF Convertor" | head -1)
 
 # outer_rect: the frame's rectangle with the window manager's borders, as
 # "x y width height".
@@ -81,6 +81,11 @@ centre_x=$((x + width / 2 - screen_width / 2)) centre_y=$((y + height / 2 - scre
 
 toggle_on_title_bar
 maximised || fail "a second double click did not maximise the window again"
+# Clicks on the convertor's lists move the keyboard focus.
+xdotool mousemove 300 200 click 1
+sleep 0.5
+xdotool mousemove 300 500 click 1
+sleep 1
 [ -s "$work/program.log" ] && fail "the program printed: $(head -5 "$work/program.log")"
 
 # The window manager's close key: the program quits.

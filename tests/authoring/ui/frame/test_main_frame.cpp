@@ -17,6 +17,7 @@
 #include "WindowTestKit.h"
 #include "convertor/XmfConvertorPanel.h"
 #include "document/DlsDocument.h"
+#include "editor/DlsTreeView.h"
 #include "frame/AuthoringApp.h"
 #include "frame/MainFrame.h"
 #include "frame/MainFrameIds.h"
@@ -277,6 +278,22 @@ TEST_F(MainFrameTest, RecentFilesThatNoLongerExistAreDropped) {
   CreateFrame();
   ASSERT_EQ(m_frame->RecentFiles()->GetCount(), 1u);
   EXPECT_EQ(m_frame->RecentFiles()->GetHistoryFile(0), kept);
+}
+
+// The tree selects an opened collection in either view; it takes the keys
+// only where it is shown, and a hidden tree leaves them to the convertor.
+TEST_F(MainFrameTest, TheTreeTakesTheFocusOnlyWhereItIsShown) {
+  CreateFrame();
+  ASSERT_EQ(m_frame->ShownView(), MainFrame::kXmfConvertor);
+  m_frame->OpenDlsFile(WriteSampleCollection("Hidden.dls"));
+  Settle(0.1);
+  ASSERT_TRUE(m_frame->Tree()->GetSelection().IsOk());
+  EXPECT_NE(wxWindow::FindFocus(), m_frame->Tree());
+
+  m_frame->ShowView(MainFrame::kDlsEditor);
+  m_frame->OpenDlsFile(WriteSampleCollection("Shown.dls"));
+  Settle(0.1);
+  EXPECT_EQ(wxWindow::FindFocus(), m_frame->Tree());
 }
 
 // ---- Placement on the screen ----
