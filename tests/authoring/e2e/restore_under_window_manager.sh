@@ -58,29 +58,43 @@ toggle_on_title_bar() {
   read -r x y width height < <(outer_rect)
   read -r _ _ top _ < <(frame_extents)
   xdotool mousemove $((x + width / 2)) $((y + top / 2)) click --repeat 2 --delay 80 1
-  sleep 1.5
+}
+# wait_for COMMAND...: up to ten seconds for the command to succeed.
+wait_for() {
+  for _ in $(seq 50); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+not_maximised() { ! maximised; }
+expected_width=$((screen_width < 800 ? screen_width : 800))
+expected_height=$((screen_height < 560 ? screen_height : 560))
+# in_restored_place: usable, within the screen and centred (to a pixel).
+in_restored_place() {
+  local x y width height centre_x centre_y
+  read -r x y width height < <(outer_rect)
+  centre_x=$((x + width / 2 - screen_width / 2)) centre_y=$((y + height / 2 - screen_height / 2))
+  [ "$width" -ge "$expected_width" ] && [ "$height" -ge "$expected_height" ] &&
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] &&
+    [ $((x + width)) -le "$screen_width" ] && [ $((y + height)) -le "$screen_height" ] &&
+    [ "${centre_x#-}" -le 1 ] && [ "${centre_y#-}" -le 1 ]
 }
 
 maximised || fail "the program did not start maximised"
 [ -s "$work/program.log" ] && fail "the program printed at start: $(head -5 "$work/program.log")"
 
 toggle_on_title_bar
-maximised && fail "a double click on the title bar did not restore the window"
+wait_for not_maximised || fail "a double click on the title bar did not restore the window"
+wait_for in_restored_place ||
+  fail "restored to $(outer_rect | awk '{print $3 "x" $4 " at " $1 "," $2}'): not at least" \
+    "${expected_width}x$expected_height, within the ${screen_width}x$screen_height screen and centred"
 read -r x y width height < <(outer_rect)
 echo "restored on a ${screen_width}x$screen_height screen: ${width}x$height at $x,$y"
 save_screen "$build/screenshots/e2e_restored_${screen_width}x$screen_height.png"
-expected_width=$((screen_width < 800 ? screen_width : 800))
-expected_height=$((screen_height < 560 ? screen_height : 560))
-[ "$width" -ge "$expected_width" ] && [ "$height" -ge "$expected_height" ] ||
-  fail "restored to ${width}x$height, smaller than ${expected_width}x$expected_height"
-[ $((x + width)) -le "$screen_width" ] && [ $((y + height)) -le "$screen_height" ] &&
-  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] || fail "restored to ${width}x$height at $x,$y, off the screen"
-centre_x=$((x + width / 2 - screen_width / 2)) centre_y=$((y + height / 2 - screen_height / 2))
-[ "${centre_x#-}" -le 2 ] && [ "${centre_y#-}" -le 2 ] ||
-  fail "restored to ${width}x$height at $x,$y, not centred"
 
 toggle_on_title_bar
-maximised || fail "a second double click did not maximise the window again"
+wait_for maximised || fail "a second double click did not maximise the window again"
 # Clicks on the convertor's lists move the keyboard focus.
 xdotool mousemove 300 200 click 1
 sleep 0.5
