@@ -36,7 +36,7 @@ const OptionRow kOptionRows[TeskConvertDialog::OPT_COUNT] = {
 };
 
 constexpr int kTextWidth = 250;
-constexpr int kMargin = 10;
+constexpr int kMargin = 15;
 constexpr int kBoxGap = 10;
 constexpr int kRowGap = 12;
 constexpr int kButtonGap = 10;
@@ -71,8 +71,8 @@ TeskConvertDialog::TeskConvertDialog(wxWindow* parent, const ViewContext& contex
   buttons->Add(new wxButton(this, wxID_CANCEL, _("Cancel")));
 
   auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(options, 0, wxALL, kMargin + kMargin / 2);
-  top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, kMargin + kMargin / 2);
+  top->Add(options, 0, wxALL, kMargin);
+  top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, kMargin);
   FitToContentAndTitle(*this, top);
 
   Bind(wxEVT_CHECKBOX, &TeskConvertDialog::OnOptionChecked, this, ID_OPTION);
