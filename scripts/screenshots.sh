@@ -5,10 +5,10 @@
 # a user would, and writes one PNG per view and dialog into FOLDER/<screen>:
 # the DLS editor with the sample collection (an instrument, its
 # articulation, a region and its wave selected, the region map and keyboard
-# in view), the convertor after a conversion and while playing, the help
-# window, Preferences, Properties, the Tesk 4.4 dialog, the XMF extractor
-# and the About box. (The NRV dialog has no menu entry, key or button; its
-# tests write its picture.)
+# in view, the wave page as it opens), the convertor after a conversion and
+# while playing, the help window, Preferences, Properties, the Tesk 4.4
+# dialog, Save As, the XMF extractor and the About box. (The NRV dialog has
+# no menu entry, key or button; its tests write its picture.)
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 FOLDER" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -90,8 +90,10 @@ shoot editor_articulation
 tree_keys Down Right Down
 scroll_pane_down
 shoot editor_region
-# The region's wave, the first of the wave list.
+# The region's wave, the first of the wave list: the wave page opens at its
+# top, though the region's page was scrolled down.
 tree_keys End Right Down
+shoot editor_wave_opened
 scroll_pane_down
 shoot editor_wave
 
@@ -101,6 +103,10 @@ shoot preferences
 close_dialog
 menu $file_menu 7
 shoot tesk_conversion
+close_dialog
+xdotool key ctrl+shift+s
+wait_window "Please choose a file"
+shoot save_as
 close_dialog
 
 # The convertor: the sample collection and the song selected, converted,

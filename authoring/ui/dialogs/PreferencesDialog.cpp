@@ -10,6 +10,9 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
+
+#include "dialogs/DialogFit.h"
 #include "hub/ListenerHub.h"
 #include "hub/ViewMessages.h"
 
@@ -26,6 +29,9 @@ constexpr bool kSplashDefault = true;
 constexpr bool kViewDefault = false;
 constexpr bool kFileDefault = true;
 
+// The page list's size where its names need no more.
+const wxSize kPageTreeSize(140, 160);
+
 }  // namespace
 
 PreferencesDialog::PreferencesDialog(wxWindow* parent, const ViewContext& context, wxWindowID id,
@@ -35,11 +41,15 @@ PreferencesDialog::PreferencesDialog(wxWindow* parent, const ViewContext& contex
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* body = new wxBoxSizer(wxHORIZONTAL);
 
-  m_pageTree = new wxTreeCtrl(this, ID_PAGE_TREE, wxDefaultPosition, wxSize(140, 160),
+  m_pageTree = new wxTreeCtrl(this, ID_PAGE_TREE, wxDefaultPosition, wxDefaultSize,
                               wxTR_HIDE_ROOT | wxTR_LINES_AT_ROOT | wxTR_DEFAULT_STYLE);
   const wxTreeItemId root = m_pageTree->AddRoot(_("Preferences"));
   m_pageTree->AppendItem(root, _("General"));
   m_pageTree->AppendItem(root, _("XMF Conversion"));
+  // Wide enough for the longest page name with its lines: a narrower list
+  // cuts the name and scrolls sideways.
+  m_pageTree->SetMinSize(
+      wxSize(std::max(kPageTreeSize.x, m_pageTree->GetBestSize().x), kPageTreeSize.y));
   body->Add(m_pageTree, 0, wxEXPAND | wxALL, 5);
 
   m_pageArea = new wxPanel(this);
@@ -58,7 +68,7 @@ PreferencesDialog::PreferencesDialog(wxWindow* parent, const ViewContext& contex
   buttons->Add(new wxButton(this, wxID_APPLY, _("Apply")), 0, wxALL, 5);
   top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL);
 
-  SetSizerAndFit(top);
+  FitToContentAndTitle(*this, top);
   ShowPage(m_generalPage);
   m_xmfPage->Hide();
 

@@ -3,11 +3,13 @@
 #include <kxcore/kxException.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 
+#include "dialogs/DialogFit.h"
 #include "document/DlsDocument.h"
 #include "hub/ListenerHub.h"
 #include "hub/Prompts.h"
@@ -16,13 +18,9 @@
 
 namespace {
 
-// One row per option: its text, where the box and the text sit, whether it
-// starts checked.
+// One row per option: its text and whether it starts checked.
 struct OptionRow {
   const char* text;
-  int boxY;
-  int textX;
-  int textHeight;
   bool checked;
 };
 
@@ -30,50 +28,52 @@ const OptionRow kOptionRows[TeskConvertDialog::OPT_COUNT] = {
     {wxTRANSLATE("Convert the articulation parameters which are outside of Tesk 4.4-supported "
                  "range to the closest Tesk 4.4-compatible value and remove all Tesk "
                  "4.4-unsupported articulation parameters."),
-     15, 30, 60, false},
-    {wxTRANSLATE("Remove all layering. (Regions whose note ranges overlap are not supported.)"), 80,
-     35, 40, false},
-    {wxTRANSLATE("Remove all Key Groups and SelfNoExclusive settings."), 115, 35, 30, false},
-    {wxTRANSLATE("Change all Loop and Release loop types to Forward type."), 150, 35, 30, true},
+     false},
+    {wxTRANSLATE("Remove all layering. (Regions whose note ranges overlap are not supported.)"),
+     false},
+    {wxTRANSLATE("Remove all Key Groups and SelfNoExclusive settings."), false},
+    {wxTRANSLATE("Change all Loop and Release loop types to Forward type."), true},
 };
 
 constexpr int kTextWidth = 250;
-constexpr int kButtonsY = 200;
+constexpr int kMargin = 15;
+constexpr int kBoxGap = 10;
+constexpr int kRowGap = 12;
 constexpr int kButtonGap = 10;
-constexpr int kRowGap = 8;
-constexpr int kBottomMargin = 15;
 
 }  // namespace
 
+// The boxes in a column, each text beside its box, its first line level
+// with the box; the buttons centred below.
 TeskConvertDialog::TeskConvertDialog(wxWindow* parent, const ViewContext& context, wxWindowID id,
                                      const wxPoint& pos, const wxSize& size, long style)
-    : wxDialog(parent, id, _("Convert DLS to Tesk 4.4 compatible"), pos, wxDefaultSize, style,
-               "dialog"),
+    : wxDialog(parent, id, _("Convert DLS to Tesk 4.4 compatible"), pos, size, style, "dialog"),
       m_context(context),
       m_document(context.document) {
-  // Rows keep their places unless the text above needs more room than the
-  // place leaves (the toolkit's fonts are larger on some systems).
-  int freeY = 0;
+  auto* options = new wxFlexGridSizer(2, wxSize(kBoxGap, kRowGap));
   for (int option = 0; option < OPT_COUNT; ++option) {
     const OptionRow& row = kOptionRows[option];
-    const int y = std::max(row.boxY, freeY);
-    m_options[option] = new wxCheckBox(this, ID_OPTION, wxString(), wxPoint(10, y));
+    m_options[option] = new wxCheckBox(this, ID_OPTION, wxString());
     m_options[option]->SetValue(row.checked);
-    auto* text = new wxStaticText(this, wxID_ANY, wxGetTranslation(row.text), wxPoint(row.textX, y),
-                                  wxSize(kTextWidth, row.textHeight));
+    auto* text = new wxStaticText(this, wxID_ANY, wxGetTranslation(row.text));
     text->Wrap(kTextWidth);
-    text->SetSize(wxSize(kTextWidth, std::max(row.textHeight, text->GetBestSize().GetHeight())));
-    freeY = text->GetRect().GetBottom() + kRowGap;
+    // The box and the text's first line share a centre line.
+    const int lineHeight = text->GetCharHeight();
+    const int boxHeight = m_options[option]->GetBestSize().GetHeight();
+    const int boxDrop = std::max(0, (lineHeight - boxHeight) / 2);
+    const int textDrop = std::max(0, (boxHeight - lineHeight) / 2);
+    options->Add(m_options[option], 0, wxALIGN_TOP | wxTOP, boxDrop);
+    options->Add(text, 0, wxALIGN_TOP | wxTOP, textDrop);
   }
   m_convert = new wxButton(this, wxID_OK, _("Convert"));
-  auto* cancel = new wxButton(this, wxID_CANCEL, _("Cancel"));
-  const int buttonsY = std::max(kButtonsY, freeY);
-  const int pairWidth = m_convert->GetSize().GetWidth() + kButtonGap + cancel->GetSize().GetWidth();
-  const int left = (size.GetWidth() - pairWidth) / 2;
-  m_convert->Move(left, buttonsY);
-  cancel->Move(left + m_convert->GetSize().GetWidth() + kButtonGap, buttonsY);
-  SetClientSize(size.GetWidth(),
-                std::max(size.GetHeight(), cancel->GetRect().GetBottom() + kBottomMargin));
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->Add(m_convert, 0, wxRIGHT, kButtonGap);
+  buttons->Add(new wxButton(this, wxID_CANCEL, _("Cancel")));
+
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  top->Add(options, 0, wxALL, kMargin);
+  top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, kMargin);
+  FitToContentAndTitle(*this, top);
 
   Bind(wxEVT_CHECKBOX, &TeskConvertDialog::OnOptionChecked, this, ID_OPTION);
   Bind(wxEVT_BUTTON, &TeskConvertDialog::OnConvert, this, wxID_OK);

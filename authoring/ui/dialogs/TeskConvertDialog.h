@@ -1,6 +1,7 @@
 // Converts the open collection towards the limits of the Tesk 4.4 player,
 // each of four steps chosen by the user, after offering to save a copy of
-// the collection as it is. Run modally by the collection tree.
+// the collection as it is. Run modally by the collection tree. The dialog
+// takes the size of its content and its title.
 #ifndef MELVANE_UI_DIALOGS_TESKCONVERTDIALOG_H
 #define MELVANE_UI_DIALOGS_TESKCONVERTDIALOG_H
 
@@ -20,7 +21,7 @@ class TeskConvertDialog : public wxDialog {
   enum Option { OPT_ARTICULATIONS, OPT_LAYERS, OPT_REGION_OPTIONS, OPT_RELEASE_LOOPS, OPT_COUNT };
 
   TeskConvertDialog(wxWindow* parent, const ViewContext& context, wxWindowID id = wxID_ANY,
-                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(300, 270),
+                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                     long style = wxDEFAULT_DIALOG_STYLE);
 
   // The message of a save or conversion that failed; empty otherwise.

@@ -73,7 +73,8 @@ class DlsEditorPanel : public wxWindow {
   void Select(int coll, int ins, int rgn, int art, int wave);
   // Empties and refills every list and control.
   void Reset();
-  // true: the parameter layout; false: the wave layout.
+  // true: the parameter layout; false: the wave layout. A layout that
+  // replaces the other is shown from its top.
   void SetParamMode(bool on);
   void OnViewMessage(kxMessage* message);
 
@@ -111,6 +112,8 @@ class DlsEditorPanel : public wxWindow {
   wxSize LayoutExtent() const;
   // The wave view's height for a client height.
   int WaveViewHeight(int clientHeight) const;
+  // Scrolls the window the pane scrolls in, where it has one, to its top.
+  void ScrollToTop();
 
   // ---- Selection and groups (DlsEditorPanel.cpp) ----
   bool HasCollection() const;

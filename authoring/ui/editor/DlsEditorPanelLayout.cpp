@@ -11,6 +11,7 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/scrolwin.h>
 #include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -285,4 +286,11 @@ void DlsEditorPanel::SetParamMode(bool on) {
   const wxRect above = m_controls[on ? kRegionGroup : kWaveView]->GetRect();
   m_controls[kKeyboardGroup]->Move(m_scale.X(5), above.GetBottom() + 1 + m_scale.Y(kGroupGap));
   Thaw();
+  ScrollToTop();
+}
+
+// The frame puts the pane in a scrolled window, whose place belongs to the
+// layout shown before: the new layout's first controls would be out of view.
+void DlsEditorPanel::ScrollToTop() {
+  if (auto* scrolled = dynamic_cast<wxScrollHelper*>(GetParent())) scrolled->Scroll(-1, 0);
 }

@@ -236,6 +236,9 @@ class DlsTreeView : public wxTreeCtrl {
   void HandleSelection(const wxTreeItemId& item);
   void SelectQuietly(const DlsTreeItemData* record);
   void SelectAnnounced(const DlsTreeItemData* record);
+  // The tree takes the keyboard after a selection while it is on the
+  // screen; a hidden tree (the convertor shown) leaves the focus where it is.
+  void FocusWhenShown();
   static void ViewMessageThunk(void* object, kxMessage* message);
   void OnViewMessage(const kxMessage& message);
   // Selects the node another view announced.

@@ -56,13 +56,13 @@ void DlsTreeView::HandleSelection(const wxTreeItemId& item) {
   if (handFirst) LoadSelectionIntoSynth(&shown);
   if (m_announce) m_context.hub.Broadcast(&message, this);
   if (shown.kind == DLS_WAVE_SETTING) LoadSelectionIntoSynth(&shown);
-  SetFocus();
+  FocusWhenShown();
 }
 
 void DlsTreeView::SelectAnnounced(const DlsTreeItemData* record) {
   if (record == nullptr) return;
   SelectItem(record->GetId());
-  SetFocus();
+  FocusWhenShown();
 }
 
 void DlsTreeView::SelectQuietly(const DlsTreeItemData* record) {
@@ -70,7 +70,14 @@ void DlsTreeView::SelectQuietly(const DlsTreeItemData* record) {
   m_announce = false;
   wxON_BLOCK_EXIT_SET(m_announce, true);
   SelectItem(record->GetId());
-  SetFocus();
+  FocusWhenShown();
+}
+
+// A hidden window given the focus keeps it in the toolkit's hands while
+// the shown view's controls take the keys, and the toolkit then reports a
+// focus it never gave (on the terminal).
+void DlsTreeView::FocusWhenShown() {
+  if (IsShownOnScreen()) SetFocus();
 }
 
 void DlsTreeView::BroadcastToOthers(uint32 what, std::initializer_list<int32> indexes) {

@@ -1,7 +1,6 @@
 #include "frame/AuthoringApp.h"
 
 #include <wx/config.h>
-#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
@@ -110,9 +109,7 @@ bool AuthoringApp::Init() {
       new MainFrame(Context(), "Melvane", wxPoint(50, 50), wxDefaultSize, wxDEFAULT_FRAME_STYLE);
   frame->Hide();
   SetTopWindow(frame);
-  // The whole work area, also where no window manager maximises.
-  frame->SetSize(wxGetClientDisplayRect());
-  frame->Maximize();
+  frame->PlaceMaximised();
 
   SelectSynthesizer(static_cast<int>(config->ReadLong("/General/Dll", 0)));
   kxMessage none = SelectionMessage(ViewSelection{});

@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
+#include <wx/display.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -19,6 +20,7 @@
 #include "frame/FileDropTarget.h"
 #include "frame/MainFrameIds.h"
 #include "frame/PaneViewport.h"
+#include "frame/model/FramePlacement.h"
 #include "hub/ListenerHub.h"
 #include "hub/ViewMessages.h"
 #include "resources/ResourceImages.h"
@@ -29,6 +31,8 @@ constexpr const char* kProgramName = "Melvane";
 constexpr int kSashPosition = 220;
 // wxConfigPathChanger takes a path to an entry; the entries of the list are "file1" and on.
 constexpr const char* kRecentFilesGroup = "/RecentFiles/";
+
+ScreenRect ToScreenRect(const wxRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
 
 }  // namespace
 
@@ -306,9 +310,30 @@ void MainFrame::OnPlayerNotify(int word) {
   if (EditorShown() && wxTheApp->IsActive()) m_editor->OnMidiIn(word);
 }
 
+void MainFrame::PlaceMaximised() {
+  SetSize(wxDisplay(this).GetClientArea());
+  // A client size set before the first show makes the toolkit show the
+  // frame at once at its size. Otherwise it first lays the frame out two
+  // pixels wide, waiting for the window manager's border sizes: the bars
+  // are given negative widths (the toolkit warns on the terminal) and the
+  // window manager keeps that sliver as the size to restore to.
+  SetClientSize(GetClientSize());
+  Maximize();
+}
+
+void MainFrame::TakeRestoredPlace() {
+  const ScreenRect place =
+      PlaceAfterRestore(ToScreenRect(GetRect()), ToScreenRect(wxDisplay(this).GetClientArea()));
+  SetSize(place.x, place.y, place.width, place.height);
+}
+
 void MainFrame::OnSize(wxSizeEvent& event) {
   wxWindow* shown = EditorShown() ? static_cast<wxWindow*>(m_splitter) : m_convertor;
   if (shown != nullptr) shown->SetSize(GetClientSize());
+  // The window manager's restore is over when the place is taken.
+  const bool maximised = IsMaximized();
+  if (m_maximised && !maximised) CallAfter(&MainFrame::TakeRestoredPlace);
+  m_maximised = maximised;
   event.Skip(false);
 }
 

@@ -42,6 +42,13 @@ class MainFrame : public wxFrame, public FrameServices {
   void UpdateSaveLabels() override;
   void SwitchToEditor() override { ShowView(kDlsEditor); }
 
+  // Maximises the frame before it is first shown, over the whole work area
+  // also where no window manager maximises it.
+  void PlaceMaximised();
+  // Leaving the maximised state: the size the window manager gave back, or
+  // the frame's own restored place (frame/model/FramePlacement.h).
+  void TakeRestoredPlace();
+
   void ShowView(int view);
   View ShownView() const { return m_view; }
   void LoadStartupDocument();
@@ -145,6 +152,7 @@ class MainFrame : public wxFrame, public FrameServices {
   wxMenu* m_viewMenu = nullptr;
   ViewSelection m_selection;
   bool m_teskDisplay = true;
+  bool m_maximised = false;
   View m_view = kXmfConvertor;
 };
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Screenshot.h"
+#include "WindowTestKit.h"
+#include "dialogs/DialogFit.h"
 #include "dialogs/PreferencesDialog.h"
 #include "frame/AuthoringApp.h"
 #include "hub/ViewMessages.h"
@@ -120,6 +122,24 @@ TEST_F(PreferencesDialogTest, ThePageTreeSwitchesPages) {
   tree->SelectItem(general);
   EXPECT_TRUE(m_dialog->GeneralPage()->IsShown());
   SaveScreenshot(m_dialog, "preferences_general_page");
+}
+
+// The page list shows every page's name whole, without a sideways scroll
+// bar, and the dialog its whole title.
+TEST_F(PreferencesDialogTest, ThePageListAndTheTitleShowTheirWholeTexts) {
+  m_dialog->Show();
+  Settle(0.2);
+  wxTreeCtrl* tree = m_dialog->PageTree();
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
+       item = tree->GetNextChild(tree->GetRootItem(), cookie)) {
+    wxRect text;
+    ASSERT_TRUE(tree->GetBoundingRect(item, text, /*textOnly=*/true));
+    EXPECT_LE(text.GetRight(), tree->GetClientSize().x) << tree->GetItemText(item);
+  }
+  EXPECT_LE(tree->GetVirtualSize().x, tree->GetClientSize().x) << "no sideways scrolling";
+  EXPECT_GE(m_dialog->GetClientSize().x, TitleBarWidth(*m_dialog));
+  SaveScreenshot(m_dialog, "preferences_page_list");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/stattext.h>
 
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,8 @@
 
 #include "Screenshot.h"
 #include "TreeViewFixture.h"
+#include "WindowTestKit.h"
+#include "dialogs/DialogFit.h"
 #include "dialogs/TeskConvertDialog.h"
 
 namespace {
@@ -65,9 +68,31 @@ TEST_F(TeskConvertDialogTest, ConvertNeedsAtLeastOneOption) {
   EXPECT_FALSE(m_dialog->ConvertButton()->IsEnabled());
   Check(TeskConvertDialog::OPT_LAYERS, true);
   EXPECT_TRUE(m_dialog->ConvertButton()->IsEnabled());
+}
+
+// Wide enough for the whole title; the boxes in one column, the texts in
+// another, each box level with its text's first line; nothing outside.
+TEST_F(TeskConvertDialogTest, TheDialogShowsItsWholeTitleAndLinesUpItsRows) {
   m_dialog->Show();
-  EXPECT_EQ(m_dialog->GetClientSize().GetWidth(), 300);
-  EXPECT_GE(m_dialog->GetClientSize().GetHeight(), 270);
+  Settle(0.2);
+  EXPECT_GE(m_dialog->GetClientSize().x, TitleBarWidth(*m_dialog));
+  std::vector<wxStaticText*> texts;
+  for (wxWindow* child : m_dialog->GetChildren()) {
+    if (auto* text = dynamic_cast<wxStaticText*>(child)) texts.push_back(text);
+    EXPECT_TRUE(wxRect(m_dialog->GetClientSize()).Contains(child->GetRect()))
+        << child->GetClassInfo()->GetClassName() << " " << child->GetLabel();
+  }
+  ASSERT_EQ(texts.size(), size_t{TeskConvertDialog::OPT_COUNT});
+  for (int option = 0; option < TeskConvertDialog::OPT_COUNT; ++option) {
+    SCOPED_TRACE(option);
+    const wxRect box = m_dialog->OptionBox(static_cast<Option>(option))->GetRect();
+    const wxRect text = texts[option]->GetRect();
+    EXPECT_EQ(box.x, m_dialog->OptionBox(Option{})->GetRect().x);
+    EXPECT_EQ(text.x, texts[0]->GetRect().x);
+    EXPECT_LT(box.GetRight(), text.x);
+    const int firstLineCentre = text.y + texts[option]->GetCharHeight() / 2;
+    EXPECT_NEAR(box.y + box.height / 2, firstLineCentre, 2);
+  }
   SaveScreenshot(m_dialog, "tesk_convert_dialog");
 }
 

@@ -1,8 +1,8 @@
 // The DLS editor in the main frame at the screen sizes users have: every
 // control of the editor pane can be scrolled into view and clicked on a
 // 1366x768 laptop screen, nothing needs scrolling at 1920x1080, a small
-// window still shows the pane, and the region map's bars stand over their
-// keys on the keyboard.
+// window still shows the pane, a page that replaces another is shown from its
+// top, and the region map's bars stand over their keys on the keyboard.
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/config.h>
@@ -264,6 +264,34 @@ TEST_F(EditorOnScreen, TheWheelOverAChoiceScrollsThePaneAndKeepsItsValue) {
   patch->GetEventHandler()->ProcessEvent(wheel);
   EXPECT_EQ(Viewport()->GetViewStart().y, 3);
   EXPECT_EQ(patch->GetSelection(), before);
+}
+
+// ---- A new page from its top ----
+
+// The pane scrolled down to its keyboard on one page; another selection
+// shows the other page: its first controls are in view, the pane at its top.
+// A selection on the same page keeps the place.
+TEST_F(EditorOnScreen, ChangingThePageShowsTheNewPageFromItsTop) {
+  ShowFrame(wxSize(1366, 768));
+  for (const bool parameters : {true, false}) {
+    SCOPED_TRACE(parameters ? "parameters to wave" : "wave to parameters");
+    SelectLayout(parameters);
+    Viewport()->ScrollIntoView(Pane()->Control(kKeyboardGroup));
+    Settle(0.1);
+    const int scrolled = Viewport()->GetViewStart().y;
+    ASSERT_GT(scrolled, 0) << "the keyboard is below the first screen";
+    SelectLayout(parameters);
+    EXPECT_EQ(Viewport()->GetViewStart().y, scrolled) << "the same page keeps its place";
+
+    SelectLayout(!parameters);
+    EXPECT_EQ(Viewport()->GetViewStart().y, 0);
+    const PaneSlot first = parameters ? kPlayButton : kPatchChoice;
+    EXPECT_TRUE(VisibleArea().Contains(Pane()->Control(first)->GetScreenRect()));
+  }
+  SelectLayout(true);
+  Viewport()->ScrollIntoView(Pane()->Control(kKeyboardGroup));
+  SelectLayout(false);
+  EXPECT_FALSE(SaveScreenshot(m_frame, "editor_1366x768_wave_after_scrolled_parameters").empty());
 }
 
 // ---- The region map over the keyboard ----

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
+#include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/filehistory.h>
 #include <wx/listctrl.h>
@@ -13,11 +14,14 @@
 #include "DlsFixtures.h"
 #include "Screenshot.h"
 #include "ScriptedPrompts.h"
+#include "WindowTestKit.h"
 #include "convertor/XmfConvertorPanel.h"
 #include "document/DlsDocument.h"
+#include "editor/DlsTreeView.h"
 #include "frame/AuthoringApp.h"
 #include "frame/MainFrame.h"
 #include "frame/MainFrameIds.h"
+#include "frame/model/FramePlacement.h"
 #include "hub/ViewMessages.h"
 
 namespace {
@@ -274,6 +278,64 @@ TEST_F(MainFrameTest, RecentFilesThatNoLongerExistAreDropped) {
   CreateFrame();
   ASSERT_EQ(m_frame->RecentFiles()->GetCount(), 1u);
   EXPECT_EQ(m_frame->RecentFiles()->GetHistoryFile(0), kept);
+}
+
+// The tree selects an opened collection in either view; it takes the keys
+// only where it is shown, and a hidden tree leaves them to the convertor.
+TEST_F(MainFrameTest, TheTreeTakesTheFocusOnlyWhereItIsShown) {
+  CreateFrame();
+  ASSERT_EQ(m_frame->ShownView(), MainFrame::kXmfConvertor);
+  m_frame->OpenDlsFile(WriteSampleCollection("Hidden.dls"));
+  Settle(0.1);
+  ASSERT_TRUE(m_frame->Tree()->GetSelection().IsOk());
+  EXPECT_NE(wxWindow::FindFocus(), m_frame->Tree());
+
+  m_frame->ShowView(MainFrame::kDlsEditor);
+  m_frame->OpenDlsFile(WriteSampleCollection("Shown.dls"));
+  Settle(0.1);
+  EXPECT_EQ(wxWindow::FindFocus(), m_frame->Tree());
+}
+
+// ---- Placement on the screen ----
+
+wxRect ToWxRect(const ScreenRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
+
+// Where no window manager maximises it, the frame as the program starts it
+// covers the whole work area.
+TEST_F(MainFrameTest, StartingMaximisedCoversTheWorkAreaWithoutAWindowManager) {
+  m_frame = new MainFrame(wxGetApp().Context(), "Melvane", wxPoint(50, 50), wxDefaultSize,
+                          wxDEFAULT_FRAME_STYLE);
+  m_frame->PlaceMaximised();
+  m_frame->Show();
+  Settle(0.2);
+  EXPECT_EQ(m_frame->GetRect(), wxDisplay(m_frame).GetClientArea());
+}
+
+// Leaving the maximised state: a frame given back the whole work area (its
+// start size) or the toolkit's sliver takes its restored place; a size the
+// user gave it stays.
+TEST_F(MainFrameTest, LeavingTheMaximisedStateTakesTheRestoredPlaceOrKeepsTheUsersSize) {
+  CreateFrame();
+  const wxRect workArea = wxDisplay(m_frame).GetClientArea();
+  const wxRect restored =
+      ToWxRect(RestoredFrameRect({workArea.x, workArea.y, workArea.width, workArea.height}));
+  ASSERT_GE(restored.width, 800);
+  ASSERT_GE(restored.height, 560);
+  for (const wxRect& given : {workArea, wxRect(2, 40, 216, 67)}) {
+    m_frame->SetSize(given);
+    Settle(0.1);
+    m_frame->TakeRestoredPlace();
+    Settle(0.1);
+    EXPECT_EQ(m_frame->GetRect(), restored) << "given " << given.width << "x" << given.height;
+  }
+  SaveScreenshot(m_frame, "main_frame_restored");
+
+  const wxRect users(60, 40, 900, 620);
+  m_frame->SetSize(users);
+  Settle(0.1);
+  m_frame->TakeRestoredPlace();
+  Settle(0.1);
+  EXPECT_EQ(m_frame->GetRect(), users);
 }
 
 }  // namespace

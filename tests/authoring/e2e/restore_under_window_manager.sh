@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# restore_under_window_manager.sh BUILD_DIR: installs the build into a
+# temporary folder and starts the installed program under openbox on the
+# private X server of run_with_display.sh, as a user starts it on a desktop.
+# The program must start maximised; a double click on its title bar must
+# restore it to a usable size (at least 800x560 where the screen has the
+# room, within the screen, centred) and a second one must maximise it again;
+# it must print nothing all the while, also when clicks move the focus.
+# Without openbox the check fails: scripts/setup.sh installs it.
+set -euo pipefail
+build=$1
+failure_screenshot=e2e_window_manager_failure.png
+source "$(dirname "$0")/e2e_session.sh"
+command -v openbox >/dev/null || fail "openbox is missing: run scripts/setup.sh"
+for tool in xprop xwininfo; do
+  command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup.sh"
+done
+
+cmake --install "$build" --prefix "$work/install" >/dev/null
+mkdir -p "$build/screenshots"
+read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+window_manager=$!
+trap 'kill "$window_manager" 2>/dev/null; cleanup' EXIT
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+# As the program starts by default (the splash screen left out): the
+# convertor shown, the sample collection opened in the hidden editor.
+mkdir -p "$XDG_CONFIG_HOME/Melvane"
+printf '[Display]\nSplash=0\n' >"$XDG_CONFIG_HOME/Melvane/Melvane.conf"
+(cd "$work" && exec "$work/install/bin/Melvane") >"$work/program.log" 2>&1 &
+program_pid=$!
+wait_window "XMF Convertor"
+window=$(xdotool search --onlyvisible --name "XMF Convertor" | head -1)
+
+# outer_rect: the frame's rectangle with the window manager's borders, as
+# "x y width height".
+outer_rect() {
+  local left right top bottom x y width height
+  read -r left right top bottom < <(frame_extents)
+  x=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left X: *//p')
+  y=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left Y: *//p')
+  width=$(xwininfo -id "$window" | sed -n 's/.*Width: *//p')
+  height=$(xwininfo -id "$window" | sed -n 's/.*Height: *//p')
+  echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
+}
+# frame_extents: the window manager's borders, as "left right top bottom".
+frame_extents() { xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'; }
+maximised() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
+# toggle_on_title_bar: a double click in the middle of the title bar.
+toggle_on_title_bar() {
+  local x y width height top
+  read -r x y width height < <(outer_rect)
+  read -r _ _ top _ < <(frame_extents)
+  xdotool mousemove $((x + width / 2)) $((y + top / 2)) click --repeat 2 --delay 80 1
+}
+# wait_for COMMAND...: up to ten seconds for the command to succeed.
+wait_for() {
+  for _ in $(seq 50); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+not_maximised() { ! maximised; }
+expected_width=$((screen_width < 800 ? screen_width : 800))
+expected_height=$((screen_height < 560 ? screen_height : 560))
+# in_restored_place: usable, within the screen and centred (to a pixel).
+in_restored_place() {
+  local x y width height centre_x centre_y
+  read -r x y width height < <(outer_rect)
+  centre_x=$((x + width / 2 - screen_width / 2)) centre_y=$((y + height / 2 - screen_height / 2))
+  [ "$width" -ge "$expected_width" ] && [ "$height" -ge "$expected_height" ] &&
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] &&
+    [ $((x + width)) -le "$screen_width" ] && [ $((y + height)) -le "$screen_height" ] &&
+    [ "${centre_x#-}" -le 1 ] && [ "${centre_y#-}" -le 1 ]
+}
+
+maximised || fail "the program did not start maximised"
+[ -s "$work/program.log" ] && fail "the program printed at start: $(head -5 "$work/program.log")"
+
+toggle_on_title_bar
+wait_for not_maximised || fail "a double click on the title bar did not restore the window"
+wait_for in_restored_place ||
+  fail "restored to $(outer_rect | awk '{print $3 "x" $4 " at " $1 "," $2}'): not at least" \
+    "${expected_width}x$expected_height, within the ${screen_width}x$screen_height screen and centred"
+read -r x y width height < <(outer_rect)
+echo "restored on a ${screen_width}x$screen_height screen: ${width}x$height at $x,$y"
+save_screen "$build/screenshots/e2e_restored_${screen_width}x$screen_height.png"
+
+toggle_on_title_bar
+wait_for maximised || fail "a second double click did not maximise the window again"
+# Clicks on the convertor's lists move the keyboard focus.
+xdotool mousemove 300 200 click 1
+sleep 0.5
+xdotool mousemove 300 500 click 1
+sleep 1
+[ -s "$work/program.log" ] && fail "the program printed: $(head -5 "$work/program.log")"
+
+# The window manager's close key: the program quits.
+xdotool key alt+F4
+expect_quit
+echo "restored to ${width}x$height and maximised again"
