@@ -43,7 +43,7 @@ constexpr u32 kLar2 = C_FOURCC('l', 'a', 'r', '2');
 class DlsDocumentFiles : public testing::Test {
  protected:
   std::string Write(const std::string& name, CollectionBuilder& builder) {
-    const std::string path = m_folder / name;
+    const std::string path = m_folder.File(name);
     dlstest::WriteBytes(path, builder.Image());
     return path;
   }
@@ -230,7 +230,7 @@ TEST_F(DlsDocumentFiles, NewCollectionIsAnEmptyBasicOneNamedNewCollectionAndModi
   EXPECT_TRUE(m_document.GetFileName().GetFullPath().empty());
   EXPECT_FALSE(m_document.Save(wxString(), false));  // no file name yet
 
-  const std::string path = m_folder / "new.dls";
+  const std::string path = m_folder.File("new.dls");
   EXPECT_TRUE(m_document.Save(ToWx(path.c_str()), true));
   m_document.Close();
   EXPECT_TRUE(m_document.Open(ToWx(path.c_str())));
@@ -256,7 +256,7 @@ TEST_F(DlsDocumentFiles, CloseAnnouncesNoSelectionThenClosedAndForgetsEverything
 }
 
 TEST_F(DlsDocumentFiles, MissingFileFailsNamingItAndCreatesNothing) {
-  const std::string path = m_folder / "missing.dls";
+  const std::string path = m_folder.File("missing.dls");
   try {
     m_document.Open(ToWx(path.c_str()));
     FAIL() << "no exception";
@@ -274,7 +274,7 @@ TEST(DlsDocumentRefusedOpen, AnUnreadableFileFailsNamingItAndTheReason) {
   TempFolder temp;
   CollectionBuilder builder;
   builder.AddWave(10);
-  const std::string path = temp / "locked.dls";
+  const std::string path = temp.File("locked.dls");
   dlstest::WriteBytes(path, builder.Image());
   std::filesystem::permissions(path, std::filesystem::perms::owner_write);
   ListenerHub hub;
@@ -321,7 +321,7 @@ TEST_P(DlsDocumentBadFiles, OpenFailsWithItsMessageAndKeepsThePreviousCollection
   cDlsRoot* before = m_document.GetCollection();
   const DlsTree* tree = m_document.GetTree();
   m_log.Take();
-  const std::string badPath = m_folder / "bad.dls";
+  const std::string badPath = m_folder.File("bad.dls");
   dlstest::WriteBytes(badPath, c.image());
 
   char expected[512];
@@ -363,7 +363,7 @@ TEST_F(DlsDocumentFiles, SaveWritesTheCollectionAndClearsTheModifiedFlag) {
   m_document.Open(ToWx(Write("source.dls", builder).c_str()));
   m_document.SetInfo(DLS_INSTRUMENT, 8, "Renamed", 0, 1, -1, -1);
   m_log.Take();
-  const std::string copy = m_folder / "copy.dls";
+  const std::string copy = m_folder.File("copy.dls");
 
   EXPECT_TRUE(m_document.Save(ToWx(copy.c_str()), true));
 
@@ -511,9 +511,10 @@ TEST_P(DlsDocumentRefusedSave, SaysWhyAndKeepsTheOldFileTheNameAndTheModifiedFla
   CollectionBuilder builder;
   builder.AddWave(100);
   const Bytes original = builder.Image();
-  const std::filesystem::path folder = temp.Path() / "target";
+  const std::filesystem::path folder = temp.File("target");
   std::filesystem::create_directory(folder);
-  const std::string opened = ((c.saveAs ? temp.Path() : folder) / "old.dls").string();
+  const std::string opened =
+      ((c.saveAs ? std::filesystem::path(temp.Path()) : folder) / "old.dls").string();
   const std::string target = c.saveAs ? (folder / "new.dls").string() : opened;
   dlstest::WriteBytes(opened, original);
   ListenerHub hub;
@@ -587,19 +588,19 @@ class SmallFileSystem {
 TEST(DlsDocumentFullDisk, SaveOntoAFullFileSystemSaysSoAndKeepsEverything) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root (CI runs as root)";
   TempFolder temp;
-  const SmallFileSystem disk(temp.Path() / "disk");
+  const SmallFileSystem disk(temp.File("disk"));
   ASSERT_TRUE(disk.Mounted()) << "no tmpfs could be mounted";
   CollectionBuilder builder;
   builder.AddWave(100);
   const Bytes original = builder.Image();
-  const std::string path = (temp.Path() / "disk" / "old.dls").string();
+  const std::string path = temp.File("disk/old.dls");
   dlstest::WriteBytes(path, original);
   ListenerHub hub;
   DlsDocument document(hub, nullptr);
   ASSERT_TRUE(document.Open(ToWx(path.c_str())));
   document.SetInfo(DLS_COLLECTION, 2, "a change that does not fit", 0, -1, -1, -1);
   disk.Fill();
-  const size_t entries = CountEntries(temp.Path() / "disk");
+  const size_t entries = CountEntries(temp.File("disk"));
 
   EXPECT_EQ(FailureText([&] { document.Save(wxString(), false); }),
             "The " + path + " could not be saved.\nThere is not enough space on the disk.");
@@ -607,15 +608,15 @@ TEST(DlsDocumentFullDisk, SaveOntoAFullFileSystemSaysSoAndKeepsEverything) {
   EXPECT_TRUE(document.IsModified());
   EXPECT_EQ(ToUtf8(document.GetFileName().GetFullPath()), path);
   EXPECT_EQ(dlstest::ReadBytes(path), original);
-  EXPECT_EQ(CountEntries(temp.Path() / "disk"), entries) << "a file was left behind";
+  EXPECT_EQ(CountEntries(temp.File("disk")), entries) << "a file was left behind";
 }
 
 TEST_F(DlsDocumentFiles, ExportWritesAnInstrumentOrOneRegionWithItsWaves) {
   CollectionBuilder builder;
   BuildMixed(builder, false);
   m_document.Open(ToWx(Write("source.dls", builder).c_str()));
-  const std::string instrumentPath = m_folder / "instrument.dls";
-  const std::string regionPath = m_folder / "region.dls";
+  const std::string instrumentPath = m_folder.File("instrument.dls");
+  const std::string regionPath = m_folder.File("region.dls");
   dlstest::WriteBytes(regionPath, Bytes{'o', 'l', 'd'});
 
   EXPECT_TRUE(m_document.ExportItem(ToWx(instrumentPath.c_str()), 0, 2, -1));
@@ -647,7 +648,7 @@ TEST_F(DlsDocumentFiles, ExportOfAMissingItemWritesNothing) {
   CollectionBuilder builder;
   BuildMixed(builder, false);
   m_document.Open(ToWx(Write("source.dls", builder).c_str()));
-  const std::string path = m_folder / "kept.dls";
+  const std::string path = m_folder.File("kept.dls");
   dlstest::WriteBytes(path, Bytes{'o', 'l', 'd'});
 
   EXPECT_FALSE(m_document.ExportItem(ToWx(path.c_str()), 0, 3, -1));
@@ -662,11 +663,11 @@ TEST_F(DlsDocumentFiles, ExportIntoAMissingFolderThrowsAndCreatesNothing) {
   CollectionBuilder builder;
   BuildMixed(builder, false);
   m_document.Open(ToWx(Write("source.dls", builder).c_str()));
-  const std::string path = m_folder / "nowhere/instrument.dls";
+  const std::string path = m_folder.File("nowhere/instrument.dls");
 
   EXPECT_EQ(FailureText([&] { m_document.ExportItem(ToWx(path.c_str()), 0, 0, -1); }),
             "The " + path + " could not be written.\nThe folder does not exist.");
-  EXPECT_FALSE(std::filesystem::exists(m_folder / "nowhere"));
+  EXPECT_FALSE(std::filesystem::exists(m_folder.File("nowhere")));
 }
 
 }  // namespace

@@ -72,9 +72,9 @@ class Job {
   }
 
   TempFolder folder;
-  const std::string smf = folder / "song.mid";
-  const std::string dls = folder / "bank.dls";
-  const std::string output = folder / "song.mxmf";
+  const std::string smf = folder.File("song.mid");
+  const std::string dls = folder.File("bank.dls");
+  const std::string output = folder.File("song.mxmf");
 };
 
 struct Extracted {
@@ -86,8 +86,8 @@ struct Extracted {
 
 Extracted Extract(const TempFolder& folder, const std::string& xmf) {
   Extracted result;
-  const std::string smfPath = folder / "out.mid";
-  kxString dlsPath = (folder / "out.dls").c_str();
+  const std::string smfPath = folder.File("out.mid");
+  kxString dlsPath = folder.File("out.dls").c_str();
   result.done = ExtractXmf(xmf.c_str(), smfPath.c_str(), dlsPath);
   result.hasDls = !dlsPath.IsEmpty();
   result.smf = fixtures::ReadFile(smfPath);
@@ -603,7 +603,7 @@ TEST(XmfBuildFailures, ShortWriteIsAFailureAndKeepsTheOldFile) {
 TEST(XmfBuildFailures, OutputInAFolderThatCannotBeWrittenFailsAndSaysSo) {
   if (RanAsNobody()) return;
   Job job;
-  const std::string locked = job.folder / "locked";
+  const std::string locked = job.folder.File("locked");
   fs::create_directory(locked);
   fixtures::WriteFile(locked + "/old.mxmf", Bytes(100, 'o'));
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
