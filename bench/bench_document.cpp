@@ -28,7 +28,7 @@ class OpenDocument {
   DlsDocument& operator*() { return document_; }
 
  private:
-  dls_fixtures::TempFolder folder_;
+  TempFolder folder_;
   ListenerHub hub_;
   DlsDocument document_;
 };

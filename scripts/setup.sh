@@ -7,6 +7,9 @@ packages=(
   libwxgtk3.2-dev libasound2-dev libmimalloc-dev xvfb xauth xdotool x11-apps netpbm
   openbox x11-utils
   libinstpatch-dev gigtools midicsv sox sndfile-programs python3
+  # Mesa's GL drivers, as on the users' desktops: the toolkit loads them
+  # unless the program turns its GL off.
+  libgl1-mesa-dri libglx-mesa0 libegl-mesa0
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, checks the formatting of the sources, then builds and
 # runs every test: a normal build, an AddressSanitizer/UndefinedBehaviorSanitizer
-# build, a ThreadSanitizer build, and a bounded libFuzzer run of every fuzz
-# target.
+# build (and its installed program used from start to exit), a ThreadSanitizer
+# build, and a bounded libFuzzer run of every fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${MELVANE_BUILD_ROOT:-$root/build}
@@ -41,6 +41,9 @@ BUILD_DIR="$out/release" bash "$root/scripts/bench.sh"
 bash "$root/scripts/build.sh" "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DMELVANE_BENCH=OFF \
   "-DMELVANE_SANITIZE=address;undefined"
 ASAN_OPTIONS=detect_leaks=1 run_ctest "$out/asan"
+echo "== sanitizers: the installed program opens, saves and quits"
+timeout 600 bash "$root/tests/authoring/run_with_display.sh" \
+  bash "$root/tests/authoring/e2e/program_under_sanitizers.sh" "$out/asan"
 
 bash "$root/scripts/build.sh" "$out/tsan" -DCMAKE_BUILD_TYPE=Debug -DMELVANE_BENCH=OFF \
   -DMELVANE_SANITIZE=thread

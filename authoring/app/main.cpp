@@ -1,6 +1,5 @@
 // Melvane: the toolkit's entry runs the program's application object, whose
 // OnInit is the program's start-up.
-#include <kxcore/kxEnv.h>
 #include <melheap/HeapPages.h>
 #include <wx/filename.h>
 #include <wx/init.h>
@@ -34,10 +33,7 @@ int main(int argc, char** argv) {
   // Before the toolkit fills the heap: its start-up touches thousands of
   // small pages, each a fault of its own.
   melheap::UseLargeHeapPages();
-  // The windows are drawn without OpenGL. Unless the user asks otherwise,
-  // the display is opened without its OpenGL check, which loads the
-  // system's GL drivers and costs a good part of the start-up.
-  if (!kxGetEnv("GDK_GL", nullptr)) kxSetEnv("GDK_GL", "disable");
+  AuthoringApp::SetProgramEnvironment();
   // The memory for the collection is made ready while the window is built.
   if (const char* collection = CommandLineCollection(argc, argv))
     PrepareToReadWholeFile(collection);

@@ -27,9 +27,10 @@ export DISPLAY=":$(head -1 "$work/display")"
 export GDK_BACKEND=x11 GTK_THEME=Adwaita LC_ALL=C.UTF-8 NO_AT_BRIDGE=1
 export XDG_CONFIG_HOME="$work/config" MELVANE_REGISTRY_ROOT="$work/registry"
 export MELVANE_WAVE_OUTPUT="${MELVANE_WAVE_OUTPUT:-silent}"
-# The system libraries' own caches outlive the test; the program's leaks
-# are still reported.
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# The toolkit's font caches outlive the test and are let pass by name; the
+# program's leaks are still reported. The names are only seen in full
+# allocation stacks: the system's font libraries have no frame pointers.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:fast_unwind_on_malloc=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 mkdir -p "$XDG_CONFIG_HOME"
 status=0
 "$@" || status=$?

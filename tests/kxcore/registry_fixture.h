@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "TempFolder.h"
 #include "kxcore/kxKernel.h"
-#include "temp_folder.h"
 
 class RegistryFixture : public testing::Test {
  protected:
@@ -19,16 +19,16 @@ class RegistryFixture : public testing::Test {
     _InitRoot();  // configuration objects carry a lock over a kernel semaphore
     m_realStore = RealStoreFolder();
     m_realStoreExisted = std::filesystem::exists(m_realStore);
-    Remember("MELVANE_REGISTRY_ROOT", m_folder / "store");
-    Remember("XDG_CONFIG_HOME", m_folder / "xdg");
-    Remember("HOME", m_folder / "home");
-    std::filesystem::create_directories(m_folder / "xdg");
-    std::filesystem::create_directories(m_folder / "home");
+    Remember("MELVANE_REGISTRY_ROOT", m_folder.File("store"));
+    Remember("XDG_CONFIG_HOME", m_folder.File("xdg"));
+    Remember("HOME", m_folder.File("home"));
+    std::filesystem::create_directories(m_folder.File("xdg"));
+    std::filesystem::create_directories(m_folder.File("home"));
   }
 
   void TearDown() override {
-    EXPECT_TRUE(std::filesystem::is_empty(m_folder / "xdg"));
-    EXPECT_TRUE(std::filesystem::is_empty(m_folder / "home"));
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder.File("xdg")));
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder.File("home")));
     EXPECT_EQ(std::filesystem::exists(m_realStore), m_realStoreExisted);
     EXPECT_FALSE(std::filesystem::exists("/etc/melvane"));
     for (const Saved& saved : m_saved) {
@@ -42,7 +42,7 @@ class RegistryFixture : public testing::Test {
 
   // The folder of one root inside the private store.
   std::string RootFolder(const char* root) const {
-    return m_folder / ("store/" + std::string(root));
+    return m_folder.File("store/" + std::string(root));
   }
   const TempFolder& Folder() const { return m_folder; }
 

@@ -6,13 +6,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "kernel_fixture.h"
 #include "kxcore/kxDataIO.h"
 #include "kxcore/kxException.h"
-#include "temp_folder.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST(MemoryStreams, SeekIsClampedToTheStream) {
 
 TEST(FileIO, ReadsWritesAndSizesAFile) {
   TempFolder tmp;
-  const std::string path = tmp / "data.bin";
+  const std::string path = tmp.File("data.bin");
   {
     kxFileIO out(path.c_str(), KX_FILEIO_WRITE);
     EXPECT_EQ(out.Write("hello world", 11), 11);
@@ -161,19 +162,19 @@ TEST(FileIO, CopiesOpenTheFileAgain) {
 
 TEST(FileIO, OpenFailuresRaiseTheirClassOfError) {
   TempFolder tmp;
-  EXPECT_RAISES(kxFileIO((tmp / "x").c_str(), 3), KX_ERROR, "kxFileIO::kxFileIO: bad open mode");
+  EXPECT_RAISES(kxFileIO(tmp.File("x").c_str(), 3), KX_ERROR, "kxFileIO::kxFileIO: bad open mode");
   // A missing file is not created by reading it.
-  EXPECT_RAISES(kxFileIO((tmp / "missing").c_str(), KX_FILEIO_READ), KX_FILE_ERROR,
+  EXPECT_RAISES(kxFileIO(tmp.File("missing").c_str(), KX_FILEIO_READ), KX_FILE_ERROR,
                 "kxFileIO:kxFileIO: fopen failed");
-  EXPECT_FALSE(std::filesystem::exists(tmp / "missing"));
-  EXPECT_RAISES(kxFileIO((tmp / "no/dir/f").c_str(), KX_FILEIO_WRITE), KX_BAD_DIRECTORY,
+  EXPECT_FALSE(std::filesystem::exists(tmp.File("missing")));
+  EXPECT_RAISES(kxFileIO(tmp.File("no/dir/f").c_str(), KX_FILEIO_WRITE), KX_BAD_DIRECTORY,
                 "kxFileIO:kxFileIO: fopen failed. Invalid directory.");
-  EXPECT_RAISES(kxFileIO((tmp / "no/dir/f").c_str(), KX_FILEIO_READ), KX_BAD_DIRECTORY,
+  EXPECT_RAISES(kxFileIO(tmp.File("no/dir/f").c_str(), KX_FILEIO_READ), KX_BAD_DIRECTORY,
                 "kxFileIO:kxFileIO: fopen failed. Invalid directory.");
-  EXPECT_RAISES(kxFileIO(tmp.path().c_str(), KX_FILEIO_WRITE), KX_PERMISSION_DENIED,
+  EXPECT_RAISES(kxFileIO(tmp.Path().c_str(), KX_FILEIO_WRITE), KX_PERMISSION_DENIED,
                 "kxFileIO:kxFileIO: fopen failed. Can't get permissions to access to the file.");
-  EXPECT_RAISES(kxFileIO((tmp / std::string(300, 'n')).c_str(), KX_FILEIO_WRITE), KX_BAD_FILE_NAME,
-                "kxFileIO:kxFileIO: fopen failed. Invalid file name.");
+  EXPECT_RAISES(kxFileIO(tmp.File(std::string(300, 'n')).c_str(), KX_FILEIO_WRITE),
+                KX_BAD_FILE_NAME, "kxFileIO:kxFileIO: fopen failed. Invalid file name.");
 }
 
 namespace {
@@ -188,14 +189,14 @@ struct NotAFileCase {
 void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
 
 std::string Fifo(const TempFolder& tmp) {
-  const std::string path = tmp / "pipe.dls";
+  const std::string path = tmp.File("pipe.dls");
   EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
   return path;
 }
 
 // A bound socket stays at its path after its descriptor is closed.
 std::string Socket(const TempFolder& tmp) {
-  const std::string path = tmp / "socket.dls";
+  const std::string path = tmp.File("socket.dls");
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
@@ -206,7 +207,7 @@ std::string Socket(const TempFolder& tmp) {
 }
 
 std::string Device(const TempFolder&) { return "/dev/zero"; }
-std::string Folder(const TempFolder& tmp) { return tmp.path(); }
+std::string Folder(const TempFolder& tmp) { return tmp.Path(); }
 
 class FileIONotAFile : public testing::TestWithParam<NotAFileCase> {};
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "kxcore/kxDir.h"
 #include "log_capture.h"
-#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -23,14 +23,14 @@ class DirFixture : public testing::Test {
     tmp.Write("a.txt", "");
     tmp.Write("b.dat", "");
     tmp.Write(".hidden", "");
-    fs::create_directories(tmp / "sub/.hdir");
-    fs::create_directories(tmp / "empty");
+    fs::create_directories(tmp.File("sub/.hdir"));
+    fs::create_directories(tmp.File("empty"));
     tmp.Write("sub/c.txt", "");
     tmp.Write("sub/.hdir/h.txt", "");
   }
 
   std::set<std::string> List(const kxString& spec, int32 flags) {
-    kxDir dir(tmp.path().c_str());
+    kxDir dir(tmp.Path().c_str());
     std::set<std::string> names;
     kxString name;
     for (bool more = dir.GetFirst(&name, spec, flags); more; more = dir.GetNext(&name)) {
@@ -67,17 +67,17 @@ TEST_F(DirFixture, EnumerationFiltersByKindAndPattern) {
 }
 
 TEST_F(DirFixture, QueriesAndNames) {
-  kxDir dir((tmp.path() + "/").c_str());
+  kxDir dir((tmp.Path() + "/").c_str());
   EXPECT_TRUE(dir.IsOpened());
-  EXPECT_EQ(std::string(dir.GetName().c_str()), tmp.path());
+  EXPECT_EQ(std::string(dir.GetName().c_str()), tmp.Path());
   EXPECT_TRUE(dir.HasFiles("*.dat"));
   EXPECT_FALSE(dir.HasFiles("*.none"));
   EXPECT_TRUE(dir.HasSubDirs());
-  EXPECT_FALSE(kxDir((tmp / "empty").c_str()).HasFiles());
-  EXPECT_TRUE(kxDir::Exists(tmp.path().c_str()));
-  EXPECT_FALSE(kxDir::Exists((tmp / "a.txt").c_str()));
+  EXPECT_FALSE(kxDir(tmp.File("empty").c_str()).HasFiles());
+  EXPECT_TRUE(kxDir::Exists(tmp.Path().c_str()));
+  EXPECT_FALSE(kxDir::Exists(tmp.File("a.txt").c_str()));
   kxDir copy(dir);
-  EXPECT_EQ(std::string(copy.GetName().c_str()), tmp.path());
+  EXPECT_EQ(std::string(copy.GetName().c_str()), tmp.Path());
   kxDir closed;
   EXPECT_FALSE(closed.IsOpened());
   EXPECT_TRUE(closed.GetName().IsEmpty());
@@ -86,7 +86,7 @@ TEST_F(DirFixture, QueriesAndNames) {
 }
 
 TEST_F(DirFixture, MissingDirectoryOpensButFailsToEnumerate) {
-  kxDir dir((tmp / "missing").c_str());
+  kxDir dir(tmp.File("missing").c_str());
   EXPECT_TRUE(dir.IsOpened());
   kxString name;
   LogCapture log;
@@ -124,17 +124,17 @@ class Recorder : public kxDirTraverser {
 
 TEST_F(DirFixture, TraverseWalksSubdirectoriesFirst) {
   Recorder recorder;
-  kxDir dir(tmp.path().c_str());
+  kxDir dir(tmp.Path().c_str());
   EXPECT_EQ(dir.Traverse(recorder, "*.txt"), 3u);
-  const std::vector<std::string> expected = {tmp / "sub/.hdir/h.txt", tmp / "sub/c.txt",
-                                             tmp / "a.txt"};
+  const std::vector<std::string> expected = {tmp.File("sub/.hdir/h.txt"), tmp.File("sub/c.txt"),
+                                             tmp.File("a.txt")};
   EXPECT_EQ(recorder.files, expected);
   EXPECT_EQ(Names(recorder.dirs.begin(), recorder.dirs.end()),
-            (Names{tmp / "sub", tmp / "empty", tmp / "sub/.hdir"}));
+            (Names{tmp.File("sub"), tmp.File("empty"), tmp.File("sub/.hdir")}));
 }
 
 TEST_F(DirFixture, TraverseFlagsAndCallbackResults) {
-  kxDir dir(tmp.path().c_str());
+  kxDir dir(tmp.Path().c_str());
   Recorder topOnly;
   EXPECT_EQ(dir.Traverse(topOnly, "", kxDIR_FILES), 2u);
   EXPECT_TRUE(topOnly.dirs.empty());
@@ -144,7 +144,7 @@ TEST_F(DirFixture, TraverseFlagsAndCallbackResults) {
   EXPECT_EQ(dir.Traverse(skipping, "", kxDIR_FILES | kxDIR_DIRS | kxDIR_HIDDEN), 3u);
 
   for (int i = 0; i < 5; ++i) tmp.Write("empty/f" + std::to_string(i), "");
-  kxDir five((tmp / "empty").c_str());
+  kxDir five(tmp.File("empty").c_str());
   Recorder stopping;
   stopping.stopAtFile = 3;
   EXPECT_EQ(five.Traverse(stopping), 2u);
@@ -160,27 +160,28 @@ TEST_F(DirFixture, TraverseFlagsAndCallbackResults) {
 
 TEST(DirLinks, WalkThroughALinkLoopEnds) {
   TempFolder tmp;
-  fs::create_directories(tmp / "a/b");
+  fs::create_directories(tmp.File("a/b"));
   tmp.Write("a/b/f.txt", "");
-  fs::create_directory_symlink(tmp / "a", tmp / "a/b/up");
-  fs::create_directory_symlink(".", tmp / "a/self");
+  fs::create_directory_symlink(tmp.File("a"), tmp.File("a/b/up"));
+  fs::create_directory_symlink(".", tmp.File("a/self"));
   Recorder recorder;
-  kxDir dir(tmp.path().c_str());
+  kxDir dir(tmp.Path().c_str());
   EXPECT_EQ(dir.Traverse(recorder), 1u);
-  EXPECT_EQ(recorder.files, std::vector<std::string>{tmp / "a/b/f.txt"});
+  EXPECT_EQ(recorder.files, std::vector<std::string>{tmp.File("a/b/f.txt")});
 }
 
 TEST(DirLinks, LinkedDirectoryOutsideTheChainIsWalkedAndBrokenLinksAreFiles) {
   TempFolder tmp;
-  fs::create_directories(tmp / "real");
-  fs::create_directories(tmp / "top");
+  fs::create_directories(tmp.File("real"));
+  fs::create_directories(tmp.File("top"));
   tmp.Write("real/r.txt", "");
-  fs::create_directory_symlink(tmp / "real", tmp / "top/link");
-  fs::create_symlink(tmp / "nowhere", tmp / "top/broken");
+  fs::create_directory_symlink(tmp.File("real"), tmp.File("top/link"));
+  fs::create_symlink(tmp.File("nowhere"), tmp.File("top/broken"));
   Recorder recorder;
-  kxDir dir((tmp / "top").c_str());
+  kxDir dir(tmp.File("top").c_str());
   EXPECT_EQ(dir.Traverse(recorder), 2u);
-  EXPECT_EQ(recorder.files, (std::vector<std::string>{tmp / "top/link/r.txt", tmp / "top/broken"}));
+  EXPECT_EQ(recorder.files,
+            (std::vector<std::string>{tmp.File("top/link/r.txt"), tmp.File("top/broken")}));
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "../authoring/support/WithoutRoot.h"
+#include "TempFolder.h"
 #include "file_size_limit.h"
 #include "kxcore/kxFile.h"
 #include "kxcore/kxFileName.h"
 #include "log_capture.h"
-#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +24,7 @@ namespace {
 
 std::vector<std::string> Entries(const TempFolder& tmp) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(tmp.path())) {
+  for (const auto& entry : fs::directory_iterator(tmp.Path())) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
@@ -41,7 +41,7 @@ mode_t Permissions(const std::string& path) {
 TEST(File, OpenModesCreateTruncateAppendOrRefuse) {
   TempFolder tmp;
   const std::string existing = tmp.Write("e.txt", "old text");
-  const std::string missing = tmp / "m.txt";
+  const std::string missing = tmp.File("m.txt");
   {
     kxFile append(missing.c_str(), kxFile::write_append);  // created
     EXPECT_TRUE(append.IsOpened());
@@ -60,15 +60,15 @@ TEST(File, OpenModesCreateTruncateAppendOrRefuse) {
   kxFile exclusive;
   EXPECT_FALSE(exclusive.Open(existing.c_str(), kxFile::write_excl, 0666));
   kxFile readWrite;
-  EXPECT_FALSE(readWrite.Open((tmp / "none").c_str(), kxFile::read_write, 0666));
-  EXPECT_FALSE(fs::exists(tmp / "none"));
+  EXPECT_FALSE(readWrite.Open(tmp.File("none").c_str(), kxFile::read_write, 0666));
+  EXPECT_FALSE(fs::exists(tmp.File("none")));
   const std::string lines = log.Take();
   EXPECT_NE(lines.find("can't open file '" + existing + "'"), std::string::npos);
   EXPECT_NE(lines.find("[System error 0x11 : file exists]"), std::string::npos);
   kxFile created;
-  EXPECT_TRUE(created.Create((tmp / "new").c_str(), false, 0600));
-  EXPECT_FALSE(kxFile().Create((tmp / "new").c_str(), false, 0600));
-  EXPECT_TRUE(kxFile().Create((tmp / "new").c_str(), true, 0600));
+  EXPECT_TRUE(created.Create(tmp.File("new").c_str(), false, 0600));
+  EXPECT_FALSE(kxFile().Create(tmp.File("new").c_str(), false, 0600));
+  EXPECT_TRUE(kxFile().Create(tmp.File("new").c_str(), true, 0600));
 }
 
 TEST(File, ReadsSeeksAndReportsItsLength) {
@@ -118,12 +118,12 @@ TEST(File, ExistsAndAccessLookAtThePath) {
   TempFolder tmp;
   const std::string path = tmp.Write("a.txt", "a");
   EXPECT_TRUE(kxFile::Exists(path.c_str()));
-  EXPECT_FALSE(kxFile::Exists(tmp.path().c_str()));
-  EXPECT_FALSE(kxFile::Exists((tmp / "none").c_str()));
+  EXPECT_FALSE(kxFile::Exists(tmp.Path().c_str()));
+  EXPECT_FALSE(kxFile::Exists(tmp.File("none").c_str()));
   EXPECT_FALSE(kxFile::Exists(nullptr));
   EXPECT_TRUE(kxFile::Access(path.c_str(), kxFile::read));
   EXPECT_TRUE(kxFile::Access(path.c_str(), kxFile::read_write));
-  EXPECT_FALSE(kxFile::Access((tmp / "none").c_str(), kxFile::write));
+  EXPECT_FALSE(kxFile::Access(tmp.File("none").c_str(), kxFile::write));
   LogCapture log;
   EXPECT_TRUE(kxFile::Access(path.c_str(), kxFile::write_excl));
   EXPECT_NE(log.Take().find("DCHECK FAILED: bad kxFile::Access mode parameter."),
@@ -133,15 +133,15 @@ TEST(File, ExistsAndAccessLookAtThePath) {
 TEST(TempFileName, AttachesTheNewFile) {
   TempFolder tmp;
   kxFile file;
-  const kxString name = kxFileName::CreateTempFileName((tmp / "pre").c_str(), &file);
+  const kxString name = kxFileName::CreateTempFileName(tmp.File("pre").c_str(), &file);
   ASSERT_FALSE(name.IsEmpty());
   EXPECT_TRUE(file.IsOpened());
   EXPECT_EQ(Permissions(name.c_str()), 0600u);
   EXPECT_EQ(file.Write("data", 4), 4u);
-  EXPECT_EQ(fs::path(name.c_str()).parent_path(), fs::path(tmp.path()));
+  EXPECT_EQ(fs::path(name.c_str()).parent_path(), fs::path(tmp.Path()));
   kxFile open(file.fd());
   file.Detach();
-  const kxString second = kxFileName::CreateTempFileName((tmp / "pre").c_str(), &open);
+  const kxString second = kxFileName::CreateTempFileName(tmp.File("pre").c_str(), &open);
   EXPECT_NE(second, name);
   EXPECT_TRUE(fs::exists(second.c_str()));  // made, but the open file is kept
   EXPECT_EQ(open.Write("more", 4), 4u);
@@ -167,14 +167,14 @@ TEST(TempFile, CommitReplacesTheTargetAndKeepsItsPermissions) {
 TEST(TempFile, CommitWithoutTargetRenamesAndRelativeTargetsAreResolved) {
   TempFolder tmp;
   const fs::path before = fs::current_path();
-  fs::current_path(tmp.path());
+  fs::current_path(tmp.Path());
   {
     kxTempFile temp(kxString("fresh.txt"));
     EXPECT_EQ(temp.Write("x", 1), 1u);
     EXPECT_TRUE(temp.Commit());
   }
   fs::current_path(before);
-  EXPECT_EQ(TempFolder::Read(tmp / "fresh.txt"), "x");
+  EXPECT_EQ(TempFolder::Read(tmp.File("fresh.txt")), "x");
   EXPECT_EQ(Entries(tmp), std::vector<std::string>{"fresh.txt"});
 }
 
@@ -233,10 +233,10 @@ TEST(TempFile, AWriteProtectedTargetIsNeverReplaced) {
   EXPECT_EQ(Permissions(target), 0444u);
   EXPECT_EQ(Entries(tmp), std::vector<std::string>{"protected.txt"});
   // Another name in the same folder is written as ever.
-  kxTempFile other((tmp / "copy.txt").c_str());
+  kxTempFile other(tmp.File("copy.txt").c_str());
   EXPECT_EQ(other.Write("changed", 7), 7u);
   EXPECT_TRUE(other.Commit());
-  EXPECT_EQ(TempFolder::Read(tmp / "copy.txt"), "changed");
+  EXPECT_EQ(TempFolder::Read(tmp.File("copy.txt")), "changed");
 }
 
 // Large writes go to the disk in slices of a megabyte; pieces of every size

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "../authoring/support/WithoutRoot.h"
+#include "TempFolder.h"
 #include "kxcore/kxFileConfig.h"
 #include "kxcore/kxKernel.h"
 #include "log_capture.h"
-#include "temp_folder.h"
 
 namespace {
 
@@ -37,17 +37,17 @@ class FileConfigTest : public testing::Test {
   // A store over one local file (and optionally a global one) in the folder.
   std::unique_ptr<kxFileConfig> Open(const std::string& local, const std::string& global = "",
                                      long style = 0) {
-    const std::string globalPath = global.empty() ? "" : m_folder / global;
-    return std::make_unique<kxFileConfig>("app", "", (m_folder / local).c_str(), globalPath.c_str(),
-                                          style);
+    const std::string globalPath = global.empty() ? "" : m_folder.File(global);
+    return std::make_unique<kxFileConfig>("app", "", m_folder.File(local).c_str(),
+                                          globalPath.c_str(), style);
   }
-  std::string Local(const std::string& name) const { return TempFolder::Read(m_folder / name); }
+  std::string Local(const std::string& name) const { return TempFolder::Read(m_folder.File(name)); }
 
   TempFolder m_folder;
 };
 
 TEST_F(FileConfigTest, GoldenRewriteKeepsCommentsOrderAndEscapes) {
-  std::filesystem::copy_file(kData + "preserve_in.ini", m_folder / "c.ini");
+  std::filesystem::copy_file(kData + "preserve_in.ini", m_folder.File("c.ini"));
   {
     auto config = Open("c.ini");
     EXPECT_EQ(ReadText(*config, "/General/name"), "  padded");
@@ -303,7 +303,7 @@ TEST_F(FileConfigTest, FlushRewritesOnlyAfterAChange) {
     EXPECT_EQ(Local("f.ini"), Crlf({"a=2"}));
   }
   size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(m_folder.path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path())) {
     (void)entry;
     ++files;
   }
@@ -313,15 +313,15 @@ TEST_F(FileConfigTest, FlushRewritesOnlyAfterAChange) {
 // Root may write into a read-only folder: the test runs as user nobody.
 TEST_F(FileConfigTest, FailedFlushKeepsTheOldFile) {
   if (RanAsNobody()) return;
-  std::filesystem::create_directory(m_folder / "ro");
+  std::filesystem::create_directory(m_folder.File("ro"));
   m_folder.Write("ro/c.ini", "a=1\n");
   auto config = Open("ro/c.ini");
   config->Write("a", "2");
   std::filesystem::permissions(
-      m_folder / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+      m_folder.File("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   LogCapture log;
   const bool flushed = config->Flush();
-  std::filesystem::permissions(m_folder / "ro", std::filesystem::perms::owner_all);
+  std::filesystem::permissions(m_folder.File("ro"), std::filesystem::perms::owner_all);
   EXPECT_FALSE(flushed);
   EXPECT_NE(log.Take().find("can't write user configuration file."), std::string::npos);
   EXPECT_EQ(Local("ro/c.ini"), "a=1\n");
@@ -343,11 +343,11 @@ TEST_F(FileConfigTest, DeleteAllRemovesTheLocalFile) {
   m_folder.Write("all.ini", "a=1\n");
   auto config = Open("all.ini");
   EXPECT_TRUE(config->DeleteAll());
-  EXPECT_FALSE(std::filesystem::exists(m_folder / "all.ini"));
+  EXPECT_FALSE(std::filesystem::exists(m_folder.File("all.ini")));
   EXPECT_FALSE(config->HasEntry("a"));
   config->Write("b", "2");
   EXPECT_TRUE(config->Flush());
-  EXPECT_FALSE(std::filesystem::exists(m_folder / "all.ini"));
+  EXPECT_FALSE(std::filesystem::exists(m_folder.File("all.ini")));
   LogCapture log;
   EXPECT_TRUE(config->DeleteAll());
   EXPECT_NE(log.Take().find("can't delete user configuration file"), std::string::npos);
@@ -356,7 +356,7 @@ TEST_F(FileConfigTest, DeleteAllRemovesTheLocalFile) {
 TEST_F(FileConfigTest, FileNamesFromTheStyle) {
   const char* oldHome = getenv("HOME");
   const std::string savedHome = oldHome != nullptr ? oldHome : "";
-  setenv("HOME", m_folder.path().c_str(), 1);
+  setenv("HOME", m_folder.Path().c_str(), 1);
   m_folder.Write("A.ini", "k=home\n");
   m_folder.Write("x.cfg", "k=cfg\n");
   {
@@ -365,13 +365,13 @@ TEST_F(FileConfigTest, FileNamesFromTheStyle) {
     kxFileConfig named("A", "", "x.cfg", "", 0);
     EXPECT_EQ(ReadText(named, "k"), "cfg");
     EXPECT_EQ(named.GetStyle() & KX_CONFIG_LOCAL_FILE, KX_CONFIG_LOCAL_FILE);
-    EXPECT_STREQ(kxFileConfig::GetLocalFileName("B").c_str(), (m_folder / "B.ini").c_str());
+    EXPECT_STREQ(kxFileConfig::GetLocalFileName("B").c_str(), m_folder.File("B.ini").c_str());
     EXPECT_STREQ(kxFileConfig::GetGlobalFileName("B.conf").c_str(), "/etc/B.conf");
   }
   const std::filesystem::path cwd = std::filesystem::current_path();
-  std::filesystem::create_directory(m_folder / "cwd");
+  std::filesystem::create_directory(m_folder.File("cwd"));
   m_folder.Write("cwd/x.cfg", "k=relative\n");
-  std::filesystem::current_path(m_folder / "cwd");
+  std::filesystem::current_path(m_folder.File("cwd"));
   {
     kxFileConfig relative("A", "", "x.cfg", "", KX_CONFIG_RELATIVE_PATH);
     EXPECT_EQ(ReadText(relative, "k"), "relative");

@@ -10,10 +10,10 @@
 #include <ostream>
 #include <string>
 
+#include "TempFolder.h"
 #include "kxcore/kxException.h"
 #include "kxcore/kxFileName.h"
 #include "log_capture.h"
-#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -46,35 +46,35 @@ TEST(Existence, FilesAndDirectoriesAreTellApart) {
   TempFolder tmp;
   const std::string file = tmp.Write("f.txt", "x");
   EXPECT_TRUE(kxFileExists(file.c_str()));
-  EXPECT_FALSE(kxFileExists(tmp.path().c_str()));
-  EXPECT_TRUE(kxPathExists(tmp.path().c_str()));
-  EXPECT_TRUE(kxPathExists((tmp.path() + "//").c_str()));
+  EXPECT_FALSE(kxFileExists(tmp.Path().c_str()));
+  EXPECT_TRUE(kxPathExists(tmp.Path().c_str()));
+  EXPECT_TRUE(kxPathExists((tmp.Path() + "//").c_str()));
   EXPECT_FALSE(kxPathExists(file.c_str()));
   EXPECT_FALSE(kxPathExists(nullptr));
   EXPECT_TRUE(kxFileName(file.c_str()).FileExists());
-  EXPECT_TRUE(kxFileName::DirName(tmp.path().c_str()).DirExists());
-  EXPECT_FALSE(kxFileName::FileExists((tmp / "missing").c_str()));
+  EXPECT_TRUE(kxFileName::DirName(tmp.Path().c_str()).DirExists());
+  EXPECT_FALSE(kxFileName::FileExists(tmp.File("missing").c_str()));
 }
 
 TEST(Directories, FullMkdirCreatesEveryMissingLevel) {
   TempFolder tmp;
-  const std::string deep = tmp / "a/b/c";
+  const std::string deep = tmp.File("a/b/c");
   EXPECT_FALSE(kxFileName::Mkdir(deep.c_str()));  // the parents are missing
   EXPECT_TRUE(kxFileName::Mkdir(deep.c_str(), 0777, kxPATH_MKDIR_FULL));
   EXPECT_TRUE(fs::is_directory(deep));
   EXPECT_TRUE(kxFileName::Mkdir(deep.c_str(), 0777, kxPATH_MKDIR_FULL));  // already there
   EXPECT_TRUE(kxFileName::Rmdir(deep.c_str()));
   EXPECT_FALSE(fs::exists(deep));
-  EXPECT_FALSE(kxFileName::Rmdir((tmp / "a").c_str()));  // not empty
+  EXPECT_FALSE(kxFileName::Rmdir(tmp.File("a").c_str()));  // not empty
 }
 
 TEST(Directories, FullMkdirStopsAtAFileWhereAFolderIsExpected) {
   TempFolder tmp;
   tmp.Write("file", "");
   LogCapture log;
-  EXPECT_FALSE(kxFileName::Mkdir((tmp / "file/x/y").c_str(), 0777, kxPATH_MKDIR_FULL));
+  EXPECT_FALSE(kxFileName::Mkdir(tmp.File("file/x/y").c_str(), 0777, kxPATH_MKDIR_FULL));
   const std::string logged = log.Take();
-  EXPECT_NE(logged.find("Directory '" + tmp.path() + "/file' couldn't be created"),
+  EXPECT_NE(logged.find("Directory '" + tmp.Path() + "/file' couldn't be created"),
             std::string::npos);
   EXPECT_EQ(logged.find("file/x'"), std::string::npos);
 }
@@ -83,45 +83,45 @@ TEST(Directories, TooLongNamesFail) {
   TempFolder tmp;
   const std::string longName(300, 'n');
   LogCapture log;
-  EXPECT_FALSE(kxMkdir((tmp / longName).c_str()));
+  EXPECT_FALSE(kxMkdir(tmp.File(longName).c_str()));
   EXPECT_NE(log.Take().find("couldn't be created"), std::string::npos);
-  EXPECT_FALSE(kxFileName::CreateTempFileName((tmp / longName).c_str()).Length() > 0);
+  EXPECT_FALSE(kxFileName::CreateTempFileName(tmp.File(longName).c_str()).Length() > 0);
 }
 
 TEST(CurrentDirectory, IsReadAndChanged) {
   TempFolder tmp;
   const kxString before = kxGetCwd();
-  EXPECT_TRUE(kxSetWorkingDirectory(tmp.path().c_str()));
-  EXPECT_EQ(Str(kxFileName::GetCwd()), fs::canonical(tmp.path()).string());
+  EXPECT_TRUE(kxSetWorkingDirectory(tmp.Path().c_str()));
+  EXPECT_EQ(Str(kxFileName::GetCwd()), fs::canonical(tmp.Path()).string());
   kxFileName here;
   here.AssignCwd();
   EXPECT_TRUE(here.IsDir());
-  EXPECT_EQ(Str(here.GetPath()), fs::canonical(tmp.path()).string());
+  EXPECT_EQ(Str(here.GetPath()), fs::canonical(tmp.Path()).string());
   char* owned = kxGetWorkingDirectory(nullptr, 4096);
-  EXPECT_EQ(std::string(owned), fs::canonical(tmp.path()).string());
+  EXPECT_EQ(std::string(owned), fs::canonical(tmp.Path()).string());
   delete[] owned;
   char small[4];
   LogCapture log;
   EXPECT_STREQ(kxGetWorkingDirectory(small, sizeof small), "");
   EXPECT_NE(log.Take().find("Failed to get the working directory"), std::string::npos);
-  EXPECT_FALSE(kxFileName::SetCwd((tmp / "missing").c_str()));
+  EXPECT_FALSE(kxFileName::SetCwd(tmp.File("missing").c_str()));
   EXPECT_TRUE(kxFileName::SetCwd(before));
 }
 
 TEST(TemporaryFiles, AreCreatedBesideThePrefixAndHandOverTheirDescriptor) {
   TempFolder tmp;
   int fd = -1;
-  const kxString name = kxFileName::CreateTempFileName((tmp / "data.cfg").c_str(), &fd);
+  const kxString name = kxFileName::CreateTempFileName(tmp.File("data.cfg").c_str(), &fd);
   ASSERT_FALSE(name.IsEmpty());
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(Str(kxFileName(name).GetPath()), tmp.path());
+  EXPECT_EQ(Str(kxFileName(name).GetPath()), tmp.Path());
   EXPECT_EQ(Str(kxFileName(name).GetName()).rfind("data", 0), 0u);
   EXPECT_EQ(write(fd, "abc", 3), 3);
   EXPECT_EQ(close(fd), 0);
   EXPECT_EQ(TempFolder::Read(Str(name)), "abc");
   EXPECT_EQ(ModeOf(Str(name)), 0600u);
 
-  const kxString second = kxFileName::CreateTempFileName((tmp / "data.cfg").c_str());
+  const kxString second = kxFileName::CreateTempFileName(tmp.File("data.cfg").c_str());
   EXPECT_NE(Str(second), Str(name));
   EXPECT_TRUE(fs::exists(Str(second)));
 }
@@ -137,7 +137,7 @@ TEST(TemporaryFiles, FailureLeavesTheNameCleared) {
   TempFolder tmp;
   kxFileName fn("/some/thing");
   LogCapture log;
-  fn.AssignTempFileName((tmp / "missing/dir/p").c_str());
+  fn.AssignTempFileName(tmp.File("missing/dir/p").c_str());
   EXPECT_NE(log.Take().find("Failed to create a temporary file name"), std::string::npos);
   EXPECT_FALSE(fn.IsOk());
 }
@@ -146,20 +146,20 @@ TEST(CopyAndRename, CopyKeepsContentAndPermissions) {
   TempFolder tmp;
   const std::string src = tmp.Write("src", "payload");
   chmod(src.c_str(), 0640);
-  EXPECT_TRUE(kxCopyFile(src.c_str(), (tmp / "dst").c_str(), false));
-  EXPECT_EQ(TempFolder::Read(tmp / "dst"), "payload");
-  EXPECT_EQ(ModeOf(tmp / "dst"), 0640u);
+  EXPECT_TRUE(kxCopyFile(src.c_str(), tmp.File("dst").c_str(), false));
+  EXPECT_EQ(TempFolder::Read(tmp.File("dst")), "payload");
+  EXPECT_EQ(ModeOf(tmp.File("dst")), 0640u);
 
   tmp.Write("dst", "old");
   LogCapture log;
-  EXPECT_FALSE(kxCopyFile(src.c_str(), (tmp / "dst").c_str(), false));
+  EXPECT_FALSE(kxCopyFile(src.c_str(), tmp.File("dst").c_str(), false));
   EXPECT_NE(log.Take().find("Failed to copy the file"), std::string::npos);
-  EXPECT_EQ(TempFolder::Read(tmp / "dst"), "old");
-  EXPECT_TRUE(kxCopyFile(src.c_str(), (tmp / "dst").c_str(), true));
-  EXPECT_EQ(TempFolder::Read(tmp / "dst"), "payload");
-  EXPECT_EQ(fs::directory_iterator(tmp.path()) == fs::directory_iterator(), false);
+  EXPECT_EQ(TempFolder::Read(tmp.File("dst")), "old");
+  EXPECT_TRUE(kxCopyFile(src.c_str(), tmp.File("dst").c_str(), true));
+  EXPECT_EQ(TempFolder::Read(tmp.File("dst")), "payload");
+  EXPECT_EQ(fs::directory_iterator(tmp.Path()) == fs::directory_iterator(), false);
   size_t entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.path())) ++entries;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.Path())) ++entries;
   EXPECT_EQ(entries, 2u);  // no temporary file left behind
 }
 
@@ -167,28 +167,28 @@ TEST(CopyAndRename, FailuresLeaveTheDestinationAlone) {
   TempFolder tmp;
   tmp.Write("dst", "old");
   LogCapture log;
-  EXPECT_FALSE(kxCopyFile((tmp / "missing").c_str(), (tmp / "dst").c_str()));
-  EXPECT_FALSE(kxCopyFile(tmp.path().c_str(), (tmp / "dst").c_str()));
-  EXPECT_FALSE(kxRenameFile((tmp / "missing").c_str(), (tmp / "dst").c_str()));
-  EXPECT_FALSE(kxCopyFile((tmp / "dst").c_str(), (tmp / "no/such/dir/f").c_str()));
+  EXPECT_FALSE(kxCopyFile(tmp.File("missing").c_str(), tmp.File("dst").c_str()));
+  EXPECT_FALSE(kxCopyFile(tmp.Path().c_str(), tmp.File("dst").c_str()));
+  EXPECT_FALSE(kxRenameFile(tmp.File("missing").c_str(), tmp.File("dst").c_str()));
+  EXPECT_FALSE(kxCopyFile(tmp.File("dst").c_str(), tmp.File("no/such/dir/f").c_str()));
   log.Take();
-  EXPECT_EQ(TempFolder::Read(tmp / "dst"), "old");
+  EXPECT_EQ(TempFolder::Read(tmp.File("dst")), "old");
 }
 
 TEST(CopyAndRename, CopyOntoAFolderFailsAndLeavesNoTemporaryFile) {
   TempFolder tmp;
   const std::string src = tmp.Write("src", "payload");
-  fs::create_directory(tmp / "dir");
+  fs::create_directory(tmp.File("dir"));
   LogCapture log;
-  EXPECT_FALSE(kxCopyFile(src.c_str(), (tmp / "dir").c_str(), true));
+  EXPECT_FALSE(kxCopyFile(src.c_str(), tmp.File("dir").c_str(), true));
   // One failure, not a chain of copies retrying the rename.
   const std::string logged = log.Take();
   const size_t first = logged.find("Failed to copy the file");
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(logged.find("Failed to copy the file", first + 1), std::string::npos);
-  EXPECT_TRUE(fs::is_empty(tmp / "dir"));
+  EXPECT_TRUE(fs::is_empty(tmp.File("dir")));
   size_t entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.path())) ++entries;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.Path())) ++entries;
   EXPECT_EQ(entries, 2u);  // src and dir only
 }
 
@@ -196,12 +196,12 @@ TEST(CopyAndRename, RenameReplacesAnExistingFile) {
   TempFolder tmp;
   const std::string from = tmp.Write("from", "new");
   tmp.Write("to", "old");
-  EXPECT_TRUE(kxRenameFile(from.c_str(), (tmp / "to").c_str()));
+  EXPECT_TRUE(kxRenameFile(from.c_str(), tmp.File("to").c_str()));
   EXPECT_FALSE(fs::exists(from));
-  EXPECT_EQ(TempFolder::Read(tmp / "to"), "new");
-  EXPECT_TRUE(kxRemoveFile((tmp / "to").c_str()));
-  EXPECT_FALSE(kxRemoveFile((tmp / "to").c_str()));
-  EXPECT_FALSE(kxRemoveFile(tmp.path().c_str()));  // never a directory
+  EXPECT_EQ(TempFolder::Read(tmp.File("to")), "new");
+  EXPECT_TRUE(kxRemoveFile(tmp.File("to").c_str()));
+  EXPECT_FALSE(kxRemoveFile(tmp.File("to").c_str()));
+  EXPECT_FALSE(kxRemoveFile(tmp.Path().c_str()));  // never a directory
 }
 
 TEST(FileTimes, AreReadAndSet) {
@@ -234,7 +234,7 @@ TEST(FileTimes, AreReadAndSet) {
 // modification times are set to, on every file system here that keeps one.
 TEST(FileTimes, CreationTimeIsReadWhereTheFileSystemKeepsIt) {
   TempFolder tmp;
-  const std::string folders[] = {tmp.path(), "/dev/shm"};
+  const std::string folders[] = {tmp.Path(), "/dev/shm"};
   int kept = 0;
   for (const std::string& folder : folders) {
     const std::string file = folder + "/kx-creation-" + std::to_string(getpid());
@@ -270,7 +270,7 @@ TEST(FileTimes, CreationIsLeftUnchangedWhereNoneIsKept) {
 
 TEST(FileTimes, DirectoriesAreReadButNotSet) {
   TempFolder tmp;
-  kxFileName dir = kxFileName::DirName(tmp.path().c_str());
+  kxFileName dir = kxFileName::DirName(tmp.Path().c_str());
   kxDateTime modified;
   EXPECT_TRUE(dir.GetTimes(nullptr, &modified, nullptr));
   EXPECT_TRUE(modified.IsValid());
@@ -281,7 +281,7 @@ TEST(FileTimes, DirectoriesAreReadButNotSet) {
 
 TEST(FileTimes, MissingFilesFailWithoutTouchingTheOutputs) {
   TempFolder tmp;
-  kxFileName fn((tmp / "missing").c_str());
+  kxFileName fn(tmp.File("missing").c_str());
   kxDateTime modified(int64_t(7));
   LogCapture log;
   EXPECT_FALSE(fn.GetTimes(nullptr, &modified, nullptr));
@@ -291,7 +291,7 @@ TEST(FileTimes, MissingFilesFailWithoutTouchingTheOutputs) {
   EXPECT_NE(logged.find("Failed to retrieve file times for"), std::string::npos);
   EXPECT_NE(logged.find("Failed to modify file times for"), std::string::npos);
   EXPECT_EQ(modified.GetValue(), 7);
-  EXPECT_EQ(kxFileModificationTime((tmp / "missing").c_str()), -1);
+  EXPECT_EQ(kxFileModificationTime(tmp.File("missing").c_str()), -1);
 }
 
 struct TextPathCase {

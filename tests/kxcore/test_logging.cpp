@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "TempFolder.h"
 #include "kxcore/kxDateTime.h"
 #include "kxcore/kxLog.h"
 #include "kxcore/kxString.h"
 #include "kxcore/kxStringArray.h"
 #include "log_receiver.h"
-#include "temp_folder.h"
 
 namespace {
 
@@ -286,7 +286,7 @@ TEST(LogFile, LinesCarryTheStampAndLevelLetter) {
   TempFolder tmp;
   DefaultLoggerState restore;
   PinnedClock clock(kMarch5th2004);
-  const std::string path = tmp / "named.log";
+  const std::string path = tmp.File("named.log");
   SetFileLogName(path.c_str());
   {
     kxLogNull quiet;
@@ -305,7 +305,7 @@ TEST(LogFile, LinesCarryTheStampAndLevelLetter) {
 TEST(LogFile, ALongFormatIsCutTo4095Characters) {
   TempFolder tmp;
   DefaultLoggerState restore;
-  const std::string path = tmp / "long.log";
+  const std::string path = tmp.File("long.log");
   {
     kxLogNull quiet;
     SetFileLogName(path.c_str());
@@ -339,7 +339,7 @@ TEST(LogFile, RaisingTheFileLevelStartsADatedFile) {
   DefaultLoggerState restore;
   PinnedClock clock(kMarch5th2004);
   const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(tmp.path());
+  std::filesystem::current_path(tmp.Path());
   SetFileLogLevel(KX_LOG_DEBUG);
   kxLogDebug("debug %d", 5);
   kxLogTrace("x", "trace");
@@ -348,20 +348,20 @@ TEST(LogFile, RaisingTheFileLevelStartsADatedFile) {
       "[04/03/05 14:03:07.042|I] Created log file 03051403.log\n"
       "[04/03/05 14:03:07.042|I] File logging level set to: Debug\n"
       "[04/03/05 14:03:07.042|D] debug 5\n";
-  EXPECT_EQ(ReadFile(tmp / "03051403.log"), expected);
+  EXPECT_EQ(ReadFile(tmp.File("03051403.log")), expected);
 }
 
 TEST(LogFile, NoFileIsMadeAtTheDefaultLevels) {
   TempFolder tmp;
   const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(tmp.path());
+  std::filesystem::current_path(tmp.Path());
   {
     kxLogNull quiet;
     kxLogError("an error");
   }
   kxLogDebug("debug");
   std::filesystem::current_path(before);
-  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
 }
 
 TEST(LogRotate, NumbersTheOldFilesAndStartsAFreshOne) {
@@ -371,18 +371,18 @@ TEST(LogRotate, NumbersTheOldFilesAndStartsAFreshOne) {
   tmp.Write("run0.log", "zero");
   tmp.Write("run1.log", "one");
   tmp.Write("run2.log", "two");
-  std::filesystem::create_directory(tmp / "run3.log");  // never touched
+  std::filesystem::create_directory(tmp.File("run3.log"));  // never touched
   {
     kxLogNull quiet;
     SetFileLogLevel(KX_LOG_ERROR);
   }
-  LogRotate((tmp / "run.log").c_str(), 3);
+  LogRotate(tmp.File("run.log").c_str(), 3);
   kxLogError("fresh");
-  EXPECT_EQ(ReadFile(tmp / "run0.log"), "current");
-  EXPECT_EQ(ReadFile(tmp / "run1.log"), "zero");
-  EXPECT_EQ(ReadFile(tmp / "run2.log"), "one");
-  EXPECT_TRUE(std::filesystem::is_directory(tmp / "run3.log"));
-  const std::string fresh = ReadFile(tmp / "run.log");
+  EXPECT_EQ(ReadFile(tmp.File("run0.log")), "current");
+  EXPECT_EQ(ReadFile(tmp.File("run1.log")), "zero");
+  EXPECT_EQ(ReadFile(tmp.File("run2.log")), "one");
+  EXPECT_TRUE(std::filesystem::is_directory(tmp.File("run3.log")));
+  const std::string fresh = ReadFile(tmp.File("run.log"));
   EXPECT_EQ(fresh.find("current"), std::string::npos);
   EXPECT_NE(fresh.find("] fresh\n"), std::string::npos);
 }
@@ -392,8 +392,8 @@ TEST(LogRotate, ACountOfZeroOnlyMovesTheCurrentFile) {
   DefaultLoggerState restore;
   tmp.Write("run.log", "current");
   tmp.Write("run1.log", "one");
-  LogRotate((tmp / "run.log").c_str(), 0);
-  EXPECT_EQ(ReadFile(tmp / "run0.log"), "current");
-  EXPECT_EQ(ReadFile(tmp / "run1.log"), "one");
-  EXPECT_TRUE(std::filesystem::exists(tmp / "run.log"));
+  LogRotate(tmp.File("run.log").c_str(), 0);
+  EXPECT_EQ(ReadFile(tmp.File("run0.log")), "current");
+  EXPECT_EQ(ReadFile(tmp.File("run1.log")), "one");
+  EXPECT_TRUE(std::filesystem::exists(tmp.File("run.log")));
 }

@@ -1,14 +1,20 @@
 // Ports: bounded queues with time-outs, closing and deleting, master-port
 // linking, the kxPort object, and a stress of several writers and readers.
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "WaitUntil.h"
 #include "kernel_fixture.h"
 #include "kxcore/kxPort.h"
 #include "kxcore/kxThread.h"
@@ -16,7 +22,18 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 class PortTest : public KernelTest {};
+
+// Whether the thread `task` of this process sleeps in the kernel, as one
+// does while it waits on a port (its state in /proc, after the name).
+bool Sleeps(pid_t task) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(task) + "/stat");
+  const std::string text{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
+  const size_t nameEnd = text.rfind(')');
+  return nameEnd != std::string::npos && text.compare(nameEnd, 3, ") S") == 0;
+}
 
 // Reads one message without data; its code, or the failure status.
 int32 ReadCode(int32 port, int64 timeout = KX_INFINITE_TIMEOUT, int32* target = nullptr) {
@@ -88,8 +105,14 @@ TEST_F(PortTest, DataThatDoesNotFitTheMessageHeapIsRefusedWithoutQueueing) {
 TEST_F(PortTest, ClosingWakesReadersAndLeavesQueuedMessagesReadable) {
   kxPort port(4, "closing");
   std::atomic<int32> blockedRead{0};
-  std::thread reader([&] { blockedRead = ReadCode(port.ID()); });
-  snooze(10000);
+  std::atomic<pid_t> readerTask{0};
+  std::thread reader([&] {
+    readerTask = static_cast<pid_t>(syscall(SYS_gettid));
+    blockedRead = ReadCode(port.ID());
+  });
+  // Closed only once the reader waits on the empty port.
+  EXPECT_TRUE(WaitUntil([&] { return readerTask != 0 && Sleeps(readerTask); }, 5s))
+      << "the reader never waited on the port";
   port.Close();
   reader.join();
   EXPECT_EQ(blockedRead, KX_PORT_CLOSED);

@@ -67,7 +67,7 @@ class RegKeyTest : public RegistryFixture {
     for (char& c : folder) {
       if (c == '\\') c = '/';
     }
-    Folder().Write(folder.substr(Folder().path().size() + 1) + "/%values", ValuesFile(values));
+    Folder().Write(folder.substr(Folder().Path().size() + 1) + "/%values", ValuesFile(values));
     return folder;
   }
 };
@@ -179,7 +179,7 @@ TEST_F(RegKeyTest, DamagedValuesFileReadsAsFailure) {
                                  "KXRV" + Word(1) + Word(0xfffffff0u) + "a"};
   for (const std::string& bytes : damaged) {
     std::filesystem::remove(folder + "/%values");
-    Folder().Write(folder.substr(Folder().path().size() + 1) + "/%values", bytes);
+    Folder().Write(folder.substr(Folder().Path().size() + 1) + "/%values", bytes);
     kxRegKey key(kxString("HKCU\\Software\\T\\Bad"));
     kxString text;
     LogCapture log;

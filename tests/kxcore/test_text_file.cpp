@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "TempFolder.h"
 #include "kxcore/kxTextFile.h"
 #include "log_capture.h"
-#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +77,7 @@ TEST(TextFileReading, MissingFileFails) {
   TempFolder tmp;
   kxTextFile file;
   LogCapture log;
-  EXPECT_FALSE(file.Open((tmp / "missing").c_str()));
+  EXPECT_FALSE(file.Open(tmp.File("missing").c_str()));
   EXPECT_NE(log.Take().find("can't open file"), std::string::npos);
   EXPECT_FALSE(file.IsOpened());
 }
@@ -90,11 +90,11 @@ TEST(TextFileCreating, NeverOverwritesAnExistingFile) {
   EXPECT_FALSE(file.Create());
   EXPECT_EQ(TempFolder::Read(existing), "keep");
   kxTextFile fresh;
-  EXPECT_TRUE(fresh.Create((tmp / "new.txt").c_str()));
-  EXPECT_TRUE(fs::exists(tmp / "new.txt"));
-  EXPECT_EQ(fs::file_size(tmp / "new.txt"), 0u);
+  EXPECT_TRUE(fresh.Create(tmp.File("new.txt").c_str()));
+  EXPECT_TRUE(fs::exists(tmp.File("new.txt")));
+  EXPECT_EQ(fs::file_size(tmp.File("new.txt")), 0u);
   LogCapture log;
-  EXPECT_FALSE(kxTextFile((tmp / "no/dir/f.txt").c_str()).Create());
+  EXPECT_FALSE(kxTextFile(tmp.File("no/dir/f.txt").c_str()).Create());
   log.Take();
 }
 
@@ -125,37 +125,37 @@ TEST(TextFileWriting, KeepsPermissionsAndLeavesNoTemporaryFile) {
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0604u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.Path()), fs::directory_iterator()), 1);
 }
 
 TEST(TextFileWriting, FailureLeavesTheFileUntouched) {
   TempFolder tmp;
-  fs::create_directories(tmp / "dir");
-  kxTextFile file((tmp / "missing/f.txt").c_str());
+  fs::create_directories(tmp.File("dir"));
+  kxTextFile file(tmp.File("missing/f.txt").c_str());
   file.AddLine("x", kUnix);
   LogCapture log;
   EXPECT_FALSE(file.Write());
   EXPECT_NE(log.Take().find("can't write buffer"), std::string::npos);
 
   // A folder where the file should be: the rename fails, the folder stays.
-  kxTextFile onDir((tmp / "dir").c_str());
+  kxTextFile onDir(tmp.File("dir").c_str());
   onDir.AddLine("x", kUnix);
   LogCapture log2;
   EXPECT_FALSE(onDir.Write());
   log2.Take();
-  EXPECT_TRUE(fs::is_directory(tmp / "dir"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::is_directory(tmp.File("dir")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.Path()), fs::directory_iterator()), 1);
 }
 
 TEST(TextFileWriting, RelativeNamesAreWrittenBelowTheCurrentDirectory) {
   TempFolder tmp;
   const fs::path before = fs::current_path();
-  fs::current_path(tmp.path());
+  fs::current_path(tmp.Path());
   kxTextFile file("sub/../rel.txt");
   file.AddLine("r", kUnix);
   EXPECT_TRUE(file.Write());
   fs::current_path(before);
-  EXPECT_EQ(TempFolder::Read(tmp / "rel.txt"), "r\n");
+  EXPECT_EQ(TempFolder::Read(tmp.File("rel.txt")), "r\n");
 }
 
 // Any mix of endings, with any bytes between them, reads and writes back to

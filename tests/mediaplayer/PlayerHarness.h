@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "SongMaker.h"
+#include "TempFolder.h"
 #include "melplayer/MediaPlayer.h"
 #include "melwave/WaveOut.h"
 
@@ -26,33 +27,6 @@ namespace playertest {
 
 using songtest::Bytes;
 constexpr double kRate = 44100;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "melplayerXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  std::string Write(const std::string& name, const Bytes& bytes) const {
-    const std::string full = *this / name;
-    std::ofstream(full, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return full;
-  }
-
- private:
-  std::string path_;
-};
 
 // The reports a player made, in order.
 class ReportLog {
@@ -98,7 +72,7 @@ class Recorder {
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
-  std::string recording() const { return folder / "recording.wav"; }
+  std::string recording() const { return folder.File("recording.wav"); }
 
   // Opens the file, plays it to its end and returns the left channel heard.
   std::vector<double> PlayToEnd(const std::string& path) {

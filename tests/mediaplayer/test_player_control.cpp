@@ -112,7 +112,7 @@ TEST_P(BadFiles, GiveAnErrorAndNothingToPlay) {
   Recorder recorder;
   const BadFileCase& c = GetParam();
   const std::string path = c.bytes.empty() && c.expected == Result::kCannotRead
-                               ? recorder.folder / "missing.mid"
+                               ? recorder.folder.File("missing.mid")
                                : recorder.folder.Write("bad", c.bytes);
   EXPECT_EQ(recorder.player.SetFileName(path), c.expected);
   EXPECT_EQ(recorder.player.FileName(), path);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "sonakit/cDls.h"
 #include "sonakit/cWavConv.h"
 #include "sonakit/cWavDec.h"
@@ -54,15 +55,9 @@ class WavInterop : public ::testing::Test {
     for (const char* tool : {"sox", "sndfile-info"}) {
       ASSERT_EQ(run(std::string("command -v ") + tool).status, 0) << tool << " is not installed";
     }
-    std::string pattern = fs::temp_directory_path() / "sonakit-wav-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return folder_.File(name); }
 
   // Written beside the target and renamed into place.
   void writeFile(const std::string& target, const Bytes& bytes) const {
@@ -116,7 +111,7 @@ class WavInterop : public ::testing::Test {
     EXPECT_EQ(readFile(raw), expected);
   }
 
-  fs::path dir_;
+  TempFolder folder_;
 };
 
 struct SoxFormat {

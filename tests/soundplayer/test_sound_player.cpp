@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "TempFolder.h"
 #include "WavBuilder.h"
 #include "WavImage.h"
 #include "melsound/SoundPlayer.h"
@@ -31,21 +32,6 @@ std::vector<int16_t> Ramp(size_t frames, int16_t first, int16_t step) {
   for (size_t i = 0; i < frames; ++i) samples[i] = static_cast<int16_t>(first + step * i);
   return samples;
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "melsound.XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 class SoundPlayerTest : public ::testing::Test {
  protected:

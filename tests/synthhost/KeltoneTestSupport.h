@@ -18,26 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "TempFolder.h"
 #include "fake_engine/FakeEngine.h"
 #include "melwave/WaveOut.h"
 
 namespace keltone_test {
-
-// A folder of its own for one test, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "keltone.XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // Sets an environment variable for the lifetime of the object.
 class ScopedVariable {

@@ -18,7 +18,6 @@
 #include "sonakit/cMem.h"
 
 using keltone_test::ScopedVariable;
-using keltone_test::TempFolder;
 
 namespace {
 

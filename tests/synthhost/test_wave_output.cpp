@@ -12,7 +12,6 @@
 #include "KeltoneTestSupport.h"
 
 using keltone_test::ScopedVariable;
-using keltone_test::TempFolder;
 using keltone_test::WaitFor;
 using namespace melwave;
 

@@ -235,8 +235,6 @@ const CommandRow* FindCommand(int id) { return FindRow(&CommandRow::id, id); }
 
 const CommandRow* FindContextCommand(int id) { return FindRow(&CommandRow::contextId, id); }
 
-const CommandRow* FindPaneCommand(int id) { return FindRow(&CommandRow::paneId, id); }
-
 const std::vector<int>& EffectCommandIds() { return kEffectIds; }
 
 const std::vector<int>& ContextMenuIds(const CommandContext& context) {

@@ -71,10 +71,9 @@ struct CommandRow {
 };
 
 const std::vector<CommandRow>& EditorCommandRows();
-// The row of a frame id, of a context-menu id or of a pop-up id; null for none.
+// The row of a frame id or of a context-menu id; null for none.
 const CommandRow* FindCommand(int id);
 const CommandRow* FindContextCommand(int id);
-const CommandRow* FindPaneCommand(int id);
 
 // The Effect submenu and the wave view's pop-up, in order: frame ids and
 // kSeparator.

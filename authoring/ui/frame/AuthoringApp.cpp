@@ -1,5 +1,6 @@
 #include "frame/AuthoringApp.h"
 
+#include <kxcore/kxEnv.h>
 #include <wx/config.h>
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
@@ -124,9 +125,17 @@ bool AuthoringApp::Init() {
 // The attention request and the files of the command line wait for the main
 // loop: both need it (the toolkit's attention request yields to the active
 // loop, and a file that fails to open shows a message box).
+void AuthoringApp::SetProgramEnvironment() {
+  // The windows are drawn without OpenGL. Unless the user asks otherwise,
+  // the display is opened without its OpenGL check, which loads the
+  // system's GL drivers and costs a good part of the start-up.
+  if (!kxGetEnv("GDK_GL", nullptr)) kxSetEnv("GDK_GL", "disable");
+}
+
 void AuthoringApp::OnEventLoopEnter(wxEventLoopBase* loop) {
   wxApp::OnEventLoopEnter(loop);
-  if (!loop->IsMain() || !m_startWhenLoopRuns) return;
+  // The toolkit hands on no loop at all when the last one ends.
+  if (loop == nullptr || !loop->IsMain() || !m_startWhenLoopRuns) return;
   m_startWhenLoopRuns = false;
   CallAfter([this] {
     if (auto* frame = dynamic_cast<MainFrame*>(GetTopWindow())) {

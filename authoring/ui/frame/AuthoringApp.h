@@ -24,6 +24,10 @@ class AuthoringApp : public wxApp {
   AuthoringApp();
   ~AuthoringApp() override;
 
+  // The process environment the program runs in, set before the toolkit
+  // starts: by the program's entry and by the window tests alike.
+  static void SetProgramEnvironment();
+
   bool OnInit() override { return Init(); }
   void OnEventLoopEnter(wxEventLoopBase* loop) override;
   // The direction of the toolkit's locale, which the top windows take.

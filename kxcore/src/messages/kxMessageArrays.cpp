@@ -518,31 +518,29 @@ kxRef<kxRefCountable> ObtainArray() {
 
 struct FieldKind {
   uint32 code;
-  uint32 fieldCode;
   uint32 elementSize;
   kxRef<kxRefCountable> (*obtain)();
 };
 
 const FieldKind kFieldKinds[] = {
-    {KX_BOOL_TYPE_CODE, KX_BOOL_TYPE_CODE, sizeof(bool), ObtainArray<BoolDataArray>},
-    {KX_INT8_TYPE_CODE, KX_INT8_TYPE_CODE, sizeof(int8), ObtainArray<Int8DataArray>},
-    {KX_UINT8_TYPE_CODE, KX_INT8_TYPE_CODE, sizeof(int8), ObtainArray<Int8DataArray>},
-    {KX_INT16_TYPE_CODE, KX_INT16_TYPE_CODE, sizeof(int16), ObtainArray<Int16DataArray>},
-    {KX_UINT16_TYPE_CODE, KX_INT16_TYPE_CODE, sizeof(int16), ObtainArray<Int16DataArray>},
-    {KX_INT32_TYPE_CODE, KX_INT32_TYPE_CODE, sizeof(int32), ObtainArray<Int32DataArray>},
-    {KX_UINT32_TYPE_CODE, KX_INT32_TYPE_CODE, sizeof(int32), ObtainArray<Int32DataArray>},
-    {KX_INT64_TYPE_CODE, KX_INT64_TYPE_CODE, sizeof(int64), ObtainArray<Int64DataArray>},
-    {KX_UINT64_TYPE_CODE, KX_INT64_TYPE_CODE, sizeof(int64), ObtainArray<Int64DataArray>},
-    {KX_FLOAT_TYPE_CODE, KX_FLOAT_TYPE_CODE, sizeof(float), ObtainArray<FloatDataArray>},
-    {KX_DOUBLE_TYPE_CODE, KX_DOUBLE_TYPE_CODE, sizeof(double), ObtainArray<DoubleDataArray>},
-    {KX_POINTER_TYPE_CODE, KX_POINTER_TYPE_CODE, sizeof(void*), ObtainArray<PointerDataArray>},
-    {KX_POINT_TYPE_CODE, KX_POINT_TYPE_CODE, sizeof(kxPoint), ObtainArray<PointDataArray>},
-    {KX_RECT_TYPE_CODE, KX_RECT_TYPE_CODE, sizeof(kxRect), ObtainArray<RectDataArray>},
-    {KX_STRING_TYPE_CODE, KX_STRING_TYPE_CODE, sizeof(kxString), ObtainArray<StringDataArray>},
-    {KX_MESSAGE_TYPE_CODE, KX_MESSAGE_TYPE_CODE, sizeof(kxRef<kxMessage>),
-     ObtainArray<MessageDataArray>},
-    {KX_ARCHIVE_TYPE_CODE, KX_MESSAGE_TYPE_CODE, 0, ObtainArray<MessageDataArray>},
-    {KX_TAG_TYPE_CODE, KX_TAG_TYPE_CODE, 0, ObtainArray<TagDataArray>},
+    {KX_BOOL_TYPE_CODE, sizeof(bool), ObtainArray<BoolDataArray>},
+    {KX_INT8_TYPE_CODE, sizeof(int8), ObtainArray<Int8DataArray>},
+    {KX_UINT8_TYPE_CODE, sizeof(int8), ObtainArray<Int8DataArray>},
+    {KX_INT16_TYPE_CODE, sizeof(int16), ObtainArray<Int16DataArray>},
+    {KX_UINT16_TYPE_CODE, sizeof(int16), ObtainArray<Int16DataArray>},
+    {KX_INT32_TYPE_CODE, sizeof(int32), ObtainArray<Int32DataArray>},
+    {KX_UINT32_TYPE_CODE, sizeof(int32), ObtainArray<Int32DataArray>},
+    {KX_INT64_TYPE_CODE, sizeof(int64), ObtainArray<Int64DataArray>},
+    {KX_UINT64_TYPE_CODE, sizeof(int64), ObtainArray<Int64DataArray>},
+    {KX_FLOAT_TYPE_CODE, sizeof(float), ObtainArray<FloatDataArray>},
+    {KX_DOUBLE_TYPE_CODE, sizeof(double), ObtainArray<DoubleDataArray>},
+    {KX_POINTER_TYPE_CODE, sizeof(void*), ObtainArray<PointerDataArray>},
+    {KX_POINT_TYPE_CODE, sizeof(kxPoint), ObtainArray<PointDataArray>},
+    {KX_RECT_TYPE_CODE, sizeof(kxRect), ObtainArray<RectDataArray>},
+    {KX_STRING_TYPE_CODE, sizeof(kxString), ObtainArray<StringDataArray>},
+    {KX_MESSAGE_TYPE_CODE, sizeof(kxRef<kxMessage>), ObtainArray<MessageDataArray>},
+    {KX_ARCHIVE_TYPE_CODE, 0, ObtainArray<MessageDataArray>},
+    {KX_TAG_TYPE_CODE, 0, ObtainArray<TagDataArray>},
 };
 
 const FieldKind* KindOf(uint32 code) {
@@ -553,11 +551,6 @@ const FieldKind* KindOf(uint32 code) {
 }
 
 }  // namespace
-
-uint32 kxFieldTypeCode(uint32 code) {
-  const FieldKind* kind = KindOf(code);
-  return kind != nullptr ? kind->fieldCode : code;
-}
 
 uint32 kxFieldElementSize(uint32 code) {
   const FieldKind* kind = KindOf(code);

@@ -313,9 +313,6 @@ extern template class FixedSizeFlatObjectArray<kxPoint>;
 extern template class FixedSizeFlatObjectArray<kxRect>;
 
 // The type-code table of message fields.
-// The code a field created with code carries: the canonical code of an
-// alias, else code itself.
-uint32 kxFieldTypeCode(uint32 code);
 // The size of one stored item as raw data counts it; 0 when raw data is one
 // byte-buffer value per call (and for "ARCH", "MTAG" and "ANYT").
 uint32 kxFieldElementSize(uint32 code);

@@ -87,7 +87,6 @@ class Voice {
  private:
   template <bool kFiltered>
   bool Play(float* left, float* right, int frames, float gainStepLeft, float gainStepRight);
-  void UpdateStep(double seconds);
   void UpdateFilter(double cutoffCents);
   void UpdatePan(double percent);
   double Eg1Amplitude() const;

@@ -24,7 +24,7 @@ class ConvertorBench : public testing::Test {
  protected:
   void SetUp() override {
     m_previousFolder = wxGetCwd();
-    wxSetWorkingDirectory(wxString::FromUTF8(m_folder.Path().string()));
+    wxSetWorkingDirectory(wxString::FromUTF8(m_folder.Path()));
     wxGetApp().CreateCore();
     wxGetApp().SetFrameServices(&m_services);
     m_frame = new wxFrame(nullptr, wxID_ANY, "XMF Convertor", wxDefaultPosition, wxSize(900, 780));
@@ -52,10 +52,10 @@ class ConvertorBench : public testing::Test {
 
   // Writes `bytes` to `name` in the folder; its full path.
   wxString Write(const std::string& name, const fixtures::Bytes& bytes) {
-    fixtures::WriteFile(m_folder / name, bytes);
+    fixtures::WriteFile(m_folder.File(name), bytes);
     return Path(name);
   }
-  wxString Path(const std::string& name) const { return wxString::FromUTF8(m_folder / name); }
+  wxString Path(const std::string& name) const { return wxString::FromUTF8(m_folder.File(name)); }
   bool Exists(const std::string& name) const { return wxFileExists(Path(name)); }
 
   // A song of `notes` notes, each half a second long.
@@ -71,11 +71,11 @@ class ConvertorBench : public testing::Test {
   wxString WriteXmf(const std::string& name, const std::string& song, const std::string& bank,
                     bool mobile = true) {
     XmfConversionRequest request;
-    request.outputPath = (m_folder / name).c_str();
+    request.outputPath = m_folder.File(name).c_str();
     request.mobileXmf = mobile;
     request.title = "Built title";
-    request.smfPath = (m_folder / song).c_str();
-    if (!bank.empty()) request.dlsPath = (m_folder / bank).c_str();
+    request.smfPath = m_folder.File(song).c_str();
+    if (!bank.empty()) request.dlsPath = m_folder.File(bank).c_str();
     EXPECT_TRUE(BuildXmf(request));
     return Path(name);
   }

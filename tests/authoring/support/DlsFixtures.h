@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+
 namespace dls_fixtures {
 
 using Collection = std::unique_ptr<cDlsRoot, decltype(&cDls_Delete)>;
@@ -97,23 +99,6 @@ inline std::vector<uint8_t> ImageOf(cDlsRoot* root) {
   cMem_Free(buffer);
   return image;
 }
-
-// A folder of its own for one test, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "melvane.XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);

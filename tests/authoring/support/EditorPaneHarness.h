@@ -218,7 +218,7 @@ class EditorPaneHarness : public testing::Test {
     return dls_fixtures::Samples16(record.data, static_cast<size_t>(record.sampleCount) * 2);
   }
 
-  dls_fixtures::TempFolder folder_;
+  TempFolder folder_;
   CountingServices services_;
   ScriptedPrompts prompts_;
   wxFrame* frame_ = nullptr;

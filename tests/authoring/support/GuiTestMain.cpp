@@ -20,6 +20,8 @@ void FailOnAssert(const wxString& file, int line, const wxString& function,
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  // The windows are tested in the environment the program sets itself.
+  AuthoringApp::SetProgramEnvironment();
   wxApp::SetInstance(new AuthoringApp);
   if (!wxEntryStart(argc, argv)) {
     fprintf(stderr, "the toolkit did not start (no display?)\n");

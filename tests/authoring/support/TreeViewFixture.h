@@ -153,7 +153,7 @@ class TreeViewTest : public testing::Test {
 
   // Writes the collection into the test's folder and opens it.
   void Open(const dlstest::Bytes& image, const std::string& name = "kit.dls") {
-    m_path = m_folder / name;
+    m_path = m_folder.File(name);
     dlstest::WriteBytes(m_path, image);
     m_document->Open(m_path);
     m_recorder.Take();

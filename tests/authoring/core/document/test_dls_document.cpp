@@ -49,7 +49,7 @@ constexpr u32 kLar2 = C_FOURCC('l', 'a', 'r', '2');
 class DlsDocumentFiles : public testing::Test {
  protected:
   std::string Write(const std::string& name, CollectionBuilder& builder) {
-    const std::string path = m_folder / name;
+    const std::string path = m_folder.File(name);
     dlstest::WriteBytes(path, builder.Image());
     return path;
   }
@@ -236,7 +236,7 @@ TEST_F(DlsDocumentFiles, NewCollectionIsAnEmptyBasicOneNamedNewCollectionAndModi
   EXPECT_TRUE(m_document.GetFileName().GetFullPath().empty());
   EXPECT_FALSE(m_document.Save(wxString(), false));  // no file name yet
 
-  const std::string path = m_folder / "new.dls";
+  const std::string path = m_folder.File("new.dls");
   EXPECT_TRUE(m_document.Save(ToWx(path.c_str()), true));
   m_document.Close();
   EXPECT_TRUE(m_document.Open(ToWx(path.c_str())));
@@ -262,7 +262,7 @@ TEST_F(DlsDocumentFiles, CloseAnnouncesNoSelectionThenClosedAndForgetsEverything
 }
 
 TEST_F(DlsDocumentFiles, MissingFileFailsNamingItAndCreatesNothing) {
-  const std::string path = m_folder / "missing.dls";
+  const std::string path = m_folder.File("missing.dls");
   try {
     m_document.Open(ToWx(path.c_str()));
     FAIL() << "no exception";
@@ -280,7 +280,7 @@ TEST(DlsDocumentRefusedOpen, AnUnreadableFileFailsNamingItAndTheReason) {
   TempFolder temp;
   CollectionBuilder builder;
   builder.AddWave(10);
-  const std::string path = temp / "locked.dls";
+  const std::string path = temp.File("locked.dls");
   dlstest::WriteBytes(path, builder.Image());
   std::filesystem::permissions(path, std::filesystem::perms::owner_write);
   ListenerHub hub;
@@ -306,14 +306,14 @@ struct NotAFileCase {
 void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
 
 std::string MakeFifo(const TempFolder& temp) {
-  const std::string path = (temp.Path() / "x.dls").string();
+  const std::string path = temp.File("x.dls");
   EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
   return path;
 }
 
 // A bound socket stays at its path after its descriptor is closed.
 std::string MakeSocket(const TempFolder& temp) {
-  const std::string path = (temp.Path() / "x.dls").string();
+  const std::string path = temp.File("x.dls");
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
@@ -326,9 +326,9 @@ std::string MakeSocket(const TempFolder& temp) {
 std::string Device(const TempFolder&) { return "/dev/zero"; }
 
 std::string MakeFolder(const TempFolder& temp) {
-  const std::filesystem::path path = temp.Path() / "x.dls";
+  const std::string path = temp.File("x.dls");
   std::filesystem::create_directory(path);
-  return path.string();
+  return path;
 }
 
 class DlsDocumentNotAFile : public testing::TestWithParam<NotAFileCase> {};
@@ -397,7 +397,7 @@ TEST_P(DlsDocumentBadFiles, OpenFailsWithItsMessageAndKeepsThePreviousCollection
   cDlsRoot* before = m_document.GetCollection();
   const DlsTree* tree = m_document.GetTree();
   m_log.Take();
-  const std::string badPath = m_folder / "bad.dls";
+  const std::string badPath = m_folder.File("bad.dls");
   dlstest::WriteBytes(badPath, c.image());
 
   char expected[512];
@@ -439,7 +439,7 @@ TEST_F(DlsDocumentFiles, SaveWritesTheCollectionAndClearsTheModifiedFlag) {
   m_document.Open(ToWx(Write("source.dls", builder).c_str()));
   m_document.SetInfo(DLS_INSTRUMENT, 8, "Renamed", 0, 1, -1, -1);
   m_log.Take();
-  const std::string copy = m_folder / "copy.dls";
+  const std::string copy = m_folder.File("copy.dls");
 
   EXPECT_TRUE(m_document.Save(ToWx(copy.c_str()), true));
 
@@ -590,9 +590,10 @@ TEST_P(DlsDocumentRefusedSave, SaysWhyAndKeepsTheOldFileTheNameAndTheModifiedFla
   CollectionBuilder builder;
   builder.AddWave(100);
   const Bytes original = builder.Image();
-  const std::filesystem::path folder = temp.Path() / "target";
+  const std::filesystem::path folder = temp.File("target");
   std::filesystem::create_directory(folder);
-  const std::string opened = ((c.saveAs ? temp.Path() : folder) / "old.dls").string();
+  const std::string opened =
+      ((c.saveAs ? std::filesystem::path(temp.Path()) : folder) / "old.dls").string();
   const std::string target = c.saveAs ? (folder / "new.dls").string() : opened;
   dlstest::WriteBytes(opened, original);
   const Bytes before = Bytes{'o', 'l', 'd'};
@@ -652,7 +653,7 @@ TEST(DlsDocumentWriteProtectedFile, SaveAsToAnotherNameStillWorks) {
   CollectionBuilder builder;
   builder.AddWave(100);
   builder.AddRegion(builder.AddInstrument(0, 1), 0);
-  const std::string opened = (temp.Path() / "protected.dls").string();
+  const std::string opened = temp.File("protected.dls");
   dlstest::WriteBytes(opened, builder.Image());
   std::filesystem::permissions(opened, std::filesystem::perms::owner_read);
   ListenerHub hub;
@@ -661,7 +662,7 @@ TEST(DlsDocumentWriteProtectedFile, SaveAsToAnotherNameStillWorks) {
   document.SetInfo(DLS_COLLECTION, 2, "kept under another name", 0, -1, -1, -1);
   EXPECT_NE(FailureText([&] { document.Save(wxString(), false); }), "no exception");
 
-  const std::string other = (temp.Path() / "other.dls").string();
+  const std::string other = temp.File("other.dls");
   EXPECT_TRUE(document.Save(ToWx(other.c_str()), false));
 
   EXPECT_EQ(ToUtf8(document.GetFileName().GetFullPath()), other);
@@ -676,7 +677,7 @@ TEST(DlsDocumentSystemFolder, SaveAsIntoProcSaysTheFolderTakesNoNewFiles) {
   TempFolder temp;
   CollectionBuilder builder;
   builder.AddWave(10);
-  const std::string opened = (temp.Path() / "old.dls").string();
+  const std::string opened = temp.File("old.dls");
   dlstest::WriteBytes(opened, builder.Image());
   ListenerHub hub;
   DlsDocument document(hub, nullptr);
@@ -723,19 +724,19 @@ class SmallFileSystem {
 TEST(DlsDocumentFullDisk, SaveOntoAFullFileSystemSaysSoAndKeepsEverything) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root (CI runs as root)";
   TempFolder temp;
-  const SmallFileSystem disk(temp.Path() / "disk");
+  const SmallFileSystem disk(temp.File("disk"));
   ASSERT_TRUE(disk.Mounted()) << "no tmpfs could be mounted";
   CollectionBuilder builder;
   builder.AddWave(100);
   const Bytes original = builder.Image();
-  const std::string path = (temp.Path() / "disk" / "old.dls").string();
+  const std::string path = temp.File("disk/old.dls");
   dlstest::WriteBytes(path, original);
   ListenerHub hub;
   DlsDocument document(hub, nullptr);
   ASSERT_TRUE(document.Open(ToWx(path.c_str())));
   document.SetInfo(DLS_COLLECTION, 2, "a change that does not fit", 0, -1, -1, -1);
   disk.Fill();
-  const size_t entries = CountEntries(temp.Path() / "disk");
+  const size_t entries = CountEntries(temp.File("disk"));
 
   EXPECT_EQ(FailureText([&] { document.Save(wxString(), false); }),
             "The " + path + " could not be saved.\nThere is not enough space on the disk.");
@@ -743,15 +744,15 @@ TEST(DlsDocumentFullDisk, SaveOntoAFullFileSystemSaysSoAndKeepsEverything) {
   EXPECT_TRUE(document.IsModified());
   EXPECT_EQ(ToUtf8(document.GetFileName().GetFullPath()), path);
   EXPECT_EQ(dlstest::ReadBytes(path), original);
-  EXPECT_EQ(CountEntries(temp.Path() / "disk"), entries) << "a file was left behind";
+  EXPECT_EQ(CountEntries(temp.File("disk")), entries) << "a file was left behind";
 }
 
 TEST_F(DlsDocumentFiles, ExportWritesAnInstrumentOrOneRegionWithItsWaves) {
   CollectionBuilder builder;
   BuildMixed(builder, false);
   m_document.Open(ToWx(Write("source.dls", builder).c_str()));
-  const std::string instrumentPath = m_folder / "instrument.dls";
-  const std::string regionPath = m_folder / "region.dls";
+  const std::string instrumentPath = m_folder.File("instrument.dls");
+  const std::string regionPath = m_folder.File("region.dls");
   dlstest::WriteBytes(regionPath, Bytes{'o', 'l', 'd'});
 
   EXPECT_TRUE(m_document.ExportItem(ToWx(instrumentPath.c_str()), 0, 2, -1));
@@ -783,7 +784,7 @@ TEST_F(DlsDocumentFiles, ExportOfAMissingItemWritesNothing) {
   CollectionBuilder builder;
   BuildMixed(builder, false);
   m_document.Open(ToWx(Write("source.dls", builder).c_str()));
-  const std::string path = m_folder / "kept.dls";
+  const std::string path = m_folder.File("kept.dls");
   dlstest::WriteBytes(path, Bytes{'o', 'l', 'd'});
 
   EXPECT_FALSE(m_document.ExportItem(ToWx(path.c_str()), 0, 3, -1));
@@ -798,11 +799,11 @@ TEST_F(DlsDocumentFiles, ExportIntoAMissingFolderThrowsAndCreatesNothing) {
   CollectionBuilder builder;
   BuildMixed(builder, false);
   m_document.Open(ToWx(Write("source.dls", builder).c_str()));
-  const std::string path = m_folder / "nowhere/instrument.dls";
+  const std::string path = m_folder.File("nowhere/instrument.dls");
 
   EXPECT_EQ(FailureText([&] { m_document.ExportItem(ToWx(path.c_str()), 0, 0, -1); }),
             "The " + path + " could not be written.\nThe folder does not exist.");
-  EXPECT_FALSE(std::filesystem::exists(m_folder / "nowhere"));
+  EXPECT_FALSE(std::filesystem::exists(m_folder.File("nowhere")));
 }
 
 }  // namespace

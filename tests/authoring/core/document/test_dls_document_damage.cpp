@@ -29,10 +29,10 @@ constexpr u32 kWvpl = C_FOURCC('w', 'v', 'p', 'l');
 
 class DamagedDocument : public testing::Test {
  protected:
-  wxString Path(const std::string& name) const { return ToWx((m_folder / name).c_str()); }
+  wxString Path(const std::string& name) const { return ToWx(m_folder.File(name).c_str()); }
   std::string Write(const std::string& name, const Bytes& bytes) {
-    dlstest::WriteBytes(m_folder / name, bytes);
-    return m_folder / name;
+    dlstest::WriteBytes(m_folder.File(name), bytes);
+    return m_folder.File(name);
   }
   // Every region of the mirror plays a wave the pool has.
   void ExpectEveryRegionHasItsWave() {
@@ -101,7 +101,7 @@ TEST_P(DamagedSample, OpensWithAReportOnceAndSavesOnlyWholeCollections) {
   EXPECT_EQ(dlstest::ReadBytes(m_path), m_cut);
 
   // Elsewhere it saves without a question, as a whole collection.
-  const std::string copy = m_folder / "copy.dls";
+  const std::string copy = m_folder.File("copy.dls");
   EXPECT_TRUE(m_document.Save(ToWx(copy.c_str()), false));
   EXPECT_EQ(m_prompts.Questions().size(), 1u);
   EXPECT_EQ(ToUtf8(m_document.GetFileName().GetFullPath()), copy);
@@ -370,7 +370,7 @@ TEST_F(DamagedDocument, AWholeFileOpensWithoutReportAndSavesWithoutQuestion) {
 
 TEST_F(DamagedDocument, ANewCollectionSavesAsACompleteFile) {
   ASSERT_TRUE(m_document.NewCollection());
-  const std::string path = m_folder / "new.dls";
+  const std::string path = m_folder.File("new.dls");
 
   ASSERT_TRUE(m_document.Save(ToWx(path.c_str()), true));
 

@@ -33,7 +33,7 @@ class DlsDocumentImport : public testing::Test {
   std::string Write(const std::string& name, bool optional, u8 program) {
     CollectionBuilder builder;
     BuildPair(builder, optional, program);
-    const std::string path = m_folder / name;
+    const std::string path = m_folder.File(name);
     dlstest::WriteBytes(path, builder.Image());
     return path;
   }
@@ -162,7 +162,7 @@ class DlsDocumentRefusedImport : public DlsDocumentImport,
 
 TEST_P(DlsDocumentRefusedImport, LeavesTheOpenCollectionUnchanged) {
   OpenOpen(false);
-  const std::string path = m_folder / "refused.dls";
+  const std::string path = m_folder.File("refused.dls");
   dlstest::WriteBytes(path, GetParam().image());
   wxString warning = "stale";
 
@@ -177,7 +177,7 @@ TEST_P(DlsDocumentRefusedImport, LeavesTheOpenCollectionUnchanged) {
   EXPECT_EQ(m_document.GetTree()->instruments.size(), 2u);
   EXPECT_EQ(m_document.GetTree()->waves.size(), 2u);
   EXPECT_FALSE(m_document.IsModified());
-  EXPECT_THROW(m_document.Import(ToWx((m_folder / "missing.dls").c_str()), warning), kxException);
+  EXPECT_THROW(m_document.Import(ToWx(m_folder.File("missing.dls").c_str()), warning), kxException);
 }
 
 INSTANTIATE_TEST_SUITE_P(

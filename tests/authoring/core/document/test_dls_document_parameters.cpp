@@ -38,7 +38,7 @@ class DlsDocumentParameters : public testing::Test {
     CollectionBuilder::AddArticulation(own, optional, 9, 655360 * 20, true);
     builder.AddRegion(instrument, 0, 64, 127, optional);
     builder.AddInstrument(0, 0, 1);
-    const std::string path = m_folder / "collection.dls";
+    const std::string path = m_folder.File("collection.dls");
     dlstest::WriteBytes(path, builder.Image());
     m_document.Close();
     ASSERT_TRUE(m_document.Open(ToWx(path.c_str())));

@@ -17,7 +17,6 @@
 #include "synth/SynthesizerLibrary.h"
 
 using dls_fixtures::ScopedVariable;
-using dls_fixtures::TempFolder;
 
 namespace {
 

@@ -400,7 +400,7 @@ TEST_F(DocumentEdit, ACollectionThatCannotBeReadBackStaysOpen) {
 
 struct SavedEditCase {
   std::string name;
-  std::function<void(DlsDocument&, const dls_fixtures::TempFolder&)> edit;
+  std::function<void(DlsDocument&, const TempFolder&)> edit;
 };
 
 void PrintTo(const SavedEditCase& c, std::ostream* out) { *out << c.name; }
@@ -409,7 +409,7 @@ void PrintTo(const SavedEditCase& c, std::ostream* out) { *out << c.name; }
 // wave edits, the type change, the Tesk conversion and a wave inserted from a
 // file, on the fixture's waves (wave 1 looped over 20..59).
 std::vector<SavedEditCase> WaveAndCollectionEdits() {
-  using Folder = const dls_fixtures::TempFolder&;
+  using Folder = const TempFolder&;
   return {
       {"RemoveEveryRegionOfAnInstrument",
        [](Doc d, Folder) {
@@ -509,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The judges do refuse: a RIFF "DLS " form cut short, with none of the
 // chunks a collection needs.
 TEST(PeerReaders, RefuseACollectionCutShort) {
-  dls_fixtures::TempFolder folder;
+  TempFolder folder;
   const std::string path = folder.File("bare.dls");
   dls_fixtures::WriteFile(path, {'R', 'I', 'F', 'F', 100, 0, 0, 0, 'D', 'L', 'S', ' '});
   const std::string refusals = peers::Refusals(path);

@@ -89,7 +89,7 @@ class WaveEdits : public ::testing::Test {
     return {start, length};
   }
 
-  dls_fixtures::TempFolder folder_;
+  TempFolder folder_;
   ListenerHub hub_;
   DlsDocument document_{hub_, nullptr};
 };

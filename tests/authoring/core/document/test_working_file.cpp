@@ -9,7 +9,6 @@
 #include "document/WorkingFile.h"
 
 using dls_fixtures::ScopedVariable;
-using dls_fixtures::TempFolder;
 
 namespace {
 

@@ -15,8 +15,6 @@
 #include "files/CollectionFile.h"
 #include "files/WholeFile.h"
 
-using dls_fixtures::TempFolder;
-
 namespace {
 
 std::string Read(const std::string& path) {

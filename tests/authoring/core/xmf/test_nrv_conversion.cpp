@@ -69,13 +69,13 @@ std::vector<Instrument> InstrumentsOf(const std::string& path) {
 
 TEST(NrvConversion, OneFileBecomesOneInstrumentNamedAfterIt) {
   TempFolder folder;
-  fixtures::WriteFile(folder / "flute.dra", fixtures::NrvFile());
+  fixtures::WriteFile(folder.File("flute.dra"), fixtures::NrvFile());
   std::vector<Outcome> outcomes;
-  EXPECT_EQ(ConvertNrvFiles(PathList({folder / "flute.dra"}).Array(),
-                            (folder / "flute.dls").c_str(), &outcomes),
+  EXPECT_EQ(ConvertNrvFiles(PathList({folder.File("flute.dra")}).Array(),
+                            folder.File("flute.dls").c_str(), &outcomes),
             KX_OK);
   EXPECT_EQ(outcomes, std::vector<Outcome>{Outcome::Converted});
-  EXPECT_EQ(InstrumentsOf(folder / "flute.dls"), (std::vector<Instrument>{{"flute", 0}}));
+  EXPECT_EQ(InstrumentsOf(folder.File("flute.dls")), (std::vector<Instrument>{{"flute", 0}}));
 }
 
 TEST(NrvConversion, WritesCollectionsThatEveryReaderLoads) {
@@ -83,10 +83,10 @@ TEST(NrvConversion, WritesCollectionsThatEveryReaderLoads) {
   for (const size_t files : {1, 3}) {
     std::vector<std::string> paths;
     for (size_t i = 0; i < files; ++i) {
-      paths.push_back(folder / ("sample" + std::to_string(i) + ".dra"));
+      paths.push_back(folder.File("sample" + std::to_string(i) + ".dra"));
       fixtures::WriteFile(paths.back(), fixtures::NrvFile());
     }
-    const std::string output = folder / ("batch" + std::to_string(files) + ".dls");
+    const std::string output = folder.File("batch" + std::to_string(files) + ".dls");
     ASSERT_EQ(ConvertNrvFiles(PathList(paths).Array(), output.c_str()), KX_OK);
     EXPECT_EQ(peers::Refusals(output), "") << files << " files";
   }
@@ -94,59 +94,60 @@ TEST(NrvConversion, WritesCollectionsThatEveryReaderLoads) {
 
 TEST(NrvConversion, BatchTellsWhichFilesWereConvertedAndWhichWereNot) {
   TempFolder folder;
-  fixtures::WriteFile(folder / "a.dra", fixtures::NrvFile());
-  fixtures::WriteFile(folder / "c.dra", Bytes(200, 0x33));
-  fixtures::WriteFile(folder / "d.dra", fixtures::NrvFile());
-  fs::create_directory(folder / "e.dra");
+  fixtures::WriteFile(folder.File("a.dra"), fixtures::NrvFile());
+  fixtures::WriteFile(folder.File("c.dra"), Bytes(200, 0x33));
+  fixtures::WriteFile(folder.File("d.dra"), fixtures::NrvFile());
+  fs::create_directory(folder.File("e.dra"));
   std::vector<Outcome> outcomes;
-  const PathList paths(
-      {folder / "a.dra", folder / "b.dra", folder / "c.dra", folder / "d.dra", folder / "e.dra"});
-  EXPECT_EQ(ConvertNrvFiles(paths.Array(), (folder / "all.dls").c_str(), &outcomes), KX_OK);
+  const PathList paths({folder.File("a.dra"), folder.File("b.dra"), folder.File("c.dra"),
+                        folder.File("d.dra"), folder.File("e.dra")});
+  EXPECT_EQ(ConvertNrvFiles(paths.Array(), folder.File("all.dls").c_str(), &outcomes), KX_OK);
   EXPECT_EQ(outcomes,
             (std::vector<Outcome>{Outcome::Converted, Outcome::Unreadable, Outcome::Refused,
                                   Outcome::Converted, Outcome::Unreadable}));
-  EXPECT_EQ(InstrumentsOf(folder / "all.dls"), (std::vector<Instrument>{{"a", 0}, {"d", 1}}));
+  EXPECT_EQ(InstrumentsOf(folder.File("all.dls")), (std::vector<Instrument>{{"a", 0}, {"d", 1}}));
 }
 
 TEST(NrvConversion, NothingUsableWritesNothing) {
   TempFolder folder;
-  fixtures::WriteFile(folder / "c.dra", Bytes(200, 0x33));
-  fixtures::WriteFile(folder / "old.dls", Bytes(10, 'o'));
+  fixtures::WriteFile(folder.File("c.dra"), Bytes(200, 0x33));
+  fixtures::WriteFile(folder.File("old.dls"), Bytes(10, 'o'));
   std::vector<Outcome> outcomes;
-  EXPECT_EQ(ConvertNrvFiles(PathList({folder / "c.dra", folder / "missing.dra"}).Array(),
-                            (folder / "old.dls").c_str(), &outcomes),
+  EXPECT_EQ(ConvertNrvFiles(PathList({folder.File("c.dra"), folder.File("missing.dra")}).Array(),
+                            folder.File("old.dls").c_str(), &outcomes),
             KX_BAD_VALUE);
   EXPECT_EQ(outcomes, (std::vector<Outcome>{Outcome::Refused, Outcome::Unreadable}));
-  EXPECT_TRUE(fixtures::ReadFile(folder / "old.dls") == Bytes(10, 'o'));
+  EXPECT_TRUE(fixtures::ReadFile(folder.File("old.dls")) == Bytes(10, 'o'));
 
-  EXPECT_EQ(ConvertNrvFiles(PathList({}).Array(), (folder / "old.dls").c_str(), &outcomes),
+  EXPECT_EQ(ConvertNrvFiles(PathList({}).Array(), folder.File("old.dls").c_str(), &outcomes),
             KX_BAD_VALUE);
   EXPECT_TRUE(outcomes.empty());
 }
 
 TEST(NrvConversion, MoreFilesThanTheConverterTakesAreRefusedAsABatch) {
   TempFolder folder;
-  fixtures::WriteFile(folder / "a.dra", fixtures::NrvFile());
-  const PathList many(std::vector<std::string>(256, folder / "a.dra"));
+  fixtures::WriteFile(folder.File("a.dra"), fixtures::NrvFile());
+  const PathList many(std::vector<std::string>(256, folder.File("a.dra")));
   std::vector<Outcome> outcomes;
-  EXPECT_EQ(ConvertNrvFiles(many.Array(), (folder / "many.dls").c_str(), &outcomes), KX_BAD_VALUE);
+  EXPECT_EQ(ConvertNrvFiles(many.Array(), folder.File("many.dls").c_str(), &outcomes),
+            KX_BAD_VALUE);
   EXPECT_EQ(outcomes, std::vector<Outcome>(256, Outcome::NotWritten));
-  const PathList tooManyVoices(std::vector<std::string>(129, folder / "a.dra"));
-  EXPECT_EQ(ConvertNrvFiles(tooManyVoices.Array(), (folder / "many.dls").c_str()), KX_BAD_VALUE);
-  EXPECT_FALSE(fs::exists(folder / "many.dls"));
+  const PathList tooManyVoices(std::vector<std::string>(129, folder.File("a.dra")));
+  EXPECT_EQ(ConvertNrvFiles(tooManyVoices.Array(), folder.File("many.dls").c_str()), KX_BAD_VALUE);
+  EXPECT_FALSE(fs::exists(folder.File("many.dls")));
 }
 
 TEST(NrvConversionWrites, UnreadableFileAndUnwritableOutputAreReported) {
   if (RanAsNobody()) return;
   TempFolder folder;
-  fixtures::WriteFile(folder / "a.dra", fixtures::NrvFile());
-  fixtures::WriteFile(folder / "secret.dra", fixtures::NrvFile());
-  fs::permissions(folder / "secret.dra", fs::perms::none);
-  const std::string locked = folder / "locked";
+  fixtures::WriteFile(folder.File("a.dra"), fixtures::NrvFile());
+  fixtures::WriteFile(folder.File("secret.dra"), fixtures::NrvFile());
+  fs::permissions(folder.File("secret.dra"), fs::perms::none);
+  const std::string locked = folder.File("locked");
   fs::create_directory(locked);
   fixtures::WriteFile(locked + "/old.dls", Bytes(10, 'o'));
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-  const PathList paths({folder / "a.dra", folder / "secret.dra"});
+  const PathList paths({folder.File("a.dra"), folder.File("secret.dra")});
 
   std::vector<Outcome> outcomes;
   EXPECT_EQ(ConvertNrvFiles(paths.Array(), (locked + "/old.dls").c_str(), &outcomes),
@@ -154,7 +155,7 @@ TEST(NrvConversionWrites, UnreadableFileAndUnwritableOutputAreReported) {
   EXPECT_EQ(outcomes, (std::vector<Outcome>{Outcome::NotWritten, Outcome::Unreadable}));
   EXPECT_TRUE(fixtures::ReadFile(locked + "/old.dls") == Bytes(10, 'o'));
 
-  EXPECT_EQ(ConvertNrvFiles(paths.Array(), (folder / "a.dls").c_str(), &outcomes), KX_OK);
+  EXPECT_EQ(ConvertNrvFiles(paths.Array(), folder.File("a.dls").c_str(), &outcomes), KX_OK);
   EXPECT_EQ(outcomes, (std::vector<Outcome>{Outcome::Converted, Outcome::Unreadable}));
 }
 

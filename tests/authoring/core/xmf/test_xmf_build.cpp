@@ -74,9 +74,9 @@ class Job {
   }
 
   TempFolder folder;
-  const std::string smf = folder / "song.mid";
-  const std::string dls = folder / "bank.dls";
-  const std::string output = folder / "song.mxmf";
+  const std::string smf = folder.File("song.mid");
+  const std::string dls = folder.File("bank.dls");
+  const std::string output = folder.File("song.mxmf");
 };
 
 struct Extracted {
@@ -88,8 +88,8 @@ struct Extracted {
 
 Extracted Extract(const TempFolder& folder, const std::string& xmf) {
   Extracted result;
-  const std::string smfPath = folder / "out.mid";
-  kxString dlsPath = (folder / "out.dls").c_str();
+  const std::string smfPath = folder.File("out.mid");
+  kxString dlsPath = folder.File("out.dls").c_str();
   result.done = ExtractXmf(xmf.c_str(), smfPath.c_str(), dlsPath);
   result.hasDls = !dlsPath.IsEmpty();
   result.smf = fixtures::ReadFile(smfPath);
@@ -258,7 +258,7 @@ TEST_P(XmfBuildNotesSaid, ConvertAndTellWhatTheUserShouldKnow) {
   EXPECT_EQ(fixtures::NotesOf(parts.smf), fixtures::NotesOf(c.smf));
   ASSERT_EQ(parts.hasDls, c.withDls);
   if (c.withDls) {
-    EXPECT_EQ(peers::Refusals(job.folder / "out.dls"), "");
+    EXPECT_EQ(peers::Refusals(job.folder.File("out.dls")), "");
   }
 }
 
@@ -715,7 +715,7 @@ TEST(XmfBuildFailures, ShortWriteIsAFailureAndKeepsTheOldFile) {
 TEST(XmfBuildFailures, OutputInAFolderThatCannotBeWrittenFailsAndSaysSo) {
   if (RanAsNobody()) return;
   Job job;
-  const std::string locked = job.folder / "locked";
+  const std::string locked = job.folder.File("locked");
   fs::create_directory(locked);
   fixtures::WriteFile(locked + "/old.mxmf", Bytes(100, 'o'));
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);

@@ -63,7 +63,7 @@ void Replace(Bytes& image, const std::string& from, const std::string& to) {
 // An extraction into "out.mid" and "out.dls" of the folder.
 struct Extraction {
   explicit Extraction(const TempFolder& folder)
-      : smfPath(folder / "out.mid"), dlsPath((folder / "out.dls").c_str()) {}
+      : smfPath(folder.File("out.mid")), dlsPath(folder.File("out.dls").c_str()) {}
 
   bool Run(const std::string& xmf) {
     done = ExtractXmf(xmf.c_str(), smfPath.c_str(), dlsPath, &failure);
@@ -85,47 +85,47 @@ size_t EntriesIn(const fs::path& folder) {
 TEST(XmfExtraction, TakesApartXmf1AndMobileXmfIntoTheirSongAndCollection) {
   for (const bool mobile : {false, true}) {
     TempFolder folder;
-    fixtures::WriteFile(folder / "in.xmf", XmfImage(mobile, Bank()));
+    fixtures::WriteFile(folder.File("in.xmf"), XmfImage(mobile, Bank()));
     Extraction extraction(folder);
-    ASSERT_TRUE(extraction.Run(folder / "in.xmf")) << "mobile " << mobile;
+    ASSERT_TRUE(extraction.Run(folder.File("in.xmf"))) << "mobile " << mobile;
     EXPECT_EQ(extraction.failure, XmfExtractFailure::None);
     EXPECT_EQ(fixtures::NotesOf(fixtures::ReadFile(extraction.smfPath)), fixtures::NotesOf(Song()));
-    EXPECT_STREQ(extraction.dlsPath.c_str(), (folder / "out.dls").c_str());
-    EXPECT_TRUE(fixtures::ReadFile(folder / "out.dls") == Bank());
+    EXPECT_STREQ(extraction.dlsPath.c_str(), folder.File("out.dls").c_str());
+    EXPECT_TRUE(fixtures::ReadFile(folder.File("out.dls")) == Bank());
   }
 }
 
 TEST(XmfExtraction, XmfWithoutDlsWritesTheSongAndTouchesNoDlsFile) {
   TempFolder folder;
-  fixtures::WriteFile(folder / "in.xmf", XmfImage(true, {}));
-  fixtures::WriteFile(folder / "out.dls", Bytes(10, 'o'));
+  fixtures::WriteFile(folder.File("in.xmf"), XmfImage(true, {}));
+  fixtures::WriteFile(folder.File("out.dls"), Bytes(10, 'o'));
   Extraction extraction(folder);
-  ASSERT_TRUE(extraction.Run(folder / "in.xmf"));
+  ASSERT_TRUE(extraction.Run(folder.File("in.xmf")));
   EXPECT_TRUE(extraction.dlsPath.IsEmpty());
   EXPECT_FALSE(fixtures::ReadFile(extraction.smfPath).empty());
-  EXPECT_TRUE(fixtures::ReadFile(folder / "out.dls") == Bytes(10, 'o'));
+  EXPECT_TRUE(fixtures::ReadFile(folder.File("out.dls")) == Bytes(10, 'o'));
 }
 
 TEST(XmfExtraction, XmfWithoutSongFailsAndWritesNothing) {
   TempFolder folder;
   Bytes image = XmfImage(false, Bank());
   Replace(image, "MThd", "XThd");
-  fixtures::WriteFile(folder / "in.xmf", image);
+  fixtures::WriteFile(folder.File("in.xmf"), image);
   Extraction extraction(folder);
-  EXPECT_FALSE(extraction.Run(folder / "in.xmf"));
+  EXPECT_FALSE(extraction.Run(folder.File("in.xmf")));
   EXPECT_EQ(extraction.failure, XmfExtractFailure::NoSmf);
   EXPECT_EQ(EntriesIn(folder.Path()), 1u);
 }
 
 TEST(XmfExtraction, PartsNotWantedAreNeitherLookedForNorWritten) {
   TempFolder folder;
-  fixtures::WriteFile(folder / "in.xmf", XmfImage(true, Bank()));
+  fixtures::WriteFile(folder.File("in.xmf"), XmfImage(true, Bank()));
   kxString noDls;
-  EXPECT_TRUE(ExtractXmf((folder / "in.xmf").c_str(), (folder / "only.mid").c_str(), noDls));
+  EXPECT_TRUE(ExtractXmf(folder.File("in.xmf").c_str(), folder.File("only.mid").c_str(), noDls));
   EXPECT_TRUE(noDls.IsEmpty());
-  kxString dls = (folder / "only.dls").c_str();
-  EXPECT_TRUE(ExtractXmf((folder / "in.xmf").c_str(), "", dls));
-  EXPECT_TRUE(fixtures::ReadFile(folder / "only.dls") == Bank());
+  kxString dls = folder.File("only.dls").c_str();
+  EXPECT_TRUE(ExtractXmf(folder.File("in.xmf").c_str(), "", dls));
+  EXPECT_TRUE(fixtures::ReadFile(folder.File("only.dls")) == Bank());
   EXPECT_EQ(EntriesIn(folder.Path()), 3u);
 }
 
@@ -134,21 +134,21 @@ TEST(XmfExtraction, OtherVersionsAreTakenApartLeniently) {
     TempFolder folder;
     Bytes image = XmfImage(false, Bank());
     Replace(image, "1.00", version);
-    fixtures::WriteFile(folder / "in.xmf", image);
+    fixtures::WriteFile(folder.File("in.xmf"), image);
     Extraction extraction(folder);
-    EXPECT_TRUE(extraction.Run(folder / "in.xmf")) << version;
-    EXPECT_TRUE(fixtures::ReadFile(folder / "out.dls") == Bank()) << version;
+    EXPECT_TRUE(extraction.Run(folder.File("in.xmf"))) << version;
+    EXPECT_TRUE(fixtures::ReadFile(folder.File("out.dls")) == Bank()) << version;
   }
 }
 
 TEST(XmfInfo, ReadsSizeVersionTitleAndCopyright) {
   TempFolder folder;
   for (const bool mobile : {false, true}) {
-    fixtures::WriteFile(folder / "in.xmf", XmfImage(mobile, Bank()));
+    fixtures::WriteFile(folder.File("in.xmf"), XmfImage(mobile, Bank()));
     int32 size = 0;
     kxString version, title, copyright;
-    ASSERT_TRUE(ReadXmfInfo((folder / "in.xmf").c_str(), size, version, title, copyright));
-    EXPECT_EQ(size, int32(fs::file_size(folder / "in.xmf")));
+    ASSERT_TRUE(ReadXmfInfo(folder.File("in.xmf").c_str(), size, version, title, copyright));
+    EXPECT_EQ(size, int32(fs::file_size(folder.File("in.xmf"))));
     EXPECT_STREQ(version.c_str(), mobile ? "2.00" : "1.00");
     EXPECT_STREQ(title.c_str(), "Info title");
     EXPECT_STREQ(copyright.c_str(), "(c) Info");
@@ -159,10 +159,10 @@ TEST(XmfInfo, VersionOneOhOneIsNamedAndOthersCountAsTwo) {
   TempFolder folder;
   Bytes image = XmfImage(false, Bank());
   Replace(image, "1.00", "1.01");
-  fixtures::WriteFile(folder / "in.xmf", image);
+  fixtures::WriteFile(folder.File("in.xmf"), image);
   int32 size = 0;
   kxString version, title, copyright;
-  ASSERT_TRUE(ReadXmfInfo((folder / "in.xmf").c_str(), size, version, title, copyright));
+  ASSERT_TRUE(ReadXmfInfo(folder.File("in.xmf").c_str(), size, version, title, copyright));
   EXPECT_STREQ(version.c_str(), "1.01");
 }
 
@@ -217,20 +217,20 @@ class XmfDamagedFiles : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(XmfDamagedFiles, AreRefusedWithoutTouchingAnyOutput) {
   TempFolder folder;
-  fixtures::WriteFile(folder / "in.xmf", GetParam().image());
-  fixtures::WriteFile(folder / "out.mid", Bytes(10, 'm'));
-  fixtures::WriteFile(folder / "out.dls", Bytes(10, 'd'));
+  fixtures::WriteFile(folder.File("in.xmf"), GetParam().image());
+  fixtures::WriteFile(folder.File("out.mid"), Bytes(10, 'm'));
+  fixtures::WriteFile(folder.File("out.dls"), Bytes(10, 'd'));
   Extraction extraction(folder);
-  EXPECT_FALSE(extraction.Run(folder / "in.xmf"));
+  EXPECT_FALSE(extraction.Run(folder.File("in.xmf")));
   EXPECT_NE(extraction.failure, XmfExtractFailure::None);
   EXPECT_NE(extraction.failure, XmfExtractFailure::WriteFailed);
-  EXPECT_TRUE(fixtures::ReadFile(folder / "out.mid") == Bytes(10, 'm'));
-  EXPECT_TRUE(fixtures::ReadFile(folder / "out.dls") == Bytes(10, 'd'));
+  EXPECT_TRUE(fixtures::ReadFile(folder.File("out.mid")) == Bytes(10, 'm'));
+  EXPECT_TRUE(fixtures::ReadFile(folder.File("out.dls")) == Bytes(10, 'd'));
   EXPECT_EQ(EntriesIn(folder.Path()), 3u);
 
   int32 size = 123;
   kxString version = "x", title = "t", copyright = "c";
-  EXPECT_FALSE(ReadXmfInfo((folder / "in.xmf").c_str(), size, version, title, copyright));
+  EXPECT_FALSE(ReadXmfInfo(folder.File("in.xmf").c_str(), size, version, title, copyright));
   EXPECT_EQ(size, 123);
   EXPECT_TRUE(version.IsEmpty());
   EXPECT_STREQ(title.c_str(), "t");
@@ -242,14 +242,14 @@ INSTANTIATE_TEST_SUITE_P(XmfExtraction, XmfDamagedFiles, testing::ValuesIn(Damag
 
 TEST(XmfExtraction, MissingFileOrFolderIsNoXmf) {
   TempFolder folder;
-  fs::create_directory(folder / "folder.xmf");
+  fs::create_directory(folder.File("folder.xmf"));
   for (const char* name : {"missing.xmf", "folder.xmf"}) {
     Extraction extraction(folder);
-    EXPECT_FALSE(extraction.Run(folder / name)) << name;
+    EXPECT_FALSE(extraction.Run(folder.File(name))) << name;
     EXPECT_EQ(extraction.failure, XmfExtractFailure::BadXmf) << name;
     int32 size = 0;
     kxString version = "x", title, copyright;
-    EXPECT_FALSE(ReadXmfInfo((folder / name).c_str(), size, version, title, copyright));
+    EXPECT_FALSE(ReadXmfInfo(folder.File(name).c_str(), size, version, title, copyright));
     EXPECT_TRUE(version.IsEmpty());
   }
 }
@@ -291,10 +291,10 @@ TEST_P(XmfDamagedParts, AreWrittenAsTheyAreAndNamed) {
   const PartDamageCase& c = GetParam();
   TempFolder folder;
   const Bytes image = c.image();
-  fixtures::WriteFile(folder / "in.xmf", image);
+  fixtures::WriteFile(folder.File("in.xmf"), image);
   Extraction extraction(folder);
   XmfExtractDamage damage{!c.smf, !c.dls};
-  ASSERT_TRUE(ExtractXmf((folder / "in.xmf").c_str(), extraction.smfPath.c_str(),
+  ASSERT_TRUE(ExtractXmf(folder.File("in.xmf").c_str(), extraction.smfPath.c_str(),
                          extraction.dlsPath, nullptr, &damage));
   EXPECT_EQ(damage.smf, c.smf);
   EXPECT_EQ(damage.dls, c.dls);
@@ -318,10 +318,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(XmfExtractionWrites, OutputThatCannotBeWrittenFailsAndLeavesBothOldFiles) {
   if (RanAsNobody()) return;
   TempFolder folder;
-  fixtures::WriteFile(folder / "in.xmf", XmfImage(true, Bank()));
-  const std::string locked = folder / "locked";
+  fixtures::WriteFile(folder.File("in.xmf"), XmfImage(true, Bank()));
+  const std::string locked = folder.File("locked");
   fs::create_directory(locked);
-  fixtures::WriteFile(folder / "old.mid", Bytes(10, 'm'));
+  fixtures::WriteFile(folder.File("old.mid"), Bytes(10, 'm'));
   fixtures::WriteFile(locked + "/old.dls", Bytes(10, 'd'));
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
 
@@ -329,9 +329,9 @@ TEST(XmfExtractionWrites, OutputThatCannotBeWrittenFailsAndLeavesBothOldFiles) {
   kxString dls = (locked + "/old.dls").c_str();
   XmfExtractFailure failure = XmfExtractFailure::None;
   EXPECT_FALSE(
-      ExtractXmf((folder / "in.xmf").c_str(), (folder / "old.mid").c_str(), dls, &failure));
+      ExtractXmf(folder.File("in.xmf").c_str(), folder.File("old.mid").c_str(), dls, &failure));
   EXPECT_EQ(failure, XmfExtractFailure::WriteFailed);
-  EXPECT_TRUE(fixtures::ReadFile(folder / "old.mid") == Bytes(10, 'm'));
+  EXPECT_TRUE(fixtures::ReadFile(folder.File("old.mid")) == Bytes(10, 'm'));
   EXPECT_TRUE(fixtures::ReadFile(locked + "/old.dls") == Bytes(10, 'd'));
   EXPECT_EQ(EntriesIn(folder.Path()), 3u);
   EXPECT_EQ(EntriesIn(locked), 1u);

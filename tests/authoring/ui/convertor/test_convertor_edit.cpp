@@ -88,12 +88,12 @@ TEST_F(ConvertorEdit, YesSavesTheEditsBeforeTheNewCollectionOpens) {
 }
 
 TEST_F(ConvertorEdit, NoDropsTheEdits) {
-  const fixtures::Bytes before = fixtures::ReadFile(m_folder / "open.dls");
+  const fixtures::Bytes before = fixtures::ReadFile(m_folder.File("open.dls"));
   EditTheOpenCollection();
   m_prompts.Answer(wxNO);
   EditRow(m_next);
   EXPECT_EQ(Document()->GetFileName().GetFullPath(), m_next);
-  EXPECT_EQ(fixtures::ReadFile(m_folder / "open.dls"), before);
+  EXPECT_EQ(fixtures::ReadFile(m_folder.File("open.dls")), before);
 }
 
 TEST_F(ConvertorEdit, DecliningToReplaceADamagedFileKeepsTheCollectionWithoutAnError) {
@@ -109,7 +109,7 @@ TEST_F(ConvertorEdit, DecliningToReplaceADamagedFileKeepsTheCollectionWithoutAnE
   EXPECT_NE(m_prompts.Questions()[1].message.Find("damaged"), wxNOT_FOUND);
   EXPECT_EQ(Document()->GetFileName().GetFullPath(), damaged);
   EXPECT_TRUE(Document()->IsModified());
-  EXPECT_EQ(fixtures::ReadFile(m_folder / "damaged.dls"), cut);
+  EXPECT_EQ(fixtures::ReadFile(m_folder.File("damaged.dls")), cut);
   EXPECT_EQ(m_services.switches, 0);
 }
 

@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "ConvertorBench.h"
 #include "Screenshot.h"
@@ -54,7 +55,7 @@ TEST_F(ConvertorPanel, StartsWithTheSampleCollectionOnlyWhenItExists) {
   EXPECT_EQ(Dls()->GetItemCount(), wxFileExists(SampleCollectionPath()) ? 1 : 0);
   EXPECT_TRUE(m_prompts.Questions().empty());
 
-  std::filesystem::create_directory(m_folder / "DLS Samples");
+  std::filesystem::create_directory(m_folder.File("DLS Samples"));
   Write("DLS Samples/DLS Bellhaven 1.0.dls", Bank());
   MakePanel(true);
   ASSERT_EQ(Dls()->GetItemCount(), 1);
@@ -279,7 +280,7 @@ TEST_F(ConvertorPanel, ConvertAnsweredNoKeepsTheOldFileAndWritesANumberedCopy) {
   EXPECT_EQ(m_prompts.Questions()[0].message,
             "The song.mxmf already exists. Do you want to replace it ?\nPress No to save a "
             "copy.\nPress Yes to overwrite the existing file.");
-  EXPECT_EQ(fixtures::ReadFile(m_folder / "song.mxmf"), old);
+  EXPECT_EQ(fixtures::ReadFile(m_folder.File("song.mxmf")), old);
   ASSERT_TRUE(Exists("song(1).mxmf"));
   EXPECT_EQ(m_panel->Entries()[0].xmfFile.GetFullName(), "song(1).mxmf");
   const std::vector<wxString> row = RowTexts(Files(), 0);
@@ -314,7 +315,7 @@ TEST_F(ConvertorPanel, ConvertingFourTimesAnsweringNoNumbersTheCopies) {
             "you want to include DLS instrument(s) in the XMF.");
   int32 size = 0;
   kxString version, title, copyright;
-  ASSERT_TRUE(ReadXmfInfo((m_folder / "song(3).xmf").c_str(), size, version, title, copyright));
+  ASSERT_TRUE(ReadXmfInfo((m_folder.File("song(3).xmf")).c_str(), size, version, title, copyright));
   EXPECT_EQ(std::string(version.c_str()), "1.00");
 }
 
@@ -339,10 +340,10 @@ TEST_F(ConvertorPanel, ConvertPassesTitleCopyrightAndTheCommentReadForEachFile) 
   for (const char* name : {"one.mxmf", "two.mxmf"}) {
     int32 size = 0;
     kxString version, title, copyright;
-    ASSERT_TRUE(ReadXmfInfo((m_folder / name).c_str(), size, version, title, copyright));
+    ASSERT_TRUE(ReadXmfInfo(m_folder.File(name).c_str(), size, version, title, copyright));
     EXPECT_EQ(std::string(title.c_str()), "Typed title");
     EXPECT_EQ(std::string(copyright.c_str()), "(c) Typed");
-    EXPECT_TRUE(Contains(fixtures::ReadFile(m_folder / name), "First comment"));
+    EXPECT_TRUE(Contains(fixtures::ReadFile(m_folder.File(name)), "First comment"));
   }
 
   wxConfigBase::Get()->Write("/Project/XmfComment", "Second comment");
@@ -350,7 +351,7 @@ TEST_F(ConvertorPanel, ConvertPassesTitleCopyrightAndTheCommentReadForEachFile) 
   m_prompts.Answer(wxOK);
   m_prompts.Answer(wxYES);
   Click(Button(Panel::ID_CONVERT));
-  EXPECT_TRUE(Contains(fixtures::ReadFile(m_folder / "two.mxmf"), "Second comment"));
+  EXPECT_TRUE(Contains(fixtures::ReadFile(m_folder.File("two.mxmf")), "Second comment"));
 }
 
 TEST_F(ConvertorPanel, AFailedConversionIsLoggedInRedAndTheBatchGoesOn) {
@@ -469,7 +470,7 @@ TEST_F(ConvertorPanel, ExtractingBesideTheSourceSongAsksAndKeepsItWhenAnsweredNo
 
   ASSERT_EQ(m_prompts.Questions().size(), 1u);
   EXPECT_EQ(m_prompts.Questions()[0].caption, "Conversion Warning");
-  EXPECT_EQ(fixtures::ReadFile(m_folder / "song.mid"), song);
+  EXPECT_EQ(fixtures::ReadFile(m_folder.File("song.mid")), song);
   EXPECT_TRUE(Exists("song(1).mid"));
   EXPECT_TRUE(Exists("song.dls"));
   EXPECT_EQ(LogText(), "Extract contents of song.mxmf ......\nSMF -> OK, DLS -> OK\n");

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Options, TeskChoiceTest,
 
 TEST_F(TeskConvertDialogTest, SavingACopyFirstKeepsItUnconverted) {
   Check(TeskConvertDialog::OPT_LAYERS, true);
-  const std::string copy = m_folder / "copy.dls";
+  const std::string copy = m_folder.File("copy.dls");
   m_prompts.Answer(wxYES);
   m_prompts.ChooseFile(copy);
   PressConvert();

@@ -22,10 +22,10 @@ namespace {
 class ToolDialog : public testing::Test {
  protected:
   wxString Write(const std::string& name, const fixtures::Bytes& bytes) {
-    fixtures::WriteFile(m_folder / name, bytes);
+    fixtures::WriteFile(m_folder.File(name), bytes);
     return Path(name);
   }
-  wxString Path(const std::string& name) const { return wxString::FromUTF8(m_folder / name); }
+  wxString Path(const std::string& name) const { return wxString::FromUTF8(m_folder.File(name)); }
   bool Exists(const std::string& name) const { return wxFileExists(Path(name)); }
   void Press(wxWindow* dialog, int id) { Click(dialog->FindWindow(id)); }
   void Pick(std::initializer_list<std::string> names) {
@@ -52,10 +52,10 @@ class ExtractorDialog : public ToolDialog {
   // An XMF file made from `song` (and `bank` when given).
   wxString WriteXmf(const std::string& name, const std::string& song, const std::string& bank) {
     XmfConversionRequest request;
-    request.outputPath = (m_folder / name).c_str();
+    request.outputPath = m_folder.File(name).c_str();
     request.mobileXmf = true;
-    request.smfPath = (m_folder / song).c_str();
-    if (!bank.empty()) request.dlsPath = (m_folder / bank).c_str();
+    request.smfPath = m_folder.File(song).c_str();
+    if (!bank.empty()) request.dlsPath = m_folder.File(bank).c_str();
     EXPECT_TRUE(BuildXmf(request));
     return Path(name);
   }
@@ -126,7 +126,7 @@ TEST_F(ExtractorDialog, ASongBesideTheXmfIsReplacedOnlyWhenTheUserSaysSo) {
             "The song.mid already exists. Do you want to replace it ?\nPress No to save a "
             "copy.\nPress Yes to overwrite the existing file.");
   EXPECT_EQ(m_prompts.Questions()[0].caption, "Conversion Warning");
-  EXPECT_EQ(fixtures::ReadFile(m_folder / "song.mid"), source);
+  EXPECT_EQ(fixtures::ReadFile(m_folder.File("song.mid")), source);
   EXPECT_TRUE(Exists("song(1).mid"));
   EXPECT_EQ(Row(0)[1], "OK");
 

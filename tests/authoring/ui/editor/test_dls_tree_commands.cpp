@@ -291,8 +291,8 @@ TEST_F(TreeCommandTest, APasteOverTheRegionLimitShowsTheFailureAndChangesNothing
 // ---- Waves ----
 
 TEST_F(TreeCommandTest, InsertingWavesAddsTheGoodOnesAndReportsTheOthers) {
-  const std::string mono = m_folder / "click.wav";
-  const std::string stereo = m_folder / "stereo.wav";
+  const std::string mono = m_folder.File("click.wav");
+  const std::string stereo = m_folder.File("stereo.wav");
   treetest::WriteWaveFile(mono, 500);
   treetest::WriteWaveFile(stereo, 500, 2);
   wxArrayString paths;
@@ -360,7 +360,7 @@ TEST_F(TreeCommandTest, TheLastWaveCannotBeRemoved) {
 }
 
 TEST_F(TreeCommandTest, SavingAWaveWritesItsSamples) {
-  const std::string path = m_folder / "pad.wav";
+  const std::string path = m_folder.File("pad.wav");
   m_prompts.ChooseFile(path);
   Select(m_tree->FindWaveNode(0, 0));
   m_tree->ExportWave();
@@ -377,7 +377,7 @@ TEST_F(TreeCommandTest, AnExportThatCannotBeMadeSaysSoAndWritesNothing) {
   cDlsList* region = cDls_GetRegionList(m_document->GetCollection(), 1, 0);
   ASSERT_NE(region, nullptr);
   ASSERT_TRUE(cDlsRgn_SetWaveIndex(region, 99));
-  const std::string path = m_folder / "piano.dls";
+  const std::string path = m_folder.File("piano.dls");
   m_prompts.ChooseFile(path);
   Select(m_tree->FindInstrumentNode(0, 1));
   m_tree->ExportItem();
@@ -401,7 +401,7 @@ TEST_F(TreeCommandTest, SavingANewCollectionAsksForAFileOnce) {
   EXPECT_TRUE(m_document->GetFileName().GetFullPath().empty());
   EXPECT_TRUE(m_document->IsModified());
 
-  const std::string path = m_folder / "new.dls";
+  const std::string path = m_folder.File("new.dls");
   m_prompts.ChooseFile(path);
   m_recorder.Take();
   m_tree->Save();
@@ -436,7 +436,7 @@ TEST_F(TreeCommandTest, OpeningAMissingFileSaysSo) {
 
 TEST_F(TreeCommandTest, AFileThatCannotBeOpenedLeavesTheOpenCollectionAlone) {
   m_document->SetInfo(DLS_COLLECTION, DlsDocument::kInfoName, "Edited", 0, -1, -1, -1);
-  const std::string empty = m_folder / "empty.dls";
+  const std::string empty = m_folder.File("empty.dls");
   dlstest::WriteBytes(empty, {});
 
   m_tree->OpenDls(empty);
@@ -475,7 +475,7 @@ class TreeAtQuestion final : public Prompts {
 TEST_F(TreeCommandTest, ADamagedFileIsReportedBeforeTheTreeShowsIt) {
   dlstest::Bytes cut = treetest::StandardCollection();
   cut.resize(cut.size() - 1);
-  const std::string path = m_folder / "cut.dls";
+  const std::string path = m_folder.File("cut.dls");
   dlstest::WriteBytes(path, cut);
   TreeAtQuestion prompts(m_tree);
 
@@ -496,7 +496,7 @@ TEST_F(TreeCommandTest, ADamagedFileIsReportedBeforeTheTreeShowsIt) {
 TEST_F(TreeCommandTest, AFailedSaveOrSaveAsSaysWhyAndKeepsTheName) {
   m_document->SetInfo(DLS_COLLECTION, DlsDocument::kInfoName, "Edited", 0, -1, -1, -1);
   const dlstest::Bytes before = dlstest::ReadBytes(m_path);
-  const std::string other = m_folder / "other.dls";
+  const std::string other = m_folder.File("other.dls");
   m_prompts.ChooseFile(other);
   m_recorder.Take();
   {
@@ -523,7 +523,7 @@ TEST_F(TreeCommandTest, AFailedSaveOrSaveAsSaysWhyAndKeepsTheName) {
 
 TEST_F(TreeCommandTest, ASaveThatFailsBeforeAnotherFileOpensKeepsTheCollection) {
   m_document->SetInfo(DLS_COLLECTION, DlsDocument::kInfoName, "Edited", 0, -1, -1, -1);
-  const std::string other = m_folder / "other.dls";
+  const std::string other = m_folder.File("other.dls");
   dlstest::WriteBytes(other, treetest::StandardCollection());
   m_prompts.Answer(wxYES);  // save the edits first, before opening...
   m_prompts.Answer(wxOK);   // (the failure)
@@ -542,8 +542,8 @@ TEST_F(TreeCommandTest, ASaveThatFailsBeforeAnotherFileOpensKeepsTheCollection) 
 }
 
 TEST_F(TreeCommandTest, AFailedExportSaysWhy) {
-  const std::string wave = m_folder / "nowhere/pad.wav";
-  const std::string instrument = m_folder / "nowhere/piano.dls";
+  const std::string wave = m_folder.File("nowhere/pad.wav");
+  const std::string instrument = m_folder.File("nowhere/piano.dls");
   m_prompts.ChooseFile(wave);
   m_prompts.ChooseFile(instrument);
 

@@ -122,7 +122,7 @@ TEST_P(LazyActionTest, LeavesTheTreeAndTheMessagesOfAMadeTree) {
 }
 
 std::string WaveFile(const TempFolder& folder) {
-  const std::string path = folder / "click.wav";
+  const std::string path = folder.File("click.wav");
   treetest::WriteWaveFile(path, 500);
   return path;
 }
@@ -244,7 +244,7 @@ const LazyCase kLazyCases[] = {
      }},
     {"ImportIntoBothFolders",
      [](LazyTreeTest& t) {
-       const std::string path = t.m_folder / "more.dls";
+       const std::string path = t.m_folder.File("more.dls");
        dlstest::WriteBytes(path, treetest::StandardCollection());
        t.m_prompts.ChooseFile(path);
        t.m_tree->ImportDls();

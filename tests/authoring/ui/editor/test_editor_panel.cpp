@@ -102,7 +102,7 @@ class EditorPanelTest : public testing::Test {
     Emit(field, enter);
   }
 
-  dls_fixtures::TempFolder m_folder;
+  TempFolder m_folder;
   SwitchableServices m_services;
   wxFrame* m_frame = nullptr;
   DlsEditorPanel* m_pane = nullptr;

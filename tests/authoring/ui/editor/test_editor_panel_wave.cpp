@@ -312,7 +312,7 @@ class PaneSound : public pane_harness::EditorPaneHarness {
   SynthesizerLibrary* Synthesizer() { return wxGetApp().GetSynthesizer(); }
   dls_fixtures::Recording Recorded() { return dls_fixtures::ReadRecording(recorded_); }
 
-  dls_fixtures::TempFolder recordings_;
+  TempFolder recordings_;
   std::string recorded_ = recordings_.File("played.wav");
   EnvironmentValue device_;
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/uilocale.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "frame/AuthoringApp.h"
@@ -52,5 +54,20 @@ TEST(AuthoringApp, TopWindowsReadInTheDirectionOfTheToolkitsLocale) {
   EXPECT_EQ(frame->GetLayoutDirection(), locales);
   frame->Destroy();
 }
+
+// When the last loop ends, the toolkit tells the application that no loop
+// runs by handing it none (as when the program's main loop ends).
+TEST(AuthoringApp, TheEndOfTheLastLoopIsHandedOnAsNoLoop) {
+  ASSERT_EQ(wxEventLoopBase::GetActive(), nullptr);
+  {
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    EXPECT_EQ(wxEventLoopBase::GetActive(), &loop);
+  }
+  EXPECT_EQ(wxEventLoopBase::GetActive(), nullptr);
+}
+
+// The window tests run in the environment the program sets for itself.
+TEST(AuthoringApp, WindowsAreDrawnWithoutOpenGl) { EXPECT_STREQ(getenv("GDK_GL"), "disable"); }
 
 }  // namespace

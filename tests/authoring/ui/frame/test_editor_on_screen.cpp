@@ -95,7 +95,7 @@ class EditorOnScreen : public testing::Test {
     return wxRect(Viewport()->ClientToScreen(wxPoint(0, 0)), Viewport()->GetClientSize());
   }
 
-  dls_fixtures::TempFolder m_folder;
+  TempFolder m_folder;
   std::string m_path = m_folder.File("keys.dls");
   wxConfigBase* m_previous = nullptr;
   MainFrame* m_frame = nullptr;

@@ -85,7 +85,7 @@ class MainFrameTest : public testing::Test {
   }
   bool Enabled(int id) { return m_frame->GetMenuBar()->IsEnabled(id); }
 
-  dls_fixtures::TempFolder m_folder;
+  TempFolder m_folder;
   wxConfigBase* m_previous = nullptr;
   MainFrame* m_frame = nullptr;
   ScriptedPrompts m_prompts;

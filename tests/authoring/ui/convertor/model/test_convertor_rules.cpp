@@ -3,6 +3,7 @@
 // of files written beside their sources.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,15 +125,15 @@ TEST(NumberedNames, TheFirstFreeNumberAfterTheSourceName) {
 class OutputNames : public testing::Test {
  protected:
   wxFileName Existing(const std::string& name) {
-    fixtures::WriteFile(m_folder / name, {1, 2, 3});
-    return wxFileName(wxString::FromUTF8(m_folder / name));
+    fixtures::WriteFile(m_folder.File(name), {1, 2, 3});
+    return wxFileName(wxString::FromUTF8(m_folder.File(name)));
   }
   TempFolder m_folder;
   ScriptedPrompts m_prompts;
 };
 
 TEST_F(OutputNames, AFreeNameIsTakenWithoutAQuestion) {
-  const wxFileName file(wxString::FromUTF8(m_folder / "song.mxmf"));
+  const wxFileName file(wxString::FromUTF8(m_folder.File("song.mxmf")));
   EXPECT_EQ(ConfirmOutputFile(file), file);
   EXPECT_TRUE(m_prompts.Questions().empty());
 }
@@ -157,8 +158,8 @@ TEST_F(OutputNames, NoGivesTheNextFreeNumberedName) {
 }
 
 TEST_F(OutputNames, AFolderOfThatNameIsPassedOverWithoutAQuestion) {
-  std::filesystem::create_directory(m_folder / "song.mid");
-  const wxFileName file(wxString::FromUTF8(m_folder / "song.mid"));
+  std::filesystem::create_directory(m_folder.File("song.mid"));
+  const wxFileName file(wxString::FromUTF8(m_folder.File("song.mid")));
   EXPECT_EQ(ConfirmOutputFile(file).GetFullName(), "song(1).mid");
   EXPECT_TRUE(m_prompts.Questions().empty());
 }

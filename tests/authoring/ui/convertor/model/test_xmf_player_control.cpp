@@ -15,10 +15,13 @@
 
 #include "SoundFixtures.h"
 #include "TempFolder.h"
+#include "WaitUntil.h"
 #include "convertor/model/XmfPlayerControl.h"
 #include "convertor/model/XmfPlayerOwner.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class RecordingOwner final : public XmfPlayerOwner {
  public:
@@ -51,8 +54,8 @@ class PlayerControl : public testing::Test {
   wxString Song(size_t notes) {
     fixtures::Part part{0, 0, {}, 96};
     for (size_t i = 0; i < notes; ++i) part.keys.push_back(uint8_t(60 + i % 12));
-    fixtures::WriteFile(m_folder / "song.mid", fixtures::SongFile({part}));
-    return wxString::FromUTF8(m_folder / "song.mid");
+    fixtures::WriteFile(m_folder.File("song.mid"), fixtures::SongFile({part}));
+    return wxString::FromUTF8(m_folder.File("song.mid"));
   }
   // Delivers what the player's thread queued, until `done` or `seconds`.
   static bool Pump(const std::function<bool()>& done, double seconds) {
@@ -63,6 +66,10 @@ class PlayerControl : public testing::Test {
     }
     return done();
   }
+  // Whether the player's thread has queued a report for the loop thread (the
+  // control is the only handler that queues any).
+  static bool ReportWaits() { return wxAppConsole::GetInstance()->HasPendingEvents(); }
+  static bool AwaitReport() { return WaitUntil(ReportWaits, 5s); }
 
   TempFolder m_folder;
   RecordingOwner m_owner;
@@ -85,7 +92,7 @@ TEST_F(PlayerControl, NothingArrivesAfterAStopOrANewFile) {
   player.Play();
   ASSERT_TRUE(Pump([&] { return !m_owner.positions.empty(); }, 5.0));
   // Reports the thread queued before the stop are dropped when delivered.
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  ASSERT_TRUE(AwaitReport());
   player.Stop();
   EXPECT_FALSE(player.IsPlaying());
   const size_t seen = m_owner.positions.size();
@@ -93,7 +100,7 @@ TEST_F(PlayerControl, NothingArrivesAfterAStopOrANewFile) {
   EXPECT_EQ(m_owner.positions.size(), seen);
 
   player.Play();
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  ASSERT_TRUE(AwaitReport());
   ASSERT_EQ(player.SetFileName(Song(4)), melplayer::Result::kOk);
   EXPECT_FALSE(player.IsPlaying());
   Pump([] { return false; }, 0.4);
@@ -114,8 +121,11 @@ TEST_F(PlayerControl, AnEndMadeBeforeANewPlayDoesNotEndIt) {
   XmfPlayerControl player(m_owner);
   ASSERT_EQ(player.SetFileName(Song(1)), melplayer::Result::kOk);
   player.Play();
-  // Let the song end on the player's thread without delivering the report.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The song ends on the player's thread, whose report is not delivered: the
+  // position moves on, then goes back to the start at the end.
+  ASSERT_TRUE(WaitUntil([&] { return player.Position() > 0; }, 5s));
+  ASSERT_TRUE(WaitUntil([&] { return player.Position() == 0; }, 10s));
+  ASSERT_TRUE(ReportWaits());
   ASSERT_EQ(player.Play(), melplayer::Result::kOk);
   Pump([] { return false; }, 0.2);
   EXPECT_EQ(m_owner.ends, 0);
@@ -127,7 +137,7 @@ TEST_F(PlayerControl, DestroyingThePlayingControlDeliversNothingMore) {
     XmfPlayerControl player(m_owner);
     ASSERT_EQ(player.SetFileName(Song(20)), melplayer::Result::kOk);
     player.Play();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(AwaitReport());
   }
   Pump([] { return false; }, 0.3);
   EXPECT_TRUE(m_owner.positions.empty());
@@ -135,8 +145,8 @@ TEST_F(PlayerControl, DestroyingThePlayingControlDeliversNothingMore) {
 
 TEST_F(PlayerControl, AFileThatIsNoSongIsRefused) {
   XmfPlayerControl player(m_owner);
-  fixtures::WriteFile(m_folder / "text.mid", {'t', 'e', 'x', 't'});
-  EXPECT_EQ(player.SetFileName(wxString::FromUTF8(m_folder / "text.mid")),
+  fixtures::WriteFile(m_folder.File("text.mid"), {'t', 'e', 'x', 't'});
+  EXPECT_EQ(player.SetFileName(wxString::FromUTF8(m_folder.File("text.mid"))),
             melplayer::Result::kBadSong);
   EXPECT_EQ(player.Play(), melplayer::Result::kNoSong);
   EXPECT_FALSE(player.IsPlaying());
