@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "NotAFile.h"
 #include "TempFolder.h"
 #include "kernel_fixture.h"
 #include "kxcore/kxDataIO.h"
@@ -188,23 +187,8 @@ struct NotAFileCase {
 
 void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
 
-std::string Fifo(const TempFolder& tmp) {
-  const std::string path = tmp.File("pipe.dls");
-  EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
-  return path;
-}
-
-// A bound socket stays at its path after its descriptor is closed.
-std::string Socket(const TempFolder& tmp) {
-  const std::string path = tmp.File("socket.dls");
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  close(fd);
-  return path;
-}
+std::string Fifo(const TempFolder& tmp) { return MakeFifoIn(tmp, "pipe.dls"); }
+std::string Socket(const TempFolder& tmp) { return BindSocketIn(tmp, "socket.dls"); }
 
 std::string Device(const TempFolder&) { return "/dev/zero"; }
 std::string Folder(const TempFolder& tmp) { return tmp.Path(); }

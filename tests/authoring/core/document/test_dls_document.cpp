@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <kxcore/kxException.h>
 #include <sonakit/cDlsDec.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include <string>
 
 #include "DlsTestCollections.h"
+#include "NotAFile.h"
 #include "PeerReaders.h"
 #include "ScriptedPrompts.h"
 #include "TempFolder.h"
@@ -305,23 +304,8 @@ struct NotAFileCase {
 
 void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
 
-std::string MakeFifo(const TempFolder& temp) {
-  const std::string path = temp.File("x.dls");
-  EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
-  return path;
-}
-
-// A bound socket stays at its path after its descriptor is closed.
-std::string MakeSocket(const TempFolder& temp) {
-  const std::string path = temp.File("x.dls");
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  close(fd);
-  return path;
-}
+std::string MakeFifo(const TempFolder& temp) { return MakeFifoIn(temp, "x.dls"); }
+std::string MakeSocket(const TempFolder& temp) { return BindSocketIn(temp, "x.dls"); }
 
 std::string Device(const TempFolder&) { return "/dev/zero"; }
 
