@@ -29,3 +29,17 @@ expect_quit() {
   program_pid=
   [ "$status" = 0 ] || fail "the program quit with status $status"
 }
+
+# install_for_an_ordinary_user: installs the build into the work folder, open
+# to every user, and sets `program`, `sample` and `as_user`, the command prefix
+# that runs the program as user nobody when the script runs as root (root
+# reads and writes past every permission; limits hold for every user).
+install_for_an_ordinary_user() {
+  as_user=()
+  if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
+  chmod 755 "$work"
+  cmake --install "$build" --prefix "$work/install" >/dev/null
+  chmod -R a+rX "$work/install"
+  program=$work/install/bin/Melvane
+  sample="$work/install/share/melvane/DLS Samples/DLS Bellhaven 1.0.dls"
+}

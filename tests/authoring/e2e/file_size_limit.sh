@@ -11,16 +11,7 @@ build=$1
 failure_screenshot=e2e_file_size_limit_failure.png
 source "$(dirname "$0")/e2e_session.sh"
 
-# Root writes past no permission, but the limit holds for every user; the
-# program runs as user nobody as a user's would.
-as_user=()
-if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
-
-chmod 755 "$work"
-cmake --install "$build" --prefix "$work/install" >/dev/null
-chmod -R a+rX "$work/install"
-program=$work/install/bin/Melvane
-sample="$work/install/share/melvane/DLS Samples/DLS Bellhaven 1.0.dls"
+install_for_an_ordinary_user
 # The limit in KiB (ulimit -f): half the sample, far below the shared tables
 # the base library makes at start-up (800 KiB), far above any setting.
 limit_kib=$(($(stat -c %s "$sample") / 1024 / 2))

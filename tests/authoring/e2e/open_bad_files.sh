@@ -14,15 +14,7 @@ build=$1
 failure_screenshot=e2e_bad_file_failure.png
 source "$(dirname "$0")/e2e_session.sh"
 
-# Root reads every file: the program runs as user nobody then.
-as_user=()
-if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
-
-chmod 755 "$work"
-cmake --install "$build" --prefix "$work/install" >/dev/null
-chmod -R a+rX "$work/install"
-program=$work/install/bin/Melvane
-sample="$work/install/share/melvane/DLS Samples/DLS Bellhaven 1.0.dls"
+install_for_an_ordinary_user
 mkdir -p "$build/screenshots" "$work/files/x.dls" "$work/home" "$work/config"
 : >"$work/files/empty.dls"
 mkfifo "$work/files/fifo.dls"
