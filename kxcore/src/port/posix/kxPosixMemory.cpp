@@ -17,7 +17,10 @@ namespace {
 // uses: every mapping of the object is a new mapping of the origin's pages
 // (mremap of a zero length). The origin stays until the last handle to the
 // object is closed. Being no file, an object is not held to the process's
-// file-size limit, which a memory file would be.
+// file-size limit, which a memory file would be. The object's record lives
+// in a private mapping of its own, as the area table that holds its handle
+// does: memory a heap checker neither tracks nor, while the table keeps the
+// handle, takes for a leak.
 struct MemoryObject {
   void* origin;
   size_t size;
@@ -42,12 +45,14 @@ Handle CreateMemoryObject(size_t size) {
   }
   void* origin = mmap(nullptr, size, PROT_NONE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (origin == MAP_FAILED) return kNoHandle;
-  auto* object = new (std::nothrow) MemoryObject{origin, size, {1}};
-  if (object == nullptr) {
+  void* record = MapPrivateBlock(sizeof(MemoryObject));
+  if (record == nullptr) {
+    const int error = errno;
     munmap(origin, size);
-    errno = ENOMEM;
+    errno = error;
     return kNoHandle;
   }
+  auto* object = new (record) MemoryObject{origin, size, {1}};
   return reinterpret_cast<Handle>(object);
 }
 
@@ -60,8 +65,8 @@ bool CloseMemoryObject(Handle handle) {
   MemoryObject* object = ObjectOf(handle);
   if (object->handles.fetch_sub(1) > 1) return true;
   const bool unmapped = munmap(object->origin, object->size) == 0;
-  delete object;
-  return unmapped;
+  object->~MemoryObject();
+  return UnmapBlock(object, sizeof(MemoryObject)) && unmapped;
 }
 
 MapResult MapMemoryObject(Handle handle, size_t size, bool writable, void** address) {
