@@ -2,6 +2,7 @@
 // mappings, and shared anonymous mappings of which every further mapping
 // sees the same bytes.
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -29,14 +30,23 @@ struct MemoryObject {
 
 MemoryObject* ObjectOf(Handle handle) { return reinterpret_cast<MemoryObject*>(handle); }
 
+// The kernel maps and unmaps whole pages. Naming all of them keeps tools that
+// shadow memory (the thread checker) in step when the pages are handed out
+// again, by mremap among others, which they do not watch.
+size_t WholePages(size_t size) {
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return (size + page - 1) / page * page;
+}
+
 }  // namespace
 
 void* MapPrivateBlock(size_t size) {
-  void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* block =
+      mmap(nullptr, WholePages(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return block == MAP_FAILED ? nullptr : block;
 }
 
-bool UnmapBlock(void* address, size_t size) { return munmap(address, size) == 0; }
+bool UnmapBlock(void* address, size_t size) { return munmap(address, WholePages(size)) == 0; }
 
 Handle CreateMemoryObject(size_t size) {
   if (size == 0) {
@@ -48,7 +58,7 @@ Handle CreateMemoryObject(size_t size) {
   void* record = MapPrivateBlock(sizeof(MemoryObject));
   if (record == nullptr) {
     const int error = errno;
-    munmap(origin, size);
+    UnmapBlock(origin, size);
     errno = error;
     return kNoHandle;
   }
@@ -64,7 +74,7 @@ Handle DuplicateMemoryObject(Handle handle) {
 bool CloseMemoryObject(Handle handle) {
   MemoryObject* object = ObjectOf(handle);
   if (object->handles.fetch_sub(1) > 1) return true;
-  const bool unmapped = munmap(object->origin, object->size) == 0;
+  const bool unmapped = UnmapBlock(object->origin, object->size);
   object->~MemoryObject();
   return UnmapBlock(object, sizeof(MemoryObject)) && unmapped;
 }
@@ -77,7 +87,7 @@ MapResult MapMemoryObject(Handle handle, size_t size, bool writable, void** addr
   const int protection = writable ? PROT_READ | PROT_WRITE : PROT_READ;
   if (mprotect(mapped, size, protection) != 0) {
     const int error = errno;
-    munmap(mapped, size);
+    UnmapBlock(mapped, size);
     return error == ENOMEM ? MapResult::kNoMemory : MapResult::kFailed;
   }
   *address = mapped;
