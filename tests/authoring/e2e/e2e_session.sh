@@ -20,6 +20,18 @@ fail() {
   exit 1
 }
 
+# wait_for_title TITLE [SECONDS]: waits up to SECONDS (20) for a window titled
+# TITLE; fails at once when the program has ended meanwhile. Windows that come
+# and go meanwhile may make a single search fail, hence the repeats.
+wait_for_title() {
+  for _ in $(seq $((${2:-20} * 5))); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
+    [ -n "$program_pid" ] && ! kill -0 "$program_pid" 2>/dev/null && return 1
+    sleep 0.2
+  done
+  return 1
+}
+
 # expect_quit: the program, asked to quit, ends within 20 seconds with status 0.
 expect_quit() {
   for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.2; done

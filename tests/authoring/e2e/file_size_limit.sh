@@ -26,19 +26,14 @@ chmod -R a+rwX "$work/files" "$work/home" "$work/config"
   env HOME="$work/home" XDG_CONFIG_HOME="$work/config" "$program" "$work/files/large.dls") \
   >"$work/program.log" 2>&1 &
 program_pid=$!
-for _ in $(seq 100); do
-  xdotool search --onlyvisible --name "DLS Editor - large.dls" >/dev/null 2>&1 && break
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.2
-done
-if ! kill -0 "$program_pid" 2>/dev/null; then
+if ! wait_for_title "DLS Editor - large.dls"; then
+  kill -0 "$program_pid" 2>/dev/null &&
+    fail "no window for the collection under a limit of $limit_kib KiB"
   status=0
   wait "$program_pid" || status=$?
   program_pid=
   fail "the program ended at start-up under a limit of $limit_kib KiB (status $status)"
 fi
-xdotool search --onlyvisible --name "DLS Editor - large.dls" >/dev/null 2>&1 ||
-  fail "no window for the collection under a limit of $limit_kib KiB"
 sleep 1.5
 save_screen "$build/screenshots/e2e_file_size_limit_started.png"
 echo "started under a limit of $limit_kib KiB"

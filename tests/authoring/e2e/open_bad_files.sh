@@ -29,16 +29,6 @@ cp "$sample" "$work/files/protected.dls"
 chmod 444 "$work/files/protected.dls"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 
-# Waits up to 20 s for a window titled TITLE (windows that come and go
-# meanwhile may make a single search fail).
-wait_for_title() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
-    sleep 0.2
-  done
-  return 1
-}
-
 # start_with FILE TITLE: starts the program on FILE and waits for the box
 # titled TITLE; the program must still run once it shows.
 start_with() {

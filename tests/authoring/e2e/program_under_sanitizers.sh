@@ -26,12 +26,7 @@ report() {
 
 start_program "$work/program.log" "$work/install/bin/Melvane" "$collection"
 # The command line's collection is opened once the main loop runs.
-for _ in $(seq 150); do
-  xdotool search --onlyvisible --name "DLS Editor - collection.dls" >/dev/null 2>&1 && break
-  sleep 0.2
-done
-xdotool search --onlyvisible --name "DLS Editor - collection.dls" >/dev/null 2>&1 ||
-  fail "the collection was not opened"
+wait_for_title "DLS Editor - collection.dls" 30 || fail "the collection was not opened"
 sleep 1
 saved_as=$(stat -c %i "$collection")
 xdotool mousemove 130 82 click 1  # the tree

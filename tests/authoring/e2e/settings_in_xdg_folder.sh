@@ -20,12 +20,7 @@ printf '[Display]\nSplash=0\nView=1\n[General]\nFile=0\nTeskArt=0\n' >"$settings
 (cd "$work" && exec "$work/install/bin/Melvane") >"$work/program.log" 2>&1 &
 program_pid=$!
 # The setting View=1 shows the DLS editor; by default the convertor shows.
-for _ in $(seq 100); do
-  xdotool search --onlyvisible --name "DLS Editor" >/dev/null 2>&1 && break
-  sleep 0.2
-done
-xdotool search --onlyvisible --name "DLS Editor" >/dev/null 2>&1 ||
-  fail "the DLS editor is not shown: the settings were not read"
+wait_for_title "DLS Editor" || fail "the DLS editor is not shown: the settings were not read"
 sleep 1.5
 # By default the program opens the sample collection at start; the setting
 # File=0 keeps it closed.
