@@ -50,6 +50,11 @@ class PreferencesDialogTest : public testing::Test {
     }
     return fields;
   }
+  // The dialog's check box with `label` (the toolkit's own search, unless
+  // given a parent, looks through every top-level window).
+  wxCheckBox* CheckBox(const char* label) {
+    return dynamic_cast<wxCheckBox*>(wxWindow::FindWindowByLabel(label, m_dialog));
+  }
   void Press(int id) {
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(m_dialog->FindWindow(id));
@@ -63,12 +68,9 @@ class PreferencesDialogTest : public testing::Test {
 };
 
 TEST_F(PreferencesDialogTest, AnEmptyConfigurationShowsTheDefaults) {
-  auto* splash = dynamic_cast<wxCheckBox*>(
-      m_dialog->FindWindowByLabel("Display the splash screen at startup"));
-  auto* editor =
-      dynamic_cast<wxCheckBox*>(m_dialog->FindWindowByLabel("Display the DLS editor at startup"));
-  auto* last = dynamic_cast<wxCheckBox*>(
-      m_dialog->FindWindowByLabel("Load the last opened DLS file at startup"));
+  auto* splash = CheckBox("Display the splash screen at startup");
+  auto* editor = CheckBox("Display the DLS editor at startup");
+  auto* last = CheckBox("Load the last opened DLS file at startup");
   ASSERT_TRUE(splash && editor && last);
   EXPECT_TRUE(splash->GetValue());
   EXPECT_FALSE(editor->GetValue());
@@ -79,10 +81,8 @@ TEST_F(PreferencesDialogTest, AnEmptyConfigurationShowsTheDefaults) {
 }
 
 TEST_F(PreferencesDialogTest, ApplyWritesAllFiveKeysAndAnnouncesTheChange) {
-  dynamic_cast<wxCheckBox*>(m_dialog->FindWindowByLabel("Display the DLS editor at startup"))
-      ->SetValue(true);
-  dynamic_cast<wxCheckBox*>(m_dialog->FindWindowByLabel("Display the splash screen at startup"))
-      ->SetValue(false);
+  CheckBox("Display the DLS editor at startup")->SetValue(true);
+  CheckBox("Display the splash screen at startup")->SetValue(false);
   const std::vector<wxTextCtrl*> fields = TextFields();
   ASSERT_EQ(fields.size(), 2u);
   fields[0]->SetValue(wxString::FromUTF8("\xC2\xA9 2026 Quenbrook"));
@@ -100,8 +100,7 @@ TEST_F(PreferencesDialogTest, ApplyWritesAllFiveKeysAndAnnouncesTheChange) {
 }
 
 TEST_F(PreferencesDialogTest, CancelWritesNothing) {
-  dynamic_cast<wxCheckBox*>(m_dialog->FindWindowByLabel("Display the DLS editor at startup"))
-      ->SetValue(true);
+  CheckBox("Display the DLS editor at startup")->SetValue(true);
   Press(wxID_CANCEL);
   EXPECT_FALSE(m_config->Exists("/Display/View"));
   EXPECT_TRUE(m_log.codes.empty());
