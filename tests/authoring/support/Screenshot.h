@@ -4,12 +4,15 @@
 #define MELVANE_TESTS_SCREENSHOT_H
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/filename.h>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+
+// What the X server shows in `rect` of the screen, black where it lies off
+// the screen.
+wxImage ScreenImage(const wxRect& rect);
 
 // Copies what the screen shows of `window` (shown by the caller)
 // into MELVANE_SCREENSHOT_DIR/<name>.png; returns the file's path, or an empty
@@ -22,15 +25,10 @@ inline wxString SaveScreenshot(wxWindow* window, const wxString& name) {
     window->Update();
     wxMilliSleep(10);
   }
-  const wxRect rect = window->GetScreenRect();
-  wxBitmap bitmap(rect.width, rect.height, 24);
-  wxMemoryDC memory(bitmap);
-  wxScreenDC screen;
-  memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-  memory.SelectObject(wxNullBitmap);
+  const wxImage image = ScreenImage(window->GetScreenRect());
   wxFileName::Mkdir(MELVANE_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   const wxString path = wxString(MELVANE_SCREENSHOT_DIR) + "/" + name + ".png";
-  return bitmap.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : wxString();
+  return image.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : wxString();
 }
 
 #endif  // MELVANE_TESTS_SCREENSHOT_H

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/config.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/fileconf.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -298,12 +296,7 @@ TEST_F(EditorOnScreen, ChangingThePageShowsTheNewPageFromItsTop) {
 
 // The colour of a screen pixel.
 wxColour ScreenPixel(const wxPoint& at) {
-  wxBitmap bitmap(1, 1, 24);
-  wxMemoryDC memory(bitmap);
-  wxScreenDC screen;
-  memory.Blit(0, 0, 1, 1, &screen, at.x, at.y);
-  memory.SelectObject(wxNullBitmap);
-  const wxImage image = bitmap.ConvertToImage();
+  const wxImage image = ScreenImage(wxRect(at, wxSize(1, 1)));
   return {image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0)};
 }
 
