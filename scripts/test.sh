@@ -51,15 +51,36 @@ TSAN_OPTIONS=halt_on_error=1 run_ctest "$out/tsan"
 
 CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$out/fuzz" -DCMAKE_BUILD_TYPE=Debug \
   -DMELVANE_FUZZ=ON -DMELVANE_TESTS=OFF -DMELVANE_BENCH=OFF
-shopt -s nullglob
-for fuzzer in "$out"/fuzz/bin/fuzz_*; do
-  name=$(basename "$fuzzer")
+# fuzz FUZZER: a bounded run in a corpus of its own (seeded from fuzz/corpus);
+# what it found, if anything, is shown.
+fuzz() {
+  local name corpus seeds=()
+  name=$(basename "$1")
   corpus=$(mktemp -d)
-  seeds=()
   [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
-  echo "== fuzz: $name for ${fuzz_seconds}s"
-  "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-    "$corpus" "${seeds[@]}" 2>"$corpus.log" || { tail -50 "$corpus.log"; exit 1; }
-  rm -rf "$corpus" "$corpus.log"
+  if "$1" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+    "$corpus" "${seeds[@]}" 2>"$corpus.log"; then
+    echo "== fuzz: $name for ${fuzz_seconds}s: nothing found"
+    rm -rf "$corpus" "$corpus.log"
+    return 0
+  fi
+  echo "== fuzz: $name for ${fuzz_seconds}s: FAILED"
+  tail -50 "$corpus.log"
+  return 1
+}
+# The targets run side by side, one per core; every run takes the same time,
+# so the oldest is the one to wait for.
+shopt -s nullglob
+fuzz_failed=0
+running=()
+for fuzzer in "$out"/fuzz/bin/fuzz_*; do
+  fuzz "$fuzzer" &
+  running+=("$!")
+  if [ "${#running[@]}" -ge "$(nproc)" ]; then
+    wait "${running[0]}" || fuzz_failed=1
+    running=("${running[@]:1}")
+  fi
 done
+for pid in "${running[@]}"; do wait "$pid" || fuzz_failed=1; done
+[ "$fuzz_failed" = 0 ] || exit 1
 echo "tests: $passed passed, $failed failed"
