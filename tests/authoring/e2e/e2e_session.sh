@@ -20,9 +20,9 @@ fail() {
   exit 1
 }
 
-# wait_for_title TITLE [SECONDS]: waits up to SECONDS (20) for a window titled
-# TITLE; fails at once when the program has ended meanwhile. Windows that come
-# and go meanwhile may make a single search fail, hence the repeats.
+# wait_for_title TITLE [SECONDS]: waits up to SECONDS (20) for a window
+# titled TITLE, and gives up at once when the program has ended meanwhile.
+# Windows that come and go may make a single search fail, hence the repeats.
 wait_for_title() {
   for _ in $(seq $((${2:-20} * 5))); do
     xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
