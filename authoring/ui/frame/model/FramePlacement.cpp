@@ -13,7 +13,7 @@ int RestoredLength(int available, int minimum) {
 
 ScreenRect RestoredFrameRect(const ScreenRect& workArea) {
   const int width = RestoredLength(workArea.width, kRestoredMinimumWidth);
-  const int height = RestoredLength(workArea.height, kRestoredMinimumHeight);
+  const int height = RestoredLength(workArea.height, kRestoredConvertorHeight);
   return {workArea.x + (workArea.width - width) / 2, workArea.y + (workArea.height - height) / 2,
           width, height};
 }

@@ -17,12 +17,18 @@ struct ScreenRect {
   bool operator==(const ScreenRect&) const = default;
 };
 
-// The smallest restored frame: the tree beside the editor pane's groups.
+// The smallest usable frame: the tree beside the editor pane's groups. A
+// size the user gave the frame is kept from this size on.
 constexpr int kRestoredMinimumWidth = 800;
 constexpr int kRestoredMinimumHeight = 560;
+// The restored frame is at least this tall where the work area has the
+// room: the convertor's groups above a few rows of its song list, which
+// shrinks first.
+constexpr int kRestoredConvertorHeight = 690;
 
 // The restored frame in `workArea`: three quarters of each side, at least
-// the minimum, at most the work area, centred in it.
+// the minimum width and the convertor's height, at most the work area,
+// centred in it.
 ScreenRect RestoredFrameRect(const ScreenRect& workArea);
 
 // Where the frame goes when it leaves the maximised state for `given`:

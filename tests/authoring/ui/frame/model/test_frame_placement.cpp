@@ -25,13 +25,15 @@ void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<PlacementCase> kCases = {
     {"FullHdTakesThreeQuartersCentred", {0, 0, 1920, 1080}, {240, 135, 1440, 810}},
-    {"LaptopTakesThreeQuartersCentred", {0, 0, 1366, 768}, {171, 96, 1024, 576}},
+    {"LaptopTakesThreeQuartersOfItsWidthAndTheConvertorsHeightCentred",
+     {0, 0, 1366, 768},
+     {171, 39, 1024, 690}},
     {"ScreenOfTheMinimumSizeIsFilledByIt", {0, 0, 800, 560}, {0, 0, 800, 560}},
-    {"SmallScreenStillGetsTheMinimum", {0, 0, 1024, 600}, {112, 20, 800, 560}},
+    {"SmallScreenGetsTheMinimumWidthAndItsWholeHeight", {0, 0, 1024, 600}, {112, 0, 800, 600}},
     {"ScreenBelowTheMinimumIsFilled", {0, 0, 640, 480}, {0, 0, 640, 480}},
-    {"PanelAtTheTopMovesTheFrameDownAndTheMinimumHeightHolds",
+    {"PanelAtTheTopMovesTheFrameDownAndTheConvertorsHeightHolds",
      {0, 27, 1366, 741},
-     {171, 117, 1024, 560}},
+     {171, 52, 1024, 690}},
     {"SecondMonitorKeepsItsOrigin", {1920, 0, 1280, 1024}, {2080, 128, 960, 768}},
 };
 
@@ -57,7 +59,7 @@ struct RestoreCase {
 void PrintTo(const RestoreCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr ScreenRect kLaptop = {0, 0, 1366, 768};
-constexpr ScreenRect kLaptopRestored = {171, 96, 1024, 576};
+constexpr ScreenRect kLaptopRestored = {171, 39, 1024, 690};
 
 const std::vector<RestoreCase> kRestoreCases = {
     {"StartSizeOfTheWholeWorkAreaTakesTheRestoredPlace", kLaptop, kLaptopRestored},
