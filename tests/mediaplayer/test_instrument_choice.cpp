@@ -10,7 +10,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <vector>
 
 #include "Collections.h"
 #include "InstrumentChoice.h"

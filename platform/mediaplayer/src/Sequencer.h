@@ -2,10 +2,11 @@
 // their frames, the channels' programs, bank selects, volumes, pans and
 // performance controls kept, and a seek that releases what sounds and chases
 // those to the new position. As in MIDI, a bank select waits for the
-// channel's next program change: the instrument is chosen there only. At the song's end every note
-// is released and the sound plays on until the last voice has faded (at most kMaxTailFrames). The
-// engine renders kLookaheadFrames ahead of the samples given out, for the limiter that keeps them
-// below full scale. Used by one thread at a time.
+// channel's next program change, where the instrument is chosen. At the
+// song's end every note is released and the sound plays on until the last
+// voice has faded (at most kMaxTailFrames). The engine renders
+// kLookaheadFrames ahead of the samples given out, for the limiter that keeps
+// them below full scale. Used by one thread at a time.
 #ifndef MELPLAYER_SEQUENCER_H
 #define MELPLAYER_SEQUENCER_H
 
