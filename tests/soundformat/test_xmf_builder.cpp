@@ -19,7 +19,9 @@
 #include "sonakit/cDls.h"
 #include "sonakit/cDlsDec.h"
 #include "sonakit/cDlsInst.h"
+#include "sonakit/cDlsOpt.h"
 #include "sonakit/cError.h"
+#include "sonakit/cMidiDec.h"
 #include "sonakit/cMidiToBtnk.h"
 #include "sonakit/cMidiToMidi.h"
 #include "sonakit/cMidiToSpm.h"
@@ -714,6 +716,100 @@ TEST(XmfBuilderContentDescription, DescribesFoundAndMissingInstruments) {
   // All found: 9 + N + the kilobyte widths.
   EXPECT_EQ(cases[0].expected.size(), 9 + 1 + kbBytes.size());
 }
+
+// A channel is looked up at the bank it plays: the first bank select values
+// it sends, and bank 0/0, the MIDI default, for a value it never sends. Its
+// status agrees with the optimiser's choice: a found channel is one whose
+// instrument the optimiser keeps, a missing one leaves it nothing to keep.
+struct BankLookupCase {
+  const char* name;
+  u8 pianoMsb, pianoLsb;  // where the collection's piano (program 0) stands
+  Bytes bankSelects;      // channel 0's, before its program change
+  u8 program;
+  bool found;
+};
+void PrintTo(const BankLookupCase& c, std::ostream* os) { *os << c.name; }
+
+// The fixture with its piano moved to the case's bank and its kit out of
+// the way at program 99, so that only the piano can be found.
+Bytes collectionWithPianoAt(const BankLookupCase& c) {
+  CollectionPtr root = decodeDls(collection());
+  if (root == nullptr || !cDls_SetMidiLocale(root.get(), 0, c.pianoMsb, c.pianoLsb, 0, 0) ||
+      !cDls_SetMidiLocale(root.get(), 1, 0, 0, 99, 1)) {
+    return {};
+  }
+  return writeCollection(root.get());
+}
+
+// Channel 0 sends its bank selects and program change and plays one note.
+Bytes bankLookupSong(const BankLookupCase& c) {
+  Bytes track = c.bankSelects;
+  track.insert(track.end(), {0x00, 0xC0, c.program, 0x00, 0x90, 0x3C, 0x60, 0x10, 0x80, 0x3C, 0x00,
+                             0x00, 0xFF, 0x2F, 0x00});
+  return midi_test::file(0, 96, {track});
+}
+
+// Whether the content description finds channel 0, the song's only channel
+// with notes: the layout says "all found" or "none found".
+testing::AssertionResult describedAsFound(const Bytes& dls, const Bytes& midi, bool& found) {
+  cXmfBldParamXmf2 p = plain2();
+  p.spMidi = 1;
+  p.addContentDescription = 1;
+  XmfPtr file = build2(dls, midi, p);
+  if (file == nullptr) return testing::AssertionFailure() << "the build failed";
+  const cXmfNode& root = file->roots[0];
+  const Bytes data =
+      itemData(findItem(root.children[root.childCount - 1], cXMF_FIELD_CONTENT_DESCRIPTION));
+  if (data.size() < 3 || (data[2] != 0x01 && data[2] != 0x02)) {
+    return testing::AssertionFailure() << "no description of one channel";
+  }
+  found = data[2] == 0x02;
+  return testing::AssertionSuccess();
+}
+
+// Whether the optimiser keeps the piano for the song.
+bool optimiserKeepsThePiano(const Bytes& dls, const Bytes& midi) {
+  CollectionPtr root = decodeDls(dls);
+  const SongPtr song(cMidiDec(midi.data(), u32(midi.size()), "lookup"));
+  if (root == nullptr || song == nullptr ||
+      !cDlsOpt_RemoveUselessInstrument(root.get(), song.get())) {
+    ADD_FAILURE() << "the optimisation failed";
+    return false;
+  }
+  u32 count = 0;
+  cDls_GetInsCount(root.get(), &count);
+  for (s32 i = 0; i < s32(count); ++i) {
+    u8 msb = 0, lsb = 0, program = 0, drums = 0;
+    cDls_GetMidiLocale(root.get(), i, &msb, &lsb, &program, &drums);
+    if (program == 0 && drums == 0) return true;
+  }
+  return false;
+}
+
+class XmfBuilderBankLookup : public testing::TestWithParam<BankLookupCase> {};
+
+TEST_P(XmfBuilderBankLookup, FindsTheChannelsTheOptimiserKeepsAnInstrumentFor) {
+  const BankLookupCase& c = GetParam();
+  const Bytes dls = collectionWithPianoAt(c);
+  ASSERT_FALSE(dls.empty());
+  const Bytes midi = bankLookupSong(c);
+  bool found = false;
+  ASSERT_TRUE(describedAsFound(dls, midi, found));
+  EXPECT_EQ(found, c.found) << "the description";
+  EXPECT_EQ(optimiserKeepsThePiano(dls, midi), c.found) << "the optimiser";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, XmfBuilderBankLookup,
+    testing::Values(
+        BankLookupCase{"NoBankSelectPlaysBankZero", 0, 0, {}, 0, true},
+        BankLookupCase{"NoBankSelectMissingProgram", 0, 0, {}, 5, false},
+        BankLookupCase{"NoBankSelectIsNotAnotherBank", 1, 0, {}, 0, false},
+        BankLookupCase{
+            "BothBankSelects", 1, 2, {0x00, 0xB0, 0x00, 0x01, 0x00, 0xB0, 0x20, 0x02}, 0, true},
+        BankLookupCase{"AnMsbAloneIsOnLsbZero", 1, 0, {0x00, 0xB0, 0x00, 0x01}, 0, true},
+        BankLookupCase{"AnLsbAloneIsOnMsbZero", 0, 2, {0x00, 0xB0, 0x20, 0x02}, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Failures ----------------------------------------------------------------------
 

@@ -73,17 +73,17 @@ Sequencer::Change Sequencer::TrackController(Channel& channel, uint8_t controlle
   const bool bendRange = BendRangeSelected(channel.parameterMsb, channel.parameterLsb);
   switch (controller) {
     case kBankMsb:
-      channel.selected.bankMsb = value;
+      channel.bankMsb = value;
       return Change::kNone;
     case kBankLsb:
-      channel.selected.bankLsb = value;
+      channel.bankLsb = value;
       return Change::kNone;
     case kVolume:
       channel.volume = value;
-      return Change::kSound;
+      return Change::kMix;
     case kPan:
       channel.pan = value;
-      return Change::kSound;
+      return Change::kMix;
     case kModWheel:
       controls.modWheel = value;
       return Change::kControls;
@@ -129,8 +129,8 @@ Sequencer::Change Sequencer::Track(const SongEvent& event) {
     case kController:
       return TrackController(channel, event.data1, event.data2);
     case kProgramChange:
-      channel.selected.program = event.data1;
-      return Change::kSound;
+      channel.selected = {channel.bankMsb, channel.bankLsb, event.data1};
+      return Change::kProgram;
     case kChannelPressure:
       channel.controls.channelPressure = event.data1;
       return Change::kControls;
@@ -142,10 +142,13 @@ Sequencer::Change Sequencer::Track(const SongEvent& event) {
   }
 }
 
-void Sequencer::SendChannel(int channel) {
+void Sequencer::SendProgram(int channel) {
   const EngineSound sound = ChooseSound(dlsInstruments_, channel, channels_[channel].selected);
   synth_.SetBank(channel, sound.bankCode);
   synth_.SetProgram(channel, sound.program);
+}
+
+void Sequencer::SendMix(int channel) {
   synth_.SetVolume(channel, EngineValue(channels_[channel].volume));
   synth_.SetPan(channel, EngineValue(channels_[channel].pan));
 }
@@ -167,8 +170,11 @@ void Sequencer::Apply(const SongEvent& event) {
     return;
   }
   switch (Track(event)) {
-    case Change::kSound:
-      SendChannel(channel);
+    case Change::kProgram:
+      SendProgram(channel);
+      break;
+    case Change::kMix:
+      SendMix(channel);
       break;
     case Change::kControls:
       SendControls(channel);
@@ -207,7 +213,8 @@ void Sequencer::Seek(uint64_t frame) {
     Track(song_.events[next_]);
   }
   for (int channel = 0; channel < synth::Synth::kChannelCount; ++channel) {
-    SendChannel(channel);
+    SendProgram(channel);
+    SendMix(channel);
     SendControls(channel);
   }
   released_ = false;

@@ -1,10 +1,12 @@
 // Plays a song into sample blocks: the song's events applied to the engine at
 // their frames, the channels' programs, bank selects, volumes, pans and
 // performance controls kept, and a seek that releases what sounds and chases
-// those to the new position. At the song's end every note is released and the
-// sound plays on until the last voice has faded (at most kMaxTailFrames).
-// The engine renders kLookaheadFrames ahead of the samples given out, for
-// the limiter that keeps them below full scale. Used by one thread at a time.
+// those to the new position. As in MIDI, a bank select waits for the
+// channel's next program change, where the instrument is chosen. At the
+// song's end every note is released and the sound plays on until the last
+// voice has faded (at most kMaxTailFrames). The engine renders
+// kLookaheadFrames ahead of the samples given out, for the limiter that keeps
+// them below full scale. Used by one thread at a time.
 #ifndef MELPLAYER_SEQUENCER_H
 #define MELPLAYER_SEQUENCER_H
 
@@ -46,7 +48,8 @@ class Sequencer {
  private:
   // What a MIDI channel holds.
   struct Channel {
-    ChannelProgram selected;
+    uint8_t bankMsb = 0, bankLsb = 0;  // sent, for the next program change
+    ChannelProgram selected;           // at the last program change
     uint8_t volume = 100;
     uint8_t pan = 64;
     synth::ChannelControls controls;
@@ -54,7 +57,7 @@ class Sequencer {
     uint8_t parameterMsb = 127, parameterLsb = 127;  // registered parameter selected
   };
   // What an event asks of the engine besides a note.
-  enum class Change { kNone, kSound, kControls, kNotesOff, kSoundOff };
+  enum class Change { kNone, kProgram, kMix, kControls, kNotesOff, kSoundOff };
 
   explicit Sequencer(Song song) : song_(std::move(song)) {}
   // Applies an event's channel state change and tells what it asks for.
@@ -62,7 +65,8 @@ class Sequencer {
   Change TrackController(Channel& channel, uint8_t controller, uint8_t value);
   void Apply(const SongEvent& event);
   void ApplyDueEvents();
-  void SendChannel(int channel);
+  void SendProgram(int channel);
+  void SendMix(int channel);
   void SendControls(int channel);
   void ReleaseAll();
   void Prime();

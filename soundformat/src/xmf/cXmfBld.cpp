@@ -511,7 +511,9 @@ struct Description {
 };
 
 // What the song does on each channel: whether it sounds a note and the first
-// program and bank select values it sets (kNone when none).
+// program (kNone when none) and bank select values it sets. A channel that
+// sends no bank select plays bank 0/0, the MIDI default, and is looked up
+// there.
 struct ChannelUse {
   bool noteOn[kChannels] = {};
   u8 program[kChannels];
@@ -524,6 +526,10 @@ struct ChannelUse {
     std::memset(bankMsb, kNone, sizeof bankMsb);
     for (u16 t = 0; t < song.header->trackCount; ++t) {
       for (u16 e = 0; song.tracks[t] != nullptr && e < song.counts[t]; ++e) Note(song.tracks[t][e]);
+    }
+    for (u8 channel = 0; channel < kChannels; ++channel) {
+      orMidiDefault(bankLsb[channel]);
+      orMidiDefault(bankMsb[channel]);
     }
   }
 
@@ -555,6 +561,9 @@ struct ChannelUse {
 
   static void firstOf(u8& slot, u8 value) {
     if (slot == kNone) slot = value;
+  }
+  static void orMidiDefault(u8& bank) {
+    if (bank == kNone) bank = 0;
   }
 };
 
