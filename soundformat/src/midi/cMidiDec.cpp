@@ -347,8 +347,11 @@ void noteFault(FaultNotes* notes, u16 track, u32 index, u32 deltaBytes, const Me
   if (found.kind != cMIDIDEC_FAULT_NONE) notes->first = found;
 }
 
+// Notes the fault of the event the reader stopped at, if it has one.
 void noteStop(FaultNotes* notes, u16 track, u32 index, u32 deltaBytes, const MessageParts& parts) {
-  if (notes != nullptr) notes->stop = faultOf(track, index, deltaBytes, parts, false);
+  if (notes == nullptr) return;
+  const cMidiDecFault found = faultOf(track, index, deltaBytes, parts, false);
+  if (found.kind != cMIDIDEC_FAULT_NONE) notes->stop = found;
 }
 
 // Where a reading stands: running status, the pack of the song's messages

@@ -498,21 +498,14 @@ struct DamagedSongCase {
 
 void PrintTo(const DamagedSongCase& c, std::ostream* out) { *out << c.name; }
 
-// A song of the tracks, each ended with End of Track: format 0 for one.
-Bytes SongOfTracks(const std::vector<Bytes>& tracks) {
-  const uint8_t format = tracks.size() > 1 ? 1 : 0;
-  Bytes smf{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, format, 0, uint8_t(tracks.size()), 0, 96};
-  for (Bytes events : tracks) {
-    fixtures::Append(events, {0, 0xFF, 0x2F, 0});
-    fixtures::Tag(smf, "MTrk");
-    fixtures::Be32(smf, uint32_t(events.size()));
-    fixtures::Append(smf, events);
-  }
-  return smf;
+// A song of the tracks, each ended with End of Track.
+Bytes EndedSong(std::vector<Bytes> tracks) {
+  for (Bytes& track : tracks) fixtures::Append(track, {0, 0xFF, 0x2F, 0});
+  return SongOfTracks(tracks);
 }
 
 Bytes SongOf(const DamagedSongCase& c) {
-  return c.secondTrack.empty() ? SongOfTracks({c.track}) : SongOfTracks({c.track, c.secondTrack});
+  return c.secondTrack.empty() ? EndedSong({c.track}) : EndedSong({c.track, c.secondTrack});
 }
 
 class XmfBuildDamagedSongs : public testing::TestWithParam<DamagedSongCase> {};
@@ -581,9 +574,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Four bytes are the most a length may take, and are taken.
 TEST(XmfBuild, MetaAndSystemExclusiveLengthsOfFourBytesAreAccepted) {
   Job job;
-  fixtures::WriteFile(job.smf, SongOfTracks({{0,   0xFF, 0x03, 0x80, 0x80, 0x80, 0x04, 'S',  'o',
-                                              'n', 'g',  0,    0xF0, 0x80, 0x80, 0x80, 0x01, 0xF7,
-                                              0,   0x90, 60,   100,  96,   0x80, 60,   0}}));
+  fixtures::WriteFile(
+      job.smf, EndedSong({{0,    0xFF, 0x03, 0x80, 0x80, 0x80, 0x04, 'S', 'o', 'n', 'g',  0,  0xF0,
+                           0x80, 0x80, 0x80, 0x01, 0xF7, 0,    0x90, 60,  100, 96,  0x80, 60, 0}}));
   EXPECT_TRUE(BuildXmf(job.Request()));
   EXPECT_TRUE(Extract(job.folder, job.output).done);
 }
