@@ -75,6 +75,8 @@ cMidiDecFault faultOf(const cMidiDecEvent& event) {
   if (event.deltaBytes > cMIDIDEC_LONGEST_QUANTITY) {
     fault.kind = cMIDIDEC_FAULT_LONG_DELTA;
     fault.quantityBytes = event.deltaBytes;
+  } else if (event.carriedStatus) {
+    fault.kind = cMIDIDEC_FAULT_CARRIED_STATUS;
   } else if (lengthBytes > cMIDIDEC_LONGEST_QUANTITY) {
     fault.kind = cMIDIDEC_FAULT_LONG_LENGTH;
     fault.quantityBytes = lengthBytes;

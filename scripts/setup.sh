@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev tzdata locales
   libwxgtk3.2-dev libasound2-dev libmimalloc-dev xvfb xauth xdotool x11-apps netpbm
   openbox x11-utils libx11-dev
-  libinstpatch-dev gigtools midicsv sox sndfile-programs python3
+  libinstpatch-dev gigtools midicsv sox sndfile-programs python3 python3-mido
   # Mesa's GL drivers, as on the users' desktops: the toolkit loads them
   # unless the program turns its GL off.
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0

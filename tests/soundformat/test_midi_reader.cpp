@@ -49,6 +49,7 @@ struct AcceptCase {
   std::string name;
   Bytes image;
   Song expected;
+  u8 fault = cMIDIDEC_FAULT_NONE;  // the kind of fault a strict reader finds
 };
 
 void PrintTo(const AcceptCase& c, std::ostream* out) { *out << c.name; }
@@ -102,7 +103,8 @@ std::vector<AcceptCase> acceptCases() {
        {0, 96, {{{0, {0xFF, 0x2F, 0x00}}, {0, {0x90, 0x3C, 0x40}}}}}},
       {"RunningStatusCarriesIntoTheNextTrack",
        file(2, 120, {{0x00, 0x92, 0x3C, 0x40}, {0x00, 0x3C, 0x00}}),
-       {2, 120, {{{0, {0x92, 0x3C, 0x40}}}, {{0, {0x92, 0x3C, 0x00}}}}}},
+       {2, 120, {{{0, {0x92, 0x3C, 0x40}}}, {{0, {0x92, 0x3C, 0x00}}}}},
+       cMIDIDEC_FAULT_CARRIED_STATUS},
       {"FormatOneWithAnEmptyTrack",
        file(1, 480, {endOfTrack, {}, endOfTrack}),
        {1, 480, {{{0, {0xFF, 0x2F, 0x00}}}, {}, {{0, {0xFF, 0x2F, 0x00}}}}}},
@@ -160,7 +162,7 @@ TEST_P(AcceptedFiles, ReadingThatNotesFaultsStoresTheSameSong) {
       cMidiDec_NotingFault(c.image.data(), static_cast<uint32_t>(c.image.size()), nullptr, &fault));
   ASSERT_NE(song, nullptr) << std::hex << cError_GetLastError();
   EXPECT_EQ(toPlain(*song), c.expected);
-  EXPECT_EQ(fault.kind, cMIDIDEC_FAULT_NONE);
+  EXPECT_EQ(fault.kind, c.fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, AcceptedFiles, ::testing::ValuesIn(acceptCases()),
@@ -334,6 +336,26 @@ std::vector<FaultCase> faultCases() {
       {"FiveByteSystemExclusiveLength",
        file(0, 96, {{0x00, 0xF0, 0x80, 0x80, 0x80, 0x80, 0x01, 0xF7, 0x00, 0xFF, 0x2F, 0x00}}),
        {cMIDIDEC_FAULT_LONG_LENGTH, 0, 0, 0xF0, 0, 5}},
+      {"FourByteMetaLengthIsTheLongestAllowed",
+       file(0, 96, {{0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x02, 'h', 'i', 0x00, 0xFF, 0x2F, 0x00}}),
+       none},
+      {"FourByteSystemExclusiveLengthIsTheLongestAllowed",
+       file(0, 96, {{0x00, 0xF0, 0x80, 0x80, 0x80, 0x01, 0xF7, 0x00, 0xFF, 0x2F, 0x00}}), none},
+      {"RunningStatusCarriedIntoTheNextTrack",
+       file(1, 96, {{0x00, 0x92, 60, 100}, {0x00, 60, 0x00, 0x00, 0xFF, 0x2F, 0x00}}),
+       {cMIDIDEC_FAULT_CARRIED_STATUS, 1, 0, 0x92, 0, 0}},
+      // Meta events give no running status: the track has none of its own.
+      {"RunningStatusCarriedPastTheMetaEventsOfTheNextTrack",
+       file(1, 96, {{0x00, 0x92, 60, 100}, {0x00, 0xFF, 0x03, 0x00, 0x00, 60, 0x00}}),
+       {cMIDIDEC_FAULT_CARRIED_STATUS, 1, 1, 0x92, 0, 0}},
+      {"SystemExclusiveStatusCarriedIntoTheNextTrack",
+       file(1, 96, {{0x00, 0xF0, 0x01, 0xF7}, {0x00, 0x01, 0xF7}}),
+       {cMIDIDEC_FAULT_CARRIED_STATUS, 1, 0, 0xF0, 0, 0}},
+      {"RunningStatusAfterTheTracksOwnStatusIsNoFault",
+       file(1, 96, {{0x00, 0x92, 60, 100}, {0x00, 0x93, 60, 100, 0x00, 60, 0x00}}), none},
+      {"TheCarriedStatusComesBeforeADataByteOfItsEvent",
+       file(1, 96, {{0x00, 0x92, 60, 100}, {0x00, 61, 0xE0}}),
+       {cMIDIDEC_FAULT_CARRIED_STATUS, 1, 0, 0x92, 0, 0}},
       {"TheDeltaComesBeforeTheMessageOfItsEvent",
        [&] {
          Bytes track = fiveByteDelta;
@@ -370,6 +392,63 @@ TEST_P(NotedFaults, AreTheFirstEventAStrictReaderRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(Reader, NotedFaults, ::testing::ValuesIn(faultCases()),
                          [](const auto& info) { return info.param.name; });
+
+// Images refused at an event whose delta or length takes more than four
+// bytes, a length whose lost top bits leave more than the image holds: the
+// record names that event, which a strict reader refuses for its length
+// alone. Other refusals leave the record clear.
+std::vector<FaultCase> refusedFaultCases() {
+  return {
+      {"FiveByteMetaLengthWithItsTopBitsSet",
+       file(0, 96, {{0x00, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 'h', 'i'}}),
+       {cMIDIDEC_FAULT_LONG_LENGTH, 0, 0, 0xFF, 0, 5}},
+      {"FiveByteSystemExclusiveLengthWithItsTopBitsSet",
+       file(0, 96, {{0x00, 0x90, 60, 100, 0x00, 0xF0, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 0xF7}}),
+       {cMIDIDEC_FAULT_LONG_LENGTH, 0, 1, 0xF0, 0, 5}},
+      {"FiveByteDeltaOfAnEventCutByItsTrack",
+       file(0, 96, {{0x00, 0x90, 60, 100, 0x80, 0x80, 0x80, 0x80, 0x01, 0x90, 60}}),
+       {cMIDIDEC_FAULT_LONG_DELTA, 0, 1, 0x90, 0, 5}},
+      {"FourByteLengthBeyondTheImage",
+       file(0, 96, {{0x00, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0x7F, 'h', 'i'}}),
+       {}},
+      {"AnEarlierFaultOfARefusedImage", file(0, 96, {{0x00, 0x90, 60, 0xC8, 0x00, 0x90, 60}}), {}},
+  };
+}
+
+class NotedRefusals : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(NotedRefusals, NameTheEventWhoseQuantityIsTooLong) {
+  const FaultCase& c = GetParam();
+  cError_SetError(0);
+  cMidiDecFault fault{cMIDIDEC_FAULT_DATA_BYTE, 7, 7, 0x90, 0xAA, 9};
+  EXPECT_EQ(
+      cMidiDec_NotingFault(c.image.data(), static_cast<uint32_t>(c.image.size()), nullptr, &fault),
+      nullptr);
+  EXPECT_EQ(cError_GetLastError(), decError(cMIDIDEC_KIND_BAD_DATA));
+  EXPECT_EQ(fault.kind, c.expected.kind);
+  EXPECT_EQ(fault.track, c.expected.track);
+  EXPECT_EQ(fault.index, c.expected.index);
+  EXPECT_EQ(fault.status, c.expected.status);
+  EXPECT_EQ(fault.dataByte, c.expected.dataByte);
+  EXPECT_EQ(fault.quantityBytes, c.expected.quantityBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, NotedRefusals, ::testing::ValuesIn(refusedFaultCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// The walk says which events take their status from a track before: running
+// status that a track uses before a status byte of its own.
+TEST(Walk, TellsWhichEventsCarryTheStatusOfATrackBefore) {
+  const Bytes image = file(1, 96,
+                           {{0x00, 0x92, 60, 100, 0x00, 60, 0},
+                            {0x00, 0xFF, 0x03, 0x00, 0x00, 61, 0, 0x00, 0x93, 60, 1, 0x00, 62, 0}});
+  std::vector<int> carried;
+  const auto visit = [](void* context, const cMidiDecEvent* event) {
+    static_cast<std::vector<int>*>(context)->push_back(event->carriedStatus);
+  };
+  ASSERT_TRUE(cMidiDec_Walk(image.data(), static_cast<uint32_t>(image.size()), visit, &carried));
+  EXPECT_EQ(carried, (std::vector<int>{0, 0, 0, 1, 0, 0}));
+}
 
 // The walk hands over how many bytes each delta takes, so that its visitors
 // can find a long one.

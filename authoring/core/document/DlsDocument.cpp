@@ -181,7 +181,7 @@ DlsDocument::Collection DlsDocument::ReadCollection(const wxString& path, bool* 
     if (strict) return strict;
     return Checked(ReadCollectionFileOrThrow(ToKx(path), true));
   } catch (const kxException&) {
-    ThrowFileError(_("The %s could not be opened.\n") + ReadFailureReason(path), path);
+    throw kxException(KX_FILE_ERROR, "%s", ToUtf8(OpenFailureMessage(path)).c_str());
   }
 }
 

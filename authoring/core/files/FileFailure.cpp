@@ -42,6 +42,10 @@ wxString ReadFailureReason(const wxString& path) {
   return _("It could not be read.");
 }
 
+wxString OpenFailureMessage(const wxString& path) {
+  return wxString::Format(_("The %s could not be opened.\n"), path) + ReadFailureReason(path);
+}
+
 wxString WriteFailureReason(int error, const wxString& path) {
   switch (error) {
     case EACCES:

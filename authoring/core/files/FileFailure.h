@@ -9,6 +9,9 @@
 // a folder, pipe, device or socket, missing, not readable; a general reason
 // otherwise.
 wxString ReadFailureReason(const wxString& path);
+// The message for a file at `path` that could not be opened for reading:
+// its name, then on a line of its own why (ReadFailureReason).
+wxString OpenFailureMessage(const wxString& path);
 // Why a write to `path` failed, from the system's error number (errno) of the
 // failure and what is at `path`: no permission (a write-protected file or a
 // place the user may not write in), disk full, read-only disk, file too

@@ -16,6 +16,9 @@ std::optional<SongFault> FaultOf(const cMidiDecFault& fault) {
     case cMIDIDEC_FAULT_LONG_LENGTH:
       kind = SongFault::Kind::LongLength;
       break;
+    case cMIDIDEC_FAULT_CARRIED_STATUS:
+      kind = SongFault::Kind::CarriedStatus;
+      break;
     default:
       return std::nullopt;
   }

@@ -16,9 +16,11 @@
 // the rest of the track differently, or not at all. A delta time, or the
 // length of a system-exclusive or meta event, longer than four bytes: the
 // library keeps its low 32 bits, players skip the song's notes or wait for
-// weeks.
+// weeks. Running status in a track before the track gives a status byte of
+// its own: the library takes the status of the track before, a strict
+// reader refuses the track.
 struct SongFault {
-  enum class Kind { DataByte, LongDelta, LongLength };
+  enum class Kind { DataByte, LongDelta, LongLength, CarriedStatus };
   Kind kind;
   u32 track;  // counted from 1
   u32 event;  // counted from 1 within its track
@@ -28,8 +30,10 @@ struct SongFault {
 };
 
 // A song as the library's reader reads it, with its first fault noted in
-// the same reading: none when it has none or cannot be decoded at all (its
-// readers then refuse it with their own message).
+// the same reading: none when it has none. A song the reader refuses has
+// the fault of the event it stopped at when that is a delta or length
+// longer than four bytes, and none otherwise (its readers then refuse it
+// with their own message).
 struct CheckedSong {
   LibraryPtr<cMidiSong> song;  // null when the reader refuses the image
   std::optional<SongFault> fault;

@@ -9,9 +9,13 @@
 #include <sonakit/cError.h>
 #include <sonakit/cMidiDec.h>
 #include <sonakit/cXmfBld.h>
+#include <wx/filename.h>
 #include <wx/translation.h>
 
+#include <cerrno>
+
 #include "files/ByteImage.h"
+#include "files/FileFailure.h"
 #include "files/WholeFile.h"
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
@@ -60,9 +64,12 @@ kxException Failure(int32 status, const char* message) {
   return kxException(status, "%s", ToUtf8(wxGetTranslation(ToWx(message))).c_str());
 }
 
+// Anything at all is at `path`: what is no file is refused when it is read.
+bool IsThere(const kxString& path) { return wxFileName::Exists(ToWx(path)); }
+
 void CheckInputs(const XmfConversionRequest& request) {
-  if (!kxFile::Exists(request.smfPath)) throw Failure(KX_LOAD_FAILED, "SMF File not found");
-  if (!request.dlsPath.IsEmpty() && !kxFile::Exists(request.dlsPath)) {
+  if (!IsThere(request.smfPath)) throw Failure(KX_LOAD_FAILED, "SMF File not found");
+  if (!request.dlsPath.IsEmpty() && !IsThere(request.dlsPath)) {
     throw Failure(KX_LOAD_FAILED, "DLS File not found");
   }
   if (kxFile::Exists(request.outputPath) && !kxFile::Access(request.outputPath, kxFile::write)) {
@@ -70,12 +77,17 @@ void CheckInputs(const XmfConversionRequest& request) {
   }
 }
 
-// A song that cannot be read is left empty: the builder refuses it with its
-// own message.
-ByteImage ReadSong(const XmfConversionRequest& request) {
-  ByteImage smf;
-  ReadWholeFile(request.smfPath, smf);
-  return smf;
+// The bytes of an input file; empty when the file is empty or cannot be
+// read whole. One that cannot be opened (a folder, a pipe, a device, a
+// socket, a file the user may not read) is refused in the words of Open.
+ByteImage ReadInput(const kxString& path) {
+  ByteImage image;
+  try {
+    ReadWholeFileOrThrow(path, image);
+  } catch (const kxException&) {
+    throw kxException(KX_FILE_ERROR, "%s", ToUtf8(OpenFailureMessage(ToWx(path))).c_str());
+  }
+  return image;
 }
 
 // What the song's fault is, in the words of the refusal.
@@ -99,6 +111,11 @@ wxString FaultText(const SongFault& fault) {
                                     : "event %u of track %u is a system exclusive event whose "
                                       "length takes %u bytes (a MIDI file allows 4 at most)")),
           fault.event, fault.track, fault.quantityBytes);
+    case SongFault::Kind::CarriedStatus:
+      return wxString::Format(
+          wxGetTranslation(ToWx("event %u of track %u takes its status byte from the track "
+                                "before (running status does not carry over between tracks)")),
+          fault.event, fault.track);
   }
   return wxString();
 }
@@ -116,10 +133,8 @@ void RefuseDamagedSong(const XmfConversionRequest& request, const std::optional<
 // the builder would silently leave it out.
 ByteImage ReadCollection(const XmfConversionRequest& request) {
   if (request.dlsPath.IsEmpty()) return ByteImage();
-  ByteImage dls;
-  if (!ReadWholeFile(request.dlsPath, dls) || dls.IsEmpty()) {
-    throw Failure(KX_FILE_ERROR, "Wrong DLS File");
-  }
+  ByteImage dls = ReadInput(request.dlsPath);
+  if (dls.IsEmpty()) throw Failure(KX_FILE_ERROR, "Wrong DLS File");
   return dls;
 }
 
@@ -218,7 +233,9 @@ LibraryPtr<cXmfFile> BuildModel(const XmfBuilder<Params>& builder,
 // them; null when the user stopped at a Tesk 4.4 question. The input images
 // are released on return.
 LibraryPtr<cXmfFile> BuildFromInputs(const XmfConversionRequest& request, XmfBuildNotes& notes) {
-  const ByteImage smf = ReadSong(request);
+  // A song that is empty or cannot be read whole is refused by the builder
+  // with its own message.
+  const ByteImage smf = ReadInput(request.smfPath);
   // The song is read once: checked here, then used by the optimiser and
   // handed to the builder.
   CheckedSong checked = ReadCheckedSong(smf.Data(), smf.Size());
@@ -263,16 +280,25 @@ bool BuildXmf(const XmfConversionRequest& request, XmfBuildNotes* notes) {
   LibraryPtr<cXmfFile> model = BuildFromInputs(request, noted);
   if (model == nullptr) return false;
   // The file is written from the model's nodes in order; the model refers
-  // to the images read for it.
+  // to the images read for it. A failed write leaves its reason in errno.
   bool serialised = true;
+  errno = 0;
   const bool written =
       WriteFileInPieces(request.outputPath, [&](cWriteFunction write, void* context) {
         FileWrite file{write, context};
         serialised = cXmf_WriteFile(model.get(), ToFile, &file) != 0 || file.refused;
         return serialised && !file.refused;
       });
-  if (!serialised) return false;
-  if (!written) throw Failure(KX_FILE_ERROR, "XMF File could not be written");
+  const int error = errno;
+  // The model's only refusal: its file would not fit the 32-bit sizes.
+  if (!serialised) throw Failure(KX_ERROR, "The XMF file would be 4 GB or larger.");
+  if (!written) {
+    const wxString path = ToWx(request.outputPath);
+    throw kxException(KX_FILE_ERROR, "%s",
+                      ToUtf8(wxGetTranslation(ToWx("XMF File could not be written.")) + "\n" +
+                             WriteFailureReason(error, path))
+                          .c_str());
+  }
   if (notes != nullptr) *notes = noted;
   return true;
 }

@@ -25,11 +25,13 @@ struct XmfBuildNotes {
 
 // True when the XMF file was written; `notes` (when given) then says what
 // the user should know of it. False, with nothing written, when the user
-// answered No to a Tesk 4.4 question or the built XMF could not be
-// serialised. Every other failure throws kxException with a message for the
-// user (missing inputs, a song that strict readers refuse, a write-protected
-// or unwritable output, a DLS that cannot be read, optimised or
-// re-serialised, a failed build); the output file then stays as it was.
+// answered No to a Tesk 4.4 question: the conversion was cancelled. Every
+// failure throws kxException with a message for the user (missing inputs,
+// an input that is no file or cannot be opened, in the words of Open, a
+// song that strict readers refuse, a write-protected output, a DLS that
+// cannot be read, optimised or re-serialised, a failed build, a model that
+// cannot be serialised, a write that fails, with the system's reason, as
+// Save gives it); the output file then stays as it was.
 bool BuildXmf(const XmfConversionRequest& request, XmfBuildNotes* notes = nullptr);
 
 // The notes in words for the convertor's log, translated; empty for none.

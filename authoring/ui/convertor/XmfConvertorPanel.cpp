@@ -100,7 +100,9 @@ XmfConvertorPanel::XmfConvertorPanel(wxWindow* parent, const ViewContext& contex
   ApplyTitleChoice();
   ClearFiles();
   if (IsShown()) CreatePlayer();
-  AddDlsFile(wxFileName(SampleCollectionPath()));
+  // The sample collection is offered when it was installed.
+  const wxFileName sample(SampleCollectionPath());
+  if (sample.FileExists()) AddDlsFile(sample);
 }
 
 XmfConvertorPanel::~XmfConvertorPanel() {

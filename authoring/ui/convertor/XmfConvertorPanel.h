@@ -74,12 +74,14 @@ class XmfConvertorPanel : public wxPanel, private XmfPlayerOwner {
   // The player exists only while the panel is shown: hiding stops playback.
   bool Show(bool show = true) override;
 
-  // Appends a DLS file that exists and is not listed yet (paths compared
-  // regardless of case); anything else changes nothing.
+  // Appends a DLS file that is not listed yet (paths compared regardless of
+  // case); one listed already changes nothing. A name that is no file (a
+  // folder, pipe, device or socket, or nothing) is refused with a line in
+  // the log that says what it is.
   void AddDlsFile(const wxFileName& file);
   // Adds a Standard MIDI File (".smf", ".mid", ".midi") or an XMF file
-  // (".xmf", ".mxmf") that exists to the file list; another extension is
-  // refused with a line in the log.
+  // (".xmf", ".mxmf") to the file list; another extension, or a name that is
+  // no file, is refused with a line in the log.
   void AddFiles(const wxFileName& file);
 
   // The player's position report: display and slider follow it, unless the
@@ -142,6 +144,8 @@ class XmfConvertorPanel : public wxPanel, private XmfPlayerOwner {
   void OnAddDls(wxCommandEvent& event);
   void OnRemoveDls(wxCommandEvent& event);
   void OnClearDls(wxCommandEvent& event);
+  // True when `file` is a file; otherwise logs why it is not listed.
+  bool IsFileToList(const wxFileName& file);
   void AddSmfRow(const wxFileName& file, long row);
   void AddFileRow(const wxFileName& file, long row);
   void RedrawFileList();

@@ -26,6 +26,12 @@ namespace {
 
 constexpr const char* kCommentKey = "/Project/XmfComment";
 
+// A message of several lines as one line of the log.
+wxString OneLine(wxString text) {
+  text.Replace("\n", " ");
+  return text;
+}
+
 void ShowLoadError(const wxString& message) {
   CurrentPrompts().MessageBox(message, _("Load Error"), wxOK | wxICON_ERROR);
 }
@@ -89,10 +95,11 @@ void XmfConvertorPanel::ConvertRow(long row, const wxString& dlsPath) {
       m_fileList->SetColumnWidth(kXmfCopyright, wxLIST_AUTOSIZE_USEHEADER);
       RedrawFileList();
     } else {
-      m_log.Write(_("   Error\n"), ConvertorLog::FailureColour());
+      m_log.Write(_("   Cancelled : no file was written\n"));
     }
   } catch (const kxException& failure) {
-    m_log.Write(_("   Error") + " : " + ToWx(failure.what()) + "\n", ConvertorLog::FailureColour());
+    m_log.Write(_("   Error") + " : " + OneLine(ToWx(failure.what())) + "\n",
+                ConvertorLog::FailureColour());
   }
   m_log.ScrollToEnd();
 }

@@ -3,6 +3,7 @@
 
 #include "convertor/XmfConvertorPanel.h"
 #include "convertor/model/ConvertorRules.h"
+#include "files/FileFailure.h"
 #include "hub/Prompts.h"
 #include "hub/TextCrossing.h"
 #include "xmf/XmfExtraction.h"
@@ -31,7 +32,17 @@ void XmfConvertorPanel::OnAddFiles(wxCommandEvent&) {
   m_fileList->SetFocus();
 }
 
+bool XmfConvertorPanel::IsFileToList(const wxFileName& file) {
+  if (file.FileExists()) return true;
+  m_log.Write(wxString::Format(_("Could not add %s: %s\n"), file.GetFullPath(),
+                               ReadFailureReason(file.GetFullPath())),
+              ConvertorLog::FailureColour());
+  m_log.ScrollToEnd();
+  return false;
+}
+
 void XmfConvertorPanel::AddFiles(const wxFileName& file) {
+  if (!IsFileToList(file)) return;
   switch (ClassifyConvertorFile(file.GetExt())) {
     case ConvertorFileKind::Song:
       AddSmfRow(file, -1);
@@ -51,7 +62,6 @@ void XmfConvertorPanel::AddFiles(const wxFileName& file) {
 
 void XmfConvertorPanel::AddSmfRow(const wxFileName& file, long row) {
   if (row == -1) {
-    if (!file.FileExists()) return;
     row = m_fileList->InsertItem(m_fileList->GetItemCount(), file.GetFullName());
     m_entries.push_back(ConvertorFileItem{file, wxFileName()});
   } else {
@@ -64,7 +74,6 @@ void XmfConvertorPanel::AddSmfRow(const wxFileName& file, long row) {
 
 void XmfConvertorPanel::AddFileRow(const wxFileName& file, long row) {
   if (row == -1) {
-    if (!file.FileExists()) return;
     row = m_fileList->InsertItem(m_fileList->GetItemCount(), wxString());
     m_entries.push_back(ConvertorFileItem{wxFileName(), file});
   }
@@ -131,7 +140,7 @@ void XmfConvertorPanel::OnAddDls(wxCommandEvent&) {
 }
 
 void XmfConvertorPanel::AddDlsFile(const wxFileName& file) {
-  if (!file.FileExists()) return;
+  if (!IsFileToList(file)) return;
   const wxString path = file.GetFullPath();
   for (long row = 0; row < m_dlsList->GetItemCount(); ++row) {
     if (IsSameDlsPath(m_dlsList->GetItemText(row), path)) return;

@@ -285,7 +285,9 @@ void MainFrame::LoadStartupDocument() {
     path = SampleCollectionPath();
   }
   m_tree->OpenDls(path);
-  OfferToConvertor({wxFileName(path), true});
+  // The convertor would log a name it cannot list; the editor has said why
+  // it could not open it.
+  if (wxFileName::FileExists(path)) OfferToConvertor({wxFileName(path), true});
 }
 
 void MainFrame::OpenDlsFile(const wxString& path) {

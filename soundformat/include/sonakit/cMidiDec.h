@@ -29,7 +29,11 @@ enum {
   cMIDIDEC_FAULT_LONG_DELTA = 2,
   /* the length of a system-exclusive or meta event takes more than four
      bytes */
-  cMIDIDEC_FAULT_LONG_LENGTH = 3
+  cMIDIDEC_FAULT_LONG_LENGTH = 3,
+  /* running status in a track before any status byte of its own (meta
+     events give none): cMidiDec carries the status over from a track
+     before, stricter readers refuse the track */
+  cMIDIDEC_FAULT_CARRIED_STATUS = 4
 };
 
 /* The most bytes a variable-length quantity of a Standard MIDI File takes. */
@@ -47,7 +51,10 @@ typedef struct cMidiDecFault {
 } cMidiDecFault;
 
 /* cMidiDec, noting in `fault` (which may be NULL) the song's first fault
-   in the same reading; the record is cleared when the image is refused. */
+   in the same reading. When the image is refused, the record names the
+   event the reader stopped at if its delta or length takes more than four
+   bytes (FAULT_LONG_DELTA or FAULT_LONG_LENGTH: a strict reader refuses
+   the event for that alone), and is cleared otherwise. */
 SONAKIT_API cMidiSong* cMidiDec_NotingFault(const u8* image, u32 size, const char* name,
                                             cMidiDecFault* fault);
 
@@ -64,6 +71,7 @@ typedef struct cMidiDecEvent {
   u16 leadCount; /* 1 or 2 */
   const u8* rest;
   u32 restCount;
+  cBool carriedStatus; /* running status repeats a status of a track before */
 } cMidiDecEvent;
 
 typedef void (*cMidiDecVisitor)(void* context, const cMidiDecEvent* event);

@@ -75,25 +75,28 @@ struct MessageParts {
   u32 prefixCount;
   const u8* rest;
   u32 restCount;
-  u32 lengthBytes;  // of a length-prefixed message, the bytes its length takes
+  u32 lengthBytes;     // of a length-prefixed message, the bytes its length takes
+  bool carriedStatus;  // running status repeats a status of a track before
 };
 
 bool channelParts(TrackCursor* cursor, u8 status, MessageParts* parts) {
   const u32 dataBytes = status >= 0xC0 && status <= 0xDF ? 1 : 2;
-  *parts = {{status, 0}, 1, cursor->at, dataBytes, 0};
+  parts->prefix[0] = status;
+  parts->prefixCount = 1;
+  parts->rest = cursor->at;
+  parts->restCount = dataBytes;
   return cursor->Skip(dataBytes);
 }
 
-// The length quantity, as the file holds it, and the data it counts.
+// The length quantity, as the file holds it, and the data it counts. The
+// bytes the length takes are known also when its value is refused.
 bool lengthPrefixedParts(TrackCursor* cursor, MessageParts* parts) {
   parts->rest = cursor->at;
   u32 length = 0;
-  u32 lengthBytes = 0;
-  if (!cursor->VarLen(&length, &lengthBytes)) return false;
-  const uint64_t restCount = uint64_t{lengthBytes} + length;
+  if (!cursor->VarLen(&length, &parts->lengthBytes)) return false;
+  const uint64_t restCount = uint64_t{parts->lengthBytes} + length;
   if (parts->prefixCount + restCount > kMaxMessageBytes) return false;
   parts->restCount = static_cast<u32>(restCount);
-  parts->lengthBytes = lengthBytes;
   return length == 0 || cursor->Skip(length);
 }
 
@@ -214,10 +217,11 @@ struct StatusState {
   u8 previousStatus = 0;
   u8 savedKind = 0;
   u8 lastStatus = 0;
+  bool statusInTrack = false;  // the track being read has given a status of its own
 };
 
 // Reads one event's delta, and the bytes it takes, and finds its message;
-// false on bad data.
+// false on bad data, with what was found of the event before it.
 bool readEvent(TrackCursor* cursor, StatusState* state, u32* delta, u32* deltaBytes,
                MessageParts* parts) {
   if (!cursor->VarLen(delta, deltaBytes)) return false;
@@ -228,9 +232,13 @@ bool readEvent(TrackCursor* cursor, StatusState* state, u32* delta, u32* deltaBy
   if (kind == cMIDIDEC_OTHER) {
     kind = state->savedKind;
     status = state->lastStatus;
+    parts->carriedStatus = !state->statusInTrack;
   } else {
     if (!cursor->Byte(&status)) return false;
-    if (status != kMetaStatus) state->lastStatus = status;
+    if (status != kMetaStatus) {
+      state->lastStatus = status;
+      state->statusInTrack = true;
+    }
   }
   state->previousKind = kind;
   state->previousStatus = status;
@@ -266,16 +274,21 @@ bool openTrack(const u8** at, u32* remaining, TrackCursor* cursor) {
 
 // Reads the events of a track chunk in order and hands each to
 // `take(index, delta, deltaBytes, parts)`, until the chunk has fewer than two bytes
-// left. False with the error word set when an event cannot be read, when
-// the track holds more events than a count can, or when `take` fails.
-template <typename Take>
-bool walkTrack(TrackCursor* cursor, StatusState* state, Take&& take) {
+// left. False with the error word set when an event cannot be read (what
+// was found of it goes to `stop(index, deltaBytes, parts)`), when the track
+// holds more events than a count can, or when `take` fails.
+template <typename Take, typename Stop>
+bool walkTrack(TrackCursor* cursor, StatusState* state, Take&& take, Stop&& stop) {
+  state->statusInTrack = false;
   bool read = true;
   for (u32 index = 0; read && cursor->trackRemaining >= 2; ++index) {
     u32 delta = 0;
     u32 deltaBytes = 0;
     MessageParts parts{};
-    if (index >= kMaxEvents || !readEvent(cursor, state, &delta, &deltaBytes, &parts)) {
+    if (index >= kMaxEvents) {
+      read = failBadData();
+    } else if (!readEvent(cursor, state, &delta, &deltaBytes, &parts)) {
+      stop(index, deltaBytes, parts);
       read = failBadData();
     } else {
       read = take(index, delta, deltaBytes, parts);
@@ -298,35 +311,55 @@ bool faultyDataByte(const MessageParts& parts, u8* byte) {
   return false;
 }
 
-// The event's fault, the delta's before the message's; kind NONE for none.
-cMidiDecFault faultOf(u16 track, u32 index, u32 deltaBytes, const MessageParts& parts) {
+// The event's fault in the order of its bytes: delta, status, length, data;
+// kind NONE for none. Running status before a track's own first status
+// takes the status of a track before, as only this reader lets it. Of an event
+// that could not be read whole only a delta or length longer than four
+// bytes counts: its data may lie beyond the image.
+cMidiDecFault faultOf(u16 track, u32 index, u32 deltaBytes, const MessageParts& parts,
+                      bool wholeEvent) {
   cMidiDecFault fault{cMIDIDEC_FAULT_NONE, track, static_cast<u16>(index), parts.prefix[0], 0, 0};
   if (deltaBytes > cMIDIDEC_LONGEST_QUANTITY) {
     fault.kind = cMIDIDEC_FAULT_LONG_DELTA;
     fault.quantityBytes = deltaBytes;
+  } else if (wholeEvent && parts.carriedStatus) {
+    fault.kind = cMIDIDEC_FAULT_CARRIED_STATUS;
   } else if (parts.lengthBytes > cMIDIDEC_LONGEST_QUANTITY) {
     fault.kind = cMIDIDEC_FAULT_LONG_LENGTH;
     fault.quantityBytes = parts.lengthBytes;
-  } else if (faultyDataByte(parts, &fault.dataByte)) {
+  } else if (wholeEvent && faultyDataByte(parts, &fault.dataByte)) {
     fault.kind = cMIDIDEC_FAULT_DATA_BYTE;
   }
   return fault;
 }
 
+// The faults a reading notes: the song's first, and that of the event the
+// reader stopped at when it refused the image.
+struct FaultNotes {
+  cMidiDecFault first;
+  cMidiDecFault stop;
+};
+
 // Notes the event's fault as the song's first when none was noted before.
-void noteFault(cMidiDecFault* fault, u16 track, u32 index, u32 deltaBytes,
-               const MessageParts& parts) {
-  if (fault == nullptr || fault->kind != cMIDIDEC_FAULT_NONE) return;
-  const cMidiDecFault found = faultOf(track, index, deltaBytes, parts);
-  if (found.kind != cMIDIDEC_FAULT_NONE) *fault = found;
+void noteFault(FaultNotes* notes, u16 track, u32 index, u32 deltaBytes, const MessageParts& parts) {
+  if (notes == nullptr || notes->first.kind != cMIDIDEC_FAULT_NONE) return;
+  const cMidiDecFault found = faultOf(track, index, deltaBytes, parts, true);
+  if (found.kind != cMIDIDEC_FAULT_NONE) notes->first = found;
+}
+
+// Notes the fault of the event the reader stopped at, if it has one.
+void noteStop(FaultNotes* notes, u16 track, u32 index, u32 deltaBytes, const MessageParts& parts) {
+  if (notes == nullptr) return;
+  const cMidiDecFault found = faultOf(track, index, deltaBytes, parts, false);
+  if (found.kind != cMIDIDEC_FAULT_NONE) notes->stop = found;
 }
 
 // Where a reading stands: running status, the pack of the song's messages
-// and the fault record the caller asked for, if any.
+// and the fault notes the caller asked for, if any.
 struct Reading {
   StatusState state;
   cMemPack messages;
-  cMidiDecFault* fault;
+  FaultNotes* notes;
 };
 
 // Reads track chunk `t` into the events, their messages from the pack;
@@ -335,14 +368,18 @@ bool readTrack(TrackEvents* track, const u8** at, u32* remaining, u16 t, Reading
   TrackCursor cursor{};
   if (!openTrack(at, remaining, &cursor)) return false;
   if (!track->start(mostEvents(cursor))) return false;
-  const bool read = walkTrack(&cursor, &reading->state,
-                              [&](u32 index, u32 delta, u32 deltaBytes, const MessageParts& parts) {
-                                cMidiEvent* event = track->add();
-                                if (event == nullptr) return false;
-                                event->delta = delta;
-                                noteFault(reading->fault, t, index, deltaBytes, parts);
-                                return storeMessage(event, parts, &reading->messages) != 0;
-                              });
+  const bool read = walkTrack(
+      &cursor, &reading->state,
+      [&](u32 index, u32 delta, u32 deltaBytes, const MessageParts& parts) {
+        cMidiEvent* event = track->add();
+        if (event == nullptr) return false;
+        event->delta = delta;
+        noteFault(reading->notes, t, index, deltaBytes, parts);
+        return storeMessage(event, parts, &reading->messages) != 0;
+      },
+      [&](u32 index, u32 deltaBytes, const MessageParts& parts) {
+        noteStop(reading->notes, t, index, deltaBytes, parts);
+      });
   *at = cursor.at;
   *remaining = cursor.remaining;
   return read;
@@ -354,33 +391,36 @@ bool visitTrack(u16 track, const u8** at, u32* remaining, StatusState* state, cM
                 void* context) {
   TrackCursor cursor{};
   if (!openTrack(at, remaining, &cursor)) return false;
-  const bool read = walkTrack(&cursor, state,
-                              [&](u32 index, u32 delta, u32 deltaBytes, const MessageParts& parts) {
-                                if (visit == nullptr) return true;
-                                const cMidiDecEvent event = {track,
-                                                             static_cast<u16>(index),
-                                                             delta,
-                                                             deltaBytes,
-                                                             {parts.prefix[0], parts.prefix[1]},
-                                                             static_cast<u16>(parts.prefixCount),
-                                                             parts.rest,
-                                                             parts.restCount};
-                                visit(context, &event);
-                                return true;
-                              });
+  const bool read = walkTrack(
+      &cursor, state,
+      [&](u32 index, u32 delta, u32 deltaBytes, const MessageParts& parts) {
+        if (visit == nullptr) return true;
+        const cMidiDecEvent event = {track,
+                                     static_cast<u16>(index),
+                                     delta,
+                                     deltaBytes,
+                                     {parts.prefix[0], parts.prefix[1]},
+                                     static_cast<u16>(parts.prefixCount),
+                                     parts.rest,
+                                     parts.restCount,
+                                     parts.carriedStatus ? cBool{1} : cBool{0}};
+        visit(context, &event);
+        return true;
+      },
+      [](u32, u32, const MessageParts&) {});
   *at = cursor.at;
   *remaining = cursor.remaining;
   return read;
 }
 
 cMidiEvent** decodeTracks(const u8** cursor, u32* remaining, u16 trackCount, u16* counts,
-                          cMidiDecFault* fault) {
+                          FaultNotes* notes) {
   cMidiEvent** tracks = cMidi_NewEvents(trackCount);
   if (tracks == nullptr) {
     fail(cKIND_NO_MEMORY);
     return nullptr;
   }
-  Reading reading{{}, {}, fault};
+  Reading reading{{}, {}, notes};
   TrackEvents track;
   for (u16 t = 0; t < trackCount; ++t) {
     const bool read = readTrack(&track, cursor, remaining, t, &reading);
@@ -394,7 +434,7 @@ cMidiEvent** decodeTracks(const u8** cursor, u32* remaining, u16 trackCount, u16
   return tracks;
 }
 
-cMidiSong* decodeSong(const u8* image, u32 size, const char* name, cMidiDecFault* fault) {
+cMidiSong* decodeSong(const u8* image, u32 size, const char* name, FaultNotes* notes) {
   cMidiSong* song = cMidi_New();
   if (song == nullptr || (song->name = cMidi_NewName(name)) == nullptr) {
     fail(cKIND_NO_MEMORY);
@@ -409,7 +449,7 @@ cMidiSong* decodeSong(const u8* image, u32 size, const char* name, cMidiDecFault
     if (song->counts == nullptr) fail(cKIND_NO_MEMORY);
   }
   if (song->counts != nullptr) {
-    song->tracks = decodeTracks(&cursor, &remaining, song->header->trackCount, song->counts, fault);
+    song->tracks = decodeTracks(&cursor, &remaining, song->header->trackCount, song->counts, notes);
   }
   if (song->tracks == nullptr) {
     cMidi_Delete(song);
@@ -474,9 +514,9 @@ SONAKIT_API cMidiSong* cMidiDec(const u8* image, u32 size, const char* name) {
 
 SONAKIT_API cMidiSong* cMidiDec_NotingFault(const u8* image, u32 size, const char* name,
                                             cMidiDecFault* fault) {
-  cMidiDecFault found{};
-  cMidiSong* song = decodeSong(image, size, name, &found);
-  if (fault != nullptr) *fault = song != nullptr ? found : cMidiDecFault{};
+  FaultNotes notes{};
+  cMidiSong* song = decodeSong(image, size, name, &notes);
+  if (fault != nullptr) *fault = song != nullptr ? notes.first : notes.stop;
   return song;
 }
 

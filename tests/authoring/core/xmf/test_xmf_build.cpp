@@ -377,9 +377,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Inputs that are refused -----------------------------------------------
 
-// A FIFO stands for every name that is no file: it is refused without
-// waiting for a writer, as an unreadable file is.
-enum class Input { Good, Missing, Empty, Garbage, NoInstrument, Fifo };
+// A name that is no file (a FIFO, a folder) is refused without waiting for
+// a writer, in the words Open gives.
+enum class Input { Good, Missing, Empty, Garbage, NoInstrument, Fifo, Folder };
 
 struct RefusedInputCase {
   const char* name;
@@ -388,8 +388,16 @@ struct RefusedInputCase {
   bool optimizeDls;
   bool optimizeTesk;
   int32 status;
-  const char* message;
+  const char* message;  // {smf} and {dls} stand for the inputs' paths
 };
+
+std::string WithPaths(std::string message, const Job& job) {
+  for (const auto& [mark, path] : {std::pair{std::string("{smf}"), job.smf}, {"{dls}", job.dls}}) {
+    const size_t at = message.find(mark);
+    if (at != std::string::npos) message.replace(at, mark.size(), path);
+  }
+  return message;
+}
 
 void PrintTo(const RefusedInputCase& c, std::ostream* out) { *out << c.name; }
 
@@ -414,6 +422,10 @@ void Place(const std::string& path, Input input, const Bytes& good) {
       fs::remove(path);
       EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
       break;
+    case Input::Folder:
+      fs::remove(path);
+      fs::create_directory(path);
+      break;
   }
 }
 
@@ -433,56 +445,67 @@ TEST_P(XmfBuildRefusals, ThrowTheirMessageAndLeaveTheOldOutput) {
 
   const kxException failure = BuildFailure(request);
   EXPECT_EQ(failure.ErrorCode(), c.status);
-  EXPECT_STREQ(failure.what(), c.message);
+  EXPECT_EQ(failure.what(), WithPaths(c.message, job));
   EXPECT_TRUE(fixtures::ReadFile(job.output) == old);
   EXPECT_TRUE(prompts.Questions().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     XmfBuild, XmfBuildRefusals,
-    testing::Values(RefusedInputCase{"SmfMissing", Input::Missing, Input::Missing, false, false,
-                                     KX_LOAD_FAILED, "SMF File not found"},
-                    RefusedInputCase{"DlsMissing", Input::Good, Input::Missing, false, false,
-                                     KX_LOAD_FAILED, "DLS File not found"},
-                    RefusedInputCase{"DlsEmpty", Input::Good, Input::Empty, false, false,
-                                     KX_FILE_ERROR, "Wrong DLS File"},
-                    RefusedInputCase{"DlsGarbageToOptimise", Input::Good, Input::Garbage, true,
-                                     false, KX_FILE_ERROR, "Wrong DLS File"},
-                    RefusedInputCase{"DlsGarbageForTesk", Input::Good, Input::Garbage, false, true,
-                                     KX_FILE_ERROR, "Wrong DLS File"},
-                    RefusedInputCase{"DlsGarbageForTheBuilder", Input::Good, Input::Garbage, false,
-                                     false, -1, "Wrong DLS File."},
-                    RefusedInputCase{"DlsWithoutInstrument", Input::Good, Input::NoInstrument,
-                                     false, false, -1, "There is no instrument in the DLS file."},
-                    RefusedInputCase{"SmfEmpty", Input::Empty, Input::Good, false, false, -1,
-                                     "Wrong MIDI file."},
-                    RefusedInputCase{"SmfGarbage", Input::Garbage, Input::Good, false, false, -1,
-                                     "Wrong MIDI file."},
-                    RefusedInputCase{"SmfGarbageWithOptimisation", Input::Garbage, Input::Good,
-                                     true, false, -1, "Wrong MIDI file."},
-                    RefusedInputCase{"SmfFifo", Input::Fifo, Input::Good, false, false, -1,
-                                     "Wrong MIDI file."},
-                    RefusedInputCase{"DlsFifo", Input::Good, Input::Fifo, false, false,
-                                     KX_FILE_ERROR, "Wrong DLS File"}),
+    testing::Values(
+        RefusedInputCase{"SmfMissing", Input::Missing, Input::Missing, false, false, KX_LOAD_FAILED,
+                         "SMF File not found"},
+        RefusedInputCase{"DlsMissing", Input::Good, Input::Missing, false, false, KX_LOAD_FAILED,
+                         "DLS File not found"},
+        RefusedInputCase{"DlsEmpty", Input::Good, Input::Empty, false, false, KX_FILE_ERROR,
+                         "Wrong DLS File"},
+        RefusedInputCase{"DlsGarbageToOptimise", Input::Good, Input::Garbage, true, false,
+                         KX_FILE_ERROR, "Wrong DLS File"},
+        RefusedInputCase{"DlsGarbageForTesk", Input::Good, Input::Garbage, false, true,
+                         KX_FILE_ERROR, "Wrong DLS File"},
+        RefusedInputCase{"DlsGarbageForTheBuilder", Input::Good, Input::Garbage, false, false, -1,
+                         "Wrong DLS File."},
+        RefusedInputCase{"DlsWithoutInstrument", Input::Good, Input::NoInstrument, false, false, -1,
+                         "There is no instrument in the DLS file."},
+        RefusedInputCase{"SmfEmpty", Input::Empty, Input::Good, false, false, -1,
+                         "Wrong MIDI file."},
+        RefusedInputCase{"SmfGarbage", Input::Garbage, Input::Good, false, false, -1,
+                         "Wrong MIDI file."},
+        RefusedInputCase{"SmfGarbageWithOptimisation", Input::Garbage, Input::Good, true, false, -1,
+                         "Wrong MIDI file."},
+        RefusedInputCase{"SmfFifo", Input::Fifo, Input::Good, false, false, KX_FILE_ERROR,
+                         "The {smf} could not be opened.\nIt is a pipe (FIFO), not "
+                         "a file."},
+        RefusedInputCase{"DlsFifo", Input::Good, Input::Fifo, false, false, KX_FILE_ERROR,
+                         "The {dls} could not be opened.\nIt is a pipe (FIFO), not "
+                         "a file."},
+        RefusedInputCase{"SmfFolder", Input::Folder, Input::Good, false, false, KX_FILE_ERROR,
+                         "The {smf} could not be opened.\nIt is a folder, not a "
+                         "file."},
+        RefusedInputCase{"DlsFolder", Input::Good, Input::Folder, true, false, KX_FILE_ERROR,
+                         "The {dls} could not be opened.\nIt is a folder, not a "
+                         "file."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Songs that a strict reader refuses -------------------------------------
 
 struct DamagedSongCase {
   const char* name;
-  Bytes track;  // the events of the song's one track, without end of track
+  Bytes track;  // the events of the song's first track, without end of track
   const char* fault;
+  Bytes secondTrack = {};  // the same of a second track; none when empty
 };
 
 void PrintTo(const DamagedSongCase& c, std::ostream* out) { *out << c.name; }
 
-Bytes OneTrackSong(Bytes events) {
-  fixtures::Append(events, {0, 0xFF, 0x2F, 0});
-  Bytes smf{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96};
-  fixtures::Tag(smf, "MTrk");
-  fixtures::Be32(smf, uint32_t(events.size()));
-  fixtures::Append(smf, events);
-  return smf;
+// A song of the tracks, each ended with End of Track.
+Bytes EndedSong(std::vector<Bytes> tracks) {
+  for (Bytes& track : tracks) fixtures::Append(track, {0, 0xFF, 0x2F, 0});
+  return SongOfTracks(tracks);
+}
+
+Bytes SongOf(const DamagedSongCase& c) {
+  return c.secondTrack.empty() ? EndedSong({c.track}) : EndedSong({c.track, c.secondTrack});
 }
 
 class XmfBuildDamagedSongs : public testing::TestWithParam<DamagedSongCase> {};
@@ -490,7 +513,7 @@ class XmfBuildDamagedSongs : public testing::TestWithParam<DamagedSongCase> {};
 TEST_P(XmfBuildDamagedSongs, AreRefusedNamingTheFileAndTheFault) {
   const DamagedSongCase& c = GetParam();
   Job job;
-  fixtures::WriteFile(job.smf, OneTrackSong(c.track));
+  fixtures::WriteFile(job.smf, SongOf(c));
   const Bytes old(300, 'o');
   fixtures::WriteFile(job.output, old);
   for (const bool mobile : {true, false}) {
@@ -530,8 +553,33 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedSongCase{"SystemExclusiveLengthOfFiveBytes",
                         {0, 0x90, 60, 100, 0, 0xF0, 0x80, 0x80, 0x80, 0x80, 0x01, 0xF7},
                         "event 2 of track 1 is a system exclusive event whose length takes 5 "
-                        "bytes (a MIDI file allows 4 at most)"}),
+                        "bytes (a MIDI file allows 4 at most)"},
+        // The top bits of these lengths are lost to the library's reader,
+        // which then finds more data than the file holds.
+        DamagedSongCase{"MetaLengthOfFiveBytesWithItsTopBitsSet",
+                        {0, 0xFF, 0x03, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 'S', 'o', 'n', 'g'},
+                        "event 1 of track 1 is a meta event whose length takes 5 bytes (a MIDI "
+                        "file allows 4 at most)"},
+        DamagedSongCase{"SystemExclusiveLengthOfFiveBytesWithItsTopBitsSet",
+                        {0, 0x90, 60, 100, 0, 0xF0, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 0xF7},
+                        "event 2 of track 1 is a system exclusive event whose length takes 5 "
+                        "bytes (a MIDI file allows 4 at most)"},
+        DamagedSongCase{"RunningStatusCarriedIntoTheSecondTrack",
+                        {0, 0x92, 60, 100},
+                        "event 1 of track 2 takes its status byte from the track before "
+                        "(running status does not carry over between tracks)",
+                        {10, 60, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Four bytes are the most a length may take, and are taken.
+TEST(XmfBuild, MetaAndSystemExclusiveLengthsOfFourBytesAreAccepted) {
+  Job job;
+  fixtures::WriteFile(
+      job.smf, EndedSong({{0,    0xFF, 0x03, 0x80, 0x80, 0x80, 0x04, 'S', 'o', 'n', 'g',  0,  0xF0,
+                           0x80, 0x80, 0x80, 0x01, 0xF7, 0,    0x90, 60,  100, 96,  0x80, 60, 0}}));
+  EXPECT_TRUE(BuildXmf(job.Request()));
+  EXPECT_TRUE(Extract(job.folder, job.output).done);
+}
 
 // ---- Tesk 4.4 questions ----------------------------------------------------
 
@@ -693,7 +741,9 @@ TEST(XmfBuildFailures, CollectionThatCannotBeSerialisedAfterTheTeskStepStopsTheB
     BuildXmf(job.Request());
   } catch (const kxException& e) {
     code = e.ErrorCode() == KX_FILE_ERROR &&
-                   std::strcmp(e.what(), "XMF File could not be written") == 0 &&
+                   std::strcmp(e.what(),
+                               "XMF File could not be written.\nThe file is larger than the disk "
+                               "or the system allows.") == 0 &&
                    fixtures::ReadFile(job.output) == old
                ? 0
                : 2;
@@ -724,7 +774,9 @@ TEST(XmfBuildFailures, OutputInAFolderThatCannotBeWrittenFailsAndSaysSo) {
     request.outputPath = (locked + name).c_str();
     const kxException failure = BuildFailure(request);
     EXPECT_EQ(failure.ErrorCode(), KX_FILE_ERROR) << name;
-    EXPECT_STREQ(failure.what(), "XMF File could not be written") << name;
+    EXPECT_STREQ(failure.what(),
+                 "XMF File could not be written.\nYou are not allowed to write there.")
+        << name;
   }
   EXPECT_FALSE(fs::exists(locked + "/new.mxmf"));
   EXPECT_TRUE(fixtures::ReadFile(locked + "/old.mxmf") == Bytes(100, 'o'));

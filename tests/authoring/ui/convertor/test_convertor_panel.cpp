@@ -2,6 +2,10 @@
 // selection enables, conversion with the replace question, extraction, the
 // coloured log, the title and copyright choices, the view messages it
 // follows, and a layout in which nothing overlaps.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
@@ -11,6 +15,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "ConvertorBench.h"
@@ -71,7 +76,7 @@ TEST_F(ConvertorPanel, FileListTakesSongsAndXmfFilesByTheirLowerCasedExtension) 
   m_panel->AddFiles(wxFileName(Path("song.mid")));
   m_panel->AddFiles(wxFileName(Path("TRACK.MID")));
   m_panel->AddFiles(wxFileName(Path("track.kar")));
-  m_panel->AddFiles(wxFileName(Path("missing.mid")));  // no file: no row, no word
+  m_panel->AddFiles(wxFileName(Path("missing.mid")));  // no file: no row, a line in the log
   m_panel->AddFiles(wxFileName(xmf));
   m_panel->AddFiles(wxFileName(Path("song.mid")));  // the same file twice is allowed
 
@@ -89,7 +94,8 @@ TEST_F(ConvertorPanel, FileListTakesSongsAndXmfFilesByTheirLowerCasedExtension) 
   EXPECT_FALSE(m_panel->Entries()[2].HasSong());
   EXPECT_EQ(m_panel->Entries()[2].xmfFile.GetFullPath(), xmf);
 
-  EXPECT_EQ(LogText(), "Could not insert track.kar in this file list\n");
+  EXPECT_EQ(LogText(), "Could not insert track.kar in this file list\nCould not add " +
+                           Path("missing.mid") + ": The file does not exist.\n");
   EXPECT_EQ(ColourOf(m_panel->LogField(), "Could not"), ConvertorLog::TextColour());
 }
 
@@ -112,8 +118,97 @@ TEST_F(ConvertorPanel, DlsListHoldsEachPathOnceWhateverItsCase) {
   m_panel->AddDlsFile(wxFileName(Path("absent.dls")));
   ASSERT_EQ(Dls()->GetItemCount(), 1);
   EXPECT_EQ(Dls()->GetItemText(0), Path("bank.dls"));
-  EXPECT_TRUE(LogText().empty());
+  EXPECT_EQ(LogText(), "Could not add " + Path("absent.dls") + ": The file does not exist.\n");
 }
+
+// Names that are no file, handed over as the frame hands over the command
+// line's files or chosen with an Add button: no row, and a red line in the
+// log that names the file and says what it is.
+enum class NotAFile { Fifo, Folder, Socket, Device, Missing };
+enum class Route { CommandLine, AddButton };
+
+struct RefusedNameCase {
+  const char* name;
+  NotAFile what;
+  bool dlsList;
+  Route route;
+  const char* reason;
+};
+
+void PrintTo(const RefusedNameCase& c, std::ostream* out) { *out << c.name; }
+
+// Makes `what` at `path`; false when it could not be made.
+bool Make(NotAFile what, const std::string& path) {
+  switch (what) {
+    case NotAFile::Fifo:
+      return mkfifo(path.c_str(), 0666) == 0;
+    case NotAFile::Folder:
+      return std::filesystem::create_directory(path);
+    case NotAFile::Socket: {
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      if (path.size() >= sizeof address.sun_path) return false;
+      std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+      const int socketId = socket(AF_UNIX, SOCK_STREAM, 0);
+      const bool bound = socketId >= 0 &&
+                         bind(socketId, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      if (socketId >= 0) close(socketId);
+      return bound;
+    }
+    case NotAFile::Device:
+    case NotAFile::Missing:
+      return true;
+  }
+  return false;
+}
+
+class ConvertorRefusedNames : public ConvertorPanel,
+                              public testing::WithParamInterface<RefusedNameCase> {};
+
+TEST_P(ConvertorRefusedNames, AreLoggedWithWhatTheyAre) {
+  const RefusedNameCase& c = GetParam();
+  const wxString path = c.what == NotAFile::Device
+                            ? wxString("/dev/null")
+                            : Path(c.dlsList ? "refused.dls" : "refused.mid");
+  ASSERT_TRUE(Make(c.what, path.utf8_string()));
+  if (c.route == Route::CommandLine) {
+    if (c.dlsList) {
+      m_panel->AddDlsFile(wxFileName(path));
+    } else {
+      m_panel->AddFiles(wxFileName(path));
+    }
+  } else {
+    m_prompts.ChooseFile(path);
+    Click(Button(c.dlsList ? Panel::ID_ADD_DLS : Panel::ID_ADD_FILES));
+  }
+
+  EXPECT_EQ(Files()->GetItemCount(), 0);
+  EXPECT_EQ(Dls()->GetItemCount(), 0);
+  EXPECT_TRUE(m_panel->Entries().empty());
+  EXPECT_EQ(LogText(), "Could not add " + path + ": " + c.reason + "\n");
+  EXPECT_EQ(ColourOf(m_panel->LogField(), "Could not add"), ConvertorLog::FailureColour());
+  SaveScreenshot(m_frame, std::string("convertor_refused_") + c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConvertorPanel, ConvertorRefusedNames,
+    testing::Values(RefusedNameCase{"FifoSongFromTheCommandLine", NotAFile::Fifo, false,
+                                    Route::CommandLine, "It is a pipe (FIFO), not a file."},
+                    RefusedNameCase{"FifoDlsFromTheAddButton", NotAFile::Fifo, true,
+                                    Route::AddButton, "It is a pipe (FIFO), not a file."},
+                    RefusedNameCase{"FolderSongFromTheAddButton", NotAFile::Folder, false,
+                                    Route::AddButton, "It is a folder, not a file."},
+                    RefusedNameCase{"FolderDlsFromTheCommandLine", NotAFile::Folder, true,
+                                    Route::CommandLine, "It is a folder, not a file."},
+                    RefusedNameCase{"SocketSongFromTheCommandLine", NotAFile::Socket, false,
+                                    Route::CommandLine, "It is a socket, not a file."},
+                    RefusedNameCase{"DeviceDlsFromTheCommandLine", NotAFile::Device, true,
+                                    Route::CommandLine, "It is a device, not a file."},
+                    RefusedNameCase{"DeviceSongFromTheAddButton", NotAFile::Device, false,
+                                    Route::AddButton, "It is a device, not a file."},
+                    RefusedNameCase{"MissingSongFromTheAddButton", NotAFile::Missing, false,
+                                    Route::AddButton, "The file does not exist."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConvertorPanel, AddButtonsTakeWhatTheChooserGives) {
   Write("a.mid", Song());
@@ -395,6 +490,59 @@ TEST_F(ConvertorPanel, ASongWithABadDataByteIsRefusedAndNamedInTheLog) {
   EXPECT_FALSE(Exists("bad.mxmf"));
   EXPECT_FALSE(m_panel->Entries()[0].HasXmf());
   SaveScreenshot(m_frame, "convertor_bad_song");
+}
+
+// A listed song or collection that a pipe replaced before Convert is
+// refused in the words of Open, on one line of the log.
+TEST_F(ConvertorPanel, InputsReplacedByAPipeBeforeConvertAreRefusedInTheWordsOfOpen) {
+  Write("song.mid", Song());
+  Write("piped.mid", Song());
+  Write("bank.dls", Bank());
+  m_panel->AddFiles(wxFileName(Path("piped.mid")));
+  m_panel->AddFiles(wxFileName(Path("song.mid")));
+  m_panel->AddDlsFile(wxFileName(Path("bank.dls")));
+  for (const char* name : {"piped.mid", "bank.dls"}) {
+    wxRemoveFile(Path(name));
+    ASSERT_EQ(mkfifo(m_folder.File(name).c_str(), 0666), 0);
+  }
+  SelectRows(Files(), {0, 1});
+  SelectRows(Dls(), {0});
+  Click(Button(Panel::ID_CONVERT));
+
+  EXPECT_EQ(LogText(), "Convert " + Path("piped.mid") + "  .......   Error : The " +
+                           Path("piped.mid") +
+                           " could not be opened. It is a pipe (FIFO), not a file.\nConvert " +
+                           Path("song.mid") + "  .......   Error : The " + Path("bank.dls") +
+                           " could not be opened. It is a pipe (FIFO), not a file.\n");
+  EXPECT_EQ(ColourOf(m_panel->LogField(), "   Error : The"), ConvertorLog::FailureColour());
+  EXPECT_FALSE(Exists("piped.mxmf"));
+  EXPECT_FALSE(Exists("song.mxmf"));
+  SaveScreenshot(m_frame, "convertor_inputs_replaced_by_pipes");
+}
+
+// No to a Tesk 4.4 question cancels the song's conversion: no error, and
+// the log says that no file was written.
+TEST_F(ConvertorPanel, NoToATeskQuestionLogsACancelledConversion) {
+  Write("song.mid", Song());
+  Write("wide.dls", fixtures::DlsFile(fixtures::BeyondTesk()));
+  m_panel->AddFiles(wxFileName(Path("song.mid")));
+  m_panel->AddDlsFile(wxFileName(Path("wide.dls")));
+  SelectRows(Files(), {0});
+  SelectRows(Dls(), {0});
+  auto* tesk = dynamic_cast<wxCheckBox*>(m_panel->FindWindowByLabel(" Tesk 4.4", m_panel));
+  ASSERT_NE(tesk, nullptr);
+  tesk->SetValue(true);
+  m_prompts.Answer(wxNO);
+  Click(Button(Panel::ID_CONVERT));
+
+  ASSERT_EQ(m_prompts.Questions().size(), 1u);
+  EXPECT_EQ(m_prompts.Questions()[0].caption, "Tesk 4.4 optimization warning");
+  EXPECT_EQ(LogText(),
+            "Convert " + Path("song.mid") + "  .......   Cancelled : no file was written\n");
+  EXPECT_EQ(ColourOf(m_panel->LogField(), "   Cancelled"), ConvertorLog::TextColour());
+  EXPECT_FALSE(Exists("song.mxmf"));
+  EXPECT_FALSE(m_panel->Entries()[0].HasXmf());
+  SaveScreenshot(m_frame, "convertor_cancelled_at_tesk_question");
 }
 
 // Songs that convert, but with something the user should know: a track
