@@ -17,6 +17,7 @@
 #include "editor/CommandTable.h"
 #include "editor/DlsTreeItemData.h"
 #include "editor/DlsTreeView.h"
+#include "editor/MenuEntries.h"
 #include "files/FileFailure.h"
 #include "files/WholeFile.h"
 #include "hub/Prompts.h"
@@ -83,6 +84,7 @@ void DlsTreeView::BindContextCommands() {
         wxEVT_MENU, [this, &row](wxCommandEvent& event) { row.run({.tree = this}, event); },
         row.contextId);
   }
+  ForwardMenuEntries(*this);
 }
 
 CommandContext DlsTreeView::ContextOfSelection() const {
@@ -112,7 +114,7 @@ std::unique_ptr<wxMenu> DlsTreeView::BuildContextMenu() const {
       continue;
     }
     const CommandRow& row = *FindContextCommand(id);
-    menu->Append(id, ContextLabel(row, context), ContextHelp(row, context))
+    menu->Append(MenuEntryId(id), ContextEntryText(row, context), ContextHelp(row, context))
         ->Enable(ContextEnabled(row, context));
   }
   return menu;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sonakit/cWavDec.h>
+#include <wx/accel.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "Screenshot.h"
+#include "ShownMenuEntry.h"
 #include "TreeViewFixture.h"
+#include "WindowTestKit.h"
+#include "editor/CommandTable.h"
 #include "editor/DlsTreeLabels.h"
+#include "editor/MenuEntries.h"
 #include "hub/TextCrossing.h"
 #include "kxcore/file_size_limit.h"
 
@@ -610,9 +618,38 @@ TEST_P(ContextMenuTest, OffersTheCommandsOfTheSelectedNode) {
   const std::unique_ptr<wxMenu> menu = m_tree->BuildContextMenu();
   std::vector<std::pair<int, bool>> entries;
   for (const wxMenuItem* item : menu->GetMenuItems()) {
-    if (!item->IsSeparator()) entries.emplace_back(item->GetId(), item->IsEnabled());
+    if (!item->IsSeparator())
+      entries.emplace_back(CommandOfMenuEntry(item->GetId()), item->IsEnabled());
   }
   EXPECT_EQ(entries, c.entries);
+}
+
+// The toolkit gives an entry whose id is one of its stock ids that item's
+// key and icon (Copy, 5031, is its Cut): each entry shows, in the toolkit's
+// own widgets, its row's label and key and nothing else.
+TEST_P(ContextMenuTest, EachEntryShowsItsLabelAndKeyAndNothingElse) {
+  const MenuCase& c = GetParam();
+  const DlsTreeItemData* node = c.kind == DLS_COLLECTION ? m_tree->FindCollectionNode(0)
+                                : c.kind == DLS_WAVE
+                                    ? m_tree->FindWaveNode(0, c.wave)
+                                    : m_tree->FindNode(0, c.instrument, c.region, c.kind);
+  Select(node);
+  const std::unique_ptr<wxMenu> menu = m_tree->BuildContextMenu();
+  for (const wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSeparator()) continue;
+    SCOPED_TRACE(item->GetItemLabel().ToStdString());
+    EXPECT_FALSE(item->GetId() >= wxID_LOWEST && item->GetId() <= wxID_HIGHEST) << "a stock id";
+    const CommandRow* row = FindContextCommand(CommandOfMenuEntry(item->GetId()));
+    ASSERT_NE(row, nullptr);
+    const wxString key = row->key.key == 0
+                             ? wxString()
+                             : wxAcceleratorEntry(row->key.flags, row->key.key).ToString();
+    EXPECT_EQ(shown_menu::LabelKey(*item), shown_menu::SameKey(key));
+    const shown_menu::Entry shown = shown_menu::Shown(*item);
+    EXPECT_EQ(shown.label, item->GetItemLabelText().ToStdString());
+    EXPECT_EQ(shown_menu::SameKey(shown.key), shown_menu::SameKey(key));
+    EXPECT_FALSE(shown.stockIcon);
+  }
 }
 
 using T = DlsTreeView;
@@ -726,5 +763,31 @@ INSTANTIATE_TEST_SUITE_P(Nodes, ContextMenuTest,
                          [](const testing::TestParamInfo<MenuCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// Copy and Paste show the keys the frame runs them with, and their entries
+// reach them.
+TEST_F(TreeCommandTest, CopyAndPasteEntriesShowTheirKeysAndRunTheirCommands) {
+  Select(m_tree->FindInstrumentNode(0, 1));
+  const std::unique_ptr<wxMenu> menu = m_tree->BuildContextMenu();
+  const auto shown = [&menu](int command) {
+    const wxMenuItem* item = menu->FindItem(MenuEntryId(command));
+    return item != nullptr ? shown_menu::Shown(*item) : shown_menu::Entry{};
+  };
+  EXPECT_EQ(shown(T::CMD_COPY).label, "Copy");
+  EXPECT_EQ(shown(T::CMD_COPY).key, "Ctrl+C");
+  EXPECT_EQ(shown(T::CMD_PASTE).label, "Paste");
+  EXPECT_EQ(shown(T::CMD_PASTE).key, "Ctrl+V");
+
+  const auto choose = [this](int command) {
+    wxCommandEvent chosen(wxEVT_MENU, MenuEntryId(command));
+    m_tree->GetEventHandler()->ProcessEvent(chosen);
+  };
+  choose(T::CMD_COPY);
+  EXPECT_EQ(m_tree->CopySource(), m_tree->FindInstrumentNode(0, 1));
+  choose(T::CMD_PASTE);
+  ASSERT_EQ(m_document->GetTree()->instruments.size(), 3u);
+  EXPECT_EQ(Name(DLS_INSTRUMENT, 2, -1, -1), "Strings");
+  ExpectRecordsAgreeWithDocument();
+}
 
 }  // namespace
