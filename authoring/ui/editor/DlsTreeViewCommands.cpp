@@ -121,8 +121,12 @@ std::unique_ptr<wxMenu> DlsTreeView::BuildContextMenu() const {
 }
 
 void DlsTreeView::ShowContextMenu(wxMouseEvent& event) {
-  // Kept, not skipped: the control would otherwise select the node under
-  // the pointer, and the menu is the selected node's.
+  // The click acts on the node under the pointer: it is selected (and
+  // announced) first, and the menu is built for it. A click beside every
+  // node keeps the selection.
+  int where = 0;
+  const wxTreeItemId clicked = HitTest(event.GetPosition(), where);
+  if (clicked.IsOk()) SelectItem(clicked);
   const std::unique_ptr<wxMenu> menu = BuildContextMenu();
   PopupMenu(menu.get(), event.GetPosition());
 }

@@ -790,4 +790,153 @@ TEST_F(TreeCommandTest, CopyAndPasteEntriesShowTheirKeysAndRunTheirCommands) {
   ExpectRecordsAgreeWithDocument();
 }
 
+// ---- The right click ----
+
+// Chooses the entry labelled `label` of the next pop-up menu that `owner`
+// shows, with the mouse, once it is on the screen, and keeps a screenshot
+// of `shot` with the menu over it.
+class PopupChooser {
+ public:
+  PopupChooser(wxWindow* owner, wxWindow* shot, const wxString& label, const wxString& picture)
+      : m_owner(owner), m_shot(shot), m_label(label), m_picture(picture) {
+    m_owner->Bind(wxEVT_MENU_OPEN, &PopupChooser::OnOpen, this);
+    m_timer.Bind(wxEVT_TIMER, &PopupChooser::OnTimer, this);
+  }
+  ~PopupChooser() {
+    m_timer.Stop();
+    m_owner->Unbind(wxEVT_MENU_OPEN, &PopupChooser::OnOpen, this);
+  }
+  PopupChooser(const PopupChooser&) = delete;
+  PopupChooser& operator=(const PopupChooser&) = delete;
+
+  bool Chose() const { return m_chose; }
+  // The labels of the menu's entries, as it showed them.
+  const std::vector<wxString>& Entries() const { return m_entries; }
+
+ private:
+  void OnOpen(wxMenuEvent& event) {
+    event.Skip();
+    if (m_menu != nullptr || event.GetMenu() == nullptr) return;
+    m_menu = event.GetMenu();
+    m_timer.Start(50);
+  }
+  void OnTimer(wxTimerEvent&) {
+    wxRect seen = m_shot->GetScreenRect();
+    wxRect target;
+    for (const wxMenuItem* item : m_menu->GetMenuItems()) {
+      const wxRect place = shown_menu::ScreenRect(*item);
+      if (place.IsEmpty()) return;  // not on the screen yet
+      seen.Union(place);
+      if (item->IsSeparator()) continue;
+      if (item->GetItemLabelText() == m_label) target = place;
+    }
+    m_timer.Stop();
+    for (const wxMenuItem* item : m_menu->GetMenuItems()) {
+      if (!item->IsSeparator()) m_entries.push_back(item->GetItemLabelText());
+    }
+    SaveScreenRect(seen, m_picture);
+    if (target.IsEmpty()) return;
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(target.GetLeft() + 20, target.GetTop() + target.height / 2);
+    Settle();
+    mouse.MouseClick();
+    m_chose = true;
+  }
+
+  wxWindow* m_owner;
+  wxWindow* m_shot;
+  wxString m_label;
+  wxString m_picture;
+  wxMenu* m_menu = nullptr;
+  wxTimer m_timer;
+  std::vector<wxString> m_entries;
+  bool m_chose = false;
+};
+
+struct RightClickCase {
+  const char* name;
+  DlsItemKind kind;  // instruments or waves
+  int selected;      // the node selected before the click
+  int clicked;
+  const char* entry;
+  int answer;                     // to the question the command asks, if any
+  const char* question;           // its message starts with this; empty for none
+  std::vector<std::string> left;  // the names of that kind the collection keeps
+};
+
+void PrintTo(const RightClickCase& c, std::ostream* out) { *out << c.name; }
+
+class RightClickTest : public TreeCommandTest, public testing::WithParamInterface<RightClickCase> {
+ protected:
+  DlsTreeItemData* Node(DlsItemKind kind, int index) {
+    return kind == DLS_WAVE ? m_tree->FindWaveNode(0, index) : m_tree->FindInstrumentNode(0, index);
+  }
+  std::vector<std::string> Names(DlsItemKind kind) {
+    const DlsTree* mirror = m_document->GetTree();
+    const size_t count = kind == DLS_WAVE ? mirror->waves.size() : mirror->instruments.size();
+    std::vector<std::string> names;
+    for (size_t i = 0; i < count; ++i) {
+      const int index = static_cast<int>(i);
+      const wxString name =
+          kind == DLS_WAVE ? Name(DLS_WAVE, -1, -1, index) : Name(DLS_INSTRUMENT, index, -1, -1);
+      names.push_back(name.ToStdString());
+    }
+    return names;
+  }
+};
+
+// The right click selects the node under the pointer first, so the menu's
+// command acts on that node, not on the one selected before.
+TEST_P(RightClickTest, TheMenuActsOnTheClickedNode) {
+  const RightClickCase& c = GetParam();
+  m_frame->Show();
+  DlsTreeItemData* clicked = Node(c.kind, c.clicked);
+  ASSERT_NE(clicked, nullptr);
+  const wxString clickedName = m_tree->GetItemText(clicked->GetId());
+  m_tree->EnsureVisible(clicked->GetId());
+  Select(Node(c.kind, c.selected));
+  Settle(0.1);
+  if (c.answer != 0) m_prompts.Answer(c.answer);
+
+  wxRect place;
+  ASSERT_TRUE(m_tree->GetBoundingRect(clicked->GetId(), place, true));
+  const wxPoint at =
+      m_tree->ClientToScreen(wxPoint(place.x + place.width / 2, place.y + place.height / 2));
+  PopupChooser chooser(m_tree, m_frame, c.entry, wxString("tree_right_click_") + c.name);
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(at);
+  Settle();
+  mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+  ASSERT_TRUE(WaitFor([&chooser] { return chooser.Chose(); }))
+      << "the menu held " << chooser.Entries().size() << " entries";
+  Settle(0.2);
+
+  if (c.question[0] == '\0') {
+    EXPECT_TRUE(m_prompts.Questions().empty());
+  } else {
+    ASSERT_EQ(m_prompts.Questions().size(), 1u);
+    EXPECT_TRUE(m_prompts.Questions()[0].message.StartsWith(c.question))
+        << m_prompts.Questions()[0].message;
+  }
+  EXPECT_EQ(Names(c.kind), c.left) << "right-clicked " << clickedName;
+  ExpectRecordsAgreeWithDocument();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RightClickTest,
+    testing::Values(
+        RightClickCase{
+            "RemoveInstrument", DLS_INSTRUMENT, 0, 1, "Remove Instrument", 0, "", {"Grand Piano"}},
+        RightClickCase{"RemoveWave",
+                       DLS_WAVE,
+                       0,
+                       2,
+                       "Remove Wave",
+                       wxYES,
+                       "The \"Exact\" wave sample is used by :",
+                       {"Piano C4", "Long pad"}}),
+    [](const testing::TestParamInfo<RightClickCase>& info) {
+      return std::string(info.param.name);
+    });
+
 }  // namespace
