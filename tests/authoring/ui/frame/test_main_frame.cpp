@@ -7,9 +7,11 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "DlsFixtures.h"
@@ -226,6 +228,25 @@ TEST_F(MainFrameTest, EveryMenuEntryShowsItsLabelAndKeyAndNothingElse) {
   }
   for (int command : {ID_CLOSE_DLS, ID_COPY_ITEM, ID_PASTE_ITEM, ID_ABOUT, ID_RECENT_FIRST}) {
     EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end()) << command;
+  }
+  // Pictures of the File and Edit menus as they open, for a person to look at.
+  wxUIActionSimulator keys;
+  keys.MouseMove(m_frame->GetScreenRect().GetPosition() + wxPoint(200, 200));
+  for (const auto& [index, mnemonic] : {std::pair<size_t, int>{0, 'f'}, {1, 'e'}}) {
+    keys.Char(mnemonic, wxMOD_ALT);
+    wxRect seen = m_frame->GetScreenRect();
+    ASSERT_TRUE(WaitFor([&] {
+      for (const wxMenuItem* item : bar->GetMenu(index)->GetMenuItems()) {
+        if (shown_menu::ScreenRect(*item).IsEmpty()) return false;
+        seen.Union(shown_menu::ScreenRect(*item));
+      }
+      return true;
+    })) << "menu "
+        << index << " did not open";
+    Settle(0.1);
+    SaveScreenRect(seen, wxString::Format("main_frame_menu_%zu", index));
+    keys.Char(WXK_ESCAPE);
+    Settle(0.1);
   }
 }
 
