@@ -10,6 +10,7 @@
 
 class wxEvtHandler;
 
+// The id of a command's menu entry.
 int MenuEntryId(int command);
 // The command of a menu entry's id; other ids stay as they are.
 int CommandOfMenuEntry(int entry);
