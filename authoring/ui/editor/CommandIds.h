@@ -1,6 +1,7 @@
 // The main frame's command ids: the program's own numbers, shared by the
-// command rows of the editor and the frame's menus, toolbar and keys (some
-// coincide with the toolkit's stock ids, none relies on it).
+// command rows of the editor and the frame's menus, toolbar and keys. Some
+// coincide with the toolkit's stock ids; none relies on it, and their menu
+// entries carry other ids (editor/MenuEntries.h).
 #ifndef MELVANE_UI_EDITOR_COMMANDIDS_H
 #define MELVANE_UI_EDITOR_COMMANDIDS_H
 

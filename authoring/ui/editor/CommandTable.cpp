@@ -277,6 +277,12 @@ wxString ContextLabel(const CommandRow& row, const CommandContext& context) {
                                                          : row.contextLabel);
 }
 
+wxString ContextEntryText(const CommandRow& row, const CommandContext& context) {
+  const wxString label = ContextLabel(row, context);
+  if (row.key.key == 0) return label;
+  return label + "\t" + wxAcceleratorEntry(row.key.flags, row.key.key).ToString();
+}
+
 wxString ContextHelp(const CommandRow& row, const CommandContext& context) {
   return row.contextHelpIsHelp ? wxGetTranslation(row.help) : ContextLabel(row, context);
 }

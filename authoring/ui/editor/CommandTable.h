@@ -86,6 +86,8 @@ bool Reaches(const CommandRow& row, const CommandTargets& targets);
 // The texts and state an entry shows, translated.
 wxString MenuLabel(const CommandRow& row, const CommandContext& context);
 wxString ContextLabel(const CommandRow& row, const CommandContext& context);
+// The context menu's entry: its label, and the command's key where it has one.
+wxString ContextEntryText(const CommandRow& row, const CommandContext& context);
 wxString ContextHelp(const CommandRow& row, const CommandContext& context);
 bool ContextEnabled(const CommandRow& row, const CommandContext& context);
 wxString PaneLabel(const CommandRow& row);

@@ -17,6 +17,7 @@
 #include "editor/CommandTable.h"
 #include "editor/DlsTreeItemData.h"
 #include "editor/DlsTreeView.h"
+#include "editor/MenuEntries.h"
 #include "files/FileFailure.h"
 #include "files/WholeFile.h"
 #include "hub/Prompts.h"
@@ -83,6 +84,7 @@ void DlsTreeView::BindContextCommands() {
         wxEVT_MENU, [this, &row](wxCommandEvent& event) { row.run({.tree = this}, event); },
         row.contextId);
   }
+  ForwardMenuEntries(*this);
 }
 
 CommandContext DlsTreeView::ContextOfSelection() const {
@@ -112,15 +114,19 @@ std::unique_ptr<wxMenu> DlsTreeView::BuildContextMenu() const {
       continue;
     }
     const CommandRow& row = *FindContextCommand(id);
-    menu->Append(id, ContextLabel(row, context), ContextHelp(row, context))
+    menu->Append(MenuEntryId(id), ContextEntryText(row, context), ContextHelp(row, context))
         ->Enable(ContextEnabled(row, context));
   }
   return menu;
 }
 
 void DlsTreeView::ShowContextMenu(wxMouseEvent& event) {
-  // Kept, not skipped: the control would otherwise select the node under
-  // the pointer, and the menu is the selected node's.
+  // The click acts on the node under the pointer: it is selected (and
+  // announced) first, and the menu is built for it. A click beside every
+  // node keeps the selection.
+  int where = 0;
+  const wxTreeItemId clicked = HitTest(event.GetPosition(), where);
+  if (clicked.IsOk()) SelectItem(clicked);
   const std::unique_ptr<wxMenu> menu = BuildContextMenu();
   PopupMenu(menu.get(), event.GetPosition());
 }

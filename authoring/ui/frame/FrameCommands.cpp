@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "editor/MenuEntries.h"
 #include "frame/MainFrame.h"
 #include "frame/MainFrameIds.h"
 
@@ -58,6 +59,7 @@ void MainFrame::BindCommands() {
     Bind(
         wxEVT_MENU, [this, &row](wxCommandEvent& event) { RunEditorCommand(row, event); }, row.id);
   }
+  ForwardMenuEntries(*this);
   Bind(wxEVT_SIZE, &MainFrame::OnSize, this);
   Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
 }

@@ -15,6 +15,7 @@
 #include "document/DlsDocument.h"
 #include "editor/DlsEditorPanel.h"
 #include "editor/DlsTreeView.h"
+#include "editor/MenuEntries.h"
 #include "editor/model/EditorSplit.h"
 #include "files/ProgramFiles.h"
 #include "frame/FileDropTarget.h"
@@ -89,7 +90,7 @@ void MainFrame::ViewCallback(void* object, kxMessage* message) {
 }
 
 void MainFrame::LoadRecentFiles() {
-  m_recentFiles = new wxFileHistory(kRecentFileCount, ID_RECENT_FIRST);
+  m_recentFiles = new wxFileHistory(kRecentFileCount, MenuEntryId(ID_RECENT_FIRST));
   {
     wxConfigBase* config = wxConfigBase::Get();
     wxConfigPathChanger group(config, kRecentFilesGroup);
@@ -113,12 +114,13 @@ wxMenu* MainFrame::BuildMenu(const std::vector<int>& ids) {
     const CommandRow& row = Row(id);
     const wxString label = wxGetTranslation(row.label);
     const wxString help = wxGetTranslation(row.help);
+    const int entry = MenuEntryId(id);
     if (const std::vector<int>* submenu = SubmenuOf(id)) {
-      menu->Append(id, label, BuildMenu(*submenu), help);
+      menu->Append(entry, label, BuildMenu(*submenu), help);
     } else {
-      menu->Append(id, label, help);
+      menu->Append(entry, label, help);
     }
-    menu->Enable(id, row.update != FrameUpdate::OnOpenOrClose);
+    menu->Enable(entry, row.update != FrameUpdate::OnOpenOrClose);
   }
   return menu;
 }
@@ -127,8 +129,7 @@ void MainFrame::BuildMenus() {
   m_fileMenu = BuildMenu(kFileMenu);
   m_editMenu = BuildMenu(kEditMenu);
   m_viewMenu = BuildMenu(kViewMenu);
-  m_viewMenu->Enable(ID_SHOW_XMF_CONVERTOR, EditorShown());
-  m_viewMenu->Enable(ID_SHOW_DLS_EDITOR, !EditorShown());
+  EnableViewEntries();
 
   m_recentFiles->UseMenu(m_fileMenu);
   m_recentFiles->AddFilesToMenu(m_fileMenu);
@@ -142,6 +143,11 @@ void MainFrame::BuildMenus() {
   bar->Append(BuildMenu(kToolMenu), wxGetTranslation("&Tool"));
   bar->Append(BuildMenu(kHelpMenu), wxGetTranslation("&Help"));
   SetMenuBar(bar);
+}
+
+void MainFrame::EnableViewEntries() {
+  m_viewMenu->Enable(MenuEntryId(ID_SHOW_XMF_CONVERTOR), EditorShown());
+  m_viewMenu->Enable(MenuEntryId(ID_SHOW_DLS_EDITOR), !EditorShown());
 }
 
 void MainFrame::BuildToolbar() {
@@ -251,8 +257,7 @@ void MainFrame::OnSwitchView(wxCommandEvent&) {
     wxSizeEvent resize(m_editor->GetSize(), m_editor->GetId());
     m_editor->GetEventHandler()->ProcessEvent(resize);
   }
-  m_viewMenu->Enable(ID_SHOW_DLS_EDITOR, !EditorShown());
-  m_viewMenu->Enable(ID_SHOW_XMF_CONVERTOR, EditorShown());
+  EnableViewEntries();
   kxMessage switched = MakeViewMessage(VM_VIEW_SWITCHED);
   m_context.hub.Broadcast(&switched, nullptr);
   UpdateTitle();

@@ -69,6 +69,8 @@ class MainFrame : public wxFrame, public FrameServices {
   wxToolBar* Toolbar() const { return m_toolbar; }
   wxFileHistory* RecentFiles() const { return m_recentFiles; }
   const ViewSelection& Selection() const { return m_selection; }
+  // The row of a frame id, the editor's or the frame's own.
+  static const CommandRow& Row(int id);
 
  private:
   static void ViewCallback(void* object, kxMessage* message);
@@ -82,11 +84,11 @@ class MainFrame : public wxFrame, public FrameServices {
     int lastId = wxID_ANY;
   };
   static const std::vector<FrameCommandRow>& FrameRows();
-  // The row of a frame id, the editor's or the frame's own.
-  static const CommandRow& Row(int id);
   static wxMenu* BuildMenu(const std::vector<int>& ids);
 
   void BuildMenus();
+  // Each view's entry is enabled while the other view is shown.
+  void EnableViewEntries();
   void BuildToolbar();
   void BuildAccelerators();
   void BuildViews();

@@ -18,6 +18,7 @@
 #include "document/DlsDocument.h"
 #include "editor/DlsEditorPanel.h"
 #include "editor/DlsTreeView.h"
+#include "editor/MenuEntries.h"
 #include "frame/AuthoringApp.h"
 #include "frame/MainFrame.h"
 #include "frame/MainFrameIds.h"
@@ -83,14 +84,16 @@ void MainFrame::OnTeskBox(wxCommandEvent&) {
 }
 
 void MainFrame::EnableCommand(int id, bool enable) {
-  if (m_fileMenu->FindItem(id) != nullptr) m_fileMenu->Enable(id, enable);
-  if (m_editMenu->FindItem(id) != nullptr) m_editMenu->Enable(id, enable);
+  const int entry = MenuEntryId(id);
+  if (m_fileMenu->FindItem(entry) != nullptr) m_fileMenu->Enable(entry, enable);
+  if (m_editMenu->FindItem(entry) != nullptr) m_editMenu->Enable(entry, enable);
   if (m_toolbar->FindById(id) != nullptr) m_toolbar->EnableTool(id, enable);
 }
 
 void MainFrame::SetCommandLabel(int id, const wxString& label) {
-  if (m_fileMenu->FindItem(id) != nullptr) m_fileMenu->SetLabel(id, label);
-  if (m_editMenu->FindItem(id) != nullptr) m_editMenu->SetLabel(id, label);
+  const int entry = MenuEntryId(id);
+  if (m_fileMenu->FindItem(entry) != nullptr) m_fileMenu->SetLabel(entry, label);
+  if (m_editMenu->FindItem(entry) != nullptr) m_editMenu->SetLabel(entry, label);
 }
 
 void MainFrame::EnableRows(FrameUpdate update, const CommandContext& context) {

@@ -14,21 +14,26 @@
 // the screen.
 wxImage ScreenImage(const wxRect& rect);
 
-// Copies what the screen shows of `window` (shown by the caller)
-// into MELVANE_SCREENSHOT_DIR/<name>.png; returns the file's path, or an empty
+// Copies what the screen shows in `rect` into
+// MELVANE_SCREENSHOT_DIR/<name>.png; returns the file's path, or an empty
 // text on failure.
-inline wxString SaveScreenshot(wxWindow* window, const wxString& name) {
+inline wxString SaveScreenRect(const wxRect& rect, const wxString& name) {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  const wxImage image = ScreenImage(rect);
+  wxFileName::Mkdir(MELVANE_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  const wxString path = wxString(MELVANE_SCREENSHOT_DIR) + "/" + name + ".png";
+  return image.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : wxString();
+}
+
+// The same for what the screen shows of `window` (shown by the caller).
+inline wxString SaveScreenshot(wxWindow* window, const wxString& name) {
   // Let the X server map the window and the toolkit paint it first.
   for (int i = 0; i < 20; ++i) {
     wxTheApp->Yield(true);
     window->Update();
     wxMilliSleep(10);
   }
-  const wxImage image = ScreenImage(window->GetScreenRect());
-  wxFileName::Mkdir(MELVANE_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  const wxString path = wxString(MELVANE_SCREENSHOT_DIR) + "/" + name + ".png";
-  return image.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : wxString();
+  return SaveScreenRect(window->GetScreenRect(), name);
 }
 
 #endif  // MELVANE_TESTS_SCREENSHOT_H

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sonakit/cWavDec.h>
+#include <wx/accel.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "Screenshot.h"
+#include "ShownMenuEntry.h"
 #include "TreeViewFixture.h"
+#include "WindowTestKit.h"
+#include "editor/CommandTable.h"
 #include "editor/DlsTreeLabels.h"
+#include "editor/MenuEntries.h"
 #include "hub/TextCrossing.h"
 #include "kxcore/file_size_limit.h"
 
@@ -610,9 +618,38 @@ TEST_P(ContextMenuTest, OffersTheCommandsOfTheSelectedNode) {
   const std::unique_ptr<wxMenu> menu = m_tree->BuildContextMenu();
   std::vector<std::pair<int, bool>> entries;
   for (const wxMenuItem* item : menu->GetMenuItems()) {
-    if (!item->IsSeparator()) entries.emplace_back(item->GetId(), item->IsEnabled());
+    if (!item->IsSeparator())
+      entries.emplace_back(CommandOfMenuEntry(item->GetId()), item->IsEnabled());
   }
   EXPECT_EQ(entries, c.entries);
+}
+
+// The toolkit gives an entry whose id is one of its stock ids that item's
+// key and icon (Copy, 5031, is its Cut): each entry shows, in the toolkit's
+// own widgets, its row's label and key and nothing else.
+TEST_P(ContextMenuTest, EachEntryShowsItsLabelAndKeyAndNothingElse) {
+  const MenuCase& c = GetParam();
+  const DlsTreeItemData* node = c.kind == DLS_COLLECTION ? m_tree->FindCollectionNode(0)
+                                : c.kind == DLS_WAVE
+                                    ? m_tree->FindWaveNode(0, c.wave)
+                                    : m_tree->FindNode(0, c.instrument, c.region, c.kind);
+  Select(node);
+  const std::unique_ptr<wxMenu> menu = m_tree->BuildContextMenu();
+  for (const wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSeparator()) continue;
+    SCOPED_TRACE(item->GetItemLabel().ToStdString());
+    EXPECT_FALSE(item->GetId() >= wxID_LOWEST && item->GetId() <= wxID_HIGHEST) << "a stock id";
+    const CommandRow* row = FindContextCommand(CommandOfMenuEntry(item->GetId()));
+    ASSERT_NE(row, nullptr);
+    const wxString key = row->key.key == 0
+                             ? wxString()
+                             : wxAcceleratorEntry(row->key.flags, row->key.key).ToString();
+    EXPECT_EQ(shown_menu::LabelKey(*item), shown_menu::SameKey(key));
+    const shown_menu::Entry shown = shown_menu::Shown(*item);
+    EXPECT_EQ(shown.label, item->GetItemLabelText().ToStdString());
+    EXPECT_EQ(shown_menu::SameKey(shown.key), shown_menu::SameKey(key));
+    EXPECT_FALSE(shown.stockIcon);
+  }
 }
 
 using T = DlsTreeView;
@@ -726,5 +763,180 @@ INSTANTIATE_TEST_SUITE_P(Nodes, ContextMenuTest,
                          [](const testing::TestParamInfo<MenuCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// Copy and Paste show the keys the frame runs them with, and their entries
+// reach them.
+TEST_F(TreeCommandTest, CopyAndPasteEntriesShowTheirKeysAndRunTheirCommands) {
+  Select(m_tree->FindInstrumentNode(0, 1));
+  const std::unique_ptr<wxMenu> menu = m_tree->BuildContextMenu();
+  const auto shown = [&menu](int command) {
+    const wxMenuItem* item = menu->FindItem(MenuEntryId(command));
+    return item != nullptr ? shown_menu::Shown(*item) : shown_menu::Entry{};
+  };
+  EXPECT_EQ(shown(T::CMD_COPY).label, "Copy");
+  EXPECT_EQ(shown(T::CMD_COPY).key, "Ctrl+C");
+  EXPECT_EQ(shown(T::CMD_PASTE).label, "Paste");
+  EXPECT_EQ(shown(T::CMD_PASTE).key, "Ctrl+V");
+
+  const auto choose = [this](int command) {
+    wxCommandEvent chosen(wxEVT_MENU, MenuEntryId(command));
+    m_tree->GetEventHandler()->ProcessEvent(chosen);
+  };
+  choose(T::CMD_COPY);
+  EXPECT_EQ(m_tree->CopySource(), m_tree->FindInstrumentNode(0, 1));
+  choose(T::CMD_PASTE);
+  ASSERT_EQ(m_document->GetTree()->instruments.size(), 3u);
+  EXPECT_EQ(Name(DLS_INSTRUMENT, 2, -1, -1), "Strings");
+  ExpectRecordsAgreeWithDocument();
+}
+
+// ---- The right click ----
+
+// Chooses the entry labelled `label` of the next pop-up menu that `owner`
+// shows, with the mouse, once it is on the screen, and keeps a screenshot
+// of `shot` with the menu over it.
+class PopupChooser {
+ public:
+  PopupChooser(wxWindow* owner, wxWindow* shot, const wxString& label, const wxString& picture)
+      : m_owner(owner), m_shot(shot), m_label(label), m_picture(picture) {
+    m_owner->Bind(wxEVT_MENU_OPEN, &PopupChooser::OnOpen, this);
+    m_timer.Bind(wxEVT_TIMER, &PopupChooser::OnTimer, this);
+  }
+  ~PopupChooser() {
+    m_timer.Stop();
+    m_owner->Unbind(wxEVT_MENU_OPEN, &PopupChooser::OnOpen, this);
+  }
+  PopupChooser(const PopupChooser&) = delete;
+  PopupChooser& operator=(const PopupChooser&) = delete;
+
+  bool Chose() const { return m_chose; }
+  // The labels of the menu's entries, as it showed them.
+  const std::vector<wxString>& Entries() const { return m_entries; }
+
+ private:
+  void OnOpen(wxMenuEvent& event) {
+    event.Skip();
+    if (m_menu != nullptr || event.GetMenu() == nullptr) return;
+    m_menu = event.GetMenu();
+    m_timer.Start(50);
+  }
+  void OnTimer(wxTimerEvent&) {
+    wxRect seen = m_shot->GetScreenRect();
+    wxRect target;
+    for (const wxMenuItem* item : m_menu->GetMenuItems()) {
+      const wxRect place = shown_menu::ScreenRect(*item);
+      if (place.IsEmpty()) return;  // not on the screen yet
+      seen.Union(place);
+      if (item->IsSeparator()) continue;
+      if (item->GetItemLabelText() == m_label) target = place;
+    }
+    m_timer.Stop();
+    for (const wxMenuItem* item : m_menu->GetMenuItems()) {
+      if (!item->IsSeparator()) m_entries.push_back(item->GetItemLabelText());
+    }
+    SaveScreenRect(seen, m_picture);
+    if (target.IsEmpty()) return;
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(target.GetLeft() + 20, target.GetTop() + target.height / 2);
+    Settle();
+    mouse.MouseClick();
+    m_chose = true;
+  }
+
+  wxWindow* m_owner;
+  wxWindow* m_shot;
+  wxString m_label;
+  wxString m_picture;
+  wxMenu* m_menu = nullptr;
+  wxTimer m_timer;
+  std::vector<wxString> m_entries;
+  bool m_chose = false;
+};
+
+struct RightClickCase {
+  const char* name;
+  DlsItemKind kind;  // instruments or waves
+  int selected;      // the node selected before the click
+  int clicked;
+  const char* entry;
+  int answer;                     // to the question the command asks, if any
+  const char* question;           // its message starts with this; empty for none
+  std::vector<std::string> left;  // the names of that kind the collection keeps
+};
+
+void PrintTo(const RightClickCase& c, std::ostream* out) { *out << c.name; }
+
+class RightClickTest : public TreeCommandTest, public testing::WithParamInterface<RightClickCase> {
+ protected:
+  DlsTreeItemData* Node(DlsItemKind kind, int index) {
+    return kind == DLS_WAVE ? m_tree->FindWaveNode(0, index) : m_tree->FindInstrumentNode(0, index);
+  }
+  std::vector<std::string> Names(DlsItemKind kind) {
+    const DlsTree* mirror = m_document->GetTree();
+    const size_t count = kind == DLS_WAVE ? mirror->waves.size() : mirror->instruments.size();
+    std::vector<std::string> names;
+    for (size_t i = 0; i < count; ++i) {
+      const int index = static_cast<int>(i);
+      const wxString name =
+          kind == DLS_WAVE ? Name(DLS_WAVE, -1, -1, index) : Name(DLS_INSTRUMENT, index, -1, -1);
+      names.push_back(name.ToStdString());
+    }
+    return names;
+  }
+};
+
+// The right click selects the node under the pointer first, so the menu's
+// command acts on that node, not on the one selected before.
+TEST_P(RightClickTest, TheMenuActsOnTheClickedNode) {
+  const RightClickCase& c = GetParam();
+  m_frame->Show();
+  DlsTreeItemData* clicked = Node(c.kind, c.clicked);
+  ASSERT_NE(clicked, nullptr);
+  const wxString clickedName = m_tree->GetItemText(clicked->GetId());
+  m_tree->EnsureVisible(clicked->GetId());
+  Select(Node(c.kind, c.selected));
+  Settle(0.1);
+  if (c.answer != 0) m_prompts.Answer(c.answer);
+
+  wxRect place;
+  ASSERT_TRUE(m_tree->GetBoundingRect(clicked->GetId(), place, true));
+  const wxPoint at =
+      m_tree->ClientToScreen(wxPoint(place.x + place.width / 2, place.y + place.height / 2));
+  PopupChooser chooser(m_tree, m_frame, c.entry, wxString("tree_right_click_") + c.name);
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(at);
+  Settle();
+  mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+  ASSERT_TRUE(WaitFor([&chooser] { return chooser.Chose(); }))
+      << "the menu held " << chooser.Entries().size() << " entries";
+  Settle(0.2);
+
+  if (c.question[0] == '\0') {
+    EXPECT_TRUE(m_prompts.Questions().empty());
+  } else {
+    ASSERT_EQ(m_prompts.Questions().size(), 1u);
+    EXPECT_TRUE(m_prompts.Questions()[0].message.StartsWith(c.question))
+        << m_prompts.Questions()[0].message;
+  }
+  EXPECT_EQ(Names(c.kind), c.left) << "right-clicked " << clickedName;
+  ExpectRecordsAgreeWithDocument();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RightClickTest,
+    testing::Values(
+        RightClickCase{
+            "RemoveInstrument", DLS_INSTRUMENT, 0, 1, "Remove Instrument", 0, "", {"Grand Piano"}},
+        RightClickCase{"RemoveWave",
+                       DLS_WAVE,
+                       0,
+                       2,
+                       "Remove Wave",
+                       wxYES,
+                       "The \"Exact\" wave sample is used by :",
+                       {"Piano C4", "Long pad"}}),
+    [](const testing::TestParamInfo<RightClickCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace

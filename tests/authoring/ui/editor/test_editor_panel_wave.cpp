@@ -17,8 +17,10 @@
 #include "DocumentFixture.h"
 #include "EditorPaneHarness.h"
 #include "Screenshot.h"
+#include "ShownMenuEntry.h"
 #include "controls/KeyboardEvent.h"
 #include "controls/WaveEvent.h"
+#include "editor/CommandTable.h"
 #include "editor/model/TeskLimits.h"
 #include "synth/SynthesizerLibrary.h"
 
@@ -70,6 +72,28 @@ class WavePage : public pane_harness::EditorPaneHarness {
     return loop;
   }
 };
+
+// The pop-up's entries show their rows' labels and no key, in the
+// toolkit's own widgets too.
+TEST_F(WavePage, TheWaveViewsMenuShowsItsCommandsLabelsAndNothingElse) {
+  const auto rowOf = [](int paneId) -> const CommandRow* {
+    for (const CommandRow& row : EditorCommandRows()) {
+      if (row.paneId == paneId) return &row;
+    }
+    return nullptr;
+  };
+  for (const wxMenuItem* item : pane_->WaveMenu()->GetMenuItems()) {
+    if (item->IsSeparator()) continue;
+    SCOPED_TRACE(item->GetItemLabel().ToStdString());
+    EXPECT_FALSE(item->GetId() >= wxID_LOWEST && item->GetId() <= wxID_HIGHEST) << "a stock id";
+    const CommandRow* row = rowOf(item->GetId());
+    ASSERT_NE(row, nullptr);
+    const shown_menu::Entry shown = shown_menu::Shown(*item);
+    EXPECT_EQ(shown.label, PaneLabel(*row).ToStdString());
+    EXPECT_EQ(shown.key, "");
+    EXPECT_FALSE(shown.stockIcon);
+  }
+}
 
 TEST_F(WavePage, ADraggedSelectionIsShownAndEnablesSetLoopAndCut) {
   wxMenu* menu = pane_->WaveMenu();

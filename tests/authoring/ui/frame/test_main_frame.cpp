@@ -7,17 +7,22 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "DlsFixtures.h"
 #include "Screenshot.h"
 #include "ScriptedPrompts.h"
+#include "ShownMenuEntry.h"
 #include "WindowTestKit.h"
 #include "convertor/XmfConvertorPanel.h"
 #include "document/DlsDocument.h"
 #include "editor/DlsTreeView.h"
+#include "editor/MenuEntries.h"
 #include "frame/AuthoringApp.h"
 #include "frame/MainFrame.h"
 #include "frame/MainFrameIds.h"
@@ -83,7 +88,8 @@ class MainFrameTest : public testing::Test {
     dls_fixtures::WriteFile(path, dls_fixtures::ImageOf(collection.get()));
     return wxString::FromUTF8(path);
   }
-  bool Enabled(int id) { return m_frame->GetMenuBar()->IsEnabled(id); }
+  bool Enabled(int id) { return m_frame->GetMenuBar()->IsEnabled(MenuEntryId(id)); }
+  wxString Label(int id) { return m_frame->GetMenuBar()->GetLabel(MenuEntryId(id)); }
 
   TempFolder m_folder;
   wxConfigBase* m_previous = nullptr;
@@ -166,7 +172,7 @@ TEST_F(MainFrameTest, OpeningACollectionNamesItInTheTitleAndEnablesTheFileComman
   for (int id : {ID_CLOSE_DLS, ID_IMPORT_DLS, ID_SAVE_DLS, ID_SAVE_DLS_AS, ID_TESK_CONVERT}) {
     EXPECT_TRUE(Enabled(id)) << id;
   }
-  EXPECT_EQ(m_frame->GetMenuBar()->GetLabel(ID_SAVE_DLS), "&Save Basic mDLS\tCtrl+S");
+  EXPECT_EQ(Label(ID_SAVE_DLS), "&Save Basic mDLS\tCtrl+S");
   EXPECT_TRUE(Enabled(ID_TYPE_OPTIONAL));
   EXPECT_FALSE(Enabled(ID_TYPE_BASIC));
   ASSERT_EQ(m_frame->RecentFiles()->GetCount(), 1u);
@@ -176,7 +182,87 @@ TEST_F(MainFrameTest, OpeningACollectionNamesItInTheTitleAndEnablesTheFileComman
   Command(ID_CLOSE_DLS);
   EXPECT_EQ(m_frame->GetTitle(), "Melvane  - DLS Editor");
   EXPECT_FALSE(Enabled(ID_SAVE_DLS));
-  EXPECT_EQ(m_frame->GetMenuBar()->GetLabel(ID_SAVE_DLS), "&Save mDLS\tCtrl+S");
+  EXPECT_EQ(Label(ID_SAVE_DLS), "&Save mDLS\tCtrl+S");
+}
+
+// Every entry of a menu and its submenus.
+void CollectEntries(const wxMenu* menu, std::vector<const wxMenuItem*>& entries) {
+  for (const wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSeparator()) continue;
+    entries.push_back(item);
+    if (item->IsSubMenu()) CollectEntries(item->GetSubMenu(), entries);
+  }
+}
+
+// The toolkit gives an entry whose id is one of its stock ids that item's
+// key and icon (Close would show Ctrl+W, Copy Selected Item the scissors):
+// each entry shows, in the toolkit's own widgets, its row's label and key
+// and nothing else.
+TEST_F(MainFrameTest, EveryMenuEntryShowsItsLabelAndKeyAndNothingElse) {
+  wxConfigBase::Get()->Write("/Display/View", true);
+  CreateFrame();
+  m_frame->OpenDlsFile(WriteSampleCollection("Shown.dls"));
+  CommandContext context;
+  context.open = true;
+  context.type = wxGetApp().GetDocument()->GetCollectionType();
+  std::vector<const wxMenuItem*> entries;
+  wxMenuBar* bar = m_frame->GetMenuBar();
+  for (size_t i = 0; i < bar->GetMenuCount(); ++i) CollectEntries(bar->GetMenu(i), entries);
+
+  std::vector<int> commands;
+  for (const wxMenuItem* entry : entries) {
+    SCOPED_TRACE(entry->GetItemLabel().ToStdString());
+    EXPECT_FALSE(entry->GetId() >= wxID_LOWEST && entry->GetId() <= wxID_HIGHEST) << "a stock id";
+    const int command = CommandOfMenuEntry(entry->GetId());
+    commands.push_back(command);
+    if (command < ID_RECENT_FIRST || command > ID_RECENT_LAST) {
+      const wxString label = MenuLabel(MainFrame::Row(command), context);
+      EXPECT_EQ(entry->GetItemLabelText().ToStdString(),
+                wxMenuItem::GetLabelText(label).ToStdString());
+      EXPECT_EQ(shown_menu::LabelKey(*entry), shown_menu::SameKey(label.AfterFirst('\t')));
+    }
+    const shown_menu::Entry shown = shown_menu::Shown(*entry);
+    EXPECT_EQ(shown.label, entry->GetItemLabelText().ToStdString());
+    EXPECT_EQ(shown_menu::SameKey(shown.key), shown_menu::LabelKey(*entry));
+    EXPECT_FALSE(shown.stockIcon);
+  }
+  for (int command : {ID_CLOSE_DLS, ID_COPY_ITEM, ID_PASTE_ITEM, ID_ABOUT, ID_RECENT_FIRST}) {
+    EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end()) << command;
+  }
+  // Pictures of the File and Edit menus as they open, for a person to look at.
+  wxUIActionSimulator keys;
+  keys.MouseMove(m_frame->GetScreenRect().GetPosition() + wxPoint(200, 200));
+  for (const auto& [index, mnemonic] : {std::pair<size_t, int>{0, 'f'}, {1, 'e'}}) {
+    keys.Char(mnemonic, wxMOD_ALT);
+    wxRect seen = m_frame->GetScreenRect();
+    ASSERT_TRUE(WaitFor([&] {
+      for (const wxMenuItem* item : bar->GetMenu(index)->GetMenuItems()) {
+        if (shown_menu::ScreenRect(*item).IsEmpty()) return false;
+        seen.Union(shown_menu::ScreenRect(*item));
+      }
+      return true;
+    })) << "menu "
+        << index << " did not open";
+    Settle(0.1);
+    SaveScreenRect(seen, wxString::Format("main_frame_menu_%zu", index));
+    keys.Char(WXK_ESCAPE);
+    Settle(0.1);
+  }
+}
+
+// An entry carries another id than its command where the command's is a
+// stock id; choosing it runs the command all the same.
+TEST_F(MainFrameTest, MenuEntriesRunTheirCommands) {
+  wxConfigBase::Get()->Write("/Display/View", true);
+  CreateFrame();
+  const wxString first = WriteSampleCollection("First.dls");
+  m_frame->OpenDlsFile(first);
+  m_frame->OpenDlsFile(WriteSampleCollection("Second.dls"));
+  ASSERT_EQ(m_frame->RecentFiles()->GetHistoryFile(1), first);
+  Command(MenuEntryId(ID_RECENT_FIRST + 1));
+  EXPECT_EQ(m_frame->GetTitle(), "Melvane  - DLS Editor - First.dls");
+  Command(MenuEntryId(ID_CLOSE_DLS));
+  EXPECT_EQ(wxGetApp().GetDocument()->GetCollection(), nullptr);
 }
 
 TEST_F(MainFrameTest, BroadcastSelectionsDriveTheCommandState) {
