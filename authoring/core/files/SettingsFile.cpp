@@ -57,7 +57,7 @@ bool SettingsFile::Flush(bool) {
 }
 
 bool WriteSettings() {
-  wxConfigBase* config = wxConfigBase::Get();
+  wxConfigBase* config = wxConfigBase::Get(false);
   if (config == nullptr || config->Flush()) return true;
   if (const auto* file = dynamic_cast<const SettingsFile*>(config)) {
     CurrentPrompts().MessageBox(file->Failure(), _("Settings Error"), wxOK | wxICON_ERROR);

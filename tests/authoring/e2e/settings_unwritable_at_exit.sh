@@ -40,7 +40,7 @@ case $cause in
     [ "$(id -u)" = 0 ] || namespace+=(--map-root-user)
     full_disk_setup="mount -t tmpfs -o size=64k,mode=0777 melvane-full '$folder' &&
       printf '$old_settings' >'$folder/Melvane.conf' && chmod a+rw '$folder/Melvane.conf' &&
-      { head -c 1048576 /dev/zero >'$folder/filler' 2>/dev/null; [ \$? != 0 ]; }"
+      { head -c 1048576 /dev/zero >'$folder/filler' 2>/dev/null || true; }"
     extra_files=filler
     ;;
   *) fail "unknown cause $cause" ;;

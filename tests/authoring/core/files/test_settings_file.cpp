@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <wx/app.h>
+#include <wx/init.h>
 
 #include <filesystem>
 #include <functional>
@@ -49,7 +51,21 @@ class CurrentSettings {
   wxConfigBase* m_previous;
 };
 
-TEST(SettingsFile, ChangedSettingsReplaceTheFileWhole) {
+// The toolkit's configuration object asks the application's traits for the
+// system's folders: a console application runs while a suite does.
+class WithConsoleApp : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    wxApp::SetInstance(new wxAppConsole);
+    int argc = 0;
+    ASSERT_TRUE(wxEntryStart(argc, static_cast<wxChar**>(nullptr)));
+  }
+  static void TearDownTestSuite() { wxEntryCleanup(); }
+};
+
+using SettingsFileTest = WithConsoleApp;
+
+TEST_F(SettingsFileTest, ChangedSettingsReplaceTheFileWhole) {
   SettingsFolder settings;
   {
     SettingsFile file("Melvane", "Quenbrook", ToWx(settings.path));
@@ -66,7 +82,7 @@ TEST(SettingsFile, ChangedSettingsReplaceTheFileWhole) {
   EXPECT_EQ(reread.Read("/RecentFiles/file1", wxString()), "/songs/Bells and Drums.dls");
 }
 
-TEST(SettingsFile, UnchangedSettingsAreNotWritten) {
+TEST_F(SettingsFileTest, UnchangedSettingsAreNotWritten) {
   SettingsFolder settings;
   SettingsFile file("Melvane", "Quenbrook", ToWx(settings.path));
   file.Write("/General/TeskArt", true);  // the value it has
@@ -75,7 +91,7 @@ TEST(SettingsFile, UnchangedSettingsAreNotWritten) {
   EXPECT_FALSE(std::filesystem::exists(settings.path));
 }
 
-TEST(SettingsFile, DeletingTheObjectWritesNothing) {
+TEST_F(SettingsFileTest, DeletingTheObjectWritesNothing) {
   SettingsFolder settings;
   {
     SettingsFile file("Melvane", "Quenbrook", ToWx(settings.path));
@@ -94,7 +110,8 @@ struct RefusedCase {
 
 void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
-class RefusedSettingsWrite : public testing::TestWithParam<RefusedCase> {};
+class RefusedSettingsWrite : public WithConsoleApp,
+                             public testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedSettingsWrite, KeepsTheOldFileAndSaysOnceWhichAndWhy) {
   if (RanAsNobody()) return;
