@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # start_without_display.sh BUILD_DIR: installs the build into a temporary
-# folder and starts the installed program where it has no usable display:
-# none named, one that no X server serves, and an X server that refuses the
-# connection (its access control wants a key the program does not have).
+# folder and starts the installed program, as an ordinary user, where it
+# has no usable display: none named, one that no X server serves, and an X
+# server that refuses the connection (its access control wants a key the
+# program does not have).
 # Each time the program must say that it cannot open the display and end
 # with status 1 within 20 seconds, with no toolkit assertion or critical
 # message and no signal.
@@ -46,7 +47,8 @@ while IFS='|' read -r name display; do
     XAUTHORITY="$work/no-key")
   [ "$display" = - ] || environment+=(DISPLAY="$display")
   status=0
-  (cd "$work" && exec timeout -s KILL 20 "${environment[@]}" "$program") >"$work/program.log" 2>&1 ||
+  (cd "$work" && exec timeout -s KILL 20 "${as_user[@]}" "${environment[@]}" "$program") \
+    >"$work/program.log" 2>&1 ||
     status=$?
   [ "$status" = 1 ] || fail "$name: the program ended with status $status, not 1"
   grep -q "cannot open the display" "$work/program.log" ||
