@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev tzdata locales
   libwxgtk3.2-dev libasound2-dev libmimalloc-dev xvfb xauth xdotool x11-apps netpbm
-  openbox x11-utils libx11-dev
+  openbox x11-utils libx11-dev libglib2.0-bin
   libinstpatch-dev gigtools midicsv sox sndfile-programs python3 python3-mido
   # Mesa's GL drivers, as on the users' desktops: the toolkit loads them
   # unless the program turns its GL off.

@@ -5,6 +5,7 @@
 #include <wx/init.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "convertor/model/ConvertorRules.h"
 #include "files/WholeFile.h"
@@ -38,5 +39,7 @@ int main(int argc, char** argv) {
   if (const char* collection = CommandLineCollection(argc, argv))
     PrepareToReadWholeFile(collection);
   wxApp::SetInstance(new AuthoringApp);
-  return wxEntry(argc, argv);
+  // The toolkit ends a program that could not start (no display) with -1.
+  const int status = wxEntry(argc, argv);
+  return status < 0 ? EXIT_FAILURE : status;
 }

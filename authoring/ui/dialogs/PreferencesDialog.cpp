@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "dialogs/DialogFit.h"
+#include "files/SettingsFile.h"
 #include "hub/ListenerHub.h"
 #include "hub/ViewMessages.h"
 
@@ -120,7 +121,7 @@ void PreferencesDialog::SaveValues() {
   config->Write(kFileKey, m_loadLastFile->GetValue());
   config->Write(kCopyrightKey, m_copyright->GetValue());
   config->Write(kCommentKey, m_comment->GetValue());
-  config->Flush();
+  WriteSettings();
   kxMessage changed = MakeViewMessage(VM_PREFERENCES_CHANGED);
   m_context.hub.Broadcast(&changed, nullptr);
 }

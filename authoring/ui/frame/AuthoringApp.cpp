@@ -3,18 +3,21 @@
 #include <kxcore/kxEnv.h>
 #include <wx/config.h>
 #include <wx/evtloop.h>
-#include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
 #include <wx/html/helpctrl.h>
+#include <wx/log.h>
 #include <wx/splash.h>
 #include <wx/stdpaths.h>
 #include <wx/uilocale.h>
 #include <wx/window.h>
 
+#include <cstdio>
+
 #include "convertor/model/ConvertorRules.h"
 #include "document/DlsDocument.h"
 #include "files/ProgramFiles.h"
+#include "files/SettingsFile.h"
 #include "frame/HelpBook.h"
 #include "frame/MainFrame.h"
 #include "frame/SplashBitmap.h"
@@ -61,8 +64,7 @@ void UseConfigurationFile() {
   file.AppendDir(application);
   // The folder must exist before the first write (a first start has none).
   wxFileName::Mkdir(file.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  wxConfigBase::Set(new wxFileConfig(application, wxTheApp->GetVendorName(), file.GetFullPath(),
-                                     wxString(), wxCONFIG_USE_LOCAL_FILE));
+  wxConfigBase::Set(new SettingsFile(application, wxTheApp->GetVendorName(), file.GetFullPath()));
 }
 
 MidiInDeviceList ListMidiInDevices() {
@@ -120,6 +122,19 @@ bool AuthoringApp::Init() {
   frame->SendSizeEvent();
   m_startWhenLoopRuns = true;
   return true;
+}
+
+bool AuthoringApp::Initialize(int& argc, wxChar** argv) {
+  {
+    // The toolkit would tell of a display it cannot open in a dialog box.
+    wxLogNull quiet;
+    if (wxApp::Initialize(argc, argv)) return true;
+  }
+  kxString display;
+  const bool named = kxGetEnv("DISPLAY", &display) && !display.IsEmpty();
+  std::fprintf(stderr, "Melvane cannot open the display %s: start it in a desktop session.\n",
+               named ? display.c_str() : "(DISPLAY is not set)");
+  return false;
 }
 
 // The attention request and the files of the command line wait for the main

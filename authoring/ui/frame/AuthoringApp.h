@@ -28,6 +28,9 @@ class AuthoringApp : public wxApp {
   // starts: by the program's entry and by the window tests alike.
   static void SetProgramEnvironment();
 
+  // Starts the toolkit on the display; without one, says so on standard
+  // error and fails, which ends the program.
+  bool Initialize(int& argc, wxChar** argv) override;
   bool OnInit() override { return Init(); }
   void OnEventLoopEnter(wxEventLoopBase* loop) override;
   // The direction of the toolkit's locale, which the top windows take.

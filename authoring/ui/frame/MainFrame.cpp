@@ -7,6 +7,7 @@
 #include <wx/display.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
@@ -18,6 +19,7 @@
 #include "editor/MenuEntries.h"
 #include "editor/model/EditorSplit.h"
 #include "files/ProgramFiles.h"
+#include "files/SettingsFile.h"
 #include "frame/FileDropTarget.h"
 #include "frame/MainFrameIds.h"
 #include "frame/PaneViewport.h"
@@ -68,21 +70,34 @@ MainFrame::MainFrame(const ViewContext& context, const wxString& title, const wx
 }
 
 MainFrame::~MainFrame() {
+  // No window is left to show the toolkit's messages in, and the toolkit
+  // would show them after the application object is gone.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
   kxMessage unload = MakeViewMessage(VM_SYNTH_UNLOAD);
   m_context.hub.Broadcast(&unload, nullptr);
   if (!EditorShown()) {
     delete m_editMenu;
     delete m_fileMenu;
   }
+  // A frame destroyed without closing leaves its settings to whoever writes
+  // the settings next.
+  StoreSettings();
+  delete m_recentFiles;
+  m_context.hub.RemoveListener(this);
+}
+
+void MainFrame::StoreSettings() {
   wxConfigBase* config = wxConfigBase::Get();
   {
     wxConfigPathChanger group(config, kRecentFilesGroup);
     m_recentFiles->Save(*config);
   }
-  delete m_recentFiles;
   config->Write("/General/TeskArt", m_teskBox->GetValue());
-  config->Flush();
-  m_context.hub.RemoveListener(this);
+}
+
+void MainFrame::SaveSettings() {
+  StoreSettings();
+  WriteSettings();
 }
 
 void MainFrame::ViewCallback(void* object, kxMessage* message) {
@@ -360,6 +375,8 @@ void MainFrame::OnClose(wxCloseEvent& event) {
     event.Veto();
     return;
   }
+  // While the frame is there to say that they could not be written.
+  SaveSettings();
   Destroy();
 }
 

@@ -105,6 +105,10 @@ class MainFrame : public wxFrame, public FrameServices {
   void HandToConvertor(const ConvertorOffer& offer);
   void LoadRecentFiles();
   void BindCommands();
+  // Puts the recent files and the Tesk display switch into the settings.
+  void StoreSettings();
+  // Writes the settings file, and says so when it cannot be written.
+  void SaveSettings();
 
   void OnSwitchView(wxCommandEvent& event);
   // An editor command from the menus, toolbar or keys, when its route lets it.

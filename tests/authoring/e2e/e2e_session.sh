@@ -8,6 +8,8 @@ work=$(mktemp -d)
 program_pid=
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  # Folders a test made read-only go too.
+  chmod -R u+rwX "$work" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT

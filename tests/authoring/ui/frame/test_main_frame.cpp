@@ -5,6 +5,7 @@
 #include <wx/fileconf.h>
 #include <wx/filehistory.h>
 #include <wx/listctrl.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
@@ -23,11 +24,14 @@
 #include "document/DlsDocument.h"
 #include "editor/DlsTreeView.h"
 #include "editor/MenuEntries.h"
+#include "files/SettingsFile.h"
 #include "frame/AuthoringApp.h"
 #include "frame/MainFrame.h"
 #include "frame/MainFrameIds.h"
 #include "frame/model/FramePlacement.h"
+#include "hub/TextCrossing.h"
 #include "hub/ViewMessages.h"
+#include "kxcore/file_size_limit.h"
 
 namespace {
 
@@ -355,6 +359,44 @@ TEST_F(MainFrameTest, ClosingWithUnsavedEditsCanBeCancelled) {
   EXPECT_NE(wxGetApp().GetDocument()->GetCollection(), nullptr);
   EXPECT_TRUE(wxGetApp().GetDocument()->IsModified());
   EXPECT_TRUE(m_frame->IsShown());
+}
+
+// Closing writes the settings file while the frame is still there to say
+// that it could not; once the frame goes, the toolkit's messages go to
+// standard error, since no window is left to show them in.
+TEST_F(MainFrameTest, ClosingWritesTheSettingsFileBeforeTheFrameGoes) {
+  const std::string path = m_folder.File("Melvane.conf");
+  delete wxConfigBase::Set(new SettingsFile("Melvane", "Quenbrook", wxString::FromUTF8(path)));
+  const wxString collection = WriteSampleCollection("Recent.dls");
+  wxConfigBase::Get()->Write("/Display/View", true);
+  CreateFrame();
+  m_frame->OpenDlsFile(collection);
+
+  m_frame->Close(true);
+  const std::string written = TempFolder::Read(path);
+  EXPECT_NE(written.find("file1=" + ToUtf8(collection)), std::string::npos) << written;
+  EXPECT_NE(written.find("TeskArt=1"), std::string::npos) << written;
+  EXPECT_TRUE(m_prompts.Questions().empty());
+  m_frame = nullptr;
+  wxTheApp->ProcessIdle();
+  EXPECT_NE(dynamic_cast<wxLogStderr*>(wxLog::GetActiveTarget()), nullptr);
+}
+
+TEST_F(MainFrameTest, ASettingsFileThatCannotBeWrittenIsToldOnceBeforeTheFrameGoes) {
+  const std::string path = m_folder.Write("Melvane.conf", "[General]\nTeskArt=0\n");
+  delete wxConfigBase::Set(new SettingsFile("Melvane", "Quenbrook", wxString::FromUTF8(path)));
+  CreateFrame();
+  {
+    FileSizeLimit full(0);
+    m_frame->Close(true);
+  }
+  ASSERT_EQ(m_prompts.Questions().size(), 1u);
+  EXPECT_EQ(m_prompts.Questions()[0].caption, "Settings Error");
+  EXPECT_NE(m_prompts.Questions()[0].message.find(wxString::FromUTF8(path)), wxString::npos);
+  m_frame = nullptr;
+  wxTheApp->ProcessIdle();
+  EXPECT_EQ(m_prompts.Questions().size(), 1u);
+  EXPECT_EQ(TempFolder::Read(path), "[General]\nTeskArt=0\n");
 }
 
 TEST_F(MainFrameTest, RecentFilesThatNoLongerExistAreDropped) {
