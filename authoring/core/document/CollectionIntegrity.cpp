@@ -41,47 +41,73 @@ wxString InstrumentName(cDlsList* instrument) {
   return ToWx(name, strnlen(name, static_cast<size_t>(length)));
 }
 
-bool HasWave(cDlsList* region, u32 waves) {
-  u32 wave = 0;
-  return cDlsRgn_GetWaveIndex(region, &wave) && wave < waves;
-}
-
 bool IsRegion(const cDlsList* list) { return list->type == kRgn || list->type == kRgn2; }
 
 // The instruments as the editing operations see them: the sublists of the
 // first "lins", by position.
 cDlsList* Instruments(cDlsRoot* root) { return cDls_GetDlsList(root, kLins); }
 
-// Removes the regions of one instrument whose wave is missing; gives their
-// positions in its region list, in order.
-std::vector<u32> RemoveInstrumentRegionsWithoutWave(cDlsList* instrument, u32 waves) {
-  std::vector<u32> removed;
+// Why a region goes, if it does.
+enum class RegionLoss { None, WaveLost, Damaged };
+
+// The waves a region may link: those the pool holds, and those the pool
+// table announced but that could not be read.
+struct WaveCounts {
+  u32 held;
+  u32 announced;
+};
+
+RegionLoss LossOf(cDlsList* region, const WaveCounts& waves) {
+  u32 wave = 0;
+  if (!cDlsRgn_GetWaveIndex(region, &wave)) return RegionLoss::Damaged;
+  if (wave < waves.held) return RegionLoss::None;
+  // A wave the mending removed, or one the pool lost on its way.
+  if (wave == cDLSMEND_NO_WAVE || wave < waves.announced) return RegionLoss::WaveLost;
+  return RegionLoss::Damaged;
+}
+
+// The regions of one instrument that were removed, by reason.
+struct InstrumentLoss {
+  std::vector<u32> waveLost;
+  std::vector<u32> damaged;
+};
+
+// Removes the regions of one instrument that have no wave to play; gives
+// their positions in its region list, in order.
+InstrumentLoss RemoveInstrumentRegionsWithoutWave(cDlsList* instrument, const WaveCounts& waves) {
+  InstrumentLoss removed;
   cDlsList* regions = cDls_GetDlsList(instrument, kLrgn);
   if (regions == nullptr) return removed;
   for (u32 r = regions->listCount; r-- > 0;) {
-    if (IsRegion(regions->lists[r]) && !HasWave(regions->lists[r], waves)) {
-      cDls_RemoveDlsList(regions, r);
-      removed.insert(removed.begin(), r);
-    }
+    if (!IsRegion(regions->lists[r])) continue;
+    const RegionLoss loss = LossOf(regions->lists[r], waves);
+    if (loss == RegionLoss::None) continue;
+    cDls_RemoveDlsList(regions, r);
+    std::vector<u32>& list = loss == RegionLoss::WaveLost ? removed.waveLost : removed.damaged;
+    list.insert(list.begin(), r);
   }
-  if (!removed.empty()) cDlsIns_SetRegionCount(instrument, regions->listCount);
+  if (!removed.waveLost.empty() || !removed.damaged.empty()) {
+    cDlsIns_SetRegionCount(instrument, regions->listCount);
+  }
   return removed;
 }
 
-// Removes every region whose wave link is missing or names a wave past the
-// end of the pool, keeping each instrument's region count right.
-std::vector<RemovedRegions> RemoveRegionsWithoutWave(cDlsRoot* root) {
-  std::vector<RemovedRegions> removed;
+// Removes every region that has no wave to play, keeping each instrument's
+// region count right.
+void RemoveRegionsWithoutWave(cDlsRoot* root, const WaveCounts& waves, Mending& mending) {
   cDlsList* instruments = Instruments(root);
-  if (instruments == nullptr) return removed;
-  const u32 waves = CountWaves(root);
+  if (instruments == nullptr) return;
   for (u32 i = 0; i < instruments->listCount; ++i) {
     cDlsList* instrument = instruments->lists[i];
     if (instrument->type != kIns) continue;
-    std::vector<u32> regions = RemoveInstrumentRegionsWithoutWave(instrument, waves);
-    if (!regions.empty()) removed.push_back({InstrumentName(instrument), std::move(regions)});
+    InstrumentLoss loss = RemoveInstrumentRegionsWithoutWave(instrument, waves);
+    if (!loss.waveLost.empty()) {
+      mending.regions.push_back({InstrumentName(instrument), std::move(loss.waveLost)});
+    }
+    if (!loss.damaged.empty()) {
+      mending.damagedRegions.push_back({InstrumentName(instrument), std::move(loss.damaged)});
+    }
   }
-  return removed;
 }
 
 // One line per instrument at most; a long list ends in a count of the rest.
@@ -139,11 +165,12 @@ u32 CountWaves(cDlsRoot* root) {
   return count;
 }
 
-Mending MendCollection(cDlsRoot* root) {
+Mending MendCollection(cDlsRoot* root, std::optional<u32> announcedWaves) {
   Mending mending;
   mending.unreadableItems = cDlsMend_RemoveUnreadableItems(root);
   mending.unplayableWaves = cDlsMend_RemoveUnplayableWaves(root);
-  mending.regions = RemoveRegionsWithoutWave(root);
+  const u32 held = CountWaves(root);
+  RemoveRegionsWithoutWave(root, {held, std::max(held, announcedWaves.value_or(0))}, mending);
   return mending;
 }
 
@@ -190,6 +217,10 @@ wxString DescribeDamage(const wxString& path, const CollectionDamage& damage, cD
   }
   if (mending.unreadableItems != 0) {
     text << "\n" << wxString::Format(_("Damaged chunks removed: %u"), mending.unreadableItems);
+  }
+  if (!mending.damagedRegions.empty()) {
+    text << "\n\n"
+         << _("These regions were damaged and were removed:") << RegionList(mending.damagedRegions);
   }
   if (!mending.regions.empty()) {
     text << "\n\n"

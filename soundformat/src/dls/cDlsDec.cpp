@@ -13,14 +13,22 @@ namespace {
 
 constexpr u32 kBeyondEnd = C_ERROR(cMODULE_DLSDEC, 0x81);
 
+// No list of these types holds one of its own type.
+constexpr u32 kUnnestedTypes[] = {cID_LINS, cID_INS,  cID_LRGN, cID_RGN,
+                                  cID_RGN2, cID_WVPL, cID_WAVE};
+
 // A collection image is refused where the writer would not give it back:
 // a chunk or list reaching past the image and a list too short for its type
-// fail a strict read.
+// fail a strict read, and so do an item reaching past its list and a list
+// of one of those types within one of its own type. A lenient read keeps
+// the items that are whole and ends each damaged item alone.
 constexpr cRiffRules kDlsRules{
     .form = cID_DLS,
     .oversizedChunk = cRiffOversizedChunk::Fail,
     .listFault = cRiffListFault::FailsStrictRead,
     .deepList = cRiffDeepList::FailsUnread,
+    .overrun = cRiffOverrun::IsDamage,
+    .unnestedTypes = kUnnestedTypes,
     .rootChunkId = 0,
     .rootChunkMinimum = 0,
     .notForm = C_ERROR(cMODULE_DLSDEC, 0x80),

@@ -17,6 +17,8 @@ constexpr cRiffRules kWavRules{
     .oversizedChunk = cRiffOversizedChunk::Clip,
     .listFault = cRiffListFault::TreatedLeniently,
     .deepList = cRiffDeepList::FailsAfterHeader,
+    .overrun = cRiffOverrun::EndsList,
+    .unnestedTypes = {},
     .rootChunkId = cID_FMT,
     .rootChunkMinimum = kWavFormatBytes,
     .notForm = kNotAWave,

@@ -124,7 +124,7 @@ TEST_P(DamagedSample, AYesReplacesTheDamagedFileWithAWholeCollection) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedSample,
                          testing::Values(CutCase{"InsideTheInstruments", 600, "Instruments read:"},
-                                         CutCase{"InsideTheWavePool", 50000, "Waves read: 0 of 10"},
+                                         CutCase{"InsideTheWavePool", 50000, "Waves read: "},
                                          CutCase{"LastByte", kFromEnd + 1, "Waves read:"}),
                          [](const testing::TestParamInfo<CutCase>& info) {
                            return info.param.name;
@@ -197,7 +197,47 @@ Bytes WithWaves(const Bytes& w0, const Bytes& w1) {
                     list("wvpl", {w0, w1}));
 }
 
+constexpr char kWlnk[] = "wlnk";
 const Bytes kNoId = text("\x01\x02\x03\x04");
+
+// An item with its declared size replaced.
+Bytes Resized(Bytes item, u32 declared) {
+  for (int i = 0; i < 4; ++i) item[4 + i] = static_cast<u8>(declared >> (8 * i));
+  return item;
+}
+
+Bytes Cut(Bytes image, size_t bytes) {
+  image.resize(image.size() - bytes);
+  return image;
+}
+
+// The image up to `offset` bytes into the n-th (from 0) occurrence of a tag.
+Bytes CutInside(const Bytes& image, const char* tag, int n, size_t offset) {
+  auto at = image.begin();
+  for (int i = 0; i <= n; ++i) at = std::search(at + (i == 0 ? 0 : 1), image.end(), tag, tag + 4);
+  return Bytes(image.begin(), at + static_cast<std::ptrdiff_t>(offset));
+}
+
+// "Piano" whose last region claims `more` bytes past its region list.
+Bytes PianoWithLastRegionSized(u32 more) {
+  const Bytes last = Region(1, 64, 127);
+  return list(
+      "ins ",
+      {chunk("insh", le32({2, 0, 0})),
+       list("lrgn", {Region(0, 0, 63), Resized(last, static_cast<u32>(last.size()) - 8 + more)}),
+       Name("Piano")});
+}
+
+// "Piano" whose first region's wave link declares `declared` bytes.
+Bytes PianoWithFirstLinkSized(u32 declared) {
+  const Bytes first = Region(0, 0, 63);
+  const auto link = std::search(first.begin(), first.end(), kWlnk, kWlnk + 4);
+  Bytes damaged = first;
+  const Bytes resized = Resized(Bytes(link, first.end()), declared);
+  std::copy(resized.begin(), resized.end(), damaged.begin() + (link - first.begin()));
+  return list("ins ", {chunk("insh", le32({2, 0, 0})), list("lrgn", {damaged, Region(1, 64, 127)}),
+                       Name("Piano")});
+}
 
 }  // namespace images
 
@@ -274,6 +314,31 @@ std::vector<DamageCase> DamageCases() {
                   concat({text("LIST"), le32({2}), text("wvpl"), w0, w1})),
        {"Waves read: 0 of 2", "Piano: Region 0, 1"},
        ""},
+      {"CutInsideTheSecondWave",
+       CutInside(WithWaves(w0, w1), "data", 1, 20),
+       {"Instruments read: 1 of 1", "Waves read: 1 of 2",
+        "These regions used waves that could not be read and were removed:", "Piano: Region 1"},
+       "Piano keys=0-63 -> W0\n"},
+      {"CutByItsLastPadByte",
+       Cut(Collection(Header(1), list("lins", {Piano()}), PoolTable({w0, w1}),
+                      list("wvpl", {w0, w1}), list("INFO", {chunk("INAM", text("Odd"))})),
+           1),
+       {"Instruments read: 1 of 1", "Waves read: 2 of 2"},
+       kBothLinks},
+      // The instrument's name after its regions stays its own.
+      {"RegionRunningPastItsList",
+       WithInstruments(list("lins", {PianoWithLastRegionSized(1)})),
+       {"Waves read: 2 of 2", "These regions were damaged and were removed:", "Piano: Region 1"},
+       "Piano keys=0-63 -> W0\n"},
+      {"WaveLinkRunningPastItsRegion",
+       WithInstruments(list("lins", {PianoWithFirstLinkSized(0x40)})),
+       {"Waves read: 2 of 2", "These regions were damaged and were removed:", "Piano: Region 0"},
+       "Piano keys=64-127 -> W1\n"},
+      {"WaveRunningPastThePool",
+       WithWaves(Resized(w0, 1000), w1),
+       {"Waves read: 1 of 2", "Waves removed because their samples or format could not be read: 1",
+        "These regions used waves that could not be read and were removed:", "Piano: Region 0"},
+       "Piano keys=64-127 -> W1\n"},
       // The header's size runs past the file: nothing after it can be read,
       // and nothing tells how much the file holds.
       {"HeaderSizeDamaged",
@@ -358,6 +423,52 @@ TEST_F(DamagedDocument, AnInstrumentNameWithoutItsZeroEndsWithItsChunk) {
 
   const wxString report = m_document.TakeDamageReport();
   EXPECT_NE(report.Find("\nPianos: Region 0\n"), wxNOT_FOUND) << report;
+}
+
+// Where each wave's samples end in a collection image, from its pool.
+std::vector<size_t> SampleEnds(const Bytes& image) {
+  const auto le = [&](size_t at) {
+    return static_cast<size_t>(image[at] | image[at + 1] << 8 | image[at + 2] << 16 |
+                               static_cast<u32>(image[at + 3]) << 24);
+  };
+  const auto tag = [&](size_t at, const char* name) {
+    return std::equal(name, name + 4, image.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  const auto next = [&](size_t at) { return at + 8 + le(at + 4) + (le(at + 4) & 1); };
+  size_t pool = 12;
+  while (!(tag(pool, "LIST") && tag(pool + 8, "wvpl"))) pool = next(pool);
+  std::vector<size_t> ends;
+  for (size_t wave = pool + 12; wave < next(pool); wave = next(wave)) {
+    for (size_t item = wave + 12; item < next(wave); item = next(item)) {
+      if (tag(item, "data")) ends.push_back(item + 8 + le(item + 4));
+    }
+  }
+  return ends;
+}
+
+// The sample collection cut anywhere keeps every wave whose samples are
+// whole, and every region that plays one, through a Yes-save.
+TEST_F(DamagedDocument, ACutCollectionKeepsEveryWaveWhoseSamplesAreWhole) {
+  const Bytes whole = dlstest::ReadBytes(MELVANE_SAMPLE_COLLECTION);
+  const std::vector<size_t> ends = SampleEnds(whole);
+  ASSERT_EQ(ends.size(), 10u);
+  std::vector<size_t> cuts = {whole.size() - 1, ends[0] - 1, ends[0], ends[4] + 1, ends[9] - 2};
+  for (size_t end : ends) cuts.push_back(end + 3);
+  for (size_t cut : cuts) {
+    SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(whole.size()));
+    const size_t kept = static_cast<size_t>(
+        std::count_if(ends.begin(), ends.end(), [&](size_t end) { return end <= cut; }));
+    const std::string path = Write("cut.dls", Bytes(whole.begin(), whole.begin() + cut));
+    DlsDocument document{m_hub, nullptr};
+    ASSERT_TRUE(document.Open(ToWx(path.c_str())));
+    const wxString report = document.TakeDamageReport();
+    EXPECT_NE(report.Find(wxString::Format("\nWaves read: %zu of 10\n", kept)), wxNOT_FOUND)
+        << report;
+    ASSERT_EQ(document.GetTree()->waves.size(), kept);
+    m_prompts.Answer(wxYES);
+    ASSERT_TRUE(document.Save(wxString(), false));
+    EXPECT_EQ(peers::Refusals(path), "");
+  }
 }
 
 TEST_F(DamagedDocument, AWholeFileOpensWithoutReportAndSavesWithoutQuestion) {
