@@ -136,7 +136,7 @@ Bytes region(u32 wave) {
 // An instrument's regions, whose list is declared as given.
 Bytes instrument(std::initializer_list<Bytes> regions, int64_t regionsDeclared = -1) {
   return list("ins ", {chunk("insh", le32({2, 0, 0})), list("lrgn", regions, regionsDeclared),
-                       list("INFO", {chunk("INAM", text("Kit\0"))})});
+                       list("INFO", {chunk("INAM", text("Kit"))})});
 }
 
 Bytes collection(const Bytes& instruments, const Bytes& pool, const Bytes& tail = {}) {
@@ -169,7 +169,7 @@ std::vector<DamageCase> damageCases() {
   const Bytes pool = list("wvpl", {wave(1), wave(2), wave(3)});
   const Bytes odd = list("INFO", {chunk("INAM", text("Odd"))});  // its text padded to 4
   const std::string whole =
-      "colh:4 lins(ins (insh:12 lrgn(rgn (rgnh:12 wlnk:12) rgn (rgnh:12 wlnk:12)) INFO(INAM:4)))";
+      "colh:4 lins(ins (insh:12 lrgn(rgn (rgnh:12 wlnk:12) rgn (rgnh:12 wlnk:12)) INFO(INAM:3)))";
   const std::string pool3 = " wvpl(wave(fmt :16 data:6) wave(fmt :16 data:6) wave(fmt :16 data:6))";
   // The second region's list claims one byte more than its "lrgn" holds.
   const Bytes overrunRegion = resized(region(1), static_cast<u32>(region(1).size()) - 8 + 1);
@@ -177,28 +177,35 @@ std::vector<DamageCase> damageCases() {
   longLink[12 + 20 + 4] = 0x40;  // the "wlnk" size, now past its region's end
   const Bytes kitWithLongLink = list("lins", {instrument({longLink, region(1)})});
   return {
-      {"CutByItsLastPadByte", cut(collection(kit, pool, odd), 1),
-       (whole + pool3 + " INFO(INAM:3)"},
+      {"CutByItsLastPadByte", cut(collection(kit, pool, odd), 1), whole + pool3 + " INFO(INAM:3)"},
       {"CutInsideTheLastWavesSamples", cut(collection(kit, pool), 3),
-       (whole + " wvpl(wave(fmt :16 data:6) wave(fmt :16 data:6) wave(fmt :16))"},
+       whole + " wvpl(wave(fmt :16 data:6) wave(fmt :16 data:6) wave(fmt :16))"},
       {"CutInsideTheSecondWavesFormat", cutInside(collection(kit, pool), "fmt ", 1, 10),
        whole + " wvpl(wave(fmt :16 data:6) wave())"},
       {"CutInsideTheSecondRegion", cutInside(collection(kit, pool), "wlnk", 1, 6),
        "colh:4 lins(ins (insh:12 lrgn(rgn (rgnh:12 wlnk:12) rgn (rgnh:12))))"},
       {"RegionRunningPastItsList",
        collection(list("lins", {instrument({region(0), overrunRegion})}), pool),
-       ("colh:4 lins(ins (insh:12 lrgn(rgn (rgnh:12 wlnk:12) rgn ()) INFO(INAM:4)))" + pool3},
+       std::string("colh:4 lins(ins (insh:12 lrgn(rgn (rgnh:12 wlnk:12) rgn ()) INFO(INAM:3)))") +
+           pool3},
       {"WaveLinkRunningPastItsRegion", collection(kitWithLongLink, pool),
-       ("colh:4 lins(ins (insh:12 lrgn(rgn (rgnh:12) rgn (rgnh:12 wlnk:12)) INFO(INAM:4)))" + pool3},
+       std::string(
+           "colh:4 lins(ins (insh:12 lrgn(rgn (rgnh:12) rgn (rgnh:12 wlnk:12)) INFO(INAM:3)))") +
+           pool3},
       {"WaveRunningPastThePool",
        collection(kit, list("wvpl", {resized(wave(1), 1000), wave(2), wave(3)})),
-       (whole + " wvpl(wave() wave(fmt :16 data:6) wave(fmt :16 data:6))"},
+       whole + " wvpl(wave() wave(fmt :16 data:6) wave(fmt :16 data:6))"},
       {"WaveClaimingTheNextWave",
-       collection(kit, list("wvpl", {resized(wave(1), static_cast<u32>(wave(1).size() + wave(2).size()) - 8), wave(2), wave(3)})),
-       (whole + " wvpl(wave() wave(fmt :16 data:6) wave(fmt :16 data:6))"},
+       collection(kit, list("wvpl", {resized(wave(1),
+                                             static_cast<u32>(wave(1).size() + wave(2).size()) - 8),
+                                     wave(2), wave(3)})),
+       whole + " wvpl(wave() wave(fmt :16 data:6) wave(fmt :16 data:6))"},
       {"SamplesRunningPastTheirWave",
-       collection(kit, list("wvpl", {wave(1), list("wave", {chunk("fmt ", Bytes(16, 2)), resized(chunk("data", Bytes(6, 2)), 7)}), wave(3)})),
-       (whole + " wvpl(wave(fmt :16 data:6) wave(fmt :16) wave(fmt :16 data:6))"},
+       collection(kit, list("wvpl", {wave(1),
+                                     list("wave", {chunk("fmt ", Bytes(16, 2)),
+                                                   resized(chunk("data", Bytes(6, 2)), 7)}),
+                                     wave(3)})),
+       whole + " wvpl(wave(fmt :16 data:6) wave(fmt :16) wave(fmt :16 data:6))"},
   };
 }
 

@@ -153,7 +153,15 @@ bool readItems(cDlsList* list, Cursor& cursor, u32 owed, u32 depth) {
   return true;
 }
 
-void emptyList(cDlsList* list) {
+u32 chunksIn(const cDlsList* list) {
+  u32 count = list->chunkCount;
+  for (u32 i = 0; i < list->listCount; ++i) count += chunksIn(list->lists[i]);
+  return count;
+}
+
+// Releases what the list holds, which no longer counts as read.
+void emptyList(cDlsList* list, Cursor& cursor) {
+  *cursor.chunksRead -= chunksIn(list);
   cDls_DeleteChunk(list->chunks, list->chunkCount);
   cDls_DeleteList(list->lists, list->listCount);
   list->chunks = nullptr;
@@ -304,7 +312,7 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, u32 depth, u32 decl
   const bool read = readBoundedItems(list, cursor, owed, depth);
   if (cursor.sizeDamaged) {
     cursor.sizeDamaged = false;
-    emptyList(list);
+    emptyList(list, cursor);
   }
   return read || !cursor.strict;
 }
