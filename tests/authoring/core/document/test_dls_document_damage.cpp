@@ -425,6 +425,122 @@ TEST_F(DamagedDocument, AnInstrumentNameWithoutItsZeroEndsWithItsChunk) {
   EXPECT_NE(report.Find("\nPianos: Region 0\n"), wxNOT_FOUND) << report;
 }
 
+// A size field damaged in one item of a large collection: what the damage
+// costs, after the report, the mirror and a Yes-save.
+struct SizeCase {
+  const char* name;
+  const char* tag;  // the damaged item is the n-th with this tag
+  int n;
+  // The damaged size, from the item's own one: added to it when `grow`,
+  // else replacing it.
+  u32 size;
+  bool grow;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+// Replaces the size of the n-th item with the tag.
+Bytes WithSize(Bytes image, const SizeCase& c) {
+  auto at = image.begin();
+  for (int i = 0; i <= c.n; ++i) {
+    at = std::search(at + (i == 0 ? 0 : 1), image.end(), c.tag, c.tag + 4);
+  }
+  // A list's size stands before its type, a chunk's after its id.
+  const bool listType = at - image.begin() >= 8 && std::equal(at - 8, at - 4, "LIST");
+  const size_t field = static_cast<size_t>(at - image.begin() + (listType ? -4 : 4));
+  u32 size = 0;
+  for (int i = 0; i < 4; ++i) size |= static_cast<u32>(image[field + i]) << (8 * i);
+  size = c.grow ? size + c.size : c.size;
+  for (int i = 0; i < 4; ++i) image[field + i] = static_cast<u8>(size >> (8 * i));
+  return image;
+}
+
+class DamagedSize : public DamagedDocument, public testing::WithParamInterface<SizeCase> {
+ protected:
+  // Opens the image and Yes-saves it; gives the report.
+  wxString OpenAndSave(const Bytes& image) {
+    const std::string path = Write("sized.dls", image);
+    EXPECT_TRUE(m_document.Open(ToWx(path.c_str())));
+    const wxString report = m_document.TakeDamageReport();
+    ExpectEveryRegionHasItsWave();
+    m_prompts.Answer(wxYES);
+    EXPECT_TRUE(m_document.Save(wxString(), false));
+    EXPECT_EQ(peers::Refusals(path), "");
+    m_saved = dlstest::ReadBytes(path);
+    return report;
+  }
+  size_t SavedRegions() const {
+    const std::string links =
+        probe::RegionLinks(probe::Run(m_saved.data(), static_cast<u32>(m_saved.size())));
+    return static_cast<size_t>(std::count(links.begin(), links.end(), '\n'));
+  }
+  Bytes m_saved;
+};
+
+constexpr char kDamagedRegionsLine[] = "\nThese regions were damaged and were removed:\n";
+constexpr char kLostWaveRegionsLine[] =
+    "\nThese regions used waves that could not be read and were removed:\n";
+
+// A drum kit of 62 regions on 8 waves; one region's size or link is damaged.
+class DamagedKit : public DamagedSize {};
+
+TEST_P(DamagedKit, OneDamagedWaveLinkCostsOnlyItsRegion) {
+  dlstest::CollectionBuilder builder;
+  for (int w = 0; w < 8; ++w) builder.AddWave(10);
+  cDlsList* kit = builder.AddInstrument(0, 0, 1);
+  cDls_SetListInfo(kit, C_FOURCC('I', 'N', 'A', 'M'), "Kit");
+  for (u16 r = 0; r < 62; ++r) builder.AddRegion(kit, r % 8u, r, r);
+
+  const wxString report = OpenAndSave(WithSize(builder.Image(), GetParam()));
+
+  EXPECT_NE(report.Find("\nWaves read: 8 of 8\n"), wxNOT_FOUND) << report;
+  const wxString region = wxString::Format("Kit: Region %d\n", GetParam().n);
+  EXPECT_NE(report.Find(kDamagedRegionsLine + region), wxNOT_FOUND) << report;
+  EXPECT_EQ(report.Find(kLostWaveRegionsLine), wxNOT_FOUND) << report;
+  ASSERT_EQ(m_document.GetTree()->instruments.size(), 1u);
+  EXPECT_EQ(m_document.GetTree()->instruments[0].regions.size(), 61u);
+  EXPECT_EQ(SavedRegions(), 61u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, DamagedKit,
+                         testing::Values(SizeCase{"ShortLink", "wlnk", 17, 4, false},
+                                         SizeCase{"LinkPastItsRegion", "wlnk", 17, 0x40, true},
+                                         SizeCase{"LinkPastTheFile", "wlnk", 17, 0x7FFFFFF0, false},
+                                         // Odd, and one byte past its region list.
+                                         SizeCase{"LastRegionPastItsList", "rgn ", 61, 1, true}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                           return info.param.name;
+                         });
+
+// A pool of 46 waves, each played by one region; wave 11's size is damaged.
+class DamagedPool : public DamagedSize {};
+
+TEST_P(DamagedPool, OneDamagedWaveSizeCostsOnlyThatWave) {
+  dlstest::CollectionBuilder builder;
+  for (int w = 0; w < 46; ++w) builder.AddWave(10 + static_cast<u32>(w));
+  cDlsList* piano = builder.AddInstrument();
+  cDls_SetListInfo(piano, C_FOURCC('I', 'N', 'A', 'M'), "Piano");
+  for (u16 w = 0; w < 46; ++w) builder.AddRegion(piano, w, w, w);
+
+  const wxString report = OpenAndSave(WithSize(builder.Image(), GetParam()));
+
+  EXPECT_NE(report.Find("\nWaves read: 45 of 46\n"), wxNOT_FOUND) << report;
+  EXPECT_NE(report.Find(kLostWaveRegionsLine + wxString("Piano: Region 11\n")), wxNOT_FOUND)
+      << report;
+  EXPECT_EQ(report.Find(kDamagedRegionsLine), wxNOT_FOUND) << report;
+  EXPECT_EQ(m_document.GetTree()->waves.size(), 45u);
+  EXPECT_EQ(SavedRegions(), 45u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waves, DamagedPool,
+    testing::Values(SizeCase{"SamplesPastTheirWave", "data", 11, 1, true},
+                    SizeCase{"FormatPastItsWave", "fmt ", 11, 0x1000, false},
+                    SizeCase{"WavePastThePool", "wave", 11, 0x10000, true},
+                    SizeCase{"WaveTooShortForItsSamples", "wave", 11, 20, false},
+                    SizeCase{"WaveClaimingTheNextOne", "wave", 11, 100, true}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
+
 // Where each wave's samples end in a collection image, from its pool.
 std::vector<size_t> SampleEnds(const Bytes& image) {
   const auto le = [&](size_t at) {
