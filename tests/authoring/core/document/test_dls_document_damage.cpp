@@ -124,7 +124,7 @@ TEST_P(DamagedSample, AYesReplacesTheDamagedFileWithAWholeCollection) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedSample,
                          testing::Values(CutCase{"InsideTheInstruments", 600, "Instruments read:"},
-                                         CutCase{"InsideTheWavePool", 50000, "Waves read: "},
+                                         CutCase{"InsideTheWavePool", 50000, "Waves read: 2 of 10"},
                                          CutCase{"LastByte", kFromEnd + 1, "Waves read:"}),
                          [](const testing::TestParamInfo<CutCase>& info) {
                            return info.param.name;
