@@ -190,7 +190,8 @@ ItemHeader peekHeader(const Cursor& cursor) {
 }
 
 // The list types reading may go on at after damage in `list`: those it
-// already holds and the damaged list's own (0 for none).
+// already holds, those the rules let stand in it and the damaged list's
+// own (0 for none).
 struct ResyncTypes {
   static constexpr u32 kMost = 8;
   u32 types[kMost] = {};
@@ -226,14 +227,18 @@ u32 nextListAt(const Cursor& cursor, u32 owed, const ResyncTypes& types) {
   return owed;
 }
 
-// A lenient read of an item of `list` that runs past the list's end: a
-// list is kept empty in its place; then the cursor moves to where reading
-// goes on. Gives the bytes moved over.
+// A lenient read of an item of `list` that runs past the list's end, or of
+// a chunk that runs past the image's: a list is kept empty in its place;
+// then the cursor moves to where reading goes on. Gives the bytes moved
+// over.
 u32 passOverrunningItem(cDlsList* list, Slots<cDlsList>& lists, Cursor& cursor,
                         const ItemHeader& header, u32 owed) {
   cError_SetError(cursor.rules.beyondEnd);
   ResyncTypes types;
   for (u32 i = 0; i < list->listCount; ++i) types.add(list->lists[i]->type);
+  for (const cRiffPlacement& placement : cursor.rules.placements) {
+    if (placement.parent == list->type) types.add(placement.child);
+  }
   if (header.isList) {
     types.add(header.type);
     cDlsList* placeholder = header.type != 0 ? appendRecord(lists, cDls_NewList) : nullptr;
@@ -262,7 +267,7 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, u32 depth) {
   Slots<cDlsList> lists{&list->lists, &list->listCount, list->listCount};
   while (owed >= 4 && *cursor.remaining >= 4) {
     const ItemHeader header = peekHeader(cursor);
-    const bool cut = !header.whole || (!header.isList && header.bytes > *cursor.remaining);
+    const bool cut = !header.isList && header.bytes > *cursor.remaining;
     // The list being read claims its next sibling: its size is damaged.
     if (header.isList && depth != 0 && header.type == list->type && isUnnested(rules, list->type)) {
       if (cursor.strict) return cursor.fail(rules.beyondEnd);
@@ -270,17 +275,19 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, u32 depth) {
       cursor.sizeDamaged = true;
       return true;
     }
-    if (header.whole && header.bytes > owed) {
+    if (!header.whole) {
+      // The end of the image: what stands before it is whole.
+      if (cursor.strict) return cursor.fail(rules.truncated);
+      cError_SetError(rules.truncated);
+      cursor.skip(*cursor.remaining);
+      return true;
+    }
+    // Past the list's end, or a chunk past the image's end: cut short, or
+    // its size is damaged.
+    if (header.bytes > owed || cut) {
       if (cursor.strict) return cursor.fail(rules.beyondEnd);
       owed -= passOverrunningItem(list, lists, cursor, header, owed);
       continue;
-    }
-    if (cut) {
-      // The end of the image: what stands before it is whole.
-      if (cursor.strict) return cursor.fail(header.whole ? rules.beyondEnd : rules.truncated);
-      cError_SetError(header.whole ? rules.beyondEnd : rules.truncated);
-      cursor.skip(*cursor.remaining);
-      return true;
     }
     const u32 before = *cursor.remaining;
     const bool read =

@@ -46,9 +46,16 @@ enum class cRiffOverrun : u8 {
   // is kept empty in its place, so that the items after it keep their
   // positions. Reading goes on at the next list within
   // the parent of a type the parent already holds (or of the damaged one's
-  // type), else at the parent's end; nothing is ever moved into a list it
-  // does not stand in.
+  // type, or of one the rules let stand in it), else at the parent's end;
+  // nothing is ever moved into a list it does not stand in.
   IsDamage,
+};
+
+// A list type that may stand in a parent list (or, for the form type, in
+// the root).
+struct cRiffPlacement {
+  u32 parent;
+  u32 child;
 };
 
 // The rules of one format, and the error codes its reader stores.
@@ -59,6 +66,10 @@ struct cRiffRules {
   cRiffDeepList deepList;
   cRiffOverrun overrun;
   std::span<const u32> unnestedTypes;  // list types that never hold a list of their type
+  // Which list types may stand in which: reading goes on after damage at
+  // the next list that may stand in the damaged one's parent. A parent
+  // named nowhere here takes the types it already holds.
+  std::span<const cRiffPlacement> placements;
   // A chunk of this id directly under the root holding fewer bytes than
   // this fails the read in both modes (a minimum of 0 asks for nothing).
   u32 rootChunkId;

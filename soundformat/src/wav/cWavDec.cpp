@@ -19,6 +19,7 @@ constexpr cRiffRules kWavRules{
     .deepList = cRiffDeepList::FailsAfterHeader,
     .overrun = cRiffOverrun::EndsList,
     .unnestedTypes = {},
+    .placements = {},
     .rootChunkId = cID_FMT,
     .rootChunkMinimum = kWavFormatBytes,
     .notForm = kNotAWave,

@@ -339,14 +339,14 @@ std::vector<DamageCase> DamageCases() {
        {"Waves read: 1 of 2", "Waves removed because their samples or format could not be read: 1",
         "These regions used waves that could not be read and were removed:", "Piano: Region 0"},
        "Piano keys=64-127 -> W1\n"},
-      // The header's size runs past the file: nothing after it can be read,
-      // and nothing tells how much the file holds.
+      // The header's size runs past the file: reading goes on at the list
+      // of instruments after it, and the header is made anew.
       {"HeaderSizeDamaged",
        Collection(concat({text("colh"), le32({0x10000000}), le32({1})}), list("lins", {Piano()}),
                   PoolTable({w0, w1}), list("wvpl", {w0, w1})),
-       {"Instruments read: 0 (the collection header that gives their number could not be read)",
-        "Waves read: 0 (the pool table that gives their number could not be read)"},
-       ""},
+       {"Instruments read: 1 (the collection header that gives their number could not be read)",
+        "Waves read: 2 of 2"},
+       kBothLinks},
       // A header too short for its count takes none: it goes, and the saved
       // file gets a new one.
       {"HeaderTooShortForItsCount",
