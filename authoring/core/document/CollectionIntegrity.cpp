@@ -110,8 +110,42 @@ void RemoveRegionsWithoutWave(cDlsRoot* root, const WaveCounts& waves, Mending& 
   }
 }
 
+std::vector<UnreadRegions> FindUnreadRegions(cDlsRoot* root) {
+  std::vector<UnreadRegions> unread;
+  cDlsList* instruments = Instruments(root);
+  for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
+    cDlsList* instrument = instruments->lists[i];
+    const cDlsList* regions = cDls_GetDlsList(instrument, kLrgn);
+    const u32 read = regions != nullptr ? regions->listCount : 0;
+    u32 announced = 0;
+    if (instrument->type == kIns && cDlsIns_GetRegionCount(instrument, &announced) &&
+        read < announced) {
+      unread.push_back({InstrumentName(instrument), read, announced});
+    }
+  }
+  return unread;
+}
+
 // One line per instrument at most; a long list ends in a count of the rest.
 constexpr size_t kListedInstruments = 12;
+
+wxString InstrumentLabel(const wxString& name) { return name.empty() ? _("Instrument") : name; }
+
+// Lines of the instruments that lost regions before they could be read.
+wxString UnreadRegionList(const std::vector<UnreadRegions>& unread) {
+  wxString text;
+  for (size_t i = 0; i < unread.size() && i < kListedInstruments; ++i) {
+    text << "\n"
+         << wxString::Format(_("%s: %u of %u regions read"), InstrumentLabel(unread[i].instrument),
+                             unread[i].read, unread[i].announced);
+  }
+  if (unread.size() > kListedInstruments) {
+    text << "\n"
+         << wxString::Format(_("and %d more instruments"),
+                             static_cast<int>(unread.size() - kListedInstruments));
+  }
+  return text;
+}
 
 wxString RegionList(const std::vector<RemovedRegions>& removed) {
   wxString text;
@@ -121,8 +155,7 @@ wxString RegionList(const std::vector<RemovedRegions>& removed) {
     for (u32 region : lost.regions) {
       regions << (regions.empty() ? "" : ", ") << region;
     }
-    const wxString name = lost.instrument.empty() ? _("Instrument") : lost.instrument;
-    text << "\n" << wxString::Format(_("%s: Region %s"), name, regions);
+    text << "\n" << wxString::Format(_("%s: Region %s"), InstrumentLabel(lost.instrument), regions);
   }
   if (removed.size() > kListedInstruments) {
     text << "\n"
@@ -147,6 +180,7 @@ AnnouncedCounts ReadAnnouncedCounts(cDlsRoot* root) {
   u32 count = 0;
   if (cDls_GetInsCount(root, &count)) counts.instruments = count;
   if (cDlsPtbl_GetCue(cDls_GetChunk(root, kPtbl), &count)) counts.waves = count;
+  counts.regions = FindUnreadRegions(root);
   return counts;
 }
 
@@ -170,7 +204,10 @@ Mending MendCollection(cDlsRoot* root, std::optional<u32> announcedWaves) {
   mending.unreadableItems = cDlsMend_RemoveUnreadableItems(root);
   mending.unplayableWaves = cDlsMend_RemoveUnplayableWaves(root);
   const u32 held = CountWaves(root);
-  RemoveRegionsWithoutWave(root, {held, std::max(held, announcedWaves.value_or(0))}, mending);
+  // Without the pool table nothing tells a damaged link from a lost wave;
+  // the pool is then taken as cut short.
+  RemoveRegionsWithoutWave(root, {held, std::max(held, announcedWaves.value_or(UINT32_MAX))},
+                           mending);
   return mending;
 }
 
@@ -217,6 +254,12 @@ wxString DescribeDamage(const wxString& path, const CollectionDamage& damage, cD
   }
   if (mending.unreadableItems != 0) {
     text << "\n" << wxString::Format(_("Damaged chunks removed: %u"), mending.unreadableItems);
+  }
+  if (!damage.announced.regions.empty()) {
+    text << "\n\n"
+         << _("These instruments hold fewer regions than they announce; the others could not "
+              "be read:")
+         << UnreadRegionList(damage.announced.regions);
   }
   if (!mending.damagedRegions.empty()) {
     text << "\n\n"

@@ -11,11 +11,21 @@
 #include <optional>
 #include <vector>
 
+// An instrument that holds fewer regions than its header ("insh")
+// announces: the others could not be read.
+struct UnreadRegions {
+  wxString instrument;  // its name, empty when it has none
+  u32 read;
+  u32 announced;
+};
+
 // The instrument and wave counts a collection's header ("colh") and pool
 // table ("ptbl") announce; none where the chunk is missing or too short.
+// With them, the instruments that hold fewer regions than they announce.
 struct AnnouncedCounts {
   std::optional<u32> instruments;
   std::optional<u32> waves;
+  std::vector<UnreadRegions> regions;
 };
 AnnouncedCounts ReadAnnouncedCounts(cDlsRoot* root);
 
@@ -47,7 +57,8 @@ struct Mending {
 // count right. A region is told apart as damaged when its own wave link
 // could not be read, or names a wave past every wave the collection
 // announced and holds; otherwise its wave was lost. `announcedWaves` is the
-// pool table's count, when it could be read.
+// pool table's count, when it could be read; without it every link past the
+// pool counts as one to a lost wave.
 Mending MendCollection(cDlsRoot* root, std::optional<u32> announcedWaves = std::nullopt);
 
 // What a collection announced as it was read, and what was taken out of it.

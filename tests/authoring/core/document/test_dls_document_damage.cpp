@@ -319,6 +319,23 @@ std::vector<DamageCase> DamageCases() {
        {"Instruments read: 1 of 1", "Waves read: 1 of 2",
         "These regions used waves that could not be read and were removed:", "Piano: Region 1"},
        "Piano keys=0-63 -> W0\n"},
+      // The pool table stands after the instruments: the links cannot be
+      // told from lost waves, but a link cut short is damage. The name after
+      // the regions is lost too.
+      {"CutInsideTheRegions",
+       CutInside(WithWaves(w0, w1), "wlnk", 1, 6),
+       {"Instruments read: 1 of 1",
+        "Waves read: 0 (the pool table that gives their number could not be read)",
+        "These regions were damaged and were removed:", "Instrument: Region 1",
+        "These regions used waves that could not be read and were removed:",
+        "Instrument: Region 0"},
+       ""},
+      {"CutBetweenTheRegions",
+       CutInside(WithWaves(w0, w1), "rgn ", 1, 0),
+       {"Instruments read: 1 of 1",
+        "These instruments hold fewer regions than they announce; the others could not be read:",
+        "Instrument: 1 of 2 regions read", "Instrument: Region 0"},
+       ""},
       {"CutByItsLastPadByte",
        Cut(Collection(Header(1), list("lins", {Piano()}), PoolTable({w0, w1}),
                       list("wvpl", {w0, w1}), list("INFO", {chunk("INAM", text("Odd"))})),
