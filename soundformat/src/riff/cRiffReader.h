@@ -19,8 +19,10 @@ enum class cRiffOversizedChunk : u8 {
 // too short to hold its type, or one holding an item that fails.
 enum class cRiffListFault : u8 {
   // It fails a strict read. A lenient read passes over a list longer than
-  // the image (reading goes on after its header), keeps one too short for
-  // its type as an empty list, and lets a failing item end its list only.
+  // the image (reading goes on after its header; under
+  // cRiffOverrun::IsDamage it keeps what the image holds of it instead),
+  // keeps one too short for its type as an empty list, and lets a failing
+  // item end its list only.
   FailsStrictRead,
   // It never fails a read: in both modes it is treated as a lenient read
   // treats it.
