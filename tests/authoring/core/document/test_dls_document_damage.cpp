@@ -4,6 +4,7 @@
 // new collection) loads in every reader.
 #include <gtest/gtest.h>
 #include <sonakit/cDlsDec.h>
+#include <sonakit/cDlsRgn.h>
 
 #include <algorithm>
 #include <string>
@@ -587,6 +588,19 @@ TEST_F(DamagedDocument, ACutCollectionKeepsEveryWaveWhoseSamplesAreWhole) {
   ASSERT_EQ(ends.size(), 10u);
   std::vector<size_t> cuts = {whole.size() - 1, ends[0] - 1, ends[0], ends[4] + 1, ends[9] - 2};
   for (size_t end : ends) cuts.push_back(end + 3);
+  LibraryPtr<cDlsRoot> read(cDlsDec(whole.data(), static_cast<u32>(whole.size()), 0, nullptr));
+  ASSERT_NE(read, nullptr);
+  // The regions on waves below `waves`: the pool stands after the instruments.
+  const auto regionsOn = [&](size_t waves) {
+    size_t count = 0;
+    for (s32 i = 0; cDls_GetInstrumentList(read.get(), i) != nullptr; ++i) {
+      u32 wave = 0;
+      for (s32 r = 0; cDlsList* region = cDls_GetRegionList(read.get(), i, r); ++r) {
+        count += cDlsRgn_GetWaveIndex(region, &wave) && wave < waves ? 1 : 0;
+      }
+    }
+    return count;
+  };
   for (size_t cut : cuts) {
     SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(whole.size()));
     const size_t kept = static_cast<size_t>(
@@ -598,6 +612,11 @@ TEST_F(DamagedDocument, ACutCollectionKeepsEveryWaveWhoseSamplesAreWhole) {
     EXPECT_NE(report.Find(wxString::Format("\nWaves read: %zu of 10\n", kept)), wxNOT_FOUND)
         << report;
     ASSERT_EQ(document.GetTree()->waves.size(), kept);
+    size_t regions = 0;
+    for (const auto& instrument : document.GetTree()->instruments) {
+      regions += instrument.regions.size();
+    }
+    EXPECT_EQ(regions, regionsOn(kept));
     m_prompts.Answer(wxYES);
     ASSERT_TRUE(document.Save(wxString(), false));
     EXPECT_EQ(peers::Refusals(path), "");
