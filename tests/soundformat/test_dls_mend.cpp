@@ -220,6 +220,19 @@ INSTANTIATE_TEST_SUITE_P(Pools, UnplayableWaves, testing::ValuesIn(poolCases()),
                            return info.param.name;
                          });
 
+// Taken out with the items without id, it would move the waves after it
+// under the links of other regions.
+TEST(DlsMend, AWaveWhoseTypeIsNoRiffIdGoesWithTheLinksToIt) {
+  const Bytes good = list("wave", {format(), samples()});
+  RootPtr root =
+      readLeniently(collection({0, 1, 2}, {good, list("\x01ave", {format(), samples()}), good}));
+  ASSERT_NE(root, nullptr);
+
+  EXPECT_EQ(cDlsMend_RemoveUnreadableItems(root.get()), 0u);
+  EXPECT_EQ(cDlsMend_RemoveUnplayableWaves(root.get()), 1u);
+  EXPECT_EQ(links(root.get()), (std::vector<u32>{0, kNone, 1}));
+}
+
 TEST(DlsMend, ACollectionWithoutPoolOrRootHasNothingToMend) {
   RootPtr root = readLeniently(riff("DLS ", {list("lins", {})}));
   EXPECT_EQ(cDlsMend_RemoveUnplayableWaves(root.get()), 0u);

@@ -293,6 +293,12 @@ std::vector<DamageCase> DamageCases() {
        {"Waves read: 1 of 2", "Waves removed because their samples or format could not be read: 1",
         "Piano: Region 0"},
        "Piano keys=64-127 -> W1\n"},
+      // Its type is no id, yet the wave after it stays under its links.
+      {"WaveWhoseTypeIsNoId",
+       WithWaves(list("\x01ave", {Format(), Samples(), Name("W0")}), w1),
+       {"Waves read: 1 of 2", "Waves removed because their samples or format could not be read: 1",
+        "These regions used waves that could not be read and were removed:", "Piano: Region 0"},
+       "Piano keys=64-127 -> W1\n"},
       {"PoolEntryThatIsNoWave",
        Collection(Header(1), list("lins", {Piano()}), PoolTable({stranger, w0, w1}),
                   list("wvpl", {stranger, w0, w1})),
