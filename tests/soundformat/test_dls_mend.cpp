@@ -103,14 +103,34 @@ TEST(DlsMend, ItemsWithoutRiffIdGoAtEveryDepthWithWhatTheyHold) {
   EXPECT_EQ(cDlsMend_RemoveUnreadableItems(root.get()), 0u) << "nothing left to take";
 }
 
-TEST(DlsMend, AHeaderTooShortForItsCountGoes) {
-  RootPtr shortHeader = readLeniently(riff("DLS ", {chunk("colh", {1, 0}), list("lins", {})}));
-  RootPtr wholeHeader = readLeniently(riff("DLS ", {chunk("colh", le32({1})), list("lins", {})}));
+struct HeaderCase {
+  const char* name;
+  Bytes count;  // the header's bytes
+  bool kept;
+};
 
-  EXPECT_EQ(cDlsMend_RemoveUnreadableItems(shortHeader.get()), 1u);
-  EXPECT_EQ(describe(shortHeader.get()), "lins()");
-  EXPECT_EQ(cDlsMend_RemoveUnreadableItems(wholeHeader.get()), 0u);
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
+class CollectionHeaders : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(CollectionHeaders, AHeaderTooShortForItsCountGoes) {
+  const HeaderCase& c = GetParam();
+  RootPtr root = readLeniently(riff("DLS ", {chunk("colh", c.count), list("lins", {})}));
+  ASSERT_NE(root, nullptr);
+
+  EXPECT_EQ(cDlsMend_RemoveUnreadableItems(root.get()), c.kept ? 0u : 1u);
+  EXPECT_EQ(describe(root.get()),
+            c.kept ? "colh:" + std::to_string(c.count.size()) + " lins()" : "lins()");
 }
+
+INSTANTIATE_TEST_SUITE_P(Headers, CollectionHeaders,
+                         testing::Values(HeaderCase{"TwoBytes", {1, 0}, false},
+                                         // Odd: padded in the file, still short.
+                                         HeaderCase{"ThreeBytes", {1, 0, 0}, false},
+                                         HeaderCase{"WholeCount", le32({1}), true}),
+                         [](const testing::TestParamInfo<HeaderCase>& info) {
+                           return info.param.name;
+                         });
 
 struct PoolCase {
   const char* name;
@@ -153,6 +173,12 @@ std::vector<PoolCase> poolCases() {
        1,
        {0, 1},
        "wave(fmt :16 data:8) wave(fmt :16 data:8)"},
+      // Even holding what a wave holds, a list of another type is no wave.
+      {"ListOfAnotherTypeHoldingAWave",
+       collection({0, 1}, {list("wavf", {format(), samples()}), good}),
+       1,
+       {kNone, 0},
+       "wave(fmt :16 data:8)"},
       {"EntryThatIsNoWave",
        collection({1}, {list("INFO", {}), good}),
        1,
@@ -193,6 +219,19 @@ INSTANTIATE_TEST_SUITE_P(Pools, UnplayableWaves, testing::ValuesIn(poolCases()),
                          [](const testing::TestParamInfo<PoolCase>& info) {
                            return info.param.name;
                          });
+
+// Taken out with the items without id, it would move the waves after it
+// under the links of other regions.
+TEST(DlsMend, AWaveWhoseTypeIsNoRiffIdGoesWithTheLinksToIt) {
+  const Bytes good = list("wave", {format(), samples()});
+  RootPtr root =
+      readLeniently(collection({0, 1, 2}, {good, list("\x01ave", {format(), samples()}), good}));
+  ASSERT_NE(root, nullptr);
+
+  EXPECT_EQ(cDlsMend_RemoveUnreadableItems(root.get()), 0u);
+  EXPECT_EQ(cDlsMend_RemoveUnplayableWaves(root.get()), 1u);
+  EXPECT_EQ(links(root.get()), (std::vector<u32>{0, kNone, 1}));
+}
 
 TEST(DlsMend, ACollectionWithoutPoolOrRootHasNothingToMend) {
   RootPtr root = readLeniently(riff("DLS ", {list("lins", {})}));

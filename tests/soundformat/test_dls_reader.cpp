@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ std::vector<MalformedCase> malformedCases() {
        riff("DLS ", {kColh, concat({text("data"), le32({100}), Bytes(10, 1)})}), false, true,
        kBeyondEnd, "colh:4"},
       {"truncated inside the last wave", truncatedCollection(), false, true, kBeyondEnd,
-       "colh:4 lins(ins (insh:12))"},
+       "colh:4 lins(ins (insh:12)) wvpl(wave(fmt :16))"},
       {"item header cut short", riff("DLS ", {kColh, text("abcdef")}), false, true, kBeyondEnd,
        "colh:4"},
       {"3 trailing bytes", riff("DLS ", {kColh, text("xyz")}), true, true, 0, "colh:4"},
@@ -67,12 +68,13 @@ std::vector<MalformedCase> malformedCases() {
        "colh:4 lins()"},
       {"list declared 3 bytes", riff("DLS ", {list("lins", {}, 3), kColh}), false, true, 0,
        "colh:4 lins()"},
+      // What the chunk claims past the list's end is read where it stands.
       {"item running past its list's end",
-       riff("DLS ", {list("lins", {chunk("aaaa", Bytes(8))}, 12), kColh}), true, true, 0,
-       "colh:4 lins(aaaa:8)"},
+       riff("DLS ", {list("lins", {chunk("aaaa", chunk("bbbb", {}))}, 12), kColh}), false, true,
+       kBeyondEnd, "bbbb:0 colh:4 lins()"},
       {"list longer than the image",
        riff("DLS ", {kColh, list("lins", {chunk("aaaa", Bytes(4))}, 1000)}), false, true,
-       kBeyondEnd, "colh:4"},
+       kBeyondEnd, "colh:4 lins(aaaa:4)"},
       {"failing item inside a list",
        riff("DLS ", {list("lins", {concat({text("bad "), le32({0xFFFF})})}), kColh}), false, true,
        kBeyondEnd, "colh:4 lins()"},
@@ -101,12 +103,137 @@ TEST(DlsReaderMalformed, EachModeGivesItsResultAndCode) {
   }
 }
 
-TEST(DlsReaderMalformed, LenientReadOfATruncatedPoolKeepsNoWavePool) {
+TEST(DlsReaderMalformed, LenientReadOfATruncatedPoolKeepsItsWholeItems) {
   RootPtr root = read(truncatedCollection(), true);
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(cDls_GetDlsList(root.get(), C_FOURCC('w', 'v', 'p', 'l')), nullptr);
+  cDlsList* pool = cDls_GetDlsList(root.get(), C_FOURCC('w', 'v', 'p', 'l'));
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(describe(pool), "wave(fmt :16)") << "the samples cut short are left out";
   EXPECT_NE(cDls_GetDlsList(root.get(), C_FOURCC('l', 'i', 'n', 's')), nullptr);
 }
+
+// A damaged collection read leniently: what stands whole within its list is
+// kept where it stands, and the damage costs only the item it is in.
+struct DamageCase {
+  const char* name;
+  Bytes image;
+  std::string lenientTree;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+namespace damage {
+
+Bytes wave(u8 fill) {
+  return list("wave", {chunk("fmt ", Bytes(16, fill)), chunk("data", Bytes(6, fill))});
+}
+
+Bytes region(u32 wave) {
+  return list("rgn ",
+              {chunk("rgnh", Bytes(12, 0)), chunk("wlnk", concat({Bytes(4, 0), le32({1, wave})}))});
+}
+
+// An instrument's regions, whose list is declared as given.
+Bytes instrument(std::initializer_list<Bytes> regions, int64_t regionsDeclared = -1) {
+  return list("ins ", {chunk("insh", le32({2, 0, 0})), list("lrgn", regions, regionsDeclared),
+                       list("INFO", {chunk("INAM", text("Kit"))})});
+}
+
+Bytes collection(const Bytes& instruments, const Bytes& pool, const Bytes& tail = {}) {
+  return riff("DLS ", {kColh, instruments, pool, tail});
+}
+
+// The bytes of a LIST with its declared size replaced.
+Bytes resized(Bytes item, u32 declared) {
+  for (int i = 0; i < 4; ++i) item[4 + i] = static_cast<u8>(declared >> (8 * i));
+  return item;
+}
+
+Bytes cut(Bytes image, size_t bytes) {
+  image.resize(image.size() - bytes);
+  return image;
+}
+
+// The image up to `offset` bytes into the n-th (from 0) occurrence of a tag.
+Bytes cutInside(const Bytes& image, const char* tag, int n, size_t offset) {
+  auto at = image.begin();
+  for (int i = 0; i <= n; ++i) at = std::search(at + (i == 0 ? 0 : 1), image.end(), tag, tag + 4);
+  return Bytes(image.begin(), at + static_cast<std::ptrdiff_t>(offset));
+}
+
+}  // namespace damage
+
+std::vector<DamageCase> damageCases() {
+  using namespace damage;
+  const Bytes kit = list("lins", {instrument({region(0), region(1)})});
+  const Bytes pool = list("wvpl", {wave(1), wave(2), wave(3)});
+  const Bytes odd = list("INFO", {chunk("INAM", text("Odd"))});  // its text padded to 4
+  const std::string whole =
+      "colh:4 lins(ins (insh:12 lrgn(rgn (rgnh:12 wlnk:12) rgn (rgnh:12 wlnk:12)) INFO(INAM:3)))";
+  const std::string pool3 = " wvpl(wave(fmt :16 data:6) wave(fmt :16 data:6) wave(fmt :16 data:6))";
+  // The second region's list claims one byte more than its "lrgn" holds.
+  const Bytes overrunRegion = resized(region(1), static_cast<u32>(region(1).size()) - 8 + 1);
+  Bytes longLink = region(0);
+  longLink[12 + 20 + 4] = 0x40;  // the "wlnk" size, now past its region's end
+  const Bytes kitWithLongLink = list("lins", {instrument({longLink, region(1)})});
+  return {
+      {"CutByItsLastPadByte", cut(collection(kit, pool, odd), 1), whole + pool3 + " INFO(INAM:3)"},
+      {"CutInsideTheLastWavesSamples", cut(collection(kit, pool), 3),
+       whole + " wvpl(wave(fmt :16 data:6) wave(fmt :16 data:6) wave(fmt :16))"},
+      {"CutInsideTheSecondWavesFormat", cutInside(collection(kit, pool), "fmt ", 1, 10),
+       whole + " wvpl(wave(fmt :16 data:6) wave())"},
+      {"CutInsideTheSecondRegion", cutInside(collection(kit, pool), "wlnk", 1, 6),
+       "colh:4 lins(ins (insh:12 lrgn(rgn (rgnh:12 wlnk:12) rgn (rgnh:12))))"},
+      {"RegionRunningPastItsList",
+       collection(list("lins", {instrument({region(0), overrunRegion})}), pool),
+       std::string("colh:4 lins(ins (insh:12 lrgn(rgn (rgnh:12 wlnk:12) rgn ()) INFO(INAM:3)))") +
+           pool3},
+      {"WaveLinkRunningPastItsRegion", collection(kitWithLongLink, pool),
+       std::string(
+           "colh:4 lins(ins (insh:12 lrgn(rgn (rgnh:12) rgn (rgnh:12 wlnk:12)) INFO(INAM:3)))") +
+           pool3},
+      // The list's own size is the damaged one: the instrument's name after
+      // it is found again, and nothing of the region is moved into the
+      // instrument.
+      {"RegionListShorterThanItsRegions",
+       collection(list("lins", {instrument({region(0), region(1)},
+                                           static_cast<int64_t>(4 + 2 * region(0).size() - 10))}),
+                  pool),
+       std::string("colh:4 lins(ins (insh:12 lrgn(rgn (rgnh:12 wlnk:12) rgn ()) INFO(INAM:3)))") +
+           pool3},
+      {"WaveRunningPastThePool",
+       collection(kit, list("wvpl", {resized(wave(1), 1000), wave(2), wave(3)})),
+       whole + " wvpl(wave() wave(fmt :16 data:6) wave(fmt :16 data:6))"},
+      {"WaveClaimingTheNextWave",
+       collection(kit, list("wvpl", {resized(wave(1),
+                                             static_cast<u32>(wave(1).size() + wave(2).size()) - 8),
+                                     wave(2), wave(3)})),
+       whole + " wvpl(wave() wave(fmt :16 data:6) wave(fmt :16 data:6))"},
+      {"SamplesRunningPastTheirWave",
+       collection(kit, list("wvpl", {wave(1),
+                                     list("wave", {chunk("fmt ", Bytes(16, 2)),
+                                                   resized(chunk("data", Bytes(6, 2)), 7)}),
+                                     wave(3)})),
+       whole + " wvpl(wave(fmt :16 data:6) wave(fmt :16) wave(fmt :16 data:6))"},
+  };
+}
+
+class DamagedStructure : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedStructure, StrictRefusesItAndLenientKeepsEveryWholeItemWhereItStands) {
+  const DamageCase& c = GetParam();
+  cError_SetError(0);
+  EXPECT_EQ(read(c.image, false), nullptr);
+  EXPECT_EQ(cError_GetLastError(), kNotDls);
+  RootPtr lenient = read(c.image, true);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(describe(lenient.get()), c.lenientTree);
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, DamagedStructure, testing::ValuesIn(damageCases()),
+                         [](const testing::TestParamInfo<DamageCase>& info) {
+                           return info.param.name;
+                         });
 
 // `depth` LISTs nested one in the other around one chunk; built by size so
 // that deep nesting stays cheap to make.

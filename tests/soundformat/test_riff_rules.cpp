@@ -39,7 +39,9 @@ std::vector<RulesCase> rulesCases() {
   const Bytes listPastTheEnd = concat({text("LIST"), le32({1000}), chunk("data", {1, 2})});
   return {
       {"ChunkPastTheImageEnd", pastTheEnd, {nullptr, ""}, {"abcd:10", "abcd:10"}},
-      {"ListPastTheImageEnd", listPastTheEnd, {nullptr, "data:2"}, {"data:2", "data:2"}},
+      // The DLS reader keeps the list cut short, typed by the bytes after its
+      // size; the WAV reader passes over its header.
+      {"ListPastTheImageEnd", listPastTheEnd, {nullptr, "data()"}, {"data:2", "data:2"}},
       {"ListTooShortForItsType",
        concat({list("INFO", {}, 0), chunk("data", {1, 2})}),
        {nullptr, "data:2 INFO()"},

@@ -41,51 +41,111 @@ wxString InstrumentName(cDlsList* instrument) {
   return ToWx(name, strnlen(name, static_cast<size_t>(length)));
 }
 
-bool HasWave(cDlsList* region, u32 waves) {
-  u32 wave = 0;
-  return cDlsRgn_GetWaveIndex(region, &wave) && wave < waves;
-}
-
 bool IsRegion(const cDlsList* list) { return list->type == kRgn || list->type == kRgn2; }
 
 // The instruments as the editing operations see them: the sublists of the
 // first "lins", by position.
 cDlsList* Instruments(cDlsRoot* root) { return cDls_GetDlsList(root, kLins); }
 
-// Removes the regions of one instrument whose wave is missing; gives their
-// positions in its region list, in order.
-std::vector<u32> RemoveInstrumentRegionsWithoutWave(cDlsList* instrument, u32 waves) {
-  std::vector<u32> removed;
+// Why a region goes, if it does.
+enum class RegionLoss { None, WaveLost, Damaged };
+
+// The waves a region may link: those the pool holds, and those the pool
+// table announced but that could not be read.
+struct WaveCounts {
+  u32 held;
+  u32 announced;
+};
+
+RegionLoss LossOf(cDlsList* region, const WaveCounts& waves) {
+  u32 wave = 0;
+  if (!cDlsRgn_GetWaveIndex(region, &wave)) return RegionLoss::Damaged;
+  if (wave < waves.held) return RegionLoss::None;
+  // A wave the mending removed, or one the pool lost on its way.
+  if (wave == cDLSMEND_NO_WAVE || wave < waves.announced) return RegionLoss::WaveLost;
+  return RegionLoss::Damaged;
+}
+
+// The regions of one instrument that were removed, by reason.
+struct InstrumentLoss {
+  std::vector<u32> waveLost;
+  std::vector<u32> damaged;
+};
+
+// Removes the regions of one instrument that have no wave to play; gives
+// their positions in its region list, in order.
+InstrumentLoss RemoveInstrumentRegionsWithoutWave(cDlsList* instrument, const WaveCounts& waves) {
+  InstrumentLoss removed;
   cDlsList* regions = cDls_GetDlsList(instrument, kLrgn);
   if (regions == nullptr) return removed;
   for (u32 r = regions->listCount; r-- > 0;) {
-    if (IsRegion(regions->lists[r]) && !HasWave(regions->lists[r], waves)) {
-      cDls_RemoveDlsList(regions, r);
-      removed.insert(removed.begin(), r);
-    }
+    if (!IsRegion(regions->lists[r])) continue;
+    const RegionLoss loss = LossOf(regions->lists[r], waves);
+    if (loss == RegionLoss::None) continue;
+    cDls_RemoveDlsList(regions, r);
+    std::vector<u32>& list = loss == RegionLoss::WaveLost ? removed.waveLost : removed.damaged;
+    list.insert(list.begin(), r);
   }
-  if (!removed.empty()) cDlsIns_SetRegionCount(instrument, regions->listCount);
+  if (!removed.waveLost.empty() || !removed.damaged.empty()) {
+    cDlsIns_SetRegionCount(instrument, regions->listCount);
+  }
   return removed;
 }
 
-// Removes every region whose wave link is missing or names a wave past the
-// end of the pool, keeping each instrument's region count right.
-std::vector<RemovedRegions> RemoveRegionsWithoutWave(cDlsRoot* root) {
-  std::vector<RemovedRegions> removed;
+// Removes every region that has no wave to play, keeping each instrument's
+// region count right.
+void RemoveRegionsWithoutWave(cDlsRoot* root, const WaveCounts& waves, Mending& mending) {
   cDlsList* instruments = Instruments(root);
-  if (instruments == nullptr) return removed;
-  const u32 waves = CountWaves(root);
+  if (instruments == nullptr) return;
   for (u32 i = 0; i < instruments->listCount; ++i) {
     cDlsList* instrument = instruments->lists[i];
     if (instrument->type != kIns) continue;
-    std::vector<u32> regions = RemoveInstrumentRegionsWithoutWave(instrument, waves);
-    if (!regions.empty()) removed.push_back({InstrumentName(instrument), std::move(regions)});
+    InstrumentLoss loss = RemoveInstrumentRegionsWithoutWave(instrument, waves);
+    if (!loss.waveLost.empty()) {
+      mending.regions.push_back({InstrumentName(instrument), std::move(loss.waveLost)});
+    }
+    if (!loss.damaged.empty()) {
+      mending.damagedRegions.push_back({InstrumentName(instrument), std::move(loss.damaged)});
+    }
   }
-  return removed;
+}
+
+std::vector<UnreadRegions> FindUnreadRegions(cDlsRoot* root) {
+  std::vector<UnreadRegions> unread;
+  cDlsList* instruments = Instruments(root);
+  for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
+    cDlsList* instrument = instruments->lists[i];
+    const cDlsList* regions = cDls_GetDlsList(instrument, kLrgn);
+    const u32 read = regions != nullptr ? regions->listCount : 0;
+    u32 announced = 0;
+    if (instrument->type == kIns && cDlsIns_GetRegionCount(instrument, &announced) &&
+        read < announced) {
+      unread.push_back({InstrumentName(instrument), read, announced});
+    }
+  }
+  return unread;
 }
 
 // One line per instrument at most; a long list ends in a count of the rest.
 constexpr size_t kListedInstruments = 12;
+
+wxString InstrumentLabel(const wxString& name) { return name.empty() ? _("Instrument") : name; }
+
+// Lines of the instruments that lost regions before they could be read.
+wxString UnreadRegionList(const std::vector<UnreadRegions>& unread) {
+  wxString text;
+  for (size_t i = 0; i < unread.size() && i < kListedInstruments; ++i) {
+    text << "\n"
+         << wxString::Format(_("%s: %u of %u regions read"), InstrumentLabel(unread[i].instrument),
+                             unread[i].read, unread[i].announced);
+  }
+  if (unread.size() > kListedInstruments) {
+    text << "\n"
+         << wxString::Format(_("and %d more instruments"),
+                             static_cast<int>(unread.size() - kListedInstruments));
+  }
+  return text;
+}
 
 wxString RegionList(const std::vector<RemovedRegions>& removed) {
   wxString text;
@@ -95,8 +155,7 @@ wxString RegionList(const std::vector<RemovedRegions>& removed) {
     for (u32 region : lost.regions) {
       regions << (regions.empty() ? "" : ", ") << region;
     }
-    const wxString name = lost.instrument.empty() ? _("Instrument") : lost.instrument;
-    text << "\n" << wxString::Format(_("%s: Region %s"), name, regions);
+    text << "\n" << wxString::Format(_("%s: Region %s"), InstrumentLabel(lost.instrument), regions);
   }
   if (removed.size() > kListedInstruments) {
     text << "\n"
@@ -121,6 +180,7 @@ AnnouncedCounts ReadAnnouncedCounts(cDlsRoot* root) {
   u32 count = 0;
   if (cDls_GetInsCount(root, &count)) counts.instruments = count;
   if (cDlsPtbl_GetCue(cDls_GetChunk(root, kPtbl), &count)) counts.waves = count;
+  counts.regions = FindUnreadRegions(root);
   return counts;
 }
 
@@ -139,11 +199,15 @@ u32 CountWaves(cDlsRoot* root) {
   return count;
 }
 
-Mending MendCollection(cDlsRoot* root) {
+Mending MendCollection(cDlsRoot* root, std::optional<u32> announcedWaves) {
   Mending mending;
   mending.unreadableItems = cDlsMend_RemoveUnreadableItems(root);
   mending.unplayableWaves = cDlsMend_RemoveUnplayableWaves(root);
-  mending.regions = RemoveRegionsWithoutWave(root);
+  const u32 held = CountWaves(root);
+  // Without the pool table nothing tells a damaged link from a lost wave;
+  // the pool is then taken as cut short.
+  RemoveRegionsWithoutWave(root, {held, std::max(held, announcedWaves.value_or(UINT32_MAX))},
+                           mending);
   return mending;
 }
 
@@ -190,6 +254,16 @@ wxString DescribeDamage(const wxString& path, const CollectionDamage& damage, cD
   }
   if (mending.unreadableItems != 0) {
     text << "\n" << wxString::Format(_("Damaged chunks removed: %u"), mending.unreadableItems);
+  }
+  if (!damage.announced.regions.empty()) {
+    text << "\n\n"
+         << _("These instruments hold fewer regions than they announce; the others could not "
+              "be read:")
+         << UnreadRegionList(damage.announced.regions);
+  }
+  if (!mending.damagedRegions.empty()) {
+    text << "\n\n"
+         << _("These regions were damaged and were removed:") << RegionList(mending.damagedRegions);
   }
   if (!mending.regions.empty()) {
     text << "\n\n"

@@ -11,11 +11,21 @@
 #include <optional>
 #include <vector>
 
+// An instrument that holds fewer regions than its header ("insh")
+// announces: the others could not be read.
+struct UnreadRegions {
+  wxString instrument;  // its name, empty when it has none
+  u32 read;
+  u32 announced;
+};
+
 // The instrument and wave counts a collection's header ("colh") and pool
 // table ("ptbl") announce; none where the chunk is missing or too short.
+// With them, the instruments that hold fewer regions than they announce.
 struct AnnouncedCounts {
   std::optional<u32> instruments;
   std::optional<u32> waves;
+  std::vector<UnreadRegions> regions;
 };
 AnnouncedCounts ReadAnnouncedCounts(cDlsRoot* root);
 
@@ -32,16 +42,24 @@ struct RemovedRegions {
 // What was taken out of a collection so that it is written as a file every
 // reader loads.
 struct Mending {
-  u32 unreadableItems = 0;              // chunks and lists no reader takes
-  u32 unplayableWaves = 0;              // waves without their samples or a readable format
-  std::vector<RemovedRegions> regions;  // regions left without a wave
-  bool Any() const { return unreadableItems != 0 || unplayableWaves != 0 || !regions.empty(); }
+  u32 unreadableItems = 0;                     // chunks and lists no reader takes
+  u32 unplayableWaves = 0;                     // waves without their samples or a readable format
+  std::vector<RemovedRegions> regions;         // regions whose wave could not be read
+  std::vector<RemovedRegions> damagedRegions;  // regions without a readable wave link
+  bool Any() const {
+    return unreadableItems != 0 || unplayableWaves != 0 || !regions.empty() ||
+           !damagedRegions.empty();
+  }
 };
 // Removes the chunks and lists whose ids no reader takes, the waves that
 // cannot be played, and then every region whose wave link is missing or
 // names a wave past the end of the pool, keeping each instrument's region
-// count right.
-Mending MendCollection(cDlsRoot* root);
+// count right. A region is told apart as damaged when its own wave link
+// could not be read, or names a wave past every wave the collection
+// announced and holds; otherwise its wave was lost. `announcedWaves` is the
+// pool table's count, when it could be read; without it every link past the
+// pool counts as one to a lost wave.
+Mending MendCollection(cDlsRoot* root, std::optional<u32> announcedWaves = std::nullopt);
 
 // What a collection announced as it was read, and what was taken out of it.
 struct CollectionDamage {

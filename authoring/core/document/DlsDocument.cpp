@@ -212,7 +212,7 @@ CollectionDamage DlsDocument::PrepareCollection(cDlsRoot* root, const wxString& 
   // instead of passing for a compressed one.
   CollectionDamage damage;
   damage.announced = ReadAnnouncedCounts(root);
-  damage.mending = MendCollection(root);
+  damage.mending = MendCollection(root, damage.announced.waves);
   cDlsFilter_Filter(root);
   if (!cDlsCheck_Wave(root)) {
     ThrowFileError(_("The %s contains some compressed waves. These waves are not supported."),

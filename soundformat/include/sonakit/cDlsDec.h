@@ -23,7 +23,13 @@ typedef struct cDlsListTemplate {
 } cDlsListTemplate;
 
 /* Reads an image; lenient != 0 keeps what can be read of a damaged image.
-   The callback is stored in the process-wide progress slot and stays there. */
+   A strict read refuses an item that runs past its list or the image. A
+   lenient read keeps every item that is whole and ends within its list,
+   where it stands: an item cut short by the end of the image or running
+   past its list is left out (a list is kept empty in its place, so that the
+   waves and regions after it keep their positions), and reading goes on at
+   the next list that may stand in that list. The callback is stored in the
+   process-wide progress slot and stays there. */
 SONAKIT_API cDlsRoot* cDlsDec(const u8* image, u32 imageSize, u8 lenient,
                               cProgressCallback callback);
 

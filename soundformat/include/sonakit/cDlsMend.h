@@ -14,7 +14,9 @@
 
 /* Removes, at every depth, each chunk whose id and each list (with all it
    holds) whose type is no RIFF id: one to four letters or digits, the rest
-   of the four characters spaces ("LIST", "fmt ", "ins "). Also removes a
+   of the four characters spaces ("LIST", "fmt ", "ins "), but for the lists
+   directly in a wave pool, which cDlsMend_RemoveUnplayableWaves removes
+   with the links to them. Also removes a
    collection header "colh" too short to hold its count, which no count can
    be stored in. Gives the number of chunks and lists removed. */
 SONAKIT_API u32 cDlsMend_RemoveUnreadableItems(cDlsRoot* root);

@@ -13,14 +13,32 @@ namespace {
 
 constexpr u32 kBeyondEnd = C_ERROR(cMODULE_DLSDEC, 0x81);
 
+// No list of these types holds one of its own type.
+constexpr u32 kUnnestedTypes[] = {cID_LINS, cID_INS,  cID_LRGN, cID_RGN,
+                                  cID_RGN2, cID_WVPL, cID_WAVE};
+
+// Where each list of a collection stands.
+constexpr cRiffPlacement kPlacements[] = {
+    {cID_DLS, cID_LINS},  {cID_DLS, cID_WVPL},  {cID_DLS, cID_INFO},  {cID_LINS, cID_INS},
+    {cID_INS, cID_LRGN},  {cID_INS, cID_LART},  {cID_INS, cID_LAR2},  {cID_INS, cID_INFO},
+    {cID_LRGN, cID_RGN},  {cID_LRGN, cID_RGN2}, {cID_RGN, cID_LART},  {cID_RGN, cID_LAR2},
+    {cID_RGN, cID_INFO},  {cID_RGN2, cID_LART}, {cID_RGN2, cID_LAR2}, {cID_RGN2, cID_INFO},
+    {cID_WVPL, cID_WAVE}, {cID_WAVE, cID_INFO},
+};
+
 // A collection image is refused where the writer would not give it back:
 // a chunk or list reaching past the image and a list too short for its type
-// fail a strict read.
+// fail a strict read, and so do an item reaching past its list and a list
+// of one of those types within one of its own type. A lenient read keeps
+// the items that are whole and ends each damaged item alone.
 constexpr cRiffRules kDlsRules{
     .form = cID_DLS,
     .oversizedChunk = cRiffOversizedChunk::Fail,
     .listFault = cRiffListFault::FailsStrictRead,
     .deepList = cRiffDeepList::FailsUnread,
+    .overrun = cRiffOverrun::IsDamage,
+    .unnestedTypes = kUnnestedTypes,
+    .placements = kPlacements,
     .rootChunkId = 0,
     .rootChunkMinimum = 0,
     .notForm = C_ERROR(cMODULE_DLSDEC, 0x80),

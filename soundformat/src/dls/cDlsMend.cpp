@@ -27,6 +27,11 @@ bool isRiffId(u32 id) {
   return true;
 }
 
+// An entry of the wave pool keeps its place here, whatever its type: the
+// waves after it would move away from the links of their regions.
+// cDlsMend_RemoveUnplayableWaves removes it with its links.
+bool keepsItsPlace(const cDlsList* parent) { return parent->type == cID_WVPL; }
+
 u32 removeItemsWithoutRiffId(cDlsList* list) {
   u32 removed = 0;
   for (u32 i = list->chunkCount; i-- > 0;) {
@@ -35,7 +40,7 @@ u32 removeItemsWithoutRiffId(cDlsList* list) {
   for (u32 i = list->listCount; i-- > 0;) {
     if (isRiffId(list->lists[i]->type)) {
       removed += removeItemsWithoutRiffId(list->lists[i]);
-    } else if (cDls_RemoveDlsList(list, i)) {
+    } else if (!keepsItsPlace(list) && cDls_RemoveDlsList(list, i)) {
       ++removed;
     }
   }

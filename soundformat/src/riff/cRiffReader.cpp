@@ -21,9 +21,15 @@ struct Cursor {
   const cRiffRules& rules;
   bool strict;
   cMemImageUse* image;  // the image the chunks refer into, or NULL to copy
+  // Set where a list is found to hold a list of its own type: the size of
+  // the list being read is damaged, and it ends before that list.
+  bool sizeDamaged = false;
 
   // True when a damaged list fails the read.
   bool strictLists() const { return strict && rules.listFault == cRiffListFault::FailsStrictRead; }
+
+  // True when every item must end within its list.
+  bool bounded() const { return rules.overrun == cRiffOverrun::IsDamage; }
 
   // Consumes n bytes of the remaining count, reporting progress; the reads
   // move the cursor.
@@ -32,6 +38,13 @@ struct Cursor {
   bool fail(u32 code) const {
     cError_SetError(code);
     return false;
+  }
+
+  // Moves past n bytes the image holds.
+  void skip(u32 n) {
+    if (n == 0) return;
+    take(n);
+    cBuffer_SkipByteN(at, n);
   }
 };
 
@@ -140,6 +153,177 @@ bool readItems(cDlsList* list, Cursor& cursor, u32 owed, u32 depth) {
   return true;
 }
 
+u32 chunksIn(const cDlsList* list) {
+  u32 count = list->chunkCount;
+  for (u32 i = 0; i < list->listCount; ++i) count += chunksIn(list->lists[i]);
+  return count;
+}
+
+// Releases what the list holds, which no longer counts as read.
+void emptyList(cDlsList* list, Cursor& cursor) {
+  *cursor.chunksRead -= chunksIn(list);
+  cDls_DeleteChunk(list->chunks, list->chunkCount);
+  cDls_DeleteList(list->lists, list->listCount);
+  list->chunks = nullptr;
+  list->lists = nullptr;
+  list->chunkCount = 0;
+  list->listCount = 0;
+}
+
+// What stands at the cursor as an item header, read without moving.
+struct ItemHeader {
+  bool whole = false;  // the image holds the 8 header bytes
+  bool isList = false;
+  u32 type = 0;        // a list's type, 0 when the image does not hold it
+  uint64_t bytes = 0;  // the header and the declared data (a list's type included)
+};
+
+ItemHeader peekHeader(const Cursor& cursor) {
+  ItemHeader header;
+  if (*cursor.remaining < 8) return header;
+  const u8* at = *cursor.at;
+  header.whole = true;
+  header.isList = cBuffer_GetIntBE(&at) == cID_LIST;
+  header.bytes = 8 + uint64_t{cBuffer_GetIntLE(&at)};
+  if (header.isList && *cursor.remaining >= 12) header.type = cBuffer_GetIntBE(&at);
+  return header;
+}
+
+// The list types reading may go on at after damage in `list`: those it
+// already holds, those the rules let stand in it and the damaged list's
+// own (0 for none).
+struct ResyncTypes {
+  static constexpr u32 kMost = 8;
+  u32 types[kMost] = {};
+  u32 count = 0;
+
+  void add(u32 type) {
+    if (type == 0 || count == kMost) return;
+    for (u32 i = 0; i < count; ++i) {
+      if (types[i] == type) return;
+    }
+    types[count++] = type;
+  }
+  bool has(u32 type) const {
+    for (u32 i = 0; i < count; ++i) {
+      if (types[i] == type) return true;
+    }
+    return false;
+  }
+};
+
+// The count of bytes from the cursor to the next list of one of the types
+// that ends within the `owed` bytes; the first byte is the damaged item's
+// and is not looked at. `owed` when there is none.
+u32 nextListAt(const Cursor& cursor, u32 owed, const ResyncTypes& types) {
+  const u8* at = *cursor.at;
+  const u32 available = owed < *cursor.remaining ? owed : *cursor.remaining;
+  for (u32 offset = 1; available >= 12 && offset <= available - 12; ++offset) {
+    const u8* peek = at + offset;
+    if (cBuffer_GetIntBE(&peek) != cID_LIST) continue;
+    const uint64_t bytes = 8 + uint64_t{cBuffer_GetIntLE(&peek)};
+    if (types.has(cBuffer_GetIntBE(&peek)) && bytes >= 12 && bytes <= owed - offset) return offset;
+  }
+  return owed;
+}
+
+// A lenient read of an item of `list` that runs past the list's end, or of
+// a chunk that runs past the image's: a list is kept empty in its place;
+// then the cursor moves to where reading goes on. Gives the bytes moved
+// over.
+u32 passOverrunningItem(cDlsList* list, Slots<cDlsList>& lists, Cursor& cursor,
+                        const ItemHeader& header, u32 owed) {
+  cError_SetError(cursor.rules.beyondEnd);
+  ResyncTypes types;
+  for (u32 i = 0; i < list->listCount; ++i) types.add(list->lists[i]->type);
+  for (const cRiffPlacement& placement : cursor.rules.placements) {
+    if (placement.parent == list->type) types.add(placement.child);
+  }
+  if (header.isList) {
+    types.add(header.type);
+    cDlsList* placeholder = header.type != 0 ? appendRecord(lists, cDls_NewList) : nullptr;
+    if (placeholder != nullptr) placeholder->type = header.type;
+  }
+  const u32 next = nextListAt(cursor, owed, types);
+  const u32 moved = next < *cursor.remaining ? next : *cursor.remaining;
+  cursor.skip(moved);
+  return moved;
+}
+
+bool isUnnested(const cRiffRules& rules, u32 type) {
+  for (u32 unnested : rules.unnestedTypes) {
+    if (unnested == type) return true;
+  }
+  return false;
+}
+
+bool readList(Slots<cDlsList>& lists, Cursor& cursor, u32 depth);
+
+// The items of `list` under rules that take an item running past its list's
+// end as damage (see cRiffOverrun::IsDamage); as readItems otherwise.
+bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, u32 depth) {
+  const cRiffRules& rules = cursor.rules;
+  Slots<cDlsChunk> chunks{&list->chunks, &list->chunkCount, list->chunkCount};
+  Slots<cDlsList> lists{&list->lists, &list->listCount, list->listCount};
+  while (owed >= 4 && *cursor.remaining >= 4) {
+    const ItemHeader header = peekHeader(cursor);
+    const bool cut = !header.isList && header.bytes > *cursor.remaining;
+    // The list being read claims its next sibling: its size is damaged.
+    if (header.isList && depth != 0 && header.type == list->type && isUnnested(rules, list->type)) {
+      if (cursor.strict) return cursor.fail(rules.beyondEnd);
+      cError_SetError(rules.beyondEnd);
+      cursor.sizeDamaged = true;
+      return true;
+    }
+    if (!header.whole) {
+      // The end of the image: what stands before it is whole.
+      if (cursor.strict) return cursor.fail(rules.truncated);
+      cError_SetError(rules.truncated);
+      cursor.skip(*cursor.remaining);
+      return true;
+    }
+    // Past the list's end, or a chunk past the image's end: cut short, or
+    // its size is damaged.
+    if (header.bytes > owed || cut) {
+      if (cursor.strict) return cursor.fail(rules.beyondEnd);
+      owed -= passOverrunningItem(list, lists, cursor, header, owed);
+      continue;
+    }
+    const u32 before = *cursor.remaining;
+    const bool read =
+        header.isList ? readList(lists, cursor, depth + 1) : readChunk(chunks, cursor, depth == 0);
+    if (!read) return false;
+    const u32 consumed = before - *cursor.remaining;
+    owed = consumed >= owed ? 0 : owed - consumed;
+  }
+  return true;
+}
+
+// The rest of a list whose header was read, under rules that bound every
+// item by its list: one cut short by the end of the image keeps the items
+// that are whole, and one whose size is damaged is kept empty.
+bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, u32 depth, u32 declared) {
+  const cRiffRules& rules = cursor.rules;
+  if (depth > kDeepestList) return cursor.fail(rules.tooDeep);
+  if (declared < 4 && cursor.strict) return cursor.fail(rules.beyondEnd);
+  if (!cursor.take(4)) return cursor.fail(rules.truncated);
+  if (declared > uint64_t{*cursor.remaining} + 4) {
+    if (cursor.strict) return cursor.fail(rules.beyondEnd);
+    cError_SetError(rules.beyondEnd);
+  }
+  cDlsList* list = appendRecord(lists, cDls_NewList);
+  if (list == nullptr) return cursor.fail(rules.noMemory);
+  list->type = cBuffer_GetIntBE(cursor.at);
+  list->size = declared + 8;
+  const u32 owed = declared >= 4 ? declared - 4 : 0;
+  const bool read = readBoundedItems(list, cursor, owed, depth);
+  if (cursor.sizeDamaged) {
+    cursor.sizeDamaged = false;
+    emptyList(list, cursor);
+  }
+  return read || !cursor.strict;
+}
+
 bool readList(Slots<cDlsList>& lists, Cursor& cursor, u32 depth) {
   const cRiffRules& rules = cursor.rules;
   const bool tooDeep = depth > kDeepestList;
@@ -147,6 +331,7 @@ bool readList(Slots<cDlsList>& lists, Cursor& cursor, u32 depth) {
   if (!cursor.take(8)) return cursor.fail(rules.truncated);
   cBuffer_SkipByteN(cursor.at, 4);
   const u32 declared = cBuffer_GetIntLE(cursor.at);
+  if (cursor.bounded()) return readBoundedList(lists, cursor, depth, declared);
   if (declared > *cursor.remaining) {
     // Passed over: reading goes on at the list type.
     return cursor.strictLists() ? cursor.fail(rules.beyondEnd) : true;
@@ -191,9 +376,11 @@ cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCall
   const u8* at = image;
   u32 remaining = image != nullptr ? imageSize : 0;
   Cursor cursor{&at, &remaining, &root->chunksRead, rules, !lenient, referred};
-  if (readHeader(root, imageSize, cursor) && (readItems(root, cursor, UINT32_MAX, 0) || lenient)) {
-    return root;
-  }
+  const auto readRoot = [&] {
+    return cursor.bounded() ? readBoundedItems(root, cursor, UINT32_MAX, 0)
+                            : readItems(root, cursor, UINT32_MAX, 0);
+  };
+  if (readHeader(root, imageSize, cursor) && (readRoot() || lenient)) return root;
   cDls_Delete(root);
   cError_SetError(rules.notForm);
   return nullptr;

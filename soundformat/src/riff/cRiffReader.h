@@ -3,6 +3,8 @@
 #ifndef SONAKIT_CRIFFREADER_H
 #define SONAKIT_CRIFFREADER_H
 
+#include <span>
+
 #include "base/cInternal.h"
 #include "sonakit/cBuffer.h"
 #include "sonakit/cDlsTree.h"
@@ -17,8 +19,10 @@ enum class cRiffOversizedChunk : u8 {
 // too short to hold its type, or one holding an item that fails.
 enum class cRiffListFault : u8 {
   // It fails a strict read. A lenient read passes over a list longer than
-  // the image (reading goes on after its header), keeps one too short for
-  // its type as an empty list, and lets a failing item end its list only.
+  // the image (reading goes on after its header; under
+  // cRiffOverrun::IsDamage it keeps what the image holds of it instead),
+  // keeps one too short for its type as an empty list, and lets a failing
+  // item end its list only.
   FailsStrictRead,
   // It never fails a read: in both modes it is treated as a lenient read
   // treats it.
@@ -31,12 +35,43 @@ enum class cRiffDeepList : u8 {
   FailsAfterHeader,  // once its header is read, unless it is longer than the image
 };
 
+// What an item reaching past the end of its list is.
+enum class cRiffOverrun : u8 {
+  // It ends the list there: its bytes are its own, and the list's parent
+  // goes on reading after it.
+  EndsList,
+  // It is damage, as is an item cut short by the end of the image and a
+  // list of one of the rules' unnested types within a list of the same
+  // type (the outer list's size is damaged). A strict read fails. A lenient
+  // read keeps every item that is whole and ends within its list; a list
+  // that runs past its parent, or whose size holds a list of its own type,
+  // is kept empty in its place, so that the items after it keep their
+  // positions. Reading goes on at the next list within
+  // the parent of a type the parent already holds (or of the damaged one's
+  // type, or of one the rules let stand in it), else at the parent's end;
+  // nothing is ever moved into a list it does not stand in.
+  IsDamage,
+};
+
+// A list type that may stand in a parent list (or, for the form type, in
+// the root).
+struct cRiffPlacement {
+  u32 parent;
+  u32 child;
+};
+
 // The rules of one format, and the error codes its reader stores.
 struct cRiffRules {
   u32 form;  // the form type a strict read requires
   cRiffOversizedChunk oversizedChunk;
   cRiffListFault listFault;
   cRiffDeepList deepList;
+  cRiffOverrun overrun;
+  std::span<const u32> unnestedTypes;  // list types that never hold a list of their type
+  // Which list types may stand in which: reading goes on after damage at
+  // the next list that may stand in the damaged one's parent. A parent
+  // named nowhere here takes the types it already holds.
+  std::span<const cRiffPlacement> placements;
   // A chunk of this id directly under the root holding fewer bytes than
   // this fails the read in both modes (a minimum of 0 asks for nothing).
   u32 rootChunkId;

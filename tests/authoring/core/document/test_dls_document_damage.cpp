@@ -4,6 +4,7 @@
 // new collection) loads in every reader.
 #include <gtest/gtest.h>
 #include <sonakit/cDlsDec.h>
+#include <sonakit/cDlsRgn.h>
 
 #include <algorithm>
 #include <string>
@@ -124,7 +125,7 @@ TEST_P(DamagedSample, AYesReplacesTheDamagedFileWithAWholeCollection) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedSample,
                          testing::Values(CutCase{"InsideTheInstruments", 600, "Instruments read:"},
-                                         CutCase{"InsideTheWavePool", 50000, "Waves read: 0 of 10"},
+                                         CutCase{"InsideTheWavePool", 50000, "Waves read: 2 of 10"},
                                          CutCase{"LastByte", kFromEnd + 1, "Waves read:"}),
                          [](const testing::TestParamInfo<CutCase>& info) {
                            return info.param.name;
@@ -197,7 +198,47 @@ Bytes WithWaves(const Bytes& w0, const Bytes& w1) {
                     list("wvpl", {w0, w1}));
 }
 
+constexpr char kWlnk[] = "wlnk";
 const Bytes kNoId = text("\x01\x02\x03\x04");
+
+// An item with its declared size replaced.
+Bytes Resized(Bytes item, u32 declared) {
+  for (int i = 0; i < 4; ++i) item[4 + i] = static_cast<u8>(declared >> (8 * i));
+  return item;
+}
+
+Bytes Cut(Bytes image, size_t bytes) {
+  image.resize(image.size() - bytes);
+  return image;
+}
+
+// The image up to `offset` bytes into the n-th (from 0) occurrence of a tag.
+Bytes CutInside(const Bytes& image, const char* tag, int n, size_t offset) {
+  auto at = image.begin();
+  for (int i = 0; i <= n; ++i) at = std::search(at + (i == 0 ? 0 : 1), image.end(), tag, tag + 4);
+  return Bytes(image.begin(), at + static_cast<std::ptrdiff_t>(offset));
+}
+
+// "Piano" whose last region claims `more` bytes past its region list.
+Bytes PianoWithLastRegionSized(u32 more) {
+  const Bytes last = Region(1, 64, 127);
+  return list(
+      "ins ",
+      {chunk("insh", le32({2, 0, 0})),
+       list("lrgn", {Region(0, 0, 63), Resized(last, static_cast<u32>(last.size()) - 8 + more)}),
+       Name("Piano")});
+}
+
+// "Piano" whose first region's wave link declares `declared` bytes.
+Bytes PianoWithFirstLinkSized(u32 declared) {
+  const Bytes first = Region(0, 0, 63);
+  const auto link = std::search(first.begin(), first.end(), kWlnk, kWlnk + 4);
+  Bytes damaged = first;
+  const Bytes resized = Resized(Bytes(link, first.end()), declared);
+  std::copy(resized.begin(), resized.end(), damaged.begin() + (link - first.begin()));
+  return list("ins ", {chunk("insh", le32({2, 0, 0})), list("lrgn", {damaged, Region(1, 64, 127)}),
+                       Name("Piano")});
+}
 
 }  // namespace images
 
@@ -252,6 +293,12 @@ std::vector<DamageCase> DamageCases() {
        {"Waves read: 1 of 2", "Waves removed because their samples or format could not be read: 1",
         "Piano: Region 0"},
        "Piano keys=64-127 -> W1\n"},
+      // Its type is no id, yet the wave after it stays under its links.
+      {"WaveWhoseTypeIsNoId",
+       WithWaves(list("\x01ave", {Format(), Samples(), Name("W0")}), w1),
+       {"Waves read: 1 of 2", "Waves removed because their samples or format could not be read: 1",
+        "These regions used waves that could not be read and were removed:", "Piano: Region 0"},
+       "Piano keys=64-127 -> W1\n"},
       {"PoolEntryThatIsNoWave",
        Collection(Header(1), list("lins", {Piano()}), PoolTable({stranger, w0, w1}),
                   list("wvpl", {stranger, w0, w1})),
@@ -274,14 +321,56 @@ std::vector<DamageCase> DamageCases() {
                   concat({text("LIST"), le32({2}), text("wvpl"), w0, w1})),
        {"Waves read: 0 of 2", "Piano: Region 0, 1"},
        ""},
-      // The header's size runs past the file: nothing after it can be read,
-      // and nothing tells how much the file holds.
+      {"CutInsideTheSecondWave",
+       CutInside(WithWaves(w0, w1), "data", 1, 20),
+       {"Instruments read: 1 of 1", "Waves read: 1 of 2",
+        "These regions used waves that could not be read and were removed:", "Piano: Region 1"},
+       "Piano keys=0-63 -> W0\n"},
+      // The pool table stands after the instruments: the links cannot be
+      // told from lost waves, but a link cut short is damage. The name after
+      // the regions is lost too.
+      {"CutInsideTheRegions",
+       CutInside(WithWaves(w0, w1), "wlnk", 1, 6),
+       {"Instruments read: 1 of 1",
+        "Waves read: 0 (the pool table that gives their number could not be read)",
+        "These regions were damaged and were removed:", "Instrument: Region 1",
+        "These regions used waves that could not be read and were removed:",
+        "Instrument: Region 0"},
+       ""},
+      {"CutBetweenTheRegions",
+       CutInside(WithWaves(w0, w1), "rgn ", 1, 0),
+       {"Instruments read: 1 of 1",
+        "These instruments hold fewer regions than they announce; the others could not be read:",
+        "Instrument: 1 of 2 regions read", "Instrument: Region 0"},
+       ""},
+      {"CutByItsLastPadByte",
+       Cut(Collection(Header(1), list("lins", {Piano()}), PoolTable({w0, w1}),
+                      list("wvpl", {w0, w1}), list("INFO", {chunk("INAM", text("Odd"))})),
+           1),
+       {"Instruments read: 1 of 1", "Waves read: 2 of 2"},
+       kBothLinks},
+      // The instrument's name after its regions stays its own.
+      {"RegionRunningPastItsList",
+       WithInstruments(list("lins", {PianoWithLastRegionSized(1)})),
+       {"Waves read: 2 of 2", "These regions were damaged and were removed:", "Piano: Region 1"},
+       "Piano keys=0-63 -> W0\n"},
+      {"WaveLinkRunningPastItsRegion",
+       WithInstruments(list("lins", {PianoWithFirstLinkSized(0x40)})),
+       {"Waves read: 2 of 2", "These regions were damaged and were removed:", "Piano: Region 0"},
+       "Piano keys=64-127 -> W1\n"},
+      {"WaveRunningPastThePool",
+       WithWaves(Resized(w0, 1000), w1),
+       {"Waves read: 1 of 2", "Waves removed because their samples or format could not be read: 1",
+        "These regions used waves that could not be read and were removed:", "Piano: Region 0"},
+       "Piano keys=64-127 -> W1\n"},
+      // The header's size runs past the file: reading goes on at the list
+      // of instruments after it, and the header is made anew.
       {"HeaderSizeDamaged",
        Collection(concat({text("colh"), le32({0x10000000}), le32({1})}), list("lins", {Piano()}),
                   PoolTable({w0, w1}), list("wvpl", {w0, w1})),
-       {"Instruments read: 0 (the collection header that gives their number could not be read)",
-        "Waves read: 0 (the pool table that gives their number could not be read)"},
-       ""},
+       {"Instruments read: 1 (the collection header that gives their number could not be read)",
+        "Waves read: 2 of 2"},
+       kBothLinks},
       // A header too short for its count takes none: it goes, and the saved
       // file gets a new one.
       {"HeaderTooShortForItsCount",
@@ -358,6 +447,186 @@ TEST_F(DamagedDocument, AnInstrumentNameWithoutItsZeroEndsWithItsChunk) {
 
   const wxString report = m_document.TakeDamageReport();
   EXPECT_NE(report.Find("\nPianos: Region 0\n"), wxNOT_FOUND) << report;
+}
+
+// A size field damaged in one item of a large collection: what the damage
+// costs, after the report, the mirror and a Yes-save.
+struct SizeCase {
+  const char* name;
+  const char* tag;  // the damaged item is the n-th with this tag
+  int n;
+  // The damaged size, from the item's own one: added to it when `grow`,
+  // else replacing it.
+  u32 size;
+  bool grow;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+// Replaces the size of the n-th item with the tag.
+Bytes WithSize(Bytes image, const SizeCase& c) {
+  auto at = image.begin();
+  for (int i = 0; i <= c.n; ++i) {
+    at = std::search(at + (i == 0 ? 0 : 1), image.end(), c.tag, c.tag + 4);
+  }
+  // A list's size stands before its type, a chunk's after its id.
+  const bool listType = at - image.begin() >= 8 && std::equal(at - 8, at - 4, "LIST");
+  const size_t field = static_cast<size_t>(at - image.begin() + (listType ? -4 : 4));
+  u32 size = 0;
+  for (int i = 0; i < 4; ++i) size |= static_cast<u32>(image[field + i]) << (8 * i);
+  size = c.grow ? size + c.size : c.size;
+  for (int i = 0; i < 4; ++i) image[field + i] = static_cast<u8>(size >> (8 * i));
+  return image;
+}
+
+class DamagedSize : public DamagedDocument, public testing::WithParamInterface<SizeCase> {
+ protected:
+  // Opens the image and Yes-saves it; gives the report.
+  wxString OpenAndSave(const Bytes& image) {
+    const std::string path = Write("sized.dls", image);
+    EXPECT_TRUE(m_document.Open(ToWx(path.c_str())));
+    const wxString report = m_document.TakeDamageReport();
+    ExpectEveryRegionHasItsWave();
+    m_prompts.Answer(wxYES);
+    EXPECT_TRUE(m_document.Save(wxString(), false));
+    EXPECT_EQ(peers::Refusals(path), "");
+    m_saved = dlstest::ReadBytes(path);
+    return report;
+  }
+  size_t SavedRegions() const {
+    const std::string links =
+        probe::RegionLinks(probe::Run(m_saved.data(), static_cast<u32>(m_saved.size())));
+    return static_cast<size_t>(std::count(links.begin(), links.end(), '\n'));
+  }
+  Bytes m_saved;
+};
+
+constexpr char kDamagedRegionsLine[] = "\nThese regions were damaged and were removed:\n";
+constexpr char kLostWaveRegionsLine[] =
+    "\nThese regions used waves that could not be read and were removed:\n";
+
+// A drum kit of 62 regions on 8 waves; one region's size or link is damaged.
+class DamagedKit : public DamagedSize {};
+
+TEST_P(DamagedKit, OneDamagedWaveLinkCostsOnlyItsRegion) {
+  dlstest::CollectionBuilder builder;
+  for (int w = 0; w < 8; ++w) builder.AddWave(10);
+  cDlsList* kit = builder.AddInstrument(0, 0, 1);
+  cDls_SetListInfo(kit, C_FOURCC('I', 'N', 'A', 'M'), "Kit");
+  for (u16 r = 0; r < 62; ++r) builder.AddRegion(kit, r % 8u, r, r);
+
+  const wxString report = OpenAndSave(WithSize(builder.Image(), GetParam()));
+
+  EXPECT_NE(report.Find("\nWaves read: 8 of 8\n"), wxNOT_FOUND) << report;
+  const wxString region = wxString::Format("Kit: Region %d\n", GetParam().n);
+  EXPECT_NE(report.Find(kDamagedRegionsLine + region), wxNOT_FOUND) << report;
+  EXPECT_EQ(report.Find(kLostWaveRegionsLine), wxNOT_FOUND) << report;
+  ASSERT_EQ(m_document.GetTree()->instruments.size(), 1u);
+  EXPECT_EQ(m_document.GetTree()->instruments[0].regions.size(), 61u);
+  EXPECT_EQ(SavedRegions(), 61u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, DamagedKit,
+                         testing::Values(SizeCase{"ShortLink", "wlnk", 17, 4, false},
+                                         SizeCase{"LinkPastItsRegion", "wlnk", 17, 0x40, true},
+                                         SizeCase{"LinkPastTheFile", "wlnk", 17, 0x7FFFFFF0, false},
+                                         // Odd, and one byte past its region list.
+                                         SizeCase{"LastRegionPastItsList", "rgn ", 61, 1, true}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                           return info.param.name;
+                         });
+
+// A pool of 46 waves, each played by one region; wave 11's size is damaged.
+class DamagedPool : public DamagedSize {};
+
+TEST_P(DamagedPool, OneDamagedWaveSizeCostsOnlyThatWave) {
+  dlstest::CollectionBuilder builder;
+  for (int w = 0; w < 46; ++w) builder.AddWave(10 + static_cast<u32>(w));
+  cDlsList* piano = builder.AddInstrument();
+  cDls_SetListInfo(piano, C_FOURCC('I', 'N', 'A', 'M'), "Piano");
+  for (u16 w = 0; w < 46; ++w) builder.AddRegion(piano, w, w, w);
+
+  const wxString report = OpenAndSave(WithSize(builder.Image(), GetParam()));
+
+  EXPECT_NE(report.Find("\nWaves read: 45 of 46\n"), wxNOT_FOUND) << report;
+  EXPECT_NE(report.Find(kLostWaveRegionsLine + wxString("Piano: Region 11\n")), wxNOT_FOUND)
+      << report;
+  EXPECT_EQ(report.Find(kDamagedRegionsLine), wxNOT_FOUND) << report;
+  EXPECT_EQ(m_document.GetTree()->waves.size(), 45u);
+  EXPECT_EQ(SavedRegions(), 45u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waves, DamagedPool,
+    testing::Values(SizeCase{"SamplesPastTheirWave", "data", 11, 1, true},
+                    SizeCase{"FormatPastItsWave", "fmt ", 11, 0x1000, false},
+                    SizeCase{"WavePastThePool", "wave", 11, 0x10000, true},
+                    SizeCase{"WaveTooShortForItsSamples", "wave", 11, 20, false},
+                    SizeCase{"WaveClaimingTheNextOne", "wave", 11, 100, true}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
+
+// Where each wave's samples end in a collection image, from its pool.
+std::vector<size_t> SampleEnds(const Bytes& image) {
+  const auto le = [&](size_t at) {
+    return static_cast<size_t>(image[at] | image[at + 1] << 8 | image[at + 2] << 16 |
+                               static_cast<u32>(image[at + 3]) << 24);
+  };
+  const auto tag = [&](size_t at, const char* name) {
+    return std::equal(name, name + 4, image.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  const auto next = [&](size_t at) { return at + 8 + le(at + 4) + (le(at + 4) & 1); };
+  size_t pool = 12;
+  while (!(tag(pool, "LIST") && tag(pool + 8, "wvpl"))) pool = next(pool);
+  std::vector<size_t> ends;
+  for (size_t wave = pool + 12; wave < next(pool); wave = next(wave)) {
+    for (size_t item = wave + 12; item < next(wave); item = next(item)) {
+      if (tag(item, "data")) ends.push_back(item + 8 + le(item + 4));
+    }
+  }
+  return ends;
+}
+
+// The sample collection cut anywhere keeps every wave whose samples are
+// whole, and every region that plays one, through a Yes-save.
+TEST_F(DamagedDocument, ACutCollectionKeepsEveryWaveWhoseSamplesAreWhole) {
+  const Bytes whole = dlstest::ReadBytes(MELVANE_SAMPLE_COLLECTION);
+  const std::vector<size_t> ends = SampleEnds(whole);
+  ASSERT_EQ(ends.size(), 10u);
+  std::vector<size_t> cuts = {whole.size() - 1, ends[0] - 1, ends[0], ends[4] + 1, ends[9] - 2};
+  for (size_t end : ends) cuts.push_back(end + 3);
+  LibraryPtr<cDlsRoot> read(cDlsDec(whole.data(), static_cast<u32>(whole.size()), 0, nullptr));
+  ASSERT_NE(read, nullptr);
+  // The regions on waves below `waves`: the pool stands after the instruments.
+  const auto regionsOn = [&](size_t waves) {
+    size_t count = 0;
+    for (s32 i = 0; cDls_GetInstrumentList(read.get(), i) != nullptr; ++i) {
+      u32 wave = 0;
+      for (s32 r = 0; cDlsList* region = cDls_GetRegionList(read.get(), i, r); ++r) {
+        count += cDlsRgn_GetWaveIndex(region, &wave) && wave < waves ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  for (size_t cut : cuts) {
+    SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(whole.size()));
+    const size_t kept = static_cast<size_t>(
+        std::count_if(ends.begin(), ends.end(), [&](size_t end) { return end <= cut; }));
+    const std::string path = Write("cut.dls", Bytes(whole.begin(), whole.begin() + cut));
+    DlsDocument document{m_hub, nullptr};
+    ASSERT_TRUE(document.Open(ToWx(path.c_str())));
+    const wxString report = document.TakeDamageReport();
+    EXPECT_NE(report.Find(wxString::Format("\nWaves read: %zu of 10\n", kept)), wxNOT_FOUND)
+        << report;
+    ASSERT_EQ(document.GetTree()->waves.size(), kept);
+    size_t regions = 0;
+    for (const auto& instrument : document.GetTree()->instruments) {
+      regions += instrument.regions.size();
+    }
+    EXPECT_EQ(regions, regionsOn(kept));
+    m_prompts.Answer(wxYES);
+    ASSERT_TRUE(document.Save(wxString(), false));
+    EXPECT_EQ(peers::Refusals(path), "");
+  }
 }
 
 TEST_F(DamagedDocument, AWholeFileOpensWithoutReportAndSavesWithoutQuestion) {

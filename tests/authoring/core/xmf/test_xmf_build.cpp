@@ -662,8 +662,9 @@ Bytes HugeCollection() {
   fixtures::Append(out, fixtures::Chunk("colh", {1, 0, 0, 0}));
   fixtures::Append(out, instruments);
   fixtures::Append(out, fixtures::Chunk("ptbl", {8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+  // The pool holds its type and the wave list with its 8-byte header.
   fixtures::Tag(out, "LIST");
-  fixtures::Le32(out, 4 + 4 + 24 + 8 + kDataBytes);
+  fixtures::Le32(out, 4 + 8 + 4 + 24 + 8 + kDataBytes);
   fixtures::Tag(out, "wvpl");
   fixtures::Tag(out, "LIST");
   fixtures::Le32(out, 4 + 24 + 8 + kDataBytes);
