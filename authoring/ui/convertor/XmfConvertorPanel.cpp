@@ -189,6 +189,9 @@ void XmfConvertorPanel::BuildControls() {
   m_log = ConvertorLog(m_logField);
   top->Add(m_logField, 0, wxEXPAND | wxALL, kMargin);
   SetSizer(top);
+  // Below this size the controls would overlap; a viewport around the panel
+  // scrolls it instead.
+  SetMinSize(top->GetMinSize());
 }
 
 wxSizer* XmfConvertorPanel::BuildOptionBox() {

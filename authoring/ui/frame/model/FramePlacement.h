@@ -26,6 +26,11 @@ constexpr int kRestoredMinimumHeight = 560;
 // shrinks first.
 constexpr int kRestoredConvertorHeight = 690;
 
+// The smallest the frame's client area gets below its bars: a corner of the
+// view with both of its scroll bars, through which the view's pane scrolls.
+constexpr int kMinimumViewWidth = 320;
+constexpr int kMinimumViewHeight = 200;
+
 // The restored frame in `workArea`: three quarters of each side, at least
 // the minimum width and the convertor's height, at most the work area,
 // centred in it.
