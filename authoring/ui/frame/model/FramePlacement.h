@@ -27,8 +27,9 @@ constexpr int kRestoredMinimumHeight = 560;
 constexpr int kRestoredConvertorHeight = 690;
 
 // The smallest the frame's client area gets below its bars: a corner of the
-// view with both of its scroll bars, through which the view's pane scrolls.
-constexpr int kMinimumViewWidth = 320;
+// view, through which the view's pane scrolls, large enough for the widest
+// field and the tallest list of the convertor whole.
+constexpr int kMinimumViewWidth = 400;
 constexpr int kMinimumViewHeight = 200;
 
 // The restored frame in `workArea`: three quarters of each side, at least
