@@ -341,6 +341,18 @@ TEST_F(EditorOnScreen, TheSmallestFrameScrollsEitherViewToEveryControlAndPrintsN
   EXPECT_EQ(printed, "");
 }
 
+// The view the restored frame leaves on a 1366x768 screen under a window
+// manager's borders and the menu bar: the convertor fits it unscrolled.
+TEST_F(EditorOnScreen, TheConvertorFitsTheRestoredFrameOfALaptopUnscrolled) {
+  ShowFrame(wxSize(1366, 768));
+  m_frame->ShowView(MainFrame::kXmfConvertor);
+  m_frame->SetClientSize(wxSize(1022, 640));
+  Settle(0.2);
+  PaneViewport* convertor = m_frame->ConvertorViewport();
+  EXPECT_EQ(convertor->GetVirtualSize(), convertor->GetClientSize());
+  EXPECT_EQ(m_frame->Convertor()->GetSize(), convertor->GetClientSize());
+}
+
 // ---- A new page from its top ----
 
 // The pane scrolled down to its keyboard on one page; another selection
