@@ -334,9 +334,10 @@ void MainFrame::TakeRestoredPlace() {
   SetSize(place.x, place.y, place.width, place.height);
 }
 
-// The shown view's bars above a corner of the view that holds both scroll
-// bars; the view scrolls the rest of its pane. The bars are only measured
-// once the frame is laid out, and the toolbar comes and goes with the editor.
+// The shown view's bars above the smallest corner of the view
+// (frame/model/FramePlacement.h); the view scrolls the rest of its pane.
+// The bars are only measured once the frame is laid out, and the toolbar
+// comes and goes with the editor.
 void MainFrame::KeepMinimumSize() {
   const wxSize minimum = ClientToWindowSize(wxSize(kMinimumViewWidth, kMinimumViewHeight));
   if (minimum != GetMinSize()) SetMinSize(minimum);
