@@ -32,6 +32,8 @@ constexpr int kGap = 6;
 // them all alike.
 constexpr double kDesignLineHeight = 13.0;
 constexpr int kDlsListHeight = 95;
+// The song list's header above three rows.
+constexpr int kFileListMinHeight = 72;
 constexpr int kLogHeight = 60;
 constexpr int kFieldWidth = 300;
 constexpr int kSliderWidth = 170;
@@ -180,8 +182,9 @@ void XmfConvertorPanel::BuildControls() {
     m_fileList->AppendColumn(wxGetTranslation(column));
   }
   m_fileList->SetBackgroundColour(*wxWHITE);
-  // The list takes what the groups above and the log leave, down to nothing.
-  m_fileList->SetMinSize(wxSize(-1, 0));
+  // The list takes what the groups above and the log leave, down to a few
+  // rows; in a smaller window the panel scrolls.
+  m_fileList->SetMinSize(wxSize(-1, static_cast<int>(kFileListMinHeight * scale)));
   top->Add(m_fileList, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
 
   m_logField = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition,
@@ -191,6 +194,9 @@ void XmfConvertorPanel::BuildControls() {
   m_log = ConvertorLog(m_logField);
   top->Add(m_logField, 0, wxEXPAND | wxALL, kMargin);
   SetSizer(top);
+  // Below this size the controls would overlap; a viewport around the panel
+  // scrolls it instead.
+  SetMinSize(top->GetMinSize());
 }
 
 wxSizer* XmfConvertorPanel::BuildOptionBox() {

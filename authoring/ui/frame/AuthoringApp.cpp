@@ -13,6 +13,10 @@
 #include <wx/window.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
 
 #include "convertor/model/ConvertorRules.h"
 #include "document/DlsDocument.h"
@@ -22,6 +26,7 @@
 #include "frame/MainFrame.h"
 #include "frame/SplashBitmap.h"
 #include "frame/WindowPrompts.h"
+#include "frame/model/ProgramEnvironment.h"
 #include "hub/FrameServices.h"
 #include "hub/ViewMessages.h"
 #include "hub/ViewSelection.h"
@@ -65,6 +70,25 @@ void UseConfigurationFile() {
   // The folder must exist before the first write (a first start has none).
   wxFileName::Mkdir(file.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   wxConfigBase::Set(new SettingsFile(application, wxTheApp->GetVendorName(), file.GetFullPath()));
+}
+
+std::optional<std::string> Variable(const char* name) {
+  kxString value;
+  if (!kxGetEnv(name, &value)) return std::nullopt;
+  return std::string(value.c_str());
+}
+
+EnvironmentFacts CurrentEnvironment() {
+  EnvironmentFacts facts;
+  facts.gdkGl = Variable("GDK_GL");
+  facts.gsettingsBackend = Variable("GSETTINGS_BACKEND");
+  facts.sessionBusAddress = Variable("DBUS_SESSION_BUS_ADDRESS");
+  if (const std::optional<std::string> runtime = Variable("XDG_RUNTIME_DIR")) {
+    std::error_code unreadable;
+    facts.userBusSocket =
+        std::filesystem::is_socket(std::filesystem::path(*runtime) / "bus", unreadable);
+  }
+  return facts;
 }
 
 MidiInDeviceList ListMidiInDevices() {
@@ -137,16 +161,15 @@ bool AuthoringApp::Initialize(int& argc, wxChar** argv) {
   return false;
 }
 
+void AuthoringApp::SetProgramEnvironment() {
+  for (const EnvironmentSetting& setting : ProgramEnvironmentSettings(CurrentEnvironment())) {
+    kxSetEnv(setting.name.c_str(), setting.value.c_str());
+  }
+}
+
 // The attention request and the files of the command line wait for the main
 // loop: both need it (the toolkit's attention request yields to the active
 // loop, and a file that fails to open shows a message box).
-void AuthoringApp::SetProgramEnvironment() {
-  // The windows are drawn without OpenGL. Unless the user asks otherwise,
-  // the display is opened without its OpenGL check, which loads the
-  // system's GL drivers and costs a good part of the start-up.
-  if (!kxGetEnv("GDK_GL", nullptr)) kxSetEnv("GDK_GL", "disable");
-}
-
 void AuthoringApp::OnEventLoopEnter(wxEventLoopBase* loop) {
   wxApp::OnEventLoopEnter(loop);
   // The toolkit hands on no loop at all when the last one ends.

@@ -24,8 +24,9 @@ class AuthoringApp : public wxApp {
   AuthoringApp();
   ~AuthoringApp() override;
 
-  // The process environment the program runs in, set before the toolkit
-  // starts: by the program's entry and by the window tests alike.
+  // The process environment the program runs in (frame/model/
+  // ProgramEnvironment.h), set before the toolkit starts: by the program's
+  // entry and by the window tests alike.
   static void SetProgramEnvironment();
 
   // Starts the toolkit on the display; without one, says so on standard

@@ -216,8 +216,13 @@ void MainFrame::BuildViews() {
   m_splitter->Show(EditorShown());
 }
 
+// The convertor scrolls inside its viewport as the editor pane does, so that
+// every control stays within reach in a small window.
 void MainFrame::BuildConvertor() {
-  m_convertor = new XmfConvertorPanel(this, m_context, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+  m_convertorViewport = new PaneViewport(this);
+  m_convertor = new XmfConvertorPanel(m_convertorViewport, m_context, wxID_ANY, wxDefaultPosition,
+                                      wxDefaultSize);
+  m_convertorViewport->SetPane(m_convertor);
   for (const ConvertorOffer& offer : m_convertorOffers) HandToConvertor(offer);
   m_convertorOffers.clear();
 }
@@ -255,8 +260,9 @@ void MainFrame::OnSwitchView(wxCommandEvent&) {
     bar->Remove(0);
     m_splitter->Hide();
     if (m_convertor == nullptr) BuildConvertor();
-    m_convertor->SetSize(GetClientSize());
+    m_convertorViewport->SetSize(GetClientSize());
     m_convertor->Show();
+    m_convertorViewport->Show();
     m_view = kXmfConvertor;
   } else {
     Freeze();
@@ -266,6 +272,7 @@ void MainFrame::OnSwitchView(wxCommandEvent&) {
     bar->Insert(0, m_fileMenu, wxGetTranslation("&File"));
     m_toolbar->Realize();
     m_splitter->SetSize(GetClientSize());
+    m_convertorViewport->Hide();
     m_convertor->Hide();
     m_splitter->Show();
     m_view = kDlsEditor;
@@ -277,7 +284,7 @@ void MainFrame::OnSwitchView(wxCommandEvent&) {
   m_context.hub.Broadcast(&switched, nullptr);
   UpdateTitle();
   SendSizeEvent();
-  if (m_convertor != nullptr) m_convertor->Refresh();
+  if (m_convertor != nullptr) m_convertorViewport->Refresh();
   m_splitter->Refresh();
   m_toolbar->Refresh();
   Thaw();
@@ -349,8 +356,18 @@ void MainFrame::TakeRestoredPlace() {
   SetSize(place.x, place.y, place.width, place.height);
 }
 
+// The shown view's bars above the smallest corner of the view
+// (frame/model/FramePlacement.h); the view scrolls the rest of its pane.
+// The bars are only measured once the frame is laid out, and the toolbar
+// comes and goes with the editor.
+void MainFrame::KeepMinimumSize() {
+  const wxSize minimum = ClientToWindowSize(wxSize(kMinimumViewWidth, kMinimumViewHeight));
+  if (minimum != GetMinSize()) SetMinSize(minimum);
+}
+
 void MainFrame::OnSize(wxSizeEvent& event) {
-  wxWindow* shown = EditorShown() ? static_cast<wxWindow*>(m_splitter) : m_convertor;
+  KeepMinimumSize();
+  wxWindow* shown = EditorShown() ? static_cast<wxWindow*>(m_splitter) : m_convertorViewport;
   if (shown != nullptr) shown->SetSize(GetClientSize());
   // The window manager's restore is over when the place is taken.
   const bool maximised = IsMaximized();

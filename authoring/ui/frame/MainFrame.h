@@ -66,6 +66,7 @@ class MainFrame : public wxFrame, public FrameServices {
   PaneViewport* EditorViewport() const { return m_editorViewport; }
   // Null until the convertor is first shown.
   XmfConvertorPanel* Convertor() const { return m_convertor; }
+  PaneViewport* ConvertorViewport() const { return m_convertorViewport; }
   wxToolBar* Toolbar() const { return m_toolbar; }
   wxFileHistory* RecentFiles() const { return m_recentFiles; }
   const ViewSelection& Selection() const { return m_selection; }
@@ -123,6 +124,7 @@ class MainFrame : public wxFrame, public FrameServices {
   void OnHelp(wxCommandEvent& event);
   void OnExit(wxCommandEvent& event);
   void OnTeskBox(wxCommandEvent& event);
+  void KeepMinimumSize();
   void OnSize(wxSizeEvent& event);
   void OnSplitterSize(wxSizeEvent& event);
   void OnClose(wxCloseEvent& event);
@@ -151,6 +153,7 @@ class MainFrame : public wxFrame, public FrameServices {
   DlsTreeView* m_tree = nullptr;
   PaneViewport* m_editorViewport = nullptr;
   DlsEditorPanel* m_editor = nullptr;
+  PaneViewport* m_convertorViewport = nullptr;
   XmfConvertorPanel* m_convertor = nullptr;
   std::vector<ConvertorOffer> m_convertorOffers;
   wxMenu* m_fileMenu = nullptr;

@@ -4,8 +4,10 @@
 # private X server of run_with_display.sh, as a user starts it on a desktop.
 # The program must start maximised; a double click on its title bar must
 # restore it to a usable size (at least 800x560 where the screen has the
-# room, within the screen, centred) and a second one must maximise it again;
-# it must print nothing all the while, also when clicks move the focus.
+# room, within the screen, centred) and a second one must maximise it again.
+# Restored once more, it is shrunk to 200x150 and to its minimum, which must
+# fit the screen; there it opens the help and a file dialog. It must print
+# nothing all the while, also when clicks move the focus.
 # Without openbox the check fails: scripts/setup.sh installs it.
 set -euo pipefail
 build=$1
@@ -100,9 +102,72 @@ xdotool mousemove 300 200 click 1
 sleep 0.5
 xdotool mousemove 300 500 click 1
 sleep 1
-[ -s "$work/program.log" ] && fail "the program printed: $(head -5 "$work/program.log")"
+
+# expect_silence WHEN: the program printed nothing so far.
+expect_silence() {
+  [ -s "$work/program.log" ] && fail "the program printed $1: $(grep -m 5 . "$work/program.log")"
+  return 0
+}
+# client_size: the frame's size inside the window manager's borders, as
+# "width height".
+client_size() {
+  xwininfo -id "$window" | sed -n 's/.*Width: *//p; s/.*Height: *//p' | paste -sd ' '
+}
+# wait_gone TITLE: up to ten seconds for the window titled TITLE to close.
+title_gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+wait_gone() { wait_for title_gone "$1" || fail "the window \"$1\" did not close"; }
+
+expect_silence "when the window was maximised again and clicked"
+
+toggle_on_title_bar
+wait_for not_maximised || fail "a third double click did not restore the window"
+sleep 0.5
+xdotool windowsize "$window" 200 150
+sleep 1
+read -r small_width small_height < <(client_size)
+save_screen "$build/screenshots/e2e_shrunk_${screen_width}x$screen_height.png"
+expect_silence "when the window was shrunk to 200x150"
+# Smaller than any frame: the window manager stops at the frame's minimum.
+xdotool windowsize "$window" 1 1
+sleep 1
+read -r min_width min_height < <(client_size)
+read -r _ _ outer_width outer_height < <(outer_rect)
+save_screen "$build/screenshots/e2e_minimum_${screen_width}x$screen_height.png"
+expect_silence "when the window was shrunk to its minimum"
+[ "$outer_width" -le 1366 ] && [ "$outer_height" -le 768 ] ||
+  fail "the smallest frame, ${outer_width}x$outer_height, does not fit a 1366x768 screen"
+[ "$min_width" -ge 200 ] && [ "$min_height" -ge 150 ] ||
+  fail "the frame shrank to ${min_width}x$min_height: below what it showed at 200x150"
+
+# The help (Ctrl+F1), closed with the window manager's close key.
+xdotool key ctrl+F1
+wait_for_title "Help: Melvane" || fail "Ctrl+F1 did not open the help"
+sleep 1
+save_screen "$build/screenshots/e2e_help_${screen_width}x$screen_height.png"
+xdotool search --onlyvisible --name "Help: Melvane" windowactivate --sync
+xdotool key alt+F4
+wait_gone "Help: Melvane"
+expect_silence "when the help was opened and closed"
+
+# A file dialog: the editor's Open (F2 shows the editor, F1 the convertor).
+xdotool windowactivate --sync "$window"
+xdotool key F2
+wait_for_title "DLS Editor" || fail "F2 did not show the editor"
+sleep 0.5
+xdotool key ctrl+o
+wait_for_title "Please choose a file" || fail "Ctrl+O did not open the file dialog"
+sleep 1
+save_screen "$build/screenshots/e2e_file_dialog_${screen_width}x$screen_height.png"
+xdotool key Escape
+wait_gone "Please choose a file"
+xdotool key F1
+wait_for_title "XMF Convertor" || fail "F1 did not show the convertor again"
+sleep 0.5
+expect_silence "when a file dialog was opened and cancelled"
 
 # The window manager's close key: the program quits.
 xdotool key alt+F4
 expect_quit
-echo "restored to ${width}x$height and maximised again"
+expect_silence "when it quit"
+echo "restored to ${width}x$height and maximised again; shrunk to ${small_width}x$small_height" \
+  "and to its minimum ${min_width}x$min_height; help and a file dialog opened and closed quietly"

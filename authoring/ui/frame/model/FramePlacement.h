@@ -26,6 +26,12 @@ constexpr int kRestoredMinimumHeight = 560;
 // shrinks first.
 constexpr int kRestoredConvertorHeight = 690;
 
+// The smallest the frame's client area gets below its bars: a corner of the
+// view, through which the view's pane scrolls, large enough for the widest
+// field and the tallest list of the convertor whole.
+constexpr int kMinimumViewWidth = 400;
+constexpr int kMinimumViewHeight = 200;
+
 // The restored frame in `workArea`: three quarters of each side, at least
 // the minimum width and the convertor's height, at most the work area,
 // centred in it.

@@ -2,7 +2,9 @@
 // control of the editor pane can be scrolled into view and clicked on a
 // 1366x768 laptop screen, nothing needs scrolling at 1920x1080, a small
 // window still shows the pane, a page that replaces another is shown from its
-// top, and the region map's bars stand over their keys on the keyboard.
+// top, and the region map's bars stand over their keys on the keyboard. At
+// its smallest, the frame scrolls either view to every control and the
+// toolkit has nothing to complain of.
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/config.h>
@@ -22,12 +24,14 @@
 #include "WindowTestKit.h"
 #include "controls/KeyboardButton.h"
 #include "controls/RegionButton.h"
+#include "convertor/XmfConvertorPanel.h"
 #include "document/DlsDocument.h"
 #include "editor/DlsEditorPanel.h"
 #include "editor/DlsTreeView.h"
 #include "frame/AuthoringApp.h"
 #include "frame/MainFrame.h"
 #include "frame/PaneViewport.h"
+#include "frame/model/FramePlacement.h"
 #include "hub/ViewMessages.h"
 
 namespace {
@@ -262,6 +266,91 @@ TEST_F(EditorOnScreen, TheWheelOverAChoiceScrollsThePaneAndKeepsItsValue) {
   patch->GetEventHandler()->ProcessEvent(wheel);
   EXPECT_EQ(Viewport()->GetViewStart().y, 3);
   EXPECT_EQ(patch->GetSelection(), before);
+}
+
+// ---- The smallest frame ----
+
+// The part of the screen in which `viewport` shows its pane.
+wxRect VisibleAreaOf(PaneViewport* viewport) {
+  return wxRect(viewport->ClientToScreen(wxPoint(0, 0)), viewport->GetClientSize());
+}
+
+// Along one side: whole within the area, or, where longer than the area,
+// starting inside it (the viewport shows a large control from its start).
+bool ReachesAlong(int start, int length, int areaStart, int areaLength) {
+  if (length <= areaLength) return start >= areaStart && start + length <= areaStart + areaLength;
+  return start >= areaStart && start < areaStart + areaLength;
+}
+
+// Scrolls each control into view; it must then be shown as far as the view
+// has room, and be the window found inside its shown part.
+std::vector<std::string> UnreachableControls(PaneViewport* viewport) {
+  std::vector<wxWindow*> controls;
+  CollectControls(viewport->GetPane(), controls);
+  std::vector<std::string> faults;
+  for (wxWindow* control : controls) {
+    viewport->ScrollIntoView(control);
+    Settle(0.02);
+    const wxRect area = VisibleAreaOf(viewport);
+    const wxRect rect = control->GetScreenRect();
+    if (!ReachesAlong(rect.x, rect.width, area.x, area.width) ||
+        !ReachesAlong(rect.y, rect.height, area.y, area.height)) {
+      faults.push_back(Describe(control) + " outside the visible area");
+      continue;
+    }
+    const wxRect shown = rect.Intersect(area);
+    const wxPoint inside(shown.x + shown.width / 2, shown.y + shown.height / 2);
+    if (!IsWithin(wxFindWindowAtPoint(inside), control)) {
+      faults.push_back(Describe(control) + " covered where it is shown");
+    }
+  }
+  return faults;
+}
+
+// Shrunk as far as it goes, the frame keeps a corner of the view between
+// its bars and scroll bars; the convertor and the editor pane scroll to
+// every control, and no widget is given a size below its own, which the
+// toolkit would print.
+TEST_F(EditorOnScreen, TheSmallestFrameScrollsEitherViewToEveryControlAndPrintsNothing) {
+  ShowFrame(wxSize(1366, 768));
+  m_frame->ShowView(MainFrame::kXmfConvertor);
+  Settle(0.1);
+  testing::internal::CaptureStderr();
+  m_frame->SetSize(1, 1);
+  Settle(0.2);
+  const wxSize client = m_frame->GetClientSize();
+  EXPECT_GE(client.x, kMinimumViewWidth);
+  EXPECT_GE(client.y, kMinimumViewHeight);
+  PaneViewport* convertor = m_frame->ConvertorViewport();
+  EXPECT_EQ(convertor->GetSize(), client);
+  EXPECT_EQ(m_frame->Convertor()->GetSize(), m_frame->Convertor()->GetMinSize())
+      << "the convertor keeps its own minimum and scrolls";
+  const std::vector<std::string> convertorFaults = UnreachableControls(convertor);
+  convertor->Scroll(0, 0);
+  Settle(0.05);
+  SaveScreenshot(m_frame, "convertor_smallest_frame");
+
+  m_frame->ShowView(MainFrame::kDlsEditor);
+  m_frame->SetSize(1, 1);
+  Settle(0.2);
+  SelectLayout(true);
+  EXPECT_TRUE(Viewport()->IsShownOnScreen());
+  SaveScreenshot(m_frame, "editor_smallest_frame");
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(convertorFaults.empty()) << testing::PrintToString(convertorFaults);
+  EXPECT_EQ(printed, "");
+}
+
+// The view the restored frame leaves on a 1366x768 screen under a window
+// manager's borders and the menu bar: the convertor fits it unscrolled.
+TEST_F(EditorOnScreen, TheConvertorFitsTheRestoredFrameOfALaptopUnscrolled) {
+  ShowFrame(wxSize(1366, 768));
+  m_frame->ShowView(MainFrame::kXmfConvertor);
+  m_frame->SetClientSize(wxSize(1022, 640));
+  Settle(0.2);
+  PaneViewport* convertor = m_frame->ConvertorViewport();
+  EXPECT_EQ(convertor->GetVirtualSize(), convertor->GetClientSize());
+  EXPECT_EQ(m_frame->Convertor()->GetSize(), convertor->GetClientSize());
 }
 
 // ---- A new page from its top ----

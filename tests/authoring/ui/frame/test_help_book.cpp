@@ -24,9 +24,14 @@ TEST(HelpBook, TheBuiltBookShowsItsContentsIndexAndPages) {
                                        "preferences.html"}));
   EXPECT_GE(data->GetIndexArray().size(), 5u);
 
+  // The frame is first shown laid out: no widget of it is given a size
+  // below its own, which the toolkit would print.
+  testing::internal::CaptureStderr();
   help->DisplayContents();
   wxHtmlWindow* page = help->GetHelpWindow()->GetHtmlWindow();
-  ASSERT_TRUE(WaitFor([page] { return !page->GetOpenedPageTitle().empty(); }, 3.0));
+  const bool shown = WaitFor([page] { return !page->GetOpenedPageTitle().empty(); }, 3.0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(shown);
   EXPECT_EQ(page->GetOpenedPageTitle(), "Melvane");
   EXPECT_TRUE(page->GetOpenedPage().EndsWith("#zip:index.html")) << page->GetOpenedPage();
   EXPECT_FALSE(SaveScreenshot(help->GetFrame(), "help_book").empty());

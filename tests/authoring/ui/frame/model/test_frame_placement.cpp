@@ -67,6 +67,7 @@ const std::vector<RestoreCase> kRestoreCases = {
     {"TooNarrowForTheEditorTakesTheRestoredPlace", {0, 0, 700, 700}, kLaptopRestored},
     {"TooLowForTheEditorTakesTheRestoredPlace", {0, 0, 1200, 500}, kLaptopRestored},
     {"SizeTheUserGaveIsKept", {20, 30, 900, 600}, {20, 30, 900, 600}},
+    {"SizeExactlyAtTheMinimumIsKept", {20, 30, 800, 560}, {20, 30, 800, 560}},
     {"FullWidthButLowerIsKept", {0, 100, 1366, 600}, {0, 100, 1366, 600}},
 };
 
