@@ -30,7 +30,7 @@ export MELVANE_WAVE_OUTPUT="${MELVANE_WAVE_OUTPUT:-silent}"
 # The toolkit's font caches outlive the test and are let pass by name; the
 # program's leaks are still reported. The names are only seen in full
 # allocation stacks: the system's font libraries have no frame pointers.
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:fast_unwind_on_malloc=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:fast_unwind_on_malloc=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 mkdir -p "$XDG_CONFIG_HOME"
 status=0
 "$@" || status=$?

@@ -1,9 +1,10 @@
 // Kernel memory areas: create, clone, find, look up by address, delete.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -146,9 +147,12 @@ TEST_F(AreaTest, CloneFailures) {
 
 // Makes, clones and shares an area of a megabyte under a file-size limit of
 // 4 KiB, with the limit's signal left to end the process; exits 0 when all
-// of it worked.
+// of it worked. The limit holds the test program's output too when that goes
+// to a file: what the program has buffered is written before the limit is
+// set, and the process ends without writing more.
 [[noreturn]] void ShareAnAreaUnderAFileSizeLimit() {
   constexpr uint32 kSize = 1u << 20;
+  std::fflush(nullptr);
   const rlimit limit{4096, 4096};
   setrlimit(RLIMIT_FSIZE, &limit);
   void* original = nullptr;
@@ -156,12 +160,12 @@ TEST_F(AreaTest, CloneFailures) {
       create_area(KX_NO_LOCK, "large", &original, KX_ANY_ADDRESS, kSize, kReadWrite);
   void* copy = nullptr;
   const int32 clone = clone_area(source, "view", &copy, KX_ANY_ADDRESS, KX_READ_AREA);
-  if (source < 0 || clone < 0) std::exit(1);
+  if (source < 0 || clone < 0) _exit(1);
   static_cast<char*>(original)[kSize - 1] = 'x';
   const bool shared = static_cast<const char*>(copy)[kSize - 1] == 'x';
   delete_area(clone);
   delete_area(source);
-  std::exit(shared ? 0 : 2);
+  _exit(shared ? 0 : 2);
 }
 
 // Areas are no files: the limit holds none of them.

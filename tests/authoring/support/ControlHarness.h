@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 #include <wx/app.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
@@ -17,6 +18,38 @@
 #include <vector>
 
 #include "WindowTestKit.h"
+
+// Counts the events of one type that the toolkit hands to any window while
+// it lives.
+class EventCount : public wxEventFilter {
+ public:
+  explicit EventCount(wxEventType type) : m_type(type) { wxEvtHandler::AddFilter(this); }
+  ~EventCount() override { wxEvtHandler::RemoveFilter(this); }
+  EventCount(const EventCount&) = delete;
+  EventCount& operator=(const EventCount&) = delete;
+
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == m_type) ++m_count;
+    return Event_Skip;
+  }
+  int count() const { return m_count; }
+
+ private:
+  wxEventType m_type;
+  int m_count = 0;
+};
+
+// Does `action`, which makes the X server send events, and waits until the
+// toolkit has handed `count` events of `type` to its windows, or a second has
+// passed (where none comes: at a disabled control, or after a lost capture);
+// then delivers what their handlers queued.
+inline void AwaitEvents(wxEventType type, int count, const std::function<void()>& action) {
+  EventCount seen(type);
+  action();
+  WaitFor([&seen, count] { return seen.count() >= count; }, 1.0);
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->Yield(true);
+}
 
 // A frame at the screen's top left: receiver() is a panel in it, and
 // parent() the panel `depth - 1` levels below the receiver, so that a
@@ -38,10 +71,12 @@ class ControlHost {
   ControlHost(const ControlHost&) = delete;
   ControlHost& operator=(const ControlHost&) = delete;
 
+  // Shows the frame and waits until it is drawn on the screen.
   void Show() {
-    m_frame->Show();
-    m_frame->Raise();
-    Settle(0.3);
+    AwaitEvents(wxEVT_PAINT, 1, [this] {
+      m_frame->Show();
+      m_frame->Raise();
+    });
   }
   wxFrame* frame() const { return m_frame; }
   wxWindow* receiver() const { return m_receiver; }
@@ -58,17 +93,17 @@ class Mouse {
  public:
   explicit Mouse(wxWindow* window) : m_window(window) {}
   void MoveTo(int x, int y) {
-    m_simulator.MouseMove(m_window->ClientToScreen(wxPoint(x, y)));
-    Settle();
+    const wxPoint target = m_window->ClientToScreen(wxPoint(x, y));
+    // The X server reports no motion to where the pointer already is.
+    const int motions = wxGetMousePosition() == target ? 0 : 1;
+    AwaitEvents(wxEVT_MOTION, motions, [&] { m_simulator.MouseMove(target); });
   }
   void Press(int x, int y) {
     MoveTo(x, y);
-    m_simulator.MouseDown();
-    Settle();
+    AwaitEvents(wxEVT_LEFT_DOWN, 1, [this] { m_simulator.MouseDown(); });
   }
   void Release() {
-    m_simulator.MouseUp();
-    Settle();
+    AwaitEvents(wxEVT_LEFT_UP, 1, [this] { m_simulator.MouseUp(); });
   }
   void Click(int x, int y) {
     Press(x, y);
@@ -76,13 +111,11 @@ class Mouse {
   }
   void DoubleClick(int x, int y) {
     MoveTo(x, y);
-    m_simulator.MouseDblClick();
-    Settle(0.15);
+    AwaitEvents(wxEVT_LEFT_UP, 2, [this] { m_simulator.MouseDblClick(); });
   }
   void RightClick(int x, int y) {
     MoveTo(x, y);
-    m_simulator.MouseClick(wxMOUSE_BTN_RIGHT);
-    Settle();
+    AwaitEvents(wxEVT_RIGHT_UP, 1, [this] { m_simulator.MouseClick(wxMOUSE_BTN_RIGHT); });
   }
   // Presses at the first point, moves through the others, releases.
   void Drag(const std::vector<wxPoint>& path) {
@@ -110,11 +143,12 @@ inline bool TurnWheel(bool towardsUser) {
   void* display = open(nullptr);
   if (display == nullptr) return false;
   const unsigned int button = towardsUser ? 5 : 4;
-  fake(display, button, 1, 0);
-  fake(display, button, 0, 0);
-  flush(display);
+  AwaitEvents(wxEVT_MOUSEWHEEL, 1, [&] {
+    fake(display, button, 1, 0);
+    fake(display, button, 0, 0);
+    flush(display);
+  });
   close(display);
-  Settle(0.15);
   return true;
 }
 

@@ -3,7 +3,6 @@
 // take over.
 #include <gtest/gtest.h>
 #include <sonakit/cDlsDec.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "DlsFixtures.h"
+#include "NotAFile.h"
 #include "files/CollectionFile.h"
 #include "files/WholeFile.h"
 
@@ -138,8 +138,7 @@ TEST(PreparedRead, AMissingFilePreparesNothing) {
 // window shows: a FIFO named there neither waits for a writer nor is read.
 TEST(PreparedRead, AFifoIsNeitherWaitedForNorRead) {
   TempFolder folder;
-  const std::string path = folder.File("x.dls");
-  ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+  const std::string path = MakeFifoIn(folder, "x.dls");
   PrepareToReadWholeFile(path.c_str());
   ByteImage image;
   EXPECT_FALSE(ReadWholeFile(path.c_str(), image));

@@ -10,7 +10,6 @@
 #include <sonakit/cError.h>
 #include <sonakit/eXmf.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "NotAFile.h"
 #include "PeerReaders.h"
 #include "ScriptedPrompts.h"
 #include "SoundFixtures.h"
@@ -401,7 +401,9 @@ std::string WithPaths(std::string message, const Job& job) {
 
 void PrintTo(const RefusedInputCase& c, std::ostream* out) { *out << c.name; }
 
-void Place(const std::string& path, Input input, const Bytes& good) {
+// Puts `input` at `name` in `folder`.
+void Place(const TempFolder& folder, const std::string& name, Input input, const Bytes& good) {
+  const std::string path = folder.File(name);
   switch (input) {
     case Input::Good:
       fixtures::WriteFile(path, good);
@@ -420,7 +422,7 @@ void Place(const std::string& path, Input input, const Bytes& good) {
       break;
     case Input::Fifo:
       fs::remove(path);
-      EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
+      MakeFifoIn(folder, name);
       break;
     case Input::Folder:
       fs::remove(path);
@@ -434,8 +436,8 @@ class XmfBuildRefusals : public testing::TestWithParam<RefusedInputCase> {};
 TEST_P(XmfBuildRefusals, ThrowTheirMessageAndLeaveTheOldOutput) {
   const RefusedInputCase& c = GetParam();
   Job job;
-  Place(job.smf, c.smf, Song());
-  Place(job.dls, c.dls, fixtures::DlsFile(Bank()));
+  Place(job.folder, "song.mid", c.smf, Song());
+  Place(job.folder, "bank.dls", c.dls, fixtures::DlsFile(Bank()));
   const Bytes old(300, 'o');
   fixtures::WriteFile(job.output, old);
   XmfConversionRequest request = job.Request();

@@ -213,7 +213,7 @@ TEST_F(RegionControls, PickingAWaveFromTheWaveChoicesListRelinksTheRegionAndShow
   user.Char(WXK_DOWN);
   user.Char(WXK_RETURN);
   EXPECT_TRUE(WaitFor([waves] { return !waves->IsPopupShown(); }));
-  Settle();
+  WaitFor([&] { return RegionValue(0, 0, DlsDocument::REGION_WAVE) == linked + 1; });
 
   EXPECT_EQ(RegionValue(0, 0, DlsDocument::REGION_WAVE), linked + 1);
   EXPECT_EQ(waves->GetSelection(), linked + 1);

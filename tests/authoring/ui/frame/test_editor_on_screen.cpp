@@ -364,7 +364,7 @@ TEST_F(EditorOnScreen, ChangingThePageShowsTheNewPageFromItsTop) {
     SCOPED_TRACE(parameters ? "parameters to wave" : "wave to parameters");
     SelectLayout(parameters);
     Viewport()->ScrollIntoView(Pane()->Control(kKeyboardGroup));
-    Settle(0.1);
+    WaitFor([this] { return Viewport()->GetViewStart().y > 0; });
     const int scrolled = Viewport()->GetViewStart().y;
     ASSERT_GT(scrolled, 0) << "the keyboard is below the first screen";
     SelectLayout(parameters);

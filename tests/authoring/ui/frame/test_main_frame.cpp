@@ -420,7 +420,7 @@ TEST_F(MainFrameTest, TheTreeTakesTheFocusOnlyWhereItIsShown) {
 
   m_frame->ShowView(MainFrame::kDlsEditor);
   m_frame->OpenDlsFile(WriteSampleCollection("Shown.dls"));
-  Settle(0.1);
+  WaitFor([this] { return wxWindow::FindFocus() == m_frame->Tree(); });
   EXPECT_EQ(wxWindow::FindFocus(), m_frame->Tree());
 }
 
