@@ -142,6 +142,9 @@ u32 CountWaves(cDlsRoot* root) {
 Mending MendCollection(cDlsRoot* root) {
   Mending mending;
   mending.unreadableItems = cDlsMend_RemoveUnreadableItems(root);
+  mending.unreadableItems += cDlsMend_RemoveStrayItems(root);
+  mending.mendedItems = cDlsMend_FitCountedChunks(root) + cDlsMend_AddMissingRegionLists(root) +
+                        cDlsMend_FitWaveFormats(root);
   mending.unplayableWaves = cDlsMend_RemoveUnplayableWaves(root);
   mending.regions = RemoveRegionsWithoutWave(root);
   return mending;
@@ -190,6 +193,9 @@ wxString DescribeDamage(const wxString& path, const CollectionDamage& damage, cD
   }
   if (mending.unreadableItems != 0) {
     text << "\n" << wxString::Format(_("Damaged chunks removed: %u"), mending.unreadableItems);
+  }
+  if (mending.mendedItems != 0) {
+    text << "\n" << wxString::Format(_("Damaged chunks mended: %u"), mending.mendedItems);
   }
   if (!mending.regions.empty()) {
     text << "\n\n"

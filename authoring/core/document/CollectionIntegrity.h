@@ -35,12 +35,16 @@ struct Mending {
   u32 unreadableItems = 0;              // chunks and lists no reader takes
   u32 unplayableWaves = 0;              // waves without their samples or a readable format
   std::vector<RemovedRegions> regions;  // regions left without a wave
-  bool Any() const { return unreadableItems != 0 || unplayableWaves != 0 || !regions.empty(); }
+  u32 mendedItems = 0;                  // chunks and lists set to agree with their own counts
+  bool Any() const {
+    return unreadableItems != 0 || unplayableWaves != 0 || !regions.empty() || mendedItems != 0;
+  }
 };
-// Removes the chunks and lists whose ids no reader takes, the waves that
-// cannot be played, and then every region whose wave link is missing or
-// names a wave past the end of the pool, keeping each instrument's region
-// count right.
+// Removes the chunks and lists whose ids no reader takes or that stand where
+// no reader looks for them, mends the chunks whose sizes, counts and derived
+// fields disagree, removes the waves that cannot be played, and then every
+// region whose wave link is missing or names a wave past the end of the
+// pool, keeping each instrument's region count right.
 Mending MendCollection(cDlsRoot* root);
 
 // What a collection announced as it was read, and what was taken out of it.

@@ -1,8 +1,9 @@
-// What independent readers say of a DLS file the program wrote: libinstpatch
-// (through the dls_instpatch_probe helper), libgig's dlsdump, and the
-// library's own strict reader. A missing tool counts as a refusal, so these
-// checks never pass by skipping; so does a reader that loads the file but
-// says it left something out.
+// What independent readers say of a DLS file: libinstpatch (through the
+// dls_instpatch_probe helper), libgig's dlsdump, spessasynth_core (through
+// the dls_spessasynth_judge.mjs script under Node.js), and the library's own
+// strict reader. A missing tool counts as a refusal, so these checks never
+// pass by skipping; so does a reader that loads the file but says it left
+// something out.
 #ifndef MELVANE_TESTS_PEERREADERS_H
 #define MELVANE_TESTS_PEERREADERS_H
 
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -50,25 +52,54 @@ struct Reader {
   std::vector<std::string> complaints;
 };
 
-// One line per reader that refuses the file, with what it said; empty when
-// every reader loads it.
-inline std::string Refusals(const std::string& path) {
+// What one reader made of a file: whether it loaded it, and what it printed
+// (what it read, or why it refused).
+struct Verdict {
+  std::string reader;
+  bool loads;
+  std::string output;
+};
+
+inline const char* const kReaderNames[] = {"libinstpatch", "dlsdump", "spessasynth",
+                                           "strict reader"};
+
+// The four readers' verdicts on the file, in the order of kReaderNames; the
+// three outside programs run side by side.
+inline std::vector<Verdict> Verdicts(const std::string& path) {
   const Reader readers[] = {
       {"libinstpatch",
        std::string(MELVANE_DLS_INSTPATCH_PROBE) + " '" + path + "'",
        {"WARNING", "CRITICAL"}},
       {"dlsdump", "dlsdump '" + path + "'", {"NO_VALID_SAMPLE_REFERENCE"}},
+      {"spessasynth",
+       std::string("'") + MELVANE_NODE + "' '" + MELVANE_SPESSASYNTH_JUDGE + "' '" + path + "'",
+       {}},
   };
-  std::string refusals;
+  std::vector<std::future<std::pair<int, std::string>>> runs;
   for (const Reader& reader : readers) {
-    const auto [status, output] = Run(reader.command);
+    runs.push_back(std::async(std::launch::async, Run, reader.command));
+  }
+  std::vector<Verdict> verdicts;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const auto [status, output] = runs[i].get();
     bool complained = status != 0;
-    for (const std::string& complaint : reader.complaints) {
+    for (const std::string& complaint : readers[i].complaints) {
       complained = complained || output.find(complaint) != std::string::npos;
     }
-    if (complained) refusals += std::string(reader.name) + ": " + output + "\n";
+    verdicts.push_back({readers[i].name, !complained, output});
   }
-  if (!StrictReaderLoads(path)) refusals += "strict reader: refused\n";
+  const bool strictLoads = StrictReaderLoads(path);
+  verdicts.push_back({"strict reader", strictLoads, strictLoads ? "" : "refused"});
+  return verdicts;
+}
+
+// One line per reader that refuses the file, with what it said; empty when
+// every reader loads it.
+inline std::string Refusals(const std::string& path) {
+  std::string refusals;
+  for (const Verdict& verdict : Verdicts(path)) {
+    if (!verdict.loads) refusals += verdict.reader + ": " + verdict.output + "\n";
+  }
   return refusals;
 }
 
