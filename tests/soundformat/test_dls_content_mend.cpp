@@ -168,6 +168,19 @@ TEST(DlsContentMend, AnInstrumentWithoutRegionListGetsAnEmptyOne) {
   EXPECT_EQ(cDlsMend_AddMissingRegionLists(root.get()), 0u);
 }
 
+TEST(DlsContentMend, EmptyTextListsGoAtEveryDepth) {
+  RootPtr root = readLeniently(
+      riff("DLS ", {list("lins", {list("ins ", {chunk("insh", Bytes(12, 0)), list("INFO", {})}),
+                                  list("ins ", {chunk("insh", Bytes(12, 0)),
+                                                list("INFO", {chunk("INAM", text("Kit"))})})}),
+                    list("INFO", {})}));
+  ASSERT_NE(root, nullptr);
+
+  EXPECT_EQ(cDlsMend_RemoveEmptyInfoLists(root.get()), 2u);
+  EXPECT_EQ(describe(root.get()), "lins(ins (insh:12) ins (insh:12 INFO(INAM:3)))");
+  EXPECT_EQ(cDlsMend_RemoveEmptyInfoLists(nullptr), 0u);
+}
+
 struct FormatCase {
   const char* name;
   u16 tag, channels;

@@ -143,6 +143,8 @@ Mending MendCollection(cDlsRoot* root) {
   Mending mending;
   mending.unreadableItems = cDlsMend_RemoveUnreadableItems(root);
   mending.unreadableItems += cDlsMend_RemoveStrayItems(root);
+  // An empty text list loses nothing: it goes without a word.
+  cDlsMend_RemoveEmptyInfoLists(root);
   mending.mendedItems = cDlsMend_FitCountedChunks(root) + cDlsMend_AddMissingRegionLists(root) +
                         cDlsMend_FitWaveFormats(root);
   mending.unplayableWaves = cDlsMend_RemoveUnplayableWaves(root);

@@ -53,4 +53,9 @@ SONAKIT_API u32 cDlsMend_AddMissingRegionLists(cDlsRoot* root);
    cDlsMend_RemoveUnplayableWaves removes. */
 SONAKIT_API u32 cDlsMend_FitWaveFormats(cDlsRoot* root);
 
+/* Removes, at every depth, each "INFO" list that holds nothing (one whose
+   only text was unreadable, say): spessasynth never finishes reading an
+   instrument with one. Gives the number of lists removed. */
+SONAKIT_API u32 cDlsMend_RemoveEmptyInfoLists(cDlsRoot* root);
+
 #endif

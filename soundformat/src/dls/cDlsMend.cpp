@@ -202,7 +202,24 @@ bool fitFormat(cDlsChunk* format) {
   return true;
 }
 
+u32 removeEmptyInfoLists(cDlsList* list) {
+  u32 removed = 0;
+  for (u32 i = list->listCount; i-- > 0;) {
+    cDlsList* sublist = list->lists[i];
+    removed += removeEmptyInfoLists(sublist);
+    if (sublist->type == cID_INFO && sublist->chunkCount == 0 && sublist->listCount == 0 &&
+        cDls_RemoveDlsList(list, i)) {
+      ++removed;
+    }
+  }
+  return removed;
+}
+
 }  // namespace
+
+SONAKIT_API u32 cDlsMend_RemoveEmptyInfoLists(cDlsRoot* root) {
+  return root != nullptr ? removeEmptyInfoLists(root) : 0;
+}
 
 SONAKIT_API u32 cDlsMend_RemoveStrayItems(cDlsRoot* root) {
   if (root == nullptr) return 0;

@@ -42,6 +42,12 @@ inline bool StrictReaderLoads(const std::string& path) {
   return root != nullptr;
 }
 
+// A judge gives up on a file after this long, and dlsdump (which takes a
+// size past the file's end for what it must allocate) with this much memory:
+// a judge that gives up refuses the file.
+constexpr const char* kJudgeTime = "timeout 10 ";
+constexpr const char* kDlsdumpMemory = "ulimit -v 1048576; ";
+
 // A reader that refuses the file: its command fails, or it prints one of
 // the marks with which it passes over what it could not load. libinstpatch
 // warns of a wave it drops and of a region whose wave it cannot find, and
@@ -68,11 +74,14 @@ inline const char* const kReaderNames[] = {"libinstpatch", "dlsdump", "spessasyn
 inline std::vector<Verdict> Verdicts(const std::string& path) {
   const Reader readers[] = {
       {"libinstpatch",
-       std::string(MELVANE_DLS_INSTPATCH_PROBE) + " '" + path + "'",
+       std::string(kJudgeTime) + MELVANE_DLS_INSTPATCH_PROBE + " '" + path + "'",
        {"WARNING", "CRITICAL"}},
-      {"dlsdump", "dlsdump '" + path + "'", {"NO_VALID_SAMPLE_REFERENCE"}},
+      {"dlsdump",
+       std::string(kDlsdumpMemory) + kJudgeTime + "dlsdump '" + path + "'",
+       {"NO_VALID_SAMPLE_REFERENCE"}},
       {"spessasynth",
-       std::string("'") + MELVANE_NODE + "' '" + MELVANE_SPESSASYNTH_JUDGE + "' '" + path + "'",
+       std::string(kJudgeTime) + "'" + MELVANE_NODE + "' '" + MELVANE_SPESSASYNTH_JUDGE + "' '" +
+           path + "'",
        {}},
   };
   std::vector<std::future<std::pair<int, std::string>>> runs;

@@ -1,8 +1,13 @@
 // Loads a DLS file with spessasynth_core's sound-bank loader. Prints what it
 // read, one line per preset, zone and sample, and exits 0; or prints why it
-// refused the file and exits 1.
+// refused the file, after the warnings the loader gave, and exits 1.
 import { readFileSync } from "node:fs";
-import { SoundBankLoader } from "spessasynth_core";
+import { SoundBankLoader, SpessaLog } from "spessasynth_core";
+
+// What the loader warns of on the way: the listing of a file it loads is
+// what it read, whatever it passed over to read it.
+const warnings = [];
+SpessaLog.logFunctions.warn = (...parts) => warnings.push(`warning: ${parts.join(" ")}`);
 
 function describe(bank) {
   const lines = [];
@@ -32,6 +37,7 @@ try {
   const buffer = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
   console.log(describe(SoundBankLoader.fromArrayBuffer(buffer)));
 } catch (error) {
+  for (const warning of warnings) console.log(warning);
   console.log(`refused: ${error instanceof Error ? error.message : String(error)}`);
   process.exit(1);
 }

@@ -305,6 +305,16 @@ std::vector<DamageCase> DamageCases() {
        WithWaves(w0, Wave("W1", {FormatOf(1, 22050, 3, 16), Samples()})),
        {"Waves read: 2 of 2", "Damaged chunks mended: 1"},
        kBothLinks},
+      // The text list left empty goes too: spessasynth never finishes
+      // reading an instrument with one.
+      {"InstrumentWhoseOnlyTextIsUnreadable",
+       WithInstruments(
+           list("lins",
+                {Piano(), list("ins ", {chunk("insh", le32({0, 0, 1})), list("lrgn", {}),
+                                        list("INFO", {chunk("\x01\x02\x03\x04", text("x"))})})}),
+           2),
+       {"Instruments read: 2 of 2", "Damaged chunks removed: 1"},
+       kBothLinks},
       {"ChunkWithoutIdInInstruments",
        WithInstruments(list("lins", {Piano(), chunk("\x01\x02\x03\x04", text("junk"))})),
        {"Instruments read: 1 of 1", "Waves read: 2 of 2", "Damaged chunks removed: 1"},
