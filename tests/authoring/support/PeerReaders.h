@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -25,7 +24,7 @@ namespace peers {
 inline std::pair<int, std::string> Run(const std::string& command) {
   // The probe is built with the sanitizers too; what libinstpatch keeps for
   // the process's lifetime is not a leak of ours.
-  FILE* pipe = popen(("ASAN_OPTIONS=detect_leaks=0 " + command + " 2>&1").c_str(), "r");
+  FILE* pipe = popen(("export ASAN_OPTIONS=detect_leaks=0; " + command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return {-1, "cannot start " + command};
   std::string output;
   char block[4096];
@@ -66,11 +65,15 @@ struct Verdict {
   std::string output;
 };
 
-inline const char* const kReaderNames[] = {"libinstpatch", "dlsdump", "spessasynth",
-                                           "strict reader"};
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
 
-// The four readers' verdicts on the file, in the order of kReaderNames; the
-// three outside programs run side by side.
+// The four readers' verdicts on the file: libinstpatch, dlsdump, spessasynth
+// and the strict reader. One shell runs the three outside programs side by
+// side (no thread of the test forks), each writing what it printed and its
+// exit status into files beside the judged one.
 inline std::vector<Verdict> Verdicts(const std::string& path) {
   const Reader readers[] = {
       {"libinstpatch",
@@ -84,18 +87,25 @@ inline std::vector<Verdict> Verdicts(const std::string& path) {
            path + "'",
        {}},
   };
-  std::vector<std::future<std::pair<int, std::string>>> runs;
+  std::string command;
   for (const Reader& reader : readers) {
-    runs.push_back(std::async(std::launch::async, Run, reader.command));
+    const std::string said = path + "." + reader.name;
+    command +=
+        "{ (" + reader.command + ") >'" + said + ".out' 2>&1; echo $? >'" + said + ".status'; } & ";
   }
+  Run(command + "wait");
   std::vector<Verdict> verdicts;
-  for (size_t i = 0; i < runs.size(); ++i) {
-    const auto [status, output] = runs[i].get();
-    bool complained = status != 0;
-    for (const std::string& complaint : readers[i].complaints) {
+  for (const Reader& reader : readers) {
+    const std::string said = path + "." + reader.name;
+    const std::string output = ReadText(said + ".out");
+    const std::string status = ReadText(said + ".status");
+    std::remove((said + ".out").c_str());
+    std::remove((said + ".status").c_str());
+    bool complained = status != "0\n";
+    for (const std::string& complaint : reader.complaints) {
       complained = complained || output.find(complaint) != std::string::npos;
     }
-    verdicts.push_back({readers[i].name, !complained, output});
+    verdicts.push_back({reader.name, !complained, output});
   }
   const bool strictLoads = StrictReaderLoads(path);
   verdicts.push_back({"strict reader", strictLoads, strictLoads ? "" : "refused"});
