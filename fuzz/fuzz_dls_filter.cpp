@@ -37,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cDls_ConvertBasicToOptional(root);
   cDls_ConvertOptionalToBasic(root);
   cDlsMend_RemoveUnreadableItems(root);
+  cDlsMend_RemoveStrayItems(root);
+  cDlsMend_FitCountedChunks(root);
+  cDlsMend_AddMissingRegionLists(root);
+  cDlsMend_FitWaveFormats(root);
+  cDlsMend_RemoveEmptyInfoLists(root);
   cDlsMend_RemoveUnplayableWaves(root);
   WriteAndRelease(cDls_GetFile(root, &image, &length, nullptr), image);
   cDls_Delete(root);

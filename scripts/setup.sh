@@ -15,6 +15,12 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node.js and npm run spessasynth_core, one of the readers that judge the
+# DLS files the tests write (tests/interop/spessasynth). A machine that has
+# them from elsewhere keeps its own: Debian's npm conflicts with other
+# builds of nodejs.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 if [ ${#missing[@]} -gt 0 ]; then

@@ -202,6 +202,11 @@ u32 CountWaves(cDlsRoot* root) {
 Mending MendCollection(cDlsRoot* root, std::optional<u32> announcedWaves) {
   Mending mending;
   mending.unreadableItems = cDlsMend_RemoveUnreadableItems(root);
+  mending.unreadableItems += cDlsMend_RemoveStrayItems(root);
+  // An empty text list loses nothing: it goes without a word.
+  cDlsMend_RemoveEmptyInfoLists(root);
+  mending.mendedItems = cDlsMend_FitCountedChunks(root) + cDlsMend_AddMissingRegionLists(root) +
+                        cDlsMend_FitWaveFormats(root);
   mending.unplayableWaves = cDlsMend_RemoveUnplayableWaves(root);
   const u32 held = CountWaves(root);
   // Without the pool table nothing tells a damaged link from a lost wave;
@@ -254,6 +259,9 @@ wxString DescribeDamage(const wxString& path, const CollectionDamage& damage, cD
   }
   if (mending.unreadableItems != 0) {
     text << "\n" << wxString::Format(_("Damaged chunks removed: %u"), mending.unreadableItems);
+  }
+  if (mending.mendedItems != 0) {
+    text << "\n" << wxString::Format(_("Damaged chunks mended: %u"), mending.mendedItems);
   }
   if (!damage.announced.regions.empty()) {
     text << "\n\n"

@@ -46,19 +46,21 @@ struct Mending {
   u32 unplayableWaves = 0;                     // waves without their samples or a readable format
   std::vector<RemovedRegions> regions;         // regions whose wave could not be read
   std::vector<RemovedRegions> damagedRegions;  // regions without a readable wave link
+  u32 mendedItems = 0;  // chunks and lists set to agree with their own counts
   bool Any() const {
     return unreadableItems != 0 || unplayableWaves != 0 || !regions.empty() ||
-           !damagedRegions.empty();
+           !damagedRegions.empty() || mendedItems != 0;
   }
 };
-// Removes the chunks and lists whose ids no reader takes, the waves that
-// cannot be played, and then every region whose wave link is missing or
-// names a wave past the end of the pool, keeping each instrument's region
-// count right. A region is told apart as damaged when its own wave link
-// could not be read, or names a wave past every wave the collection
-// announced and holds; otherwise its wave was lost. `announcedWaves` is the
-// pool table's count, when it could be read; without it every link past the
-// pool counts as one to a lost wave.
+// Removes the chunks and lists whose ids no reader takes or that stand where
+// no reader looks for them, mends the chunks whose sizes, counts and derived
+// fields disagree, removes the waves that cannot be played, and then every
+// region whose wave link is missing or names a wave past the end of the
+// pool, keeping each instrument's region count right. A region is told apart
+// as damaged when its own wave link could not be read, or names a wave past
+// every wave the collection announced and holds; otherwise its wave was lost.
+// `announcedWaves` is the pool table's count, when it could be read; without
+// it every link past the pool counts as one to a lost wave.
 Mending MendCollection(cDlsRoot* root, std::optional<u32> announcedWaves = std::nullopt);
 
 // What a collection announced as it was read, and what was taken out of it.

@@ -1,8 +1,9 @@
-// What independent readers say of a DLS file the program wrote: libinstpatch
-// (through the dls_instpatch_probe helper), libgig's dlsdump, and the
-// library's own strict reader. A missing tool counts as a refusal, so these
-// checks never pass by skipping; so does a reader that loads the file but
-// says it left something out.
+// What independent readers say of a DLS file: libinstpatch (through the
+// dls_instpatch_probe helper), libgig's dlsdump, spessasynth_core (through
+// the dls_spessasynth_judge.mjs script under Node.js), and the library's own
+// strict reader. A missing tool counts as a refusal, so these checks never
+// pass by skipping; so does a reader that loads the file but says it left
+// something out.
 #ifndef MELVANE_TESTS_PEERREADERS_H
 #define MELVANE_TESTS_PEERREADERS_H
 
@@ -23,7 +24,7 @@ namespace peers {
 inline std::pair<int, std::string> Run(const std::string& command) {
   // The probe is built with the sanitizers too; what libinstpatch keeps for
   // the process's lifetime is not a leak of ours.
-  FILE* pipe = popen(("ASAN_OPTIONS=detect_leaks=0 " + command + " 2>&1").c_str(), "r");
+  FILE* pipe = popen(("export ASAN_OPTIONS=detect_leaks=0; " + command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return {-1, "cannot start " + command};
   std::string output;
   char block[4096];
@@ -40,6 +41,12 @@ inline bool StrictReaderLoads(const std::string& path) {
   return root != nullptr;
 }
 
+// A judge gives up on a file after this long, and dlsdump (which takes a
+// size past the file's end for what it must allocate) with this much memory:
+// a judge that gives up refuses the file.
+constexpr const char* kJudgeTime = "timeout 10 ";
+constexpr const char* kDlsdumpMemory = "ulimit -v 1048576; ";
+
 // A reader that refuses the file: its command fails, or it prints one of
 // the marks with which it passes over what it could not load. libinstpatch
 // warns of a wave it drops and of a region whose wave it cannot find, and
@@ -50,25 +57,68 @@ struct Reader {
   std::vector<std::string> complaints;
 };
 
-// One line per reader that refuses the file, with what it said; empty when
-// every reader loads it.
-inline std::string Refusals(const std::string& path) {
+// What one reader made of a file: whether it loaded it, and what it printed
+// (what it read, or why it refused).
+struct Verdict {
+  std::string reader;
+  bool loads;
+  std::string output;
+};
+
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The four readers' verdicts on the file: libinstpatch, dlsdump, spessasynth
+// and the strict reader. One shell runs the three outside programs side by
+// side (no thread of the test forks), each writing what it printed and its
+// exit status into files beside the judged one.
+inline std::vector<Verdict> Verdicts(const std::string& path) {
   const Reader readers[] = {
       {"libinstpatch",
-       std::string(MELVANE_DLS_INSTPATCH_PROBE) + " '" + path + "'",
+       std::string(kJudgeTime) + MELVANE_DLS_INSTPATCH_PROBE + " '" + path + "'",
        {"WARNING", "CRITICAL"}},
-      {"dlsdump", "dlsdump '" + path + "'", {"NO_VALID_SAMPLE_REFERENCE"}},
+      {"dlsdump",
+       std::string(kDlsdumpMemory) + kJudgeTime + "dlsdump '" + path + "'",
+       {"NO_VALID_SAMPLE_REFERENCE"}},
+      {"spessasynth",
+       std::string(kJudgeTime) + "'" + MELVANE_NODE + "' '" + MELVANE_SPESSASYNTH_JUDGE + "' '" +
+           path + "'",
+       {}},
   };
-  std::string refusals;
+  std::string command;
   for (const Reader& reader : readers) {
-    const auto [status, output] = Run(reader.command);
-    bool complained = status != 0;
+    const std::string said = path + "." + reader.name;
+    command +=
+        "{ (" + reader.command + ") >'" + said + ".out' 2>&1; echo $? >'" + said + ".status'; } & ";
+  }
+  Run(command + "wait");
+  std::vector<Verdict> verdicts;
+  for (const Reader& reader : readers) {
+    const std::string said = path + "." + reader.name;
+    const std::string output = ReadText(said + ".out");
+    const std::string status = ReadText(said + ".status");
+    std::remove((said + ".out").c_str());
+    std::remove((said + ".status").c_str());
+    bool complained = status != "0\n";
     for (const std::string& complaint : reader.complaints) {
       complained = complained || output.find(complaint) != std::string::npos;
     }
-    if (complained) refusals += std::string(reader.name) + ": " + output + "\n";
+    verdicts.push_back({reader.name, !complained, output});
   }
-  if (!StrictReaderLoads(path)) refusals += "strict reader: refused\n";
+  const bool strictLoads = StrictReaderLoads(path);
+  verdicts.push_back({"strict reader", strictLoads, strictLoads ? "" : "refused"});
+  return verdicts;
+}
+
+// One line per reader that refuses the file, with what it said; empty when
+// every reader loads it.
+inline std::string Refusals(const std::string& path) {
+  std::string refusals;
+  for (const Verdict& verdict : Verdicts(path)) {
+    if (!verdict.loads) refusals += verdict.reader + ": " + verdict.output + "\n";
+  }
   return refusals;
 }
 

@@ -240,6 +240,35 @@ Bytes PianoWithFirstLinkSized(u32 declared) {
                        Name("Piano")});
 }
 
+// An articulation chunk counting `count` connection blocks and holding
+// `held` of them (LFO frequency, scale 100).
+Bytes Articulation(const char* id, u32 count, u32 held) {
+  Bytes data = le32({8, count});
+  for (u32 i = 0; i < held; ++i) data = concat({data, {0, 0, 0, 0, 4, 1, 0, 0}, le32({100})});
+  return chunk(id, data);
+}
+
+// "Piano" with an articulation list beside its regions.
+Bytes ArticulatedPiano(const Bytes& articulations) {
+  return list("ins ",
+              {chunk("insh", le32({2, 0, 0})), list("lrgn", {Region(0, 0, 63), Region(1, 64, 127)}),
+               articulations, Name("Piano")});
+}
+
+// A wave sample chunk: unity note 60, `loops` counted, then `extra` bytes.
+Bytes SampleChunk(u32 loops, const Bytes& extra) {
+  return chunk("wsmp", concat({le32({20}), {60, 0, 0, 0}, le32({0, 0, loops}), extra}));
+}
+
+// PCM with the given fields.
+Bytes FormatOf(u16 channels, u32 rate, u16 align, u16 bits) {
+  return concat({text("fmt "),
+                 le32({16}),
+                 {1, 0, static_cast<u8>(channels), 0},
+                 le32({rate, rate * align}),
+                 {static_cast<u8>(align), 0, static_cast<u8>(bits), 0}});
+}
+
 }  // namespace images
 
 struct DamageCase {
@@ -259,7 +288,74 @@ std::vector<DamageCase> DamageCases() {
   const Bytes w1 = Wave("W1", {Format(), Samples()});
   const Bytes samplesLost = Wave("W0", {Format()});
   const Bytes stranger = list("INFO", {chunk("INAM", text("x"))});
+  const Bytes lfo = Articulation("art2", 1, 1);
   return {
+      // What spessasynth refuses: anything among the instruments but an
+      // instrument, and an instrument without its region list.
+      {"ArticulationLeftAmongTheInstruments",
+       WithInstruments(list("lins", {Piano(), lfo})),
+       {"Instruments read: 1 of 1", "Damaged chunks removed: 1"},
+       kBothLinks},
+      {"ArticulationListBeforeTheInstruments",
+       WithInstruments(list("lins", {list("lart", {Articulation("art1", 1, 1)}), Piano()})),
+       {"Instruments read: 1 of 1", "Damaged chunks removed: 1"},
+       kBothLinks},
+      {"InstrumentWithoutItsRegionList",
+       WithInstruments(
+           list("lins", {list("ins ", {chunk("insh", le32({1, 0, 1})), Name("Bare")}), Piano()}),
+           2),
+       {"Instruments read: 2 of 2", "Damaged chunks mended: 1"},
+       kBothLinks},
+      // What libinstpatch refuses: chunks whose size disagrees with their
+      // own count, and formats no reader plays.
+      {"WaveSampleOneByteLong",
+       WithWaves(Wave("W0", {Format(), SampleChunk(0, {0}), Samples()}), w1),
+       {"Waves read: 2 of 2", "Damaged chunks mended: 1"},
+       kBothLinks},
+      {"WaveSampleTooShortForItsFields",
+       WithWaves(w0, Wave("W1", {Format(), chunk("wsmp", Bytes(12, 0)), Samples()})),
+       {"Waves read: 2 of 2", "Damaged chunks removed: 1"},
+       kBothLinks},
+      {"ArticulationCountingMoreThanItHolds",
+       WithInstruments(
+           list("lins", {ArticulatedPiano(list("lart", {Articulation("art1", 3, 1)}))})),
+       {"Damaged chunks mended: 1"},
+       kBothLinks},
+      {"ArticulationHoldingMoreThanItCounts",
+       WithInstruments(
+           list("lins", {ArticulatedPiano(list("lar2", {Articulation("art2", 1, 2)}))})),
+       {"Damaged chunks mended: 1"},
+       kBothLinks},
+      {"FormatWithoutChannels",
+       WithWaves(Wave("W0", {FormatOf(0, 22050, 2, 16), Samples()}), w1),
+       {"Waves read: 1 of 2", "Waves removed because their samples or format could not be read: 1",
+        "Piano: Region 0"},
+       "Piano keys=64-127 -> W1\n"},
+      {"FormatWithTwelveBitSamples",
+       WithWaves(w0, Wave("W1", {FormatOf(1, 22050, 2, 12), Samples()})),
+       {"Waves read: 1 of 2", "Waves removed because their samples or format could not be read: 1",
+        "Piano: Region 1"},
+       "Piano keys=0-63 -> W0\n"},
+      // 22050 Hz with its top bit flipped.
+      {"SampleRateOfTwoBillionHertz",
+       WithWaves(Wave("W0", {FormatOf(1, 2147505698u, 2, 16), Samples()}), w1),
+       {"Waves read: 1 of 2", "Waves removed because their samples or format could not be read: 1",
+        "Piano: Region 0"},
+       "Piano keys=64-127 -> W1\n"},
+      {"FormatWithAWrongBlockAlignment",
+       WithWaves(w0, Wave("W1", {FormatOf(1, 22050, 3, 16), Samples()})),
+       {"Waves read: 2 of 2", "Damaged chunks mended: 1"},
+       kBothLinks},
+      // The text list left empty goes too: spessasynth never finishes
+      // reading an instrument with one.
+      {"InstrumentWhoseOnlyTextIsUnreadable",
+       WithInstruments(
+           list("lins",
+                {Piano(), list("ins ", {chunk("insh", le32({0, 0, 1})), list("lrgn", {}),
+                                        list("INFO", {chunk("\x01\x02\x03\x04", text("x"))})})}),
+           2),
+       {"Instruments read: 2 of 2", "Damaged chunks removed: 1"},
+       kBothLinks},
       {"ChunkWithoutIdInInstruments",
        WithInstruments(list("lins", {Piano(), chunk("\x01\x02\x03\x04", text("junk"))})),
        {"Instruments read: 1 of 1", "Waves read: 2 of 2", "Damaged chunks removed: 1"},

@@ -514,6 +514,7 @@ TEST(PeerReaders, RefuseACollectionCutShort) {
   dls_fixtures::WriteFile(path, {'R', 'I', 'F', 'F', 100, 0, 0, 0, 'D', 'L', 'S', ' '});
   const std::string refusals = peers::Refusals(path);
   EXPECT_NE(refusals.find("dlsdump: "), std::string::npos) << refusals;
+  EXPECT_NE(refusals.find("spessasynth: "), std::string::npos) << refusals;
   EXPECT_NE(refusals.find("strict reader: "), std::string::npos) << refusals;
 }
 

@@ -1,0 +1,252 @@
+// Mending what a collection holds where readers refuse it: chunks whose size
+// disagrees with their own count are fitted to it, instruments get the
+// region list they lack, PCM formats get the fields their channels, bits and
+// rate give; what cannot be mended (an item among the instruments that is no
+// instrument, a counted chunk too short for its fields, a wave whose format
+// no reader plays) goes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dls_images.h"
+#include "sonakit/cDlsDec.h"
+#include "sonakit/cDlsMend.h"
+
+namespace {
+
+using namespace dlstest;
+
+RootPtr readLeniently(const Bytes& image) {
+  return RootPtr(cDlsDec(image.data(), static_cast<u32>(image.size()), 1, nullptr));
+}
+
+Bytes le16(std::initializer_list<u16> values) {
+  Bytes out;
+  for (u16 v : values) {
+    out.push_back(static_cast<u8>(v));
+    out.push_back(static_cast<u8>(v >> 8));
+  }
+  return out;
+}
+
+// One connection block of an articulation: LFO frequency, scale 100.
+Bytes connection() { return concat({le16({0, 0, 0x0104, 0}), le32({100})}); }
+
+// The fixed fields of a sample chunk: unity note 60, no fine tune, no gain,
+// no options, then `loops`.
+Bytes sampleFields(u32 headerSize, u32 loops) {
+  return concat({le32({headerSize}), le16({60, 0}), le32({0, 0, loops})});
+}
+
+Bytes loop() { return le32({16, 0, 4, 8}); }
+
+Bytes bytes(const cDlsChunk* chunk) { return Bytes(chunk->data, chunk->data + chunk->size); }
+
+struct CountedCase {
+  const char* name;
+  const char* id;
+  Bytes data;
+  Bytes fitted;  // the chunk's data after the mending
+};
+
+void PrintTo(const CountedCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<CountedCase> countedCases() {
+  const Bytes block = connection();
+  return {
+      {"ArticulationAsCounted", "art1", concat({le32({8, 1}), block}),
+       concat({le32({8, 1}), block})},
+      {"ArticulationCountingMoreBlocksThanItHolds", "art1", concat({le32({8, 3}), block}),
+       concat({le32({8, 1}), block})},
+      {"ArticulationHoldingMoreBlocksThanItCounts", "art2", concat({le32({8, 1}), block, block}),
+       concat({le32({8, 1}), block})},
+      {"ArticulationWithBytesAfterItsBlocks", "art2", concat({le32({8, 1}), block, {1, 2, 3}}),
+       concat({le32({8, 1}), block})},
+      {"ArticulationHeaderSizePastTheChunk", "art1", concat({le32({200, 1}), block}),
+       concat({le32({8, 1}), block})},
+      {"ArticulationHeaderSizeBelowItsFields", "art1", concat({le32({4, 1}), block}),
+       concat({le32({8, 1}), block})},
+      // A longer header is the format's own way of growing.
+      {"ArticulationWithALongerHeader", "art1", concat({le32({12, 1, 0}), block}),
+       concat({le32({12, 1, 0}), block})},
+      {"SampleAsCounted", "wsmp", concat({sampleFields(20, 1), loop()}),
+       concat({sampleFields(20, 1), loop()})},
+      {"SampleOneByteLong", "wsmp", concat({sampleFields(20, 0), {0}}), sampleFields(20, 0)},
+      {"SampleCountingALoopItLacks", "wsmp", sampleFields(20, 1), sampleFields(20, 0)},
+      {"SampleLoopCutShort", "wsmp", concat({sampleFields(20, 1), Bytes(10, 1)}),
+       sampleFields(20, 0)},
+      {"SampleWithTwoLoopsCountingOne", "wsmp", concat({sampleFields(20, 1), loop(), loop()}),
+       concat({sampleFields(20, 1), loop()})},
+      {"OtherChunkUntouched", "insh", Bytes(13, 5), Bytes(13, 5)},
+  };
+}
+
+class CountedChunks : public testing::TestWithParam<CountedCase> {};
+
+TEST_P(CountedChunks, TakeTheSizeTheirCountGives) {
+  const CountedCase& c = GetParam();
+  RootPtr root = readLeniently(
+      riff("DLS ", {list("lins", {list("ins ", {list("lart", {chunk(c.id, c.data)})})})}));
+  ASSERT_NE(root, nullptr);
+  const cDlsChunk* counted = root->lists[0]->lists[0]->lists[0]->chunks[0];
+
+  EXPECT_EQ(cDlsMend_FitCountedChunks(root.get()), c.fitted == c.data ? 0u : 1u);
+  EXPECT_EQ(bytes(counted), c.fitted);
+  EXPECT_EQ(counted->sizeWithHeader, counted->size + 8);
+  EXPECT_EQ(cDlsMend_FitCountedChunks(root.get()), 0u) << "mended once";
+  EXPECT_EQ(cDlsMend_RemoveStrayItems(root.get()), 0u) << "nothing of it goes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, CountedChunks, testing::ValuesIn(countedCases()),
+                         [](const testing::TestParamInfo<CountedCase>& info) {
+                           return info.param.name;
+                         });
+
+struct StrayCase {
+  const char* name;
+  Bytes image;
+  u32 removed;
+  std::string left;  // the tree after the mending, as describe() tells it
+};
+
+void PrintTo(const StrayCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<StrayCase> strayCases() {
+  const Bytes instrument = list("ins ", {chunk("insh", Bytes(12, 0))});
+  const Bytes articulation = chunk("art2", concat({le32({8, 1}), connection()}));
+  return {
+      {"InstrumentsOnly", riff("DLS ", {list("lins", {instrument, instrument})}), 0,
+       "lins(ins (insh:12) ins (insh:12))"},
+      {"ArticulationChunkAmongTheInstruments",
+       riff("DLS ", {list("lins", {instrument, articulation})}), 1, "lins(ins (insh:12))"},
+      {"ArticulationListAmongTheInstruments",
+       riff("DLS ", {list("lins", {list("lart", {articulation}), instrument})}), 1,
+       "lins(ins (insh:12))"},
+      {"EveryInstrumentListIsSwept",
+       riff("DLS ", {list("lins", {instrument}), list("lins", {list("lar2", {}), instrument})}), 1,
+       "lins(ins (insh:12)) lins(ins (insh:12))"},
+      {"CountedChunksTooShortForTheirFields",
+       riff("DLS ",
+            {list("lins", {list("ins ", {chunk("insh", Bytes(12, 0)),
+                                         list("lart", {chunk("art1", le32({8}))})})}),
+             list("wvpl", {list("wave", {chunk("wsmp", Bytes(19, 0)), chunk("data", {1, 2})})})}),
+       2, "lins(ins (insh:12 lart())) wvpl(wave(data:2))"},
+      // What the lists of an instrument hold is left to the others.
+      {"ArticulationsOfAnInstrumentStay",
+       riff("DLS ", {list("lins", {list("ins ", {chunk("insh", Bytes(12, 0)),
+                                                 list("lar2", {articulation})})})}),
+       0, "lins(ins (insh:12 lar2(art2:20)))"},
+  };
+}
+
+class StrayItems : public testing::TestWithParam<StrayCase> {};
+
+TEST_P(StrayItems, GoAndAreCounted) {
+  const StrayCase& c = GetParam();
+  RootPtr root = readLeniently(c.image);
+  ASSERT_NE(root, nullptr);
+
+  EXPECT_EQ(cDlsMend_RemoveStrayItems(root.get()), c.removed);
+  EXPECT_EQ(describe(root.get()), c.left);
+  EXPECT_EQ(cDlsMend_RemoveStrayItems(root.get()), 0u) << "nothing left to take";
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, StrayItems, testing::ValuesIn(strayCases()),
+                         [](const testing::TestParamInfo<StrayCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(DlsContentMend, AnInstrumentWithoutRegionListGetsAnEmptyOne) {
+  RootPtr root = readLeniently(riff(
+      "DLS ", {list("lins", {list("ins ", {chunk("insh", le32({2, 0, 0}))}),
+                             list("ins ", {chunk("insh", le32({0, 0, 1})), list("lrgn", {})})})}));
+  ASSERT_NE(root, nullptr);
+
+  EXPECT_EQ(cDlsMend_AddMissingRegionLists(root.get()), 1u);
+  EXPECT_EQ(describe(root.get()), "lins(ins (insh:12 lrgn()) ins (insh:12 lrgn()))");
+  EXPECT_EQ(cDlsMend_AddMissingRegionLists(root.get()), 0u);
+}
+
+TEST(DlsContentMend, EmptyTextListsGoAtEveryDepth) {
+  RootPtr root = readLeniently(
+      riff("DLS ", {list("lins", {list("ins ", {chunk("insh", Bytes(12, 0)), list("INFO", {})}),
+                                  list("ins ", {chunk("insh", Bytes(12, 0)),
+                                                list("INFO", {chunk("INAM", text("Kit"))})})}),
+                    list("INFO", {})}));
+  ASSERT_NE(root, nullptr);
+
+  EXPECT_EQ(cDlsMend_RemoveEmptyInfoLists(root.get()), 2u);
+  EXPECT_EQ(describe(root.get()), "lins(ins (insh:12) ins (insh:12 INFO(INAM:3)))");
+  EXPECT_EQ(cDlsMend_RemoveEmptyInfoLists(nullptr), 0u);
+}
+
+struct FormatCase {
+  const char* name;
+  u16 tag, channels;
+  u32 rate, average;
+  u16 align, bits;
+  u32 fitted;       // formats changed
+  u16 fittedAlign;  // after the mending
+  u32 fittedAverage;
+  u32 removed;  // waves that go as unplayable
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+Bytes formatOf(const FormatCase& c) {
+  return chunk("fmt ", concat({le16({c.tag, c.channels}), le32({c.rate, c.average}),
+                               le16({c.align, c.bits})}));
+}
+
+const FormatCase kFormatCases[] = {
+    {"Whole", 1, 1, 22050, 44100, 2, 16, 0, 2, 44100, 0},
+    {"StereoTwentyFourBits", 1, 2, 48000, 288000, 6, 24, 0, 6, 288000, 0},
+    {"BlockAlignmentWrong", 1, 1, 22050, 44100, 7, 16, 1, 2, 44100, 0},
+    {"AverageRateWrong", 1, 2, 11025, 5, 2, 8, 1, 2, 22050, 0},
+    {"NoChannels", 1, 0, 22050, 44100, 2, 16, 0, 2, 44100, 1},
+    {"NoBits", 1, 1, 22050, 44100, 2, 0, 0, 2, 44100, 1},
+    {"TwelveBits", 1, 1, 22050, 44100, 2, 12, 0, 2, 44100, 1},
+    {"NoRate", 1, 1, 0, 44100, 2, 16, 0, 2, 44100, 1},
+    // 22050 Hz with its top bit set: past what readers keep in a signed
+    // 32-bit number.
+    {"RateWithItsTopBitSet", 1, 1, 2147505698u, 44100, 2, 16, 0, 2, 44100, 1},
+    {"HighestRate", 1, 1, 0x7FFFFFFF, 0xFFFFFFFE, 2, 16, 0, 2, 0xFFFFFFFE, 0},
+    // Refused later as compressed, with its true reason.
+    {"CompressedUntouched", 2, 0, 22050, 5, 1, 4, 0, 1, 5, 0},
+};
+
+class WaveFormats : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(WaveFormats, GetTheirDerivedFieldsOrGoWhenUnplayable) {
+  const FormatCase& c = GetParam();
+  RootPtr root = readLeniently(
+      riff("DLS ", {list("wvpl", {list("wave", {formatOf(c), chunk("data", Bytes(12, 1))})})}));
+  ASSERT_NE(root, nullptr);
+
+  EXPECT_EQ(cDlsMend_FitWaveFormats(root.get()), c.fitted);
+  EXPECT_EQ(cDlsMend_RemoveUnplayableWaves(root.get()), c.removed);
+  const cDlsList* pool = root->lists[0];
+  ASSERT_EQ(pool->listCount, 1u - c.removed);
+  if (c.removed != 0) return;
+  const Bytes fitted = bytes(pool->lists[0]->chunks[0]);
+  FormatCase expected = c;
+  expected.align = c.fittedAlign;
+  expected.average = c.fittedAverage;
+  const Bytes whole = formatOf(expected);
+  EXPECT_EQ(fitted, Bytes(whole.begin() + 8, whole.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WaveFormats, testing::ValuesIn(kFormatCases),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(DlsContentMend, NothingToMendWithoutARoot) {
+  EXPECT_EQ(cDlsMend_RemoveStrayItems(nullptr), 0u);
+  EXPECT_EQ(cDlsMend_FitCountedChunks(nullptr), 0u);
+  EXPECT_EQ(cDlsMend_AddMissingRegionLists(nullptr), 0u);
+  EXPECT_EQ(cDlsMend_FitWaveFormats(nullptr), 0u);
+}
+
+}  // namespace
