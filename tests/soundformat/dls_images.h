@@ -2,6 +2,8 @@
 #ifndef MELVANE_TESTS_DLS_IMAGES_H
 #define MELVANE_TESTS_DLS_IMAGES_H
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
@@ -26,6 +28,15 @@ inline void appendTag(Bytes& out, const char* tag) {
 }
 
 inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+inline Bytes le16(std::initializer_list<uint16_t> values) {
+  Bytes out;
+  for (uint16_t v : values) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  return out;
+}
 
 inline Bytes le32(std::initializer_list<uint32_t> values) {
   Bytes out;
@@ -72,6 +83,25 @@ inline Bytes riff(const char* form, std::initializer_list<Bytes> items, int32_t 
   appendLE(out, static_cast<uint32_t>(static_cast<int64_t>(body.size()) + sizeDelta));
   out.insert(out.end(), body.begin(), body.end());
   return out;
+}
+
+// An item (chunk or list) with its declared size replaced.
+inline Bytes resized(Bytes item, uint32_t declared) {
+  for (int i = 0; i < 4; ++i) item[4 + i] = static_cast<uint8_t>(declared >> (8 * i));
+  return item;
+}
+
+// The image less its last `bytes` bytes.
+inline Bytes cut(Bytes image, size_t bytes) {
+  image.resize(image.size() - bytes);
+  return image;
+}
+
+// The image up to `offset` bytes into the n-th (from 0) occurrence of a tag.
+inline Bytes cutInside(const Bytes& image, const char* tag, int n, size_t offset) {
+  auto at = image.begin();
+  for (int i = 0; i <= n; ++i) at = std::search(at + (i == 0 ? 0 : 1), image.end(), tag, tag + 4);
+  return Bytes(image.begin(), at + static_cast<std::ptrdiff_t>(offset));
 }
 
 inline Bytes readFile(const std::string& path) {

@@ -21,15 +21,6 @@ RootPtr readLeniently(const Bytes& image) {
   return RootPtr(cDlsDec(image.data(), static_cast<u32>(image.size()), 1, nullptr));
 }
 
-Bytes le16(std::initializer_list<u16> values) {
-  Bytes out;
-  for (u16 v : values) {
-    out.push_back(static_cast<u8>(v));
-    out.push_back(static_cast<u8>(v >> 8));
-  }
-  return out;
-}
-
 // One connection block of an articulation: LFO frequency, scale 100.
 Bytes connection() { return concat({le16({0, 0, 0x0104, 0}), le32({100})}); }
 

@@ -61,15 +61,6 @@ cDlsList* addList(cDlsList* list, const char* type) {
   return sublist;
 }
 
-Bytes le16(std::initializer_list<u16> values) {
-  Bytes out;
-  for (u16 v : values) {
-    out.push_back(static_cast<u8>(v));
-    out.push_back(static_cast<u8>(v >> 8));
-  }
-  return out;
-}
-
 constexpr u32 kInam = C_FOURCC('I', 'N', 'A', 'M');
 constexpr u32 kIcop = C_FOURCC('I', 'C', 'O', 'P');
 

@@ -143,24 +143,6 @@ Bytes collection(const Bytes& instruments, const Bytes& pool, const Bytes& tail 
   return riff("DLS ", {kColh, instruments, pool, tail});
 }
 
-// The bytes of a LIST with its declared size replaced.
-Bytes resized(Bytes item, u32 declared) {
-  for (int i = 0; i < 4; ++i) item[4 + i] = static_cast<u8>(declared >> (8 * i));
-  return item;
-}
-
-Bytes cut(Bytes image, size_t bytes) {
-  image.resize(image.size() - bytes);
-  return image;
-}
-
-// The image up to `offset` bytes into the n-th (from 0) occurrence of a tag.
-Bytes cutInside(const Bytes& image, const char* tag, int n, size_t offset) {
-  auto at = image.begin();
-  for (int i = 0; i <= n; ++i) at = std::search(at + (i == 0 ? 0 : 1), image.end(), tag, tag + 4);
-  return Bytes(image.begin(), at + static_cast<std::ptrdiff_t>(offset));
-}
-
 }  // namespace damage
 
 std::vector<DamageCase> damageCases() {

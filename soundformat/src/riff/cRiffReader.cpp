@@ -4,6 +4,7 @@
 
 #include "base/cInternal.h"
 #include "riff/cFourCC.h"
+#include "riff/cRiffTree.h"
 #include "sonakit/cError.h"
 #include "sonakit/cMem.h"
 
@@ -162,12 +163,7 @@ u32 chunksIn(const cDlsList* list) {
 // Releases what the list holds, which no longer counts as read.
 void emptyList(cDlsList* list, Cursor& cursor) {
   *cursor.chunksRead -= chunksIn(list);
-  cDls_DeleteChunk(list->chunks, list->chunkCount);
-  cDls_DeleteList(list->lists, list->listCount);
-  list->chunks = nullptr;
-  list->lists = nullptr;
-  list->chunkCount = 0;
-  list->listCount = 0;
+  cDlsTree_ReleaseListContent(list);
 }
 
 // What stands at the cursor as an item header, read without moving.

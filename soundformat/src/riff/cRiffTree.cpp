@@ -18,19 +18,9 @@ void releaseChunk(cDlsChunk* chunk) {
   cMem_Free(chunk);
 }
 
-// Releases everything a list owns, but not the list record itself.
-void releaseListContent(cDlsList* list) {
-  cDls_DeleteChunk(list->chunks, list->chunkCount);
-  cDls_DeleteList(list->lists, list->listCount);
-  list->chunks = nullptr;
-  list->lists = nullptr;
-  list->chunkCount = 0;
-  list->listCount = 0;
-}
-
 void releaseList(cDlsList* list) {
   if (list == nullptr) return;
-  releaseListContent(list);
+  cDlsTree_ReleaseListContent(list);
   cMem_Free(list);
 }
 
@@ -72,6 +62,15 @@ cDlsList arrayView(cDlsChunk** chunks, u32 chunkCount, cDlsList** lists, u32 lis
 
 }  // namespace
 
+void cDlsTree_ReleaseListContent(cDlsList* list) {
+  cDls_DeleteChunk(list->chunks, list->chunkCount);
+  cDls_DeleteList(list->lists, list->listCount);
+  list->chunks = nullptr;
+  list->lists = nullptr;
+  list->chunkCount = 0;
+  list->listCount = 0;
+}
+
 SONAKIT_API cDlsRoot* cDls_New(void) {
   auto* root = static_cast<cDlsRoot*>(cMem_Calloc(1, sizeof(cDlsRoot)));
   if (root == nullptr) cError_SetError(C_ERROR(cMODULE_DLS, cKIND_NO_MEMORY));
@@ -88,7 +87,7 @@ SONAKIT_API cDlsChunk* cDls_NewChunk(void) {
 
 SONAKIT_API void cDls_Delete(cDlsRoot* root) {
   if (root == nullptr) return;
-  releaseListContent(root);
+  cDlsTree_ReleaseListContent(root);
   cMem_Free(root);
 }
 

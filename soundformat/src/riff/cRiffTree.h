@@ -8,4 +8,7 @@
 // bytes has them, so that the DLS and WAV writers can copy them.
 bool cDlsTree_HasEveryChunkData(const cDlsList* list);
 
+// Releases everything a list owns, but not the list record itself.
+void cDlsTree_ReleaseListContent(cDlsList* list);
+
 #endif

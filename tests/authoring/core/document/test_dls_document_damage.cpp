@@ -137,8 +137,11 @@ namespace images {
 
 using dlstest::chunk;
 using dlstest::concat;
+using dlstest::cut;
+using dlstest::cutInside;
 using dlstest::le32;
 using dlstest::list;
+using dlstest::resized;
 using dlstest::text;
 
 Bytes Name(const std::string& name) {
@@ -201,31 +204,13 @@ Bytes WithWaves(const Bytes& w0, const Bytes& w1) {
 constexpr char kWlnk[] = "wlnk";
 const Bytes kNoId = text("\x01\x02\x03\x04");
 
-// An item with its declared size replaced.
-Bytes Resized(Bytes item, u32 declared) {
-  for (int i = 0; i < 4; ++i) item[4 + i] = static_cast<u8>(declared >> (8 * i));
-  return item;
-}
-
-Bytes Cut(Bytes image, size_t bytes) {
-  image.resize(image.size() - bytes);
-  return image;
-}
-
-// The image up to `offset` bytes into the n-th (from 0) occurrence of a tag.
-Bytes CutInside(const Bytes& image, const char* tag, int n, size_t offset) {
-  auto at = image.begin();
-  for (int i = 0; i <= n; ++i) at = std::search(at + (i == 0 ? 0 : 1), image.end(), tag, tag + 4);
-  return Bytes(image.begin(), at + static_cast<std::ptrdiff_t>(offset));
-}
-
 // "Piano" whose last region claims `more` bytes past its region list.
 Bytes PianoWithLastRegionSized(u32 more) {
   const Bytes last = Region(1, 64, 127);
   return list(
       "ins ",
       {chunk("insh", le32({2, 0, 0})),
-       list("lrgn", {Region(0, 0, 63), Resized(last, static_cast<u32>(last.size()) - 8 + more)}),
+       list("lrgn", {Region(0, 0, 63), resized(last, static_cast<u32>(last.size()) - 8 + more)}),
        Name("Piano")});
 }
 
@@ -234,8 +219,8 @@ Bytes PianoWithFirstLinkSized(u32 declared) {
   const Bytes first = Region(0, 0, 63);
   const auto link = std::search(first.begin(), first.end(), kWlnk, kWlnk + 4);
   Bytes damaged = first;
-  const Bytes resized = Resized(Bytes(link, first.end()), declared);
-  std::copy(resized.begin(), resized.end(), damaged.begin() + (link - first.begin()));
+  const Bytes linkResized = resized(Bytes(link, first.end()), declared);
+  std::copy(linkResized.begin(), linkResized.end(), damaged.begin() + (link - first.begin()));
   return list("ins ", {chunk("insh", le32({2, 0, 0})), list("lrgn", {damaged, Region(1, 64, 127)}),
                        Name("Piano")});
 }
@@ -418,7 +403,7 @@ std::vector<DamageCase> DamageCases() {
        {"Waves read: 0 of 2", "Piano: Region 0, 1"},
        ""},
       {"CutInsideTheSecondWave",
-       CutInside(WithWaves(w0, w1), "data", 1, 20),
+       cutInside(WithWaves(w0, w1), "data", 1, 20),
        {"Instruments read: 1 of 1", "Waves read: 1 of 2",
         "These regions used waves that could not be read and were removed:", "Piano: Region 1"},
        "Piano keys=0-63 -> W0\n"},
@@ -426,7 +411,7 @@ std::vector<DamageCase> DamageCases() {
       // told from lost waves, but a link cut short is damage. The name after
       // the regions is lost too.
       {"CutInsideTheRegions",
-       CutInside(WithWaves(w0, w1), "wlnk", 1, 6),
+       cutInside(WithWaves(w0, w1), "wlnk", 1, 6),
        {"Instruments read: 1 of 1",
         "Waves read: 0 (the pool table that gives their number could not be read)",
         "These regions were damaged and were removed:", "Instrument: Region 1",
@@ -434,13 +419,13 @@ std::vector<DamageCase> DamageCases() {
         "Instrument: Region 0"},
        ""},
       {"CutBetweenTheRegions",
-       CutInside(WithWaves(w0, w1), "rgn ", 1, 0),
+       cutInside(WithWaves(w0, w1), "rgn ", 1, 0),
        {"Instruments read: 1 of 1",
         "These instruments hold fewer regions than they announce; the others could not be read:",
         "Instrument: 1 of 2 regions read", "Instrument: Region 0"},
        ""},
       {"CutByItsLastPadByte",
-       Cut(Collection(Header(1), list("lins", {Piano()}), PoolTable({w0, w1}),
+       cut(Collection(Header(1), list("lins", {Piano()}), PoolTable({w0, w1}),
                       list("wvpl", {w0, w1}), list("INFO", {chunk("INAM", text("Odd"))})),
            1),
        {"Instruments read: 1 of 1", "Waves read: 2 of 2"},
@@ -455,7 +440,7 @@ std::vector<DamageCase> DamageCases() {
        {"Waves read: 2 of 2", "These regions were damaged and were removed:", "Piano: Region 0"},
        "Piano keys=64-127 -> W1\n"},
       {"WaveRunningPastThePool",
-       WithWaves(Resized(w0, 1000), w1),
+       WithWaves(resized(w0, 1000), w1),
        {"Waves read: 1 of 2", "Waves removed because their samples or format could not be read: 1",
         "These regions used waves that could not be read and were removed:", "Piano: Region 0"},
        "Piano keys=64-127 -> W1\n"},

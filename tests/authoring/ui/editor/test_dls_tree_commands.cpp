@@ -606,35 +606,35 @@ struct MenuCase {
 
 void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.name; }
 
-class ContextMenuTest : public TreeCommandTest, public testing::WithParamInterface<MenuCase> {};
+class ContextMenuTest : public TreeCommandTest, public testing::WithParamInterface<MenuCase> {
+ protected:
+  // Selects the case's node and builds its pop-up menu.
+  std::unique_ptr<wxMenu> MenuOfCaseNode() {
+    const MenuCase& c = GetParam();
+    const DlsTreeItemData* node = c.kind == DLS_COLLECTION ? m_tree->FindCollectionNode(0)
+                                  : c.kind == DLS_WAVE
+                                      ? m_tree->FindWaveNode(0, c.wave)
+                                      : m_tree->FindNode(0, c.instrument, c.region, c.kind);
+    Select(node);
+    return m_tree->BuildContextMenu();
+  }
+};
 
 TEST_P(ContextMenuTest, OffersTheCommandsOfTheSelectedNode) {
-  const MenuCase& c = GetParam();
-  const DlsTreeItemData* node = c.kind == DLS_COLLECTION ? m_tree->FindCollectionNode(0)
-                                : c.kind == DLS_WAVE
-                                    ? m_tree->FindWaveNode(0, c.wave)
-                                    : m_tree->FindNode(0, c.instrument, c.region, c.kind);
-  Select(node);
-  const std::unique_ptr<wxMenu> menu = m_tree->BuildContextMenu();
+  const std::unique_ptr<wxMenu> menu = MenuOfCaseNode();
   std::vector<std::pair<int, bool>> entries;
   for (const wxMenuItem* item : menu->GetMenuItems()) {
     if (!item->IsSeparator())
       entries.emplace_back(CommandOfMenuEntry(item->GetId()), item->IsEnabled());
   }
-  EXPECT_EQ(entries, c.entries);
+  EXPECT_EQ(entries, GetParam().entries);
 }
 
 // The toolkit gives an entry whose id is one of its stock ids that item's
 // key and icon (Copy, 5031, is its Cut): each entry shows, in the toolkit's
 // own widgets, its row's label and key and nothing else.
 TEST_P(ContextMenuTest, EachEntryShowsItsLabelAndKeyAndNothingElse) {
-  const MenuCase& c = GetParam();
-  const DlsTreeItemData* node = c.kind == DLS_COLLECTION ? m_tree->FindCollectionNode(0)
-                                : c.kind == DLS_WAVE
-                                    ? m_tree->FindWaveNode(0, c.wave)
-                                    : m_tree->FindNode(0, c.instrument, c.region, c.kind);
-  Select(node);
-  const std::unique_ptr<wxMenu> menu = m_tree->BuildContextMenu();
+  const std::unique_ptr<wxMenu> menu = MenuOfCaseNode();
   for (const wxMenuItem* item : menu->GetMenuItems()) {
     if (item->IsSeparator()) continue;
     SCOPED_TRACE(item->GetItemLabel().ToStdString());
