@@ -155,11 +155,18 @@ TEST_P(AcceptedFiles, WalkVisitsWhatTheReaderStores) {
             1);
 }
 
+// Reads the image noting its first fault. The fault starts with values no
+// reader writes, so that a field the reader leaves alone shows.
+SongPtr readNotingFault(const Bytes& image, cMidiDecFault& fault) {
+  fault = {cMIDIDEC_FAULT_DATA_BYTE, 7, 7, 0x90, 0xAA, 9};
+  return SongPtr(
+      cMidiDec_NotingFault(image.data(), static_cast<uint32_t>(image.size()), nullptr, &fault));
+}
+
 TEST_P(AcceptedFiles, ReadingThatNotesFaultsStoresTheSameSong) {
   const AcceptCase& c = GetParam();
-  cMidiDecFault fault{cMIDIDEC_FAULT_DATA_BYTE, 7, 7, 0x90, 0xAA, 9};
-  SongPtr song(
-      cMidiDec_NotingFault(c.image.data(), static_cast<uint32_t>(c.image.size()), nullptr, &fault));
+  cMidiDecFault fault;
+  const SongPtr song = readNotingFault(c.image, fault);
   ASSERT_NE(song, nullptr) << std::hex << cError_GetLastError();
   EXPECT_EQ(toPlain(*song), c.expected);
   EXPECT_EQ(fault.kind, c.fault);
@@ -285,10 +292,8 @@ TEST_P(RejectedFiles, WalkRefusesWithTheReadersCode) {
 TEST_P(RejectedFiles, ReadingThatNotesFaultsRefusesWithTheReadersCode) {
   const RejectCase& c = GetParam();
   cError_SetError(0);
-  cMidiDecFault fault{cMIDIDEC_FAULT_DATA_BYTE, 7, 7, 0x90, 0xAA, 9};
-  EXPECT_EQ(
-      cMidiDec_NotingFault(c.image.data(), static_cast<uint32_t>(c.image.size()), nullptr, &fault),
-      nullptr);
+  cMidiDecFault fault;
+  EXPECT_EQ(readNotingFault(c.image, fault), nullptr);
   EXPECT_EQ(cError_GetLastError(), c.code) << std::hex << cError_GetLastError();
   EXPECT_EQ(fault.kind, cMIDIDEC_FAULT_NONE);
 }
@@ -377,9 +382,8 @@ class NotedFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(NotedFaults, AreTheFirstEventAStrictReaderRefuses) {
   const FaultCase& c = GetParam();
-  cMidiDecFault fault{cMIDIDEC_FAULT_DATA_BYTE, 7, 7, 0x90, 0xAA, 9};
-  SongPtr song(
-      cMidiDec_NotingFault(c.image.data(), static_cast<uint32_t>(c.image.size()), nullptr, &fault));
+  cMidiDecFault fault;
+  const SongPtr song = readNotingFault(c.image, fault);
   ASSERT_NE(song, nullptr) << "the reader reads past every fault";
   EXPECT_EQ(fault.kind, c.expected.kind);
   EXPECT_EQ(fault.track, c.expected.track);
@@ -420,10 +424,8 @@ class NotedRefusals : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(NotedRefusals, NameTheEventWhoseQuantityIsTooLong) {
   const FaultCase& c = GetParam();
   cError_SetError(0);
-  cMidiDecFault fault{cMIDIDEC_FAULT_DATA_BYTE, 7, 7, 0x90, 0xAA, 9};
-  EXPECT_EQ(
-      cMidiDec_NotingFault(c.image.data(), static_cast<uint32_t>(c.image.size()), nullptr, &fault),
-      nullptr);
+  cMidiDecFault fault;
+  EXPECT_EQ(readNotingFault(c.image, fault), nullptr);
   EXPECT_EQ(cError_GetLastError(), decError(cMIDIDEC_KIND_BAD_DATA));
   EXPECT_EQ(fault.kind, c.expected.kind);
   EXPECT_EQ(fault.track, c.expected.track);
