@@ -27,12 +27,14 @@ typedef struct cDlsList {
 /* The root: the list fields (type is the form type, size the RIFF size - 4)
    followed by the number of chunks the reader stored and the number of
    items and stretches of bytes a lenient read passed over as damage (each
-   counts once, whatever it held). A root may be passed wherever a list is
-   taken. */
+   counts once, whatever it held), and the number of pool table entries whose
+   offset landed on no wave and that a wave no entry claimed was given. A
+   root may be passed wherever a list is taken. */
 #ifdef __cplusplus
 struct cDlsRoot : cDlsList {
   u32 chunksRead;
   u32 itemsPassedOver;
+  u32 poolEntriesMended;
 };
 #else
 typedef struct cDlsRoot {
@@ -44,6 +46,7 @@ typedef struct cDlsRoot {
   struct cDlsList** lists;
   u32 chunksRead;
   u32 itemsPassedOver;
+  u32 poolEntriesMended;
 } cDlsRoot;
 #endif
 
