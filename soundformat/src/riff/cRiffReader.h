@@ -89,21 +89,22 @@ struct cRiffLayout {
   std::span<const cRiffPlacement> chunks;
   std::span<const u32> listsOnly;   // list types that hold only lists
   std::span<const u32> chunksOnly;  // list types that hold only chunks
-  // The list type whose lists keep their positions (a child's index is
-  // its identity), and the type of the empty list that keeps the place of
-  // an item passed over whole; 0 for none.
-  cRiffPlacement keepsPositions;
-  // Where the children of the first such list in the root stand, from the
-  // first byte after its type (a collection's pool table, which is its own
-  // pool's). Used only when every one lands, in strictly increasing
-  // order within the list, on a list of the child type: child i is then
-  // read at position i and ends by position i + 1 (the last by the list's
-  // end). A child whose declared end is elsewhere (but
-  // for a pad byte) is damage: declared too long, it ends at that bound;
-  // too short, it ends there unless an item reaches past it, and then it
-  // reads on to the bound. Otherwise the children are read in order, and an
-  // item passed over whole keeps its place as an empty list.
-  std::span<const u32> positions;
+  // The pool's list type and the type of its children (waves); 0 for none.
+  // Read in order, an item of a pool passed over whole keeps its place as
+  // an empty child.
+  cRiffPlacement pool;
+  // The entries of the pool table of the first pool in the root (the
+  // collection's own): the offsets of its children, from the first byte
+  // after its type. Each entry is matched on its own: one that lands on a
+  // child gives it the entry's index; the children no entry claims fill, in
+  // pool order, the entries that land on nothing, each counted in the
+  // root's poolEntriesMended; an entry left with no child gets an empty one;
+  // the children and other lists no entry took follow, in pool order. A
+  // child at an entry ends by the next child's start in pool order: the next
+  // one at an entry, or a list that may stand in the pool where its
+  // declared end is (see extentAtEntry). A strict read fails when an entry
+  // lands on nothing or a child is claimed by no entry.
+  std::span<const u32> entries;
   // The list type and chunk id of the chunk that takes the bytes its list
   // holds when its size is damaged (sample data); 0 for none.
   cRiffPlacement takesListBytes;
