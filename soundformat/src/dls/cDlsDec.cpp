@@ -47,9 +47,6 @@ constexpr u32 kChunksOnly[] = {cID_INFO};
 // readCollection).
 constexpr cRiffRules kDlsRules{
     .form = cID_DLS,
-    .oversizedChunk = cRiffOversizedChunk::Fail,
-    .listFault = cRiffListFault::FailsStrictRead,
-    .deepList = cRiffDeepList::FailsUnread,
     .overrun = cRiffOverrun::IsDamage,
     .layout =
         {

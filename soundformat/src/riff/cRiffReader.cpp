@@ -26,9 +26,6 @@ struct Cursor {
   bool strict;
   cMemImageUse* image;  // the image the chunks refer into, or NULL to copy
 
-  // True when a damaged list fails the read.
-  bool strictLists() const { return strict && rules.listFault == cRiffListFault::FailsStrictRead; }
-
   // True when every item must end within its list.
   bool bounded() const { return rules.overrun == cRiffOverrun::IsDamage; }
 
@@ -122,12 +119,12 @@ uint64_t paddedEnd(const u8* at, const ItemHeader& item, u32 room) {
 }
 
 // The data bytes a chunk keeps: what it declares, unless that reaches past
-// the image. False when the chunk fails there.
+// the image; read in order, it keeps what the image holds, and bounded by
+// its list, it fails there.
 bool chunkSize(const Cursor& cursor, const ItemHeader& header, u32* size) {
   const u32 held = *cursor.remaining - 8;
   *size = std::min(header.declared, held);
-  return header.declared <= held || cursor.rules.oversizedChunk == cRiffOversizedChunk::Clip ||
-         cursor.fail(cursor.rules.beyondEnd);
+  return header.declared <= held || !cursor.bounded() || cursor.fail(cursor.rules.beyondEnd);
 }
 
 // Reads the chunk whose whole header stands at the cursor, keeping `kept`
@@ -200,36 +197,36 @@ bool readItems(cDlsList* list, Cursor& cursor, u32 owed, u32 depth) {
   return true;
 }
 
-// A list being read under rules that bound every item by its list: its
-// type, its depth, whether its size is in doubt (it runs past its parent's
-// end or the image's, or disagrees with its position's bound), the bytes
-// still owed when its items reach its declared end exactly, where it then
-// ends (0 when that end is its bound), the image's remaining count where
-// its parent's room ends (0 for the root), and the list it stands in (NULL
-// for the root).
+// A list being read under rules that bound every item by its list. The
+// ends are counts of the image's remaining bytes.
 struct Frame {
   u32 type;
   u32 depth;
+  // Its size runs past its parent's end or the image's, or disagrees with
+  // the bound of the pool table entry it stands at.
   bool inDoubt;
-  u32 owedAtDeclaredEnd;
-  u32 parentEnd;
-  const Frame* parent;
-  bool keepsPlaces;  // an item passed over whole keeps its place as an empty list
+  // Its items end at its declared end when they reach it exactly, though
+  // it is bounded further on (a wave at an entry, see extentAtEntry).
+  bool endsAtDeclaredEnd;
+  u32 declaredEnd;
+  u32 parentEnd;        // where its parent's room ends (0 for the root)
+  const Frame* parent;  // NULL for the root
+  bool keepsPlaces;     // an item passed over whole keeps its place as an empty list
 };
 
 // How far the items of a list read in a bounded parent reach.
 struct ListExtent {
   u32 owed;  // the bytes its items may take
   bool inDoubt;
-  u32 owedAtDeclaredEnd;
-  u32 room;  // the bytes its parent holds from its header on
+  bool endsAtDeclaredEnd;  // see Frame
+  u32 room;                // the bytes its parent holds from its header on
 };
 
 // A list whose header stands whole within the `bound` bytes left of its
 // parent (at least 12): in doubt when it runs past them.
 ListExtent extentWithin(const ItemHeader& header, u32 bound) {
   const u32 declaredItems = header.declared >= 4 ? header.declared - 4 : 0;
-  return {std::min(declaredItems, bound - 12), header.bytes > bound, 0, bound};
+  return {std::min(declaredItems, bound - 12), header.bytes > bound, false, bound};
 }
 
 bool holds(std::span<const u32> types, u32 type) { return std::ranges::count(types, type) != 0; }
@@ -336,10 +333,9 @@ u32 nextMarkAt(const Cursor& cursor, const Frame& frame, u32 from, u32 limit, Ma
 // Moves over a damaged item up to the next list that may stand in the
 // frame's list; the item's own size is not trusted. In a list whose lists
 // keep their positions, an item whose declared end is where reading goes
-// on (or the list's end) keeps its place as an empty list. Gives the bytes
-// moved over.
-u32 passOverItem(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame, const ItemHeader& item,
-                 u32 limit) {
+// on (or the list's end) keeps its place as an empty list.
+void passOverItem(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame,
+                  const ItemHeader& item, u32 limit) {
   const u32 next = nextMarkAt(cursor, frame, 1, limit, Mark::List);
   const uint64_t padded = item.bytes + (item.declared & 1u);
   const bool whole = item.bytes == next || padded == next || item.bytes == limit;
@@ -348,7 +344,6 @@ u32 passOverItem(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame, con
     if (place != nullptr) place->type = cursor.rules.layout.pool.child;
   }
   cursor.passOver(next);
-  return next;
 }
 
 bool takesListBytes(const cRiffLayout& layout, const Frame& frame, const ItemHeader& item) {
@@ -364,7 +359,9 @@ u32 bytesTaken(const Cursor& cursor, const Frame& frame, const ItemHeader& item,
   if (item.bytes > limit) return limit - 8;
   const u8* at = *cursor.at;
   const u32 end = static_cast<u32>(paddedEnd(at, item, limit));
-  if (limit - end < 8 || limit - end == frame.owedAtDeclaredEnd ||
+  const bool atDeclaredEnd =
+      frame.endsAtDeclaredEnd && *cursor.remaining - end == frame.declaredEnd;
+  if (limit - end < 8 || atDeclaredEnd ||
       isMark(cursor.rules.layout, frame, at + end, limit - end, Mark::Item)) {
     return item.declared;
   }
@@ -425,12 +422,13 @@ u32 roomOfAListPastAShortList(const Cursor& cursor, const Frame& frame, const It
 bool readStandingItem(Slots<cDlsChunk>& chunks, Slots<cDlsList>& lists, Cursor& cursor,
                       const Frame& frame, const ItemHeader& item, u32 limit);
 
-// Reads on past the declared end of the frame's list (`declaredEnd`, as a
-// count of the image's remaining bytes), which the cursor has reached,
+// Reads on past the declared end of the frame's list, which the cursor has
+// reached,
 // while the next item shows the list grew (the grown list rule,
 // showsAGrownList), as long as the list's declared end comes before its
 // parent's: where both end together, the next item is the grandparent's.
-bool readGrownList(cDlsList* list, Cursor& cursor, const Frame& frame, u32 declaredEnd) {
+bool readGrownList(cDlsList* list, Cursor& cursor, const Frame& frame) {
+  const u32 declaredEnd = frame.declaredEnd;
   // Fewer bytes than an item header's id and size left before the declared
   // end hold no item of the list's.
   if (*cursor.remaining >= uint64_t{declaredEnd} + 4 || declaredEnd <= frame.parentEnd) return true;
@@ -464,19 +462,16 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
   cursor.take(4);
   list->type = cBuffer_GetIntBE(cursor.at);
   list->size = header.declared + 8;
-  const u32 declaredEnd = *cursor.remaining - std::min(extent.owed, *cursor.remaining);
+  const u32 declaredItems = header.declared >= 4 ? header.declared - 4 : 0;
+  const u32 declaredEnd = *cursor.remaining - std::min(declaredItems, *cursor.remaining);
   const bool atEntries = isTheCollectionsPool(rules.layout, lists, parent);
-  const Frame frame{list->type,
-                    depth,
-                    extent.inDoubt,
-                    extent.owedAtDeclaredEnd,
-                    parentEnd,
-                    &parent,
-                    !atEntries && list->type == rules.layout.pool.parent};
+  const Frame frame{
+      list->type,  depth,     extent.inDoubt, extent.endsAtDeclaredEnd,
+      declaredEnd, parentEnd, &parent,        !atEntries && list->type == rules.layout.pool.parent};
   const bool read =
       atEntries ? readAtEntries(list, cursor, std::min(extent.owed, *cursor.remaining), frame)
                 : readBoundedItems(list, cursor, extent.owed, frame);
-  return (read && readGrownList(list, cursor, frame, declaredEnd)) || !cursor.strict;
+  return (read && readGrownList(list, cursor, frame)) || !cursor.strict;
 }
 
 // Moves over the bytes between the cursor and a position `gap` bytes on: a
@@ -507,8 +502,7 @@ ListExtent extentAtEntry(const Cursor& cursor, const Frame& pool, const ItemHead
       return extentWithin(header, bound);
     }
   }
-  const u32 owedAtDeclaredEnd = header.bytes < bound ? static_cast<u32>(bound - header.bytes) : 0;
-  return {bound - 12, true, owedAtDeclaredEnd, bound};
+  return {bound - 12, true, header.bytes < bound, bound};
 }
 
 // True when the list is the collection's own pool: the first list of the
@@ -702,13 +696,22 @@ bool readStandingItem(Slots<cDlsChunk>& chunks, Slots<cDlsList>& lists, Cursor& 
   return true;
 }
 
+// Ends the reading at an item header cut short by the image's end: what
+// stands before it is whole, and the rest is passed over.
+bool endAtACutHeader(Cursor& cursor) {
+  if (!cursor.damage(cursor.rules.truncated)) return false;
+  cursor.passOver(*cursor.remaining);
+  return true;
+}
+
 // The items of `list` under rules that bound every item by its list (see
 // cRiffOverrun::IsDamage); as readItems otherwise.
 bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, const Frame& frame) {
   const cRiffRules& rules = cursor.rules;
   Slots<cDlsChunk> chunks{&list->chunks, &list->chunkCount, list->chunkCount};
   Slots<cDlsList> lists{&list->lists, &list->listCount, list->listCount};
-  while (owed >= 4 && owed != frame.owedAtDeclaredEnd && *cursor.remaining >= 4) {
+  while (owed >= 4 && *cursor.remaining >= 4 &&
+         !(frame.endsAtDeclaredEnd && *cursor.remaining == frame.declaredEnd)) {
     const u32 before = *cursor.remaining;
     u32 limit = std::min(owed, before);
     const ItemHeader item = headerAt(*cursor.at, before);
@@ -722,12 +725,7 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, const Frame& fra
         owed = room;
       }
     }
-    if (!item.whole) {
-      // The end of the image: what stands before it is whole.
-      if (!cursor.damage(rules.truncated)) return false;
-      cursor.passOver(before);
-      return true;
-    }
+    if (!item.whole) return endAtACutHeader(cursor);
     if (stands) {
       if (!readStandingItem(chunks, lists, cursor, frame, item, limit)) return false;
     } else if (endsList(rules.layout, frame, item)) {
@@ -745,20 +743,17 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, const Frame& fra
 bool readList(Slots<cDlsList>& lists, Cursor& cursor, u32 depth) {
   const cRiffRules& rules = cursor.rules;
   const bool tooDeep = depth > kDeepestList;
-  if (tooDeep && rules.deepList == cRiffDeepList::FailsUnread) return cursor.fail(rules.tooDeep);
   if (!cursor.take(8)) return cursor.fail(rules.truncated);
   cBuffer_SkipByteN(cursor.at, 4);
   const u32 declared = cBuffer_GetIntLE(cursor.at);
   if (declared > *cursor.remaining) {
     // Passed over: reading goes on at the list type.
-    if (cursor.strictLists()) return cursor.fail(rules.beyondEnd);
     ++*cursor.passedOver;
     return true;
   }
   if (tooDeep) return cursor.fail(rules.tooDeep);
-  // A list too small to hold its type is malformed; otherwise it is kept as
-  // an empty list and reading goes on after its type.
-  if (declared < 4 && cursor.strictLists()) return cursor.fail(rules.beyondEnd);
+  // A list too small to hold its type is kept as an empty list, and reading
+  // goes on after its type.
   if (!cursor.take(4)) return cursor.fail(rules.truncated);
   const u32 type = cBuffer_GetIntBE(cursor.at);
 
@@ -767,7 +762,8 @@ bool readList(Slots<cDlsList>& lists, Cursor& cursor, u32 depth) {
   list->type = type;
   list->size = declared + 8;
   const u32 owed = declared >= 4 ? declared - 4 : 0;
-  return readItems(list, cursor, owed, depth) || !cursor.strictLists();
+  readItems(list, cursor, owed, depth);  // a failing item ends this list only
+  return true;
 }
 
 // Reads the 12-byte RIFF header into the root; false when the image is not
@@ -804,7 +800,7 @@ cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCall
                 referred};
   const auto readRoot = [&] {
     // The root holds what the form holds, whatever type a damaged header gives it.
-    const Frame top{rules.form, 0, false, 0, 0, nullptr, false};
+    const Frame top{rules.form, 0, false, false, 0, 0, nullptr, false};
     return cursor.bounded() ? readBoundedItems(root, cursor, UINT32_MAX, top)
                             : readItems(root, cursor, UINT32_MAX, 0);
   };
@@ -833,6 +829,6 @@ bool cRiff_ReadList(const cRiffRules& rules, cDlsList*** lists, u32* listCount, 
   // A list read alone stands in a parent that takes anything.
   const ItemHeader header = headerAt(*cursor, *remaining);
   if (!header.isList || *remaining < 12) return at.fail(rules.truncated);
-  const Frame anywhere{0, 0, false, 0, 0, nullptr, false};
+  const Frame anywhere{0, 0, false, false, 0, 0, nullptr, false};
   return readBoundedList(slots, at, header, extentWithin(header, *remaining), anywhere);
 }
