@@ -423,10 +423,9 @@ bool readStandingItem(Slots<cDlsChunk>& chunks, Slots<cDlsList>& lists, Cursor& 
                       const Frame& frame, const ItemHeader& item, u32 limit);
 
 // Reads on past the declared end of the frame's list, which the cursor has
-// reached,
-// while the next item shows the list grew (the grown list rule,
-// showsAGrownList), as long as the list's declared end comes before its
-// parent's: where both end together, the next item is the grandparent's.
+// reached, while the next item shows the list grew (the grown list rule,
+// showsAGrownList) and ends within its parent's declared end: where both
+// end together, the next item is the grandparent's.
 bool readGrownList(cDlsList* list, Cursor& cursor, const Frame& frame) {
   const u32 declaredEnd = frame.declaredEnd;
   // Fewer bytes than an item header's id and size left before the declared
@@ -435,10 +434,15 @@ bool readGrownList(cDlsList* list, Cursor& cursor, const Frame& frame) {
   Slots<cDlsChunk> chunks{&list->chunks, &list->chunkCount, list->chunkCount};
   Slots<cDlsList> lists{&list->lists, &list->listCount, list->listCount};
   while (showsAGrownList(cursor.rules.layout, frame, *cursor.at, *cursor.remaining)) {
-    if (!cursor.damage(cursor.rules.beyondEnd)) return false;
     const ItemHeader item = headerAt(*cursor.at, *cursor.remaining);
     const u32 end = static_cast<u32>(paddedEnd(*cursor.at, item, *cursor.remaining));
-    if (!readStandingItem(chunks, lists, cursor, frame, item, end)) return false;
+    // An item reaching past the parent's declared end tells a grown list
+    // from a parent whose size grew no better than its type does.
+    if (*cursor.remaining - end < frame.parentEnd) return true;
+    if (!cursor.damage(cursor.rules.beyondEnd) ||
+        !readStandingItem(chunks, lists, cursor, frame, item, end)) {
+      return false;
+    }
   }
   return true;
 }
