@@ -180,11 +180,13 @@ TEST(DlsFilter, MakesIrregularCollectionsRegular) {
              kPool}),
        "colh:4=1 ptbl:12 lins(ins (insh:12=2 lrgn(rgn (rgnh:12 wlnk:12=0 lart(art1:20[1])) "
        "rgn2(rgnh:12 wlnk:12=0 lar2(art2:20[1]))))) wvpl(wave(fmt :16 data:4))"},
+      // Every offset is 0: the second wave fills the second entry, and the
+      // reader keeps an empty wave for the third.
       {"stale pool table",
        Riff({Colh(1), List("lins", {Instrument(1, {kRegularRegion})}), Ptbl(3),
              List("wvpl", {Wave(), Wave(8, 1, 2)})}),
-       "colh:4=1 ptbl:16 lins(" + plainInstrument +
-           ") wvpl(wave(fmt :16 data:4) wave(fmt :16 data:2))"},
+       "colh:4=1 ptbl:20 lins(" + plainInstrument +
+           ") wvpl(wave(fmt :16 data:4) wave(fmt :16 data:2) wave())"},
   };
   for (const Case& c : cases) {
     dlstest::RootPtr root = ReadLeniently(c.image);
@@ -305,7 +307,9 @@ TEST(DlsCheck, MandatoryPartsAndWaveLinks) {
       {"regular", Collection({wave, wave, wave}, {}, 2), true, true},
       {"wave index equal to the cue count", Collection({wave, wave, wave, wave}, {}, 3, 3), true,
        false},
-      {"wave index past the pool", Collection({wave}, {}, 1, 4), true, false},
+      // The 48-byte pool holds at most 4 waves: the reader gives the 8
+      // entries 4 waves, 3 of them empty.
+      {"wave index past the pool", Collection({wave}, {}, 5, 8), false, false},
       {"no ptbl", Riff({Colh(1), List("lins", {Instrument(1, {kRegularRegion})}), kPool}), false,
        false},
       {"no colh", Riff({List("lins", {Instrument(1, {kRegularRegion})}), Ptbl(1), kPool}), false,

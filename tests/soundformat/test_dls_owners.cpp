@@ -65,8 +65,8 @@ Bytes patched(Bytes item, size_t at, u8 value) {
 u32 sizeOf(const Bytes& item) { return static_cast<u32>(item.size()) - 8; }
 
 const Bytes kColh = chunk("colh", le32({6}));
-// Its second offset lands inside the first wave: the pool is read in order.
-const Bytes kPtbl = chunk("ptbl", le32({8, 2, 0, 40}));
+// The offsets of the two waves of kPool below (each is 50 bytes long).
+const Bytes kPtbl = chunk("ptbl", le32({8, 2, 0, 50}));
 
 // The sample byte of each wave in the pool, by index: '-' for a wave without
 // samples, '?' for samples of more than one value.
@@ -117,6 +117,9 @@ Bytes pool(std::vector<Bytes> waves) { return list("wvpl", {joined(waves)}); }
 Bytes collection(const Bytes& lins, const Bytes& wvpl) {
   return riff("DLS ", {kColh, lins, kPtbl, wvpl});
 }
+
+// A collection without a pool table: its pool is read in order.
+Bytes untabled(const Bytes& lins, const Bytes& wvpl) { return riff("DLS ", {kColh, lins, wvpl}); }
 
 const Bytes kKit = instruments({instrument("Piano", 2), instrument("Drums", 2)});
 const Bytes kPool = pool({wave(1), wave(2)});
@@ -182,15 +185,14 @@ std::vector<OwnerCase> regionAndInstrumentCases() {
        kHead + " " + kKitShape + " " + kPoolShape,
        {1, 2},
        0},
-      // Its name, left outside, stands in no instrument list: it is passed
-      // over and the next instrument is found again.
+      // Its name, left outside, stands in an instrument and not in an
+      // instrument list: the instrument reads on to it.
       {"InstrumentShrunkBeforeItsName",
        collection(instruments({shrunk, instrument("Drums", 2)}), kPool),
        false,
-       kHead + " lins(ins (insh:12 lrgn(2*rgn2(rgnh:14 wlnk:12)) lart(art1:8)) " + kInstrument +
-           ") " + kPoolShape,
+       kHead + " " + kKitShape + " " + kPoolShape,
        {1, 2},
-       1},
+       0},
       // A list of a type read nowhere else, claiming past its instrument:
       // the next list of its type stands beside it, not in it.
       {"UnknownListRunningPastItsInstrumentBeforeOneOfItsType",
@@ -224,58 +226,59 @@ std::vector<OwnerCase> waveCases() {
       "wave", {chunk("fmt ", Bytes(16, 1)), resized(chunk("data", Bytes(100, 3)), 0xFFFFFFFF)});
   const Bytes flippedId = patched(wave(2), 3, 'U');  // "LISU"
   const Bytes shrunkBy20 = resized(wave(0x33, 60), sizeOf(wave(0x33, 60)) - 20);
+  // Read in order, a wave keeps its place by the waves before it.
   return {
       // A wave declared 2048 bytes short: the rest of its samples is no wave.
       {"WaveListShrunk",
-       collection(kKit, pool({wave(1), wave(2), shrunkWave, wave(4), wave(5), wave(6)})),
+       untabled(kKit, pool({wave(1), wave(2), shrunkWave, wave(4), wave(5), wave(6)})),
        false,
-       kHead + " " + kKitShape + " wvpl(2*" + kWave + " wave(fmt :16 data:952) 3*" + kWave + ")",
+       "colh:4 " + kKitShape + " wvpl(2*" + kWave + " wave(fmt :16 data:952) 3*" + kWave + ")",
        {1, 2, 0x11, 4, 5, 6},
        1},
       {"SamplesDeclaredEmpty",
-       collection(kKit, pool({wave(1), zeroData, wave(3)})),
+       untabled(kKit, pool({wave(1), zeroData, wave(3)})),
        false,
-       kHead + " " + kKitShape + " wvpl(" + kWave + " wave(fmt :16 data:100) " + kWave + ")",
+       "colh:4 " + kKitShape + " wvpl(" + kWave + " wave(fmt :16 data:100) " + kWave + ")",
        {1, 0x22, 3},
        0},
       {"SamplesDeclaredEmptyBeforeTheWavesName",
-       collection(kKit, pool({wave(1), zeroDataNamed, wave(3)})),
+       untabled(kKit, pool({wave(1), zeroDataNamed, wave(3)})),
        false,
-       kHead + " " + kKitShape + " wvpl(" + kWave + " wave(fmt :16 data:100 INFO(INAM:4)) " +
-           kWave + ")",
+       "colh:4 " + kKitShape + " wvpl(" + kWave + " wave(fmt :16 data:100 INFO(INAM:4)) " + kWave +
+           ")",
        {1, 0x22, 3},
        0},
       {"SamplesDeclaredLongerThanTheirWave",
-       collection(kKit, pool({longData, wave(2)})),
+       untabled(kKit, pool({longData, wave(2)})),
        false,
-       kHead + " " + kKitShape + " wvpl(wave(fmt :16 data:100) " + kWave + ")",
+       "colh:4 " + kKitShape + " wvpl(wave(fmt :16 data:100) " + kWave + ")",
        {3, 2},
        0},
       {"SamplesDeclaredEndless",
-       collection(kKit, pool({endlessData, wave(2)})),
+       untabled(kKit, pool({endlessData, wave(2)})),
        false,
-       kHead + " " + kKitShape + " wvpl(wave(fmt :16 data:100) " + kWave + ")",
+       "colh:4 " + kKitShape + " wvpl(wave(fmt :16 data:100) " + kWave + ")",
        {3, 2},
        0},
       {"CutByTheLastSampleByte",
-       cut(collection(kKit, pool({wave(1), wave(2, 40)})), 1),
+       cut(untabled(kKit, pool({wave(1), wave(2, 40)})), 1),
        false,
-       kHead + " " + kKitShape + " wvpl(" + kWave + " wave(fmt :16 data:39))",
+       "colh:4 " + kKitShape + " wvpl(" + kWave + " wave(fmt :16 data:39))",
        {1, 2},
        0},
       // A wave whose list id lost a bit keeps its place, so that the waves
       // after it keep their index.
       {"WaveWithADamagedListId",
-       collection(kKit, pool({wave(1), flippedId, wave(3)})),
+       untabled(kKit, pool({wave(1), flippedId, wave(3)})),
        false,
-       kHead + " " + kKitShape + " wvpl(" + kWave + " wave() " + kWave + ")",
+       "colh:4 " + kKitShape + " wvpl(" + kWave + " wave() " + kWave + ")",
        {1, '-', 3},
        1},
       // The next wave is the smallest list there is, at the pool's very end.
       {"ShrunkWaveBeforeAnEmptyLastWave",
-       collection(kKit, pool({shrunkBy20, list("wave", {})})),
+       untabled(kKit, pool({shrunkBy20, list("wave", {})})),
        false,
-       kHead + " " + kKitShape + " wvpl(wave(fmt :16 data:40) wave())",
+       "colh:4 " + kKitShape + " wvpl(wave(fmt :16 data:40) wave())",
        {0x33, '-'},
        1},
   };
@@ -304,9 +307,8 @@ Bytes cuedCollection(const std::vector<Bytes>& items, std::initializer_list<size
   return riff("DLS ", {kColh, kKit, poolTable(offsetsOf(items, cued)), pool(items)});
 }
 
-// The pool is read at the offsets its table gives when every one lands on a
-// wave: what stands between the waves is passed over, and each wave keeps
-// its cue's index.
+// The pool is read at the offsets its table gives: what stands between the
+// waves is passed over, and each wave keeps its cue's index.
 std::vector<OwnerCase> cuedPoolCases() {
   const Bytes stray = chunk("smpl", Bytes(36, 0));  // a chunk a wave may hold
   const std::vector<Bytes> strayBetween = {wave(1), stray, wave(2)};
@@ -332,12 +334,13 @@ std::vector<OwnerCase> cuedPoolCases() {
        twoCues + " " + kPoolShape,
        {1, 2},
        1},
+      // The copy no entry claims follows the waves at the entries.
       {"DuplicatedWaveListBetweenTwoWaves",
        cuedCollection(copied, {0, 2, 3}),
        false,
-       threeCues + " wvpl(3*" + kWave + ")",
-       {1, 2, 3},
-       1},
+       threeCues + " wvpl(4*" + kWave + ")",
+       {1, 2, 3, 3},
+       0},
       // Its samples and its name, past its declared end, are its own.
       {"WaveListShrunkBeforeTheEndOfItsSamples",
        cuedCollection(shrunk, {0, 1, 2}),
@@ -368,19 +371,20 @@ std::vector<OwnerCase> cuedPoolCases() {
        twoCues + " wvpl(3*" + kWave + ")",
        {1, 2, 3},
        0},
-      // The offset of the damaged wave lands on no list: the pool is read in
-      // order, the wave keeping its place.
+      // The offset of the damaged wave lands on no list: its entry keeps an
+      // empty wave.
       {"WaveWithADamagedListIdAtItsCue",
        cuedCollection(flipped, {0, 1, 2}),
        false,
        threeCues + " wvpl(" + kWave + " wave() " + kWave + ")",
        {1, '-', 3},
        1},
+      // The wave no entry claims fills the entry that lands on nothing.
       {"PoolTableWithADamagedOffset",
        riff("DLS ", {kColh, kKit, poolTable(damagedOffsets), pool(strayBetween)}),
        false,
-       twoCues + " wvpl(" + kWave + " wave() " + kWave + ")",
-       {1, '-', 2},
+       twoCues + " " + kPoolShape,
+       {1, 2},
        1},
       // The instrument list's own size is the damaged one: its last
       // instrument ends where the pool table stands, and is read whole.
@@ -456,12 +460,14 @@ std::vector<OwnerCase> wholeCases() {
             list("mine", {chunk("abcd", Bytes(4, 2))})});
   const Bytes tagged = list("wave", {chunk("fmt ", Bytes(16, 1)), chunk("data", Bytes(7, 2)),
                                      chunk("bext", Bytes(10, 0)), chunk("smpl", Bytes(36, 0))});
+  const std::vector<Bytes> taggedPool = {tagged, list("junk", {}), wave(3)};
   return {
+      // The pool table gives the list of another type an entry too.
       {"UnknownItemsWhereTheyMayStand",
-       riff("DLS ", {kColh, chunk("note", Bytes(2, 1)), instruments({odd}), kPtbl,
-                     pool({tagged, list("junk", {}), wave(3)})}),
+       riff("DLS ", {kColh, chunk("note", Bytes(2, 1)), instruments({odd}),
+                     poolTable(offsetsOf(taggedPool, {0, 1, 2})), pool(taggedPool)}),
        true,
-       "colh:4 note:2 ptbl:16 lins(ins (insh:12 xtra:3 lrgn(rgn (rgnh:12 note:2)) "
+       "colh:4 note:2 ptbl:20 lins(ins (insh:12 xtra:3 lrgn(rgn (rgnh:12 note:2)) "
        "mine(abcd:4))) wvpl(wave(fmt :16 data:7 bext:10 smpl:36) junk() " +
            kWave + ")",
        {2, '-', 3},
@@ -513,6 +519,250 @@ INSTANTIATE_TEST_SUITE_P(Collections, ItemsKeepTheirOwner, testing::ValuesIn(own
                          [](const testing::TestParamInfo<OwnerCase>& info) {
                            return info.param.name;
                          });
+
+// Each entry of the pool table is matched with the pool's waves on its own:
+// one that lands on a wave gives it the entry's index; the waves no entry
+// claims fill, in pool order, the entries that land on nothing (counted in
+// poolEntriesMended); an entry left with no wave gets an empty one, so that
+// no other wave changes index. A strict read fails where the table and the
+// pool disagree.
+struct EntriesCase {
+  std::string name;
+  Bytes image;
+  bool strictReads;
+  Bytes waves;  // the sample byte of each wave in the pools (see waveFills)
+  u32 entriesMended;
+};
+
+void PrintTo(const EntriesCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<Bytes> wavesFilled(u8 first, u8 last, u32 samples = 6) {
+  std::vector<Bytes> out;
+  for (u32 fill = first; fill <= last; ++fill) out.push_back(wave(static_cast<u8>(fill), samples));
+  return out;
+}
+
+Bytes tabled(const std::vector<Bytes>& waves, const std::vector<u32>& offsets) {
+  return riff("DLS ", {kColh, kKit, poolTable(offsets), pool(waves)});
+}
+
+// The image with `count` bytes zeroed from `at` bytes after the pool's type
+// (the pool stands last in the image).
+Bytes zeroedInPool(Bytes image, const std::vector<Bytes>& waves, size_t at, size_t count) {
+  const size_t poolStart = image.size() - joined(waves).size();
+  std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(poolStart + at), count, 0);
+  return image;
+}
+
+std::vector<EntriesCase> entriesCases() {
+  const std::vector<Bytes> five = wavesFilled(1, 5);
+  const std::vector<u32> fiveAt = offsetsOf(five, {0, 1, 2, 3, 4});
+  // Ten waves of 1044 bytes; the sector ends in wave 6's samples.
+  const std::vector<Bytes> ten = wavesFilled(1, 10, 1000);
+  const size_t sectorAt = 2 * 1044 + 500;
+  std::vector<u32> movedBy8 = fiveAt;
+  movedBy8[2] += 8;
+  std::vector<u32> outOfThePool = fiveAt;
+  outOfThePool[3] = 0xFFFFFF00;
+  // B and C change places in the pool; the table still gives the offsets
+  // of A B C D.
+  const std::vector<Bytes> abcd = {wave(1), wave(2, 20), wave(3), wave(4)};
+  const std::vector<Bytes> acbd = {wave(1), wave(3), wave(2, 20), wave(4)};
+  const Bytes big = wave(0x11, 3000);
+  const std::vector<Bytes> shrunk = {wave(1), resized(big, sizeOf(big) - 2048), wave(3)};
+  const std::vector<Bytes> two = wavesFilled(1, 2);
+  return {
+      {"WholeTable", tabled(five, fiveAt), true, {1, 2, 3, 4, 5}, 0},
+      {"EntriesInAnyOrder",
+       tabled(five, offsetsOf(five, {2, 0, 1, 4, 3})),
+       true,
+       {3, 1, 2, 5, 4},
+       0},
+      {"ZeroedWaveHeader",
+       zeroedInPool(tabled(five, fiveAt), five, fiveAt[1], 16),
+       false,
+       {1, '-', 3, 4, 5},
+       0},
+      // Wave 2 loses the end of its samples, waves 3 to 6 their headers.
+      {"ZeroedSectorOverFourWaveHeaders",
+       zeroedInPool(tabled(ten, offsetsOf(ten, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})), ten, sectorAt,
+                    4096),
+       false,
+       {1, 2, '?', '-', '-', '-', '-', 8, 9, 10},
+       0},
+      {"OffsetMovedBy8", tabled(five, movedBy8), false, {1, 2, 3, 4, 5}, 1},
+      {"OffsetOutOfThePool", tabled(five, outOfThePool), false, {1, 2, 3, 4, 5}, 1},
+      // The entry of B finds C at its offset; B, claimed by none, fills the
+      // entry of C, which lands inside B.
+      {"TwoWavesSwappedWithoutTheTable",
+       tabled(acbd, offsetsOf(abcd, {0, 1, 2, 3})),
+       false,
+       {1, 3, 2, 4},
+       1},
+      {"FewerEntriesThanWaves",
+       tabled(five, offsetsOf(five, {0, 1, 2})),
+       false,
+       {1, 2, 3, 4, 5},
+       0},
+      {"MoreEntriesThanWaves",
+       tabled(two, {fiveAt[0], fiveAt[1], fiveAt[2], fiveAt[3]}),
+       false,
+       {1, 2, '-', '-'},
+       0},
+      {"TwoEntriesOnOneWave",
+       tabled(five, offsetsOf(five, {0, 1, 1, 3, 4})),
+       false,
+       {1, 2, 3, 4, 5},
+       1},
+      // Its samples run past its declared end up to the next wave in the
+      // pool, which its entry does not come before.
+      {"EntriesReversedAroundAShrunkWave",
+       tabled(shrunk, offsetsOf(shrunk, {2, 1, 0})),
+       false,
+       {3, 0x11, 1},
+       0},
+      // The table gives the offsets of the first pool; its third entry lands
+      // past it, not in the second pool, which is read in order.
+      {"SecondPool",
+       riff("DLS ", {kColh, kKit, poolTable(offsetsOf(five, {0, 1, 2})), pool(two),
+                     pool(wavesFilled(3, 4))}),
+       false,
+       {1, 2, '-', 3, 4},
+       0},
+      {"EmptyPool", riff("DLS ", {kColh, kKit, poolTable(fiveAt), pool({})}), false, {}, 0},
+  };
+}
+
+class PoolEntries : public testing::TestWithParam<EntriesCase> {};
+
+TEST_P(PoolEntries, KeepTheirWavesOneByOne) {
+  const EntriesCase& c = GetParam();
+  RootPtr strict = read(c.image, false);
+  EXPECT_EQ(strict != nullptr, c.strictReads);
+  if (strict) {
+    EXPECT_EQ(waveFills(strict.get()), c.waves);
+  }
+  RootPtr lenient = read(c.image, true);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(waveFills(lenient.get()), c.waves);
+  EXPECT_EQ(lenient->poolEntriesMended, c.entriesMended);
+  EXPECT_EQ("lins(" + shape(lenient->lists[0]) + ")", kKitShape);
+  unsigned checksum = 0;
+  EXPECT_EQ(countChunks(lenient.get(), checksum), lenient->chunksRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, PoolEntries, testing::ValuesIn(entriesCases()),
+                         [](const testing::TestParamInfo<EntriesCase>& info) {
+                           return info.param.name;
+                         });
+
+// An item copied in after itself with no size fixed (its list, the list's
+// ancestors and the form keep their sizes) leaves its list too short for
+// what it holds. The list reads on past its declared end while the next
+// item is of a type named as standing in it but not in its parent, and so
+// do its ancestors: the lenient read gives the tree of the same collection
+// written with every size fixed, the copy inside its list, and no other
+// instrument or wave loses anything.
+struct GrownCase {
+  std::string name;
+  Bytes copied;  // an item the collection below holds once
+};
+
+void PrintTo(const GrownCase& c, std::ostream* out) { *out << c.name; }
+
+Bytes keyedRegion(u16 low, u32 wave) {
+  return list("rgn2", {chunk("rgnh", le16({low, static_cast<u16>(low + 10), 0, 127, 0, 0, 0})),
+                       chunk("wlnk", concat({Bytes(4, 0), le32({1, wave})}))});
+}
+
+Bytes keyedInstrument(const char* name, u16 low) {
+  return list("ins ", {chunk("insh", le32({2, 0, low})),
+                       list("lrgn", {keyedRegion(low, 0), keyedRegion(low + 20, 1)}),
+                       list("lart", {chunk("art1", le32({8, low}))}),
+                       list("INFO", {chunk("INAM", text(name))})});
+}
+
+// Three instruments, two waves and the collection's name.
+Bytes keyedCollection() {
+  const std::vector<Bytes> waves = {wave(1), wave(2)};
+  return riff("DLS ", {kColh,
+                       list("lins", {keyedInstrument("Piano", 0), keyedInstrument("Strings", 40),
+                                     keyedInstrument("Drums", 80)}),
+                       poolTable(offsetsOf(waves, {0, 1})), pool(waves),
+                       list("INFO", {chunk("INAM", text("Set"))})});
+}
+
+u32 sizeAt(const Bytes& image, size_t at) {
+  return static_cast<u32>(image[at] | image[at + 1] << 8 | image[at + 2] << 16 |
+                          static_cast<u32>(image[at + 3]) << 24);
+}
+
+void setSizeAt(Bytes& image, size_t at, u32 size) {
+  for (size_t i = 0; i < 4; ++i) image[at + i] = static_cast<u8>(size >> (8 * i));
+}
+
+// Adds `grow` to the declared size of each list among the items in
+// [from, to) that holds the bytes [at, end), and of the lists within it.
+void growListsHolding(Bytes& image, size_t from, size_t to, size_t at, size_t end, u32 grow) {
+  for (size_t item = from; item + 8 <= to;) {
+    const u32 size = sizeAt(image, item + 4);
+    const size_t itemEnd = item + 8 + size;
+    if (fourcc(C_FOURCC(image[item], image[item + 1], image[item + 2], image[item + 3])) ==
+            "LIST" &&
+        item < at && itemEnd >= end) {
+      growListsHolding(image, item + 12, itemEnd, at, end, grow);
+      setSizeAt(image, item + 4, size + grow);
+    }
+    item = itemEnd + (size & 1u);
+  }
+}
+
+// The collection with a copy of `item` (found by its bytes) inserted after
+// it; the form and the lists holding it grow with it when `sized`.
+Bytes withCopy(const Bytes& item, bool sized) {
+  Bytes image = keyedCollection();
+  const auto found = std::search(image.begin(), image.end(), item.begin(), item.end());
+  const size_t at = static_cast<size_t>(found - image.begin());
+  const u32 grow = static_cast<u32>(item.size());
+  if (sized) {
+    setSizeAt(image, 4, sizeAt(image, 4) + grow);
+    growListsHolding(image, 12, image.size(), at, at + item.size(), grow);
+  }
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(at + item.size()), item.begin(),
+               item.end());
+  return image;
+}
+
+class GrownLists : public testing::TestWithParam<GrownCase> {};
+
+TEST_P(GrownLists, ReadOnToTheirLastItem) {
+  const GrownCase& c = GetParam();
+  const Bytes grown = withCopy(c.copied, false);
+  const Bytes sized = withCopy(c.copied, true);
+  ASSERT_NE(grown, keyedCollection()) << "the item is not in the collection";
+  RootPtr whole = read(sized, true);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(read(grown, false), nullptr);
+  RootPtr lenient = read(grown, true);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(shape(lenient.get()), shape(whole.get()));
+  EXPECT_EQ(waveFills(lenient.get()), waveFills(whole.get()));
+  EXPECT_EQ(lenient->itemsPassedOver, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopiedItems, GrownLists,
+    testing::Values(
+        GrownCase{"LastRegionInItsRegionList", keyedRegion(60, 1)},
+        GrownCase{"FirstRegionInItsRegionList", keyedRegion(40, 0)},
+        GrownCase{"LinkInItsRegion", chunk("wlnk", concat({Bytes(4, 0), le32({1, 0})}))},
+        GrownCase{"ConnectionsInTheirArticulation", chunk("art1", le32({8, 40}))},
+        GrownCase{"ArticulationInItsInstrument", list("lart", {chunk("art1", le32({8, 40}))})},
+        GrownCase{"InfoInItsInstrument", list("INFO", {chunk("INAM", text("Strings"))})},
+        GrownCase{"InstrumentInItsList", keyedInstrument("Strings", 40)},
+        GrownCase{"FirstInstrumentInItsList", keyedInstrument("Piano", 0)},
+        GrownCase{"LastWaveInThePool", wave(2)}),
+    [](const testing::TestParamInfo<GrownCase>& info) { return info.param.name; });
 
 // The samples a wave keeps at another size than they declare keep the
 // declared size + 8 as sizeWithHeader, for the mending to see.

@@ -47,9 +47,6 @@ constexpr u32 kChunksOnly[] = {cID_INFO};
 // readCollection).
 constexpr cRiffRules kDlsRules{
     .form = cID_DLS,
-    .oversizedChunk = cRiffOversizedChunk::Fail,
-    .listFault = cRiffListFault::FailsStrictRead,
-    .deepList = cRiffDeepList::FailsUnread,
     .overrun = cRiffOverrun::IsDamage,
     .layout =
         {
@@ -57,8 +54,8 @@ constexpr cRiffRules kDlsRules{
             .chunks = kChunkPlacements,
             .listsOnly = kListsOnly,
             .chunksOnly = kChunksOnly,
-            .keepsPositions = {cID_WVPL, cID_WAVE},
-            .positions = {},  // the pool table's offsets, given by readCollection
+            .pool = {cID_WVPL, cID_WAVE},
+            .entries = {},  // the pool table's offsets, given by readCollection
             .takesListBytes = {cID_WAVE, cID_DATA},
         },
     .rootChunkId = 0,
@@ -179,9 +176,9 @@ PoolTable findPoolTable(const u8* image, u32 imageSize) {
   return table;
 }
 
-// Reads a collection under the rules, the pool read at the offsets its
-// pool table gives when they land on its waves (see cRiffLayout::positions).
-// Without memory for them the pool is read in order.
+// Reads a collection under the rules, the pool read at the entries of its
+// pool table (see cRiffLayout::entries). Without memory for them the pool
+// is read in order.
 cDlsRoot* readCollection(const u8* image, u32 imageSize, u8 lenient, cProgressCallback callback,
                          cMemImageUse* referred) {
   const PoolTable table = findPoolTable(image, imageSize);
@@ -189,7 +186,7 @@ cDlsRoot* readCollection(const u8* image, u32 imageSize, u8 lenient, cProgressCa
   cRiffRules rules = kDlsRules;
   if (offsets != nullptr) {
     for (u32 i = 0; i < table.count; ++i) offsets[i] = readLE(table.cues + 4 * i);
-    rules.layout.positions = {offsets, table.count};
+    rules.layout.entries = {offsets, table.count};
   }
   cDlsRoot* root = cRiff_Read(image, imageSize, lenient != 0, callback, rules, referred);
   cMem_Free(offsets);

@@ -22,11 +22,9 @@ struct Cursor {
   u32* chunksRead;
   u32* passedOver;  // items and stretches passed over as damage
   const cRiffRules& rules;
+  u32* entriesMended;  // pool table entries given a wave no entry claimed
   bool strict;
   cMemImageUse* image;  // the image the chunks refer into, or NULL to copy
-
-  // True when a damaged list fails the read.
-  bool strictLists() const { return strict && rules.listFault == cRiffListFault::FailsStrictRead; }
 
   // True when every item must end within its list.
   bool bounded() const { return rules.overrun == cRiffOverrun::IsDamage; }
@@ -112,13 +110,21 @@ ItemHeader headerAt(const u8* at, u32 available) {
   return header;
 }
 
+// The end of an item from the `at` its header stands at, within `room`
+// bytes: its declared end, and the pad byte after an odd size when it is 0.
+uint64_t paddedEnd(const u8* at, const ItemHeader& item, u32 room) {
+  uint64_t end = item.bytes;
+  if ((item.declared & 1u) != 0 && end < room && at[end] == 0) ++end;
+  return end;
+}
+
 // The data bytes a chunk keeps: what it declares, unless that reaches past
-// the image. False when the chunk fails there.
+// the image; read in order, it keeps what the image holds, and bounded by
+// its list, it fails there.
 bool chunkSize(const Cursor& cursor, const ItemHeader& header, u32* size) {
   const u32 held = *cursor.remaining - 8;
   *size = std::min(header.declared, held);
-  return header.declared <= held || cursor.rules.oversizedChunk == cRiffOversizedChunk::Clip ||
-         cursor.fail(cursor.rules.beyondEnd);
+  return header.declared <= held || !cursor.bounded() || cursor.fail(cursor.rules.beyondEnd);
 }
 
 // Reads the chunk whose whole header stands at the cursor, keeping `kept`
@@ -191,44 +197,36 @@ bool readItems(cDlsList* list, Cursor& cursor, u32 owed, u32 depth) {
   return true;
 }
 
-// A list being read under rules that bound every item by its list: its
-// type, its depth, whether its size is in doubt (it runs past its parent's
-// end or the image's, or disagrees with its position's bound), the bytes
-// still owed when its items reach its declared end exactly, where it then
-// ends (0 when that end is its bound), the image's remaining count where
-// its parent's room ends (0 for the root), and the list it stands in (NULL
-// for the root).
+// A list being read under rules that bound every item by its list. The
+// ends are counts of the image's remaining bytes.
 struct Frame {
   u32 type;
   u32 depth;
+  // Its size runs past its parent's end or the image's, or disagrees with
+  // the bound of the pool table entry it stands at.
   bool inDoubt;
-  u32 owedAtDeclaredEnd;
-  u32 parentEnd;
-  const Frame* parent;
+  // Its items end at its declared end when they reach it exactly, though
+  // it is bounded further on (a wave at an entry, see extentAtEntry).
+  bool endsAtDeclaredEnd;
+  u32 declaredEnd;
+  u32 parentEnd;        // where its parent's room ends (0 for the root)
+  const Frame* parent;  // NULL for the root
+  bool keepsPlaces;     // an item passed over whole keeps its place as an empty list
 };
 
 // How far the items of a list read in a bounded parent reach.
 struct ListExtent {
   u32 owed;  // the bytes its items may take
   bool inDoubt;
-  u32 owedAtDeclaredEnd;
-  u32 room;  // the bytes its parent holds from its header on
+  bool endsAtDeclaredEnd;  // see Frame
+  u32 room;                // the bytes its parent holds from its header on
 };
 
 // A list whose header stands whole within the `bound` bytes left of its
 // parent (at least 12): in doubt when it runs past them.
 ListExtent extentWithin(const ItemHeader& header, u32 bound) {
   const u32 declaredItems = header.declared >= 4 ? header.declared - 4 : 0;
-  return {std::min(declaredItems, bound - 12), header.bytes > bound, 0, bound};
-}
-
-// A list read at its position, `bound` bytes (at least 12) before the next
-// one: in doubt when its declared end is elsewhere but for a pad byte. It
-// then reads up to the bound, unless its items end at its declared end.
-ListExtent extentAtPosition(const ItemHeader& header, u32 bound) {
-  if (header.bytes <= bound && bound - header.bytes <= 1) return extentWithin(header, bound);
-  const u32 owedAtDeclaredEnd = header.bytes < bound ? static_cast<u32>(bound - header.bytes) : 0;
-  return {bound - 12, true, owedAtDeclaredEnd, bound};
+  return {std::min(declaredItems, bound - 12), header.bytes > bound, false, bound};
 }
 
 bool holds(std::span<const u32> types, u32 type) { return std::ranges::count(types, type) != 0; }
@@ -335,20 +333,17 @@ u32 nextMarkAt(const Cursor& cursor, const Frame& frame, u32 from, u32 limit, Ma
 // Moves over a damaged item up to the next list that may stand in the
 // frame's list; the item's own size is not trusted. In a list whose lists
 // keep their positions, an item whose declared end is where reading goes
-// on (or the list's end) keeps its place as an empty list. Gives the bytes
-// moved over.
-u32 passOverItem(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame, const ItemHeader& item,
-                 u32 limit) {
-  const cRiffPlacement& keeper = cursor.rules.layout.keepsPositions;
+// on (or the list's end) keeps its place as an empty list.
+void passOverItem(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame,
+                  const ItemHeader& item, u32 limit) {
   const u32 next = nextMarkAt(cursor, frame, 1, limit, Mark::List);
   const uint64_t padded = item.bytes + (item.declared & 1u);
   const bool whole = item.bytes == next || padded == next || item.bytes == limit;
-  if (whole && keeper.parent != 0 && keeper.parent == frame.type) {
+  if (whole && frame.keepsPlaces) {
     cDlsList* place = appendRecord(lists, cDls_NewList);
-    if (place != nullptr) place->type = keeper.child;
+    if (place != nullptr) place->type = cursor.rules.layout.pool.child;
   }
   cursor.passOver(next);
-  return next;
 }
 
 bool takesListBytes(const cRiffLayout& layout, const Frame& frame, const ItemHeader& item) {
@@ -358,66 +353,102 @@ bool takesListBytes(const cRiffLayout& layout, const Frame& frame, const ItemHea
 
 // The data bytes kept by the chunk that takes what its list holds, out of
 // the `limit` bytes of the list from its header: all of them when it runs
-// past; its declared size when what follows is the list's end or a whole
-// item that may stand; else those up to the next such item.
+// past; its declared size when what follows is the list's end, its declared
+// end or a whole item that may stand; else those up to the next such item.
 u32 bytesTaken(const Cursor& cursor, const Frame& frame, const ItemHeader& item, u32 limit) {
   if (item.bytes > limit) return limit - 8;
   const u8* at = *cursor.at;
-  u32 end = static_cast<u32>(item.bytes);
-  if ((item.declared & 1u) != 0 && end < limit && at[end] == 0) ++end;  // its pad byte
-  if (limit - end < 8 || isMark(cursor.rules.layout, frame, at + end, limit - end, Mark::Item)) {
+  const u32 end = static_cast<u32>(paddedEnd(at, item, limit));
+  const bool atDeclaredEnd =
+      frame.endsAtDeclaredEnd && *cursor.remaining - end == frame.declaredEnd;
+  if (limit - end < 8 || atDeclaredEnd ||
+      isMark(cursor.rules.layout, frame, at + end, limit - end, Mark::Item)) {
     return item.declared;
   }
   return nextMarkAt(cursor, frame, end, limit, Mark::Item) - 8;
 }
 
 bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, const Frame& frame);
-bool readAtPositions(cDlsList* list, Cursor& cursor, u32 limit, const Frame& frame);
+bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame);
 
-// The bytes a list at the cursor that runs past the end of the frame's
-// list takes when the frame's list's own size is the damaged one: the list
-// ends within the parent, where the parent's next item stands whole or the
-// parent ends. 0 when the list's size is the damaged one, or the frame's
-// is in doubt already. A chunk's size is never taken over its list's: a
-// chunk holds no items that would tell.
+// True when the item is named as standing in a list of the type.
+bool isNamedIn(const cRiffLayout& layout, u32 type, const ItemHeader& item) {
+  return isPlaced(placementsOf(layout, item.isList), type, item.id);
+}
+
+// The grown list rule. An item added to a list with no size fixed (a copy
+// of one of its items, say) leaves the list and its ancestors too short for
+// what they hold. True when the whole item at `at`, within `available`
+// bytes, shows that the frame's list grew: the item is of a type named as
+// standing in the list but not in the list's parent, so it is the list's
+// own and not the parent's next item. Nothing shows it where the parent's
+// end is in doubt, in a pool read in order (where an item after a wave may
+// be a wave whose header is damaged, which keeps its place), or in a
+// parent of no known layout (a list read alone).
+bool showsAGrownList(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available) {
+  const Frame* parent = frame.parent;
+  if (parent == nullptr || frame.inDoubt || parent->inDoubt || parent->keepsPlaces ||
+      !isKnownParent(layout, parent->type)) {
+    return false;
+  }
+  const ItemHeader item = headerAt(at, available);
+  if (!item.whole || item.bytes > available || (item.isList && item.bytes < 12)) return false;
+  return isNamedIn(layout, frame.type, item) && !isNamedIn(layout, parent->type, item);
+}
+
+// The short list rule. The bytes a list at the cursor that runs past the
+// end of the frame's list takes when the frame's list's own size is the
+// damaged one: the list ends within the parent, where the parent ends, or
+// an item stands whole in the image that the parent or (by the grown list
+// rule, showsAGrownList) the frame's list goes on with. 0 when the list's
+// size is the damaged one, or the frame's is in doubt already. A chunk's
+// size is never taken over its list's: a chunk holds no items that would
+// tell.
 u32 roomOfAListPastAShortList(const Cursor& cursor, const Frame& frame, const ItemHeader& item) {
+  const cRiffLayout& layout = cursor.rules.layout;
   if (frame.parent == nullptr || frame.inDoubt || !item.whole || !item.isList) return 0;
   if (*cursor.remaining <= frame.parentEnd) return 0;
   const u32 room = *cursor.remaining - frame.parentEnd;
-  uint64_t end = item.bytes;
-  if ((item.declared & 1u) != 0 && end < room && (*cursor.at)[end] == 0) ++end;  // its pad byte
+  const uint64_t end = paddedEnd(*cursor.at, item, room);
   if (end > room) return 0;
   const u32 taken = static_cast<u32>(end);
-  const bool parentGoesOn = taken == room || isMark(cursor.rules.layout, *frame.parent,
-                                                    *cursor.at + taken, room - taken, Mark::Item);
-  return parentGoesOn ? taken : 0;
+  const u8* after = *cursor.at + taken;
+  const u32 beyond = *cursor.remaining - taken;
+  const bool goesOn = taken == room || isMark(layout, *frame.parent, after, beyond, Mark::Item) ||
+                      showsAGrownList(layout, frame, after, beyond);
+  return goesOn ? taken : 0;
 }
 
-// True when the layout gives positions for the children of a list of the
-// type, and each lands, in strictly increasing order within the `limit`
-// bytes from the cursor, on a list of the child type (lists' headers never
-// overlap).
-bool positionsLand(const Cursor& cursor, u32 type, u32 limit) {
-  const cRiffLayout& layout = cursor.rules.layout;
-  if (layout.positions.empty() || type != layout.keepsPositions.parent || limit < 12) return false;
-  uint64_t least = 0;
-  for (const u32 position : layout.positions) {
-    if (position < least || position > limit - 12) return false;
-    const ItemHeader child = headerAt(*cursor.at + position, limit - position);
-    if (!child.isList || child.id != layout.keepsPositions.child) return false;
-    least = uint64_t{position} + 12;  // room for its header
+bool readStandingItem(Slots<cDlsChunk>& chunks, Slots<cDlsList>& lists, Cursor& cursor,
+                      const Frame& frame, const ItemHeader& item, u32 limit);
+
+// Reads on past the declared end of the frame's list, which the cursor has
+// reached, while the next item shows the list grew (the grown list rule,
+// showsAGrownList) and ends within its parent's declared end: where both
+// end together, the next item is the grandparent's.
+bool readGrownList(cDlsList* list, Cursor& cursor, const Frame& frame) {
+  const u32 declaredEnd = frame.declaredEnd;
+  // Fewer bytes than an item header's id and size left before the declared
+  // end hold no item of the list's.
+  if (*cursor.remaining >= uint64_t{declaredEnd} + 4 || declaredEnd <= frame.parentEnd) return true;
+  Slots<cDlsChunk> chunks{&list->chunks, &list->chunkCount, list->chunkCount};
+  Slots<cDlsList> lists{&list->lists, &list->listCount, list->listCount};
+  while (showsAGrownList(cursor.rules.layout, frame, *cursor.at, *cursor.remaining)) {
+    const ItemHeader item = headerAt(*cursor.at, *cursor.remaining);
+    const u32 end = static_cast<u32>(paddedEnd(*cursor.at, item, *cursor.remaining));
+    // An item reaching past the parent's declared end tells a grown list
+    // from a parent whose size grew no better than its type does.
+    if (*cursor.remaining - end < frame.parentEnd) return true;
+    if (!cursor.damage(cursor.rules.beyondEnd) ||
+        !readStandingItem(chunks, lists, cursor, frame, item, end)) {
+      return false;
+    }
   }
   return true;
 }
 
-// True when the last list of the array is the first of its type there.
-bool isFirstOfItsType(const Slots<cDlsList>& lists) {
-  const cDlsList* last = (*lists.items)[*lists.count - 1];
-  for (u32 i = 0; i + 1 < *lists.count; ++i) {
-    if ((*lists.items)[i]->type == last->type) return false;
-  }
-  return true;
-}
+bool isTheCollectionsPool(const cRiffLayout& layout, const Slots<cDlsList>& lists,
+                          const Frame& parent);
 
 // Reads a list whose header stands whole at the cursor, its items reaching
 // as far as `extent` says.
@@ -435,16 +466,16 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
   cursor.take(4);
   list->type = cBuffer_GetIntBE(cursor.at);
   list->size = header.declared + 8;
-  const Frame frame{list->type, depth,  extent.inDoubt, extent.owedAtDeclaredEnd,
-                    parentEnd,  &parent};
-  const u32 limit = std::min(extent.owed, *cursor.remaining);
-  // The positions are those of the collection's own pool: the first one in
-  // the root.
-  const bool atPositions = parent.parent == nullptr && positionsLand(cursor, list->type, limit) &&
-                           isFirstOfItsType(lists);
-  const bool read = atPositions ? readAtPositions(list, cursor, limit, frame)
-                                : readBoundedItems(list, cursor, extent.owed, frame);
-  return read || !cursor.strict;
+  const u32 declaredItems = header.declared >= 4 ? header.declared - 4 : 0;
+  const u32 declaredEnd = *cursor.remaining - std::min(declaredItems, *cursor.remaining);
+  const bool atEntries = isTheCollectionsPool(rules.layout, lists, parent);
+  const Frame frame{
+      list->type,  depth,     extent.inDoubt, extent.endsAtDeclaredEnd,
+      declaredEnd, parentEnd, &parent,        !atEntries && list->type == rules.layout.pool.parent};
+  const bool read =
+      atEntries ? readAtEntries(list, cursor, std::min(extent.owed, *cursor.remaining), frame)
+                : readBoundedItems(list, cursor, extent.owed, frame);
+  return (read && readGrownList(list, cursor, frame)) || !cursor.strict;
 }
 
 // Moves over the bytes between the cursor and a position `gap` bytes on: a
@@ -459,37 +490,194 @@ bool passOverGap(Cursor& cursor, u32 gap) {
   return true;
 }
 
-// Reads the children of `list` at the layout's positions, which land within
-// its `limit` bytes: one child per position, each ending by the next
-// position (the last by the limit). Children past the last position, which
-// the positions do not count, are damage and are read in order.
-bool readAtPositions(cDlsList* list, Cursor& cursor, u32 limit, const Frame& frame) {
-  Slots<cDlsList> lists{&list->lists, &list->listCount, list->listCount};
-  const std::span<const u32> positions = cursor.rules.layout.positions;
-  const u32 start = *cursor.remaining;
-  const auto readSoFar = [&] { return start - *cursor.remaining; };
-  const auto left = [&] { return limit - std::min(limit, readSoFar()); };
-  for (size_t i = 0; i < positions.size(); ++i) {
-    if (!passOverGap(cursor, positions[i] - std::min(positions[i], readSoFar()))) return false;
-    u32 bound = (i + 1 < positions.size() ? positions[i + 1] : limit) - positions[i];
-    const ItemHeader child = headerAt(*cursor.at, bound);
-    if (i + 1 == positions.size() && child.bytes > bound) {
-      // The list is too short for its last child: the child is read whole.
-      const u32 room = roomOfAListPastAShortList(cursor, frame, child);
-      if (room != 0) {
-        if (!cursor.damage(cursor.rules.beyondEnd)) return false;
-        bound = room;
-        limit = positions[i] + room;
-      }
+// A wave read at a pool table entry, `bound` bytes (at least 12) before the
+// next wave at an entry or the pool's end. It is whole when its declared end
+// is the bound but for a pad byte, or where a list that may stand in the
+// pool begins (a wave no entry claims, read after it). Otherwise it is in
+// doubt: declared too long, it ends at the bound; too short, it ends at its
+// declared end unless an item reaches past it, and then it reads on to the
+// bound.
+ListExtent extentAtEntry(const Cursor& cursor, const Frame& pool, const ItemHeader& header,
+                         u32 bound) {
+  if (header.bytes <= bound) {
+    const u32 end = static_cast<u32>(paddedEnd(*cursor.at, header, bound));
+    if (bound - header.bytes <= 1 ||
+        isMark(cursor.rules.layout, pool, *cursor.at + end, bound - end, Mark::List)) {
+      return extentWithin(header, bound);
     }
-    if (!readBoundedList(lists, cursor, child, extentAtPosition(child, bound), frame)) return false;
   }
-  if (left() >= 12 &&
-      (!cursor.damage(cursor.rules.beyondEnd) || !readBoundedItems(list, cursor, left(), frame))) {
+  return {bound - 12, true, header.bytes < bound, bound};
+}
+
+// True when the list is the collection's own pool: the first list of the
+// pool's type in the root (the last of the array), and the layout gives
+// the entries of a pool table.
+bool isTheCollectionsPool(const cRiffLayout& layout, const Slots<cDlsList>& lists,
+                          const Frame& parent) {
+  const cDlsList* last = (*lists.items)[*lists.count - 1];
+  if (parent.parent != nullptr || layout.entries.empty() || last->type != layout.pool.parent) {
     return false;
   }
-  // A pad byte after the last child may reach past the limit.
-  return passOverGap(cursor, left());
+  for (u32 i = 0; i + 1 < *lists.count; ++i) {
+    if ((*lists.items)[i]->type == last->type) return false;
+  }
+  return true;
+}
+
+// The index of no list.
+constexpr u32 kNoList = UINT32_MAX;
+
+// A pool table's entries being matched with the waves of the pool.
+struct Entries {
+  std::span<const u32> offsets;  // from the first byte after the pool's type
+  u32* waveOf;                   // per entry: the index of its wave in the pool, or kNoList
+  u32* landed;                   // the entries that land on a wave, by offset
+  u32 landedCount;
+};
+
+// Fills `landed` with the entries whose offsets land, within the `limit`
+// bytes from the cursor, on a list that may stand in the pool (a wave, or a
+// list of a type read nowhere else, which a writer gives an entry too), in
+// the order of their offsets. An entry that lands within the header of the
+// one before it (or on the same list) lands on nothing.
+void findLandings(const Cursor& cursor, Entries& entries, u32 limit) {
+  const cRiffLayout& layout = cursor.rules.layout;
+  u32 count = 0;
+  for (u32 e = 0; e < entries.offsets.size(); ++e) {
+    const u32 offset = entries.offsets[e];
+    entries.waveOf[e] = kNoList;
+    if (limit < 12 || offset > limit - 12) continue;
+    const ItemHeader child = headerAt(*cursor.at + offset, limit - offset);
+    if (child.isList && canStand(layout, layout.pool.parent, child)) entries.landed[count++] = e;
+  }
+  const std::span<const u32> offsets = entries.offsets;
+  std::sort(entries.landed, entries.landed + count, [offsets](u32 a, u32 b) {
+    return offsets[a] != offsets[b] ? offsets[a] < offsets[b] : a < b;
+  });
+  u32 kept = 0;
+  for (u32 i = 0; i < count; ++i) {
+    const u32 e = entries.landed[i];
+    if (kept == 0 || offsets[e] >= uint64_t{offsets[entries.landed[kept - 1]]} + 12) {
+      entries.landed[kept++] = e;
+    }
+  }
+  entries.landedCount = kept;
+}
+
+// Reads the items of the pool in order over the `bytes` bytes at the cursor:
+// waves no entry claims and items passed over, which keep no place. An item
+// reaching past them ends there (the next wave at an entry begins there).
+bool readPoolInOrder(cDlsList* pool, Cursor& cursor, u32 bytes, const Frame& frame) {
+  Frame stretch = frame;
+  stretch.keepsPlaces = false;
+  stretch.parentEnd = *cursor.remaining - std::min(bytes, *cursor.remaining);
+  const u32 before = *cursor.remaining;
+  if (!readBoundedItems(pool, cursor, bytes, stretch)) return false;
+  return passOverGap(cursor, bytes - std::min(bytes, before - *cursor.remaining));
+}
+
+// Gives each entry its wave: the one at its offset; else the next wave no
+// entry claims, in pool order (a pool table entry mended); else an empty
+// list of the child type. The lists no entry took follow in pool order. A
+// strict read fails when the table and the pool disagree.
+bool placeEntries(cDlsList* pool, Cursor& cursor, Entries& entries, bool disagree) {
+  const cRiffRules& rules = cursor.rules;
+  const u32 read = pool->listCount;
+  u8* taken = static_cast<u8*>(cMem_Calloc(read + entries.offsets.size(), 1));
+  if (taken == nullptr) return cursor.fail(rules.noMemory);
+  for (u32 e = 0; e < entries.offsets.size(); ++e) {
+    if (entries.waveOf[e] != kNoList) taken[entries.waveOf[e]] = 1;
+  }
+  u32 unclaimed = 0;
+  const auto nextUnclaimed = [&] {
+    while (unclaimed < read &&
+           (taken[unclaimed] != 0 || pool->lists[unclaimed]->type != rules.layout.pool.child)) {
+      ++unclaimed;
+    }
+    return unclaimed;
+  };
+  for (u32 e = 0; e < entries.offsets.size(); ++e) {
+    if (entries.waveOf[e] != kNoList) continue;
+    disagree = true;
+    if (nextUnclaimed() == read) break;
+    entries.waveOf[e] = unclaimed;
+    taken[unclaimed] = 1;
+    ++*cursor.entriesMended;
+  }
+  disagree = disagree || nextUnclaimed() != read;
+  bool placed = !disagree || cursor.damage(rules.beyondEnd);
+  // The entries left with no wave get empty lists, after the lists read.
+  Slots<cDlsList> lists{&pool->lists, &pool->listCount, pool->listCount};
+  for (u32 e = 0; placed && e < entries.offsets.size(); ++e) {
+    if (entries.waveOf[e] != kNoList) continue;
+    cDlsList* place = appendRecord(lists, cDls_NewList);
+    if (place == nullptr) placed = cursor.fail(rules.noMemory);
+    if (placed) {
+      place->type = rules.layout.pool.child;
+      entries.waveOf[e] = pool->listCount - 1;
+      taken[pool->listCount - 1] = 1;
+    }
+  }
+  auto** ordered = static_cast<cDlsList**>(
+      placed ? cMem_Alloc(static_cast<size_t>(pool->listCount) * sizeof(cDlsList*)) : nullptr);
+  if (placed && ordered == nullptr) placed = cursor.fail(rules.noMemory);
+  if (placed) {
+    u32 at = 0;
+    for (u32 e = 0; e < entries.offsets.size(); ++e) ordered[at++] = pool->lists[entries.waveOf[e]];
+    for (u32 i = 0; i < read; ++i) {
+      if (taken[i] == 0) ordered[at++] = pool->lists[i];
+    }
+    cMem_Free(pool->lists);
+    pool->lists = ordered;
+  }
+  cMem_Free(taken);
+  return placed;
+}
+
+// Reads the collection's pool at its table's entries (see
+// cRiffLayout::entries), within its `limit` bytes: each wave at an entry is
+// bounded by the next in pool order, and what stands between them is read
+// in order.
+bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame) {
+  const cRiffLayout& layout = cursor.rules.layout;
+  // Each wave takes 12 bytes at least: entries past as many as the pool
+  // holds can land on nothing and get no wave.
+  const u32 most = static_cast<u32>(std::min<size_t>(layout.entries.size(), limit / 12));
+  const bool tooMany = most < layout.entries.size();
+  if (tooMany && !cursor.damage(cursor.rules.beyondEnd)) return false;
+  auto* slots = static_cast<u32*>(cMem_Alloc(std::max(2u * most, 1u) * sizeof(u32)));
+  if (slots == nullptr) return cursor.fail(cursor.rules.noMemory);
+  Entries entries{layout.entries.first(most), slots, slots + most, 0};
+  findLandings(cursor, entries, limit);
+  const u32 start = *cursor.remaining;
+  const auto readSoFar = [&] { return start - *cursor.remaining; };
+  bool read = true;
+  for (u32 i = 0; read && i < entries.landedCount; ++i) {
+    const u32 e = entries.landed[i];
+    const u32 offset = entries.offsets[e];
+    read = readPoolInOrder(pool, cursor, offset - std::min(offset, readSoFar()), frame);
+    if (!read) break;
+    const bool last = i + 1 == entries.landedCount;
+    u32 bound = (last ? limit : entries.offsets[entries.landed[i + 1]]) - offset;
+    const ItemHeader child = headerAt(*cursor.at, bound);
+    if (last && child.bytes > bound) {
+      // The pool is too short for its last wave: the wave is read whole.
+      const u32 room = roomOfAListPastAShortList(cursor, frame, child);
+      if (room != 0) {
+        read = cursor.damage(cursor.rules.beyondEnd);
+        bound = room;
+        limit = offset + room;
+      }
+    }
+    Slots<cDlsList> lists{&pool->lists, &pool->listCount, pool->listCount};
+    entries.waveOf[e] = pool->listCount;
+    read = read &&
+           readBoundedList(lists, cursor, child, extentAtEntry(cursor, frame, child, bound), frame);
+  }
+  read = read && readPoolInOrder(pool, cursor, limit - std::min(limit, readSoFar()), frame) &&
+         placeEntries(pool, cursor, entries, tooMany);
+  cMem_Free(slots);
+  return read;
 }
 
 // Reads an item that may stand in the frame's list, within the `limit`
@@ -512,13 +700,22 @@ bool readStandingItem(Slots<cDlsChunk>& chunks, Slots<cDlsList>& lists, Cursor& 
   return true;
 }
 
+// Ends the reading at an item header cut short by the image's end: what
+// stands before it is whole, and the rest is passed over.
+bool endAtACutHeader(Cursor& cursor) {
+  if (!cursor.damage(cursor.rules.truncated)) return false;
+  cursor.passOver(*cursor.remaining);
+  return true;
+}
+
 // The items of `list` under rules that bound every item by its list (see
 // cRiffOverrun::IsDamage); as readItems otherwise.
 bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, const Frame& frame) {
   const cRiffRules& rules = cursor.rules;
   Slots<cDlsChunk> chunks{&list->chunks, &list->chunkCount, list->chunkCount};
   Slots<cDlsList> lists{&list->lists, &list->listCount, list->listCount};
-  while (owed >= 4 && owed != frame.owedAtDeclaredEnd && *cursor.remaining >= 4) {
+  while (owed >= 4 && *cursor.remaining >= 4 &&
+         !(frame.endsAtDeclaredEnd && *cursor.remaining == frame.declaredEnd)) {
     const u32 before = *cursor.remaining;
     u32 limit = std::min(owed, before);
     const ItemHeader item = headerAt(*cursor.at, before);
@@ -532,12 +729,7 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, const Frame& fra
         owed = room;
       }
     }
-    if (!item.whole) {
-      // The end of the image: what stands before it is whole.
-      if (!cursor.damage(rules.truncated)) return false;
-      cursor.passOver(before);
-      return true;
-    }
+    if (!item.whole) return endAtACutHeader(cursor);
     if (stands) {
       if (!readStandingItem(chunks, lists, cursor, frame, item, limit)) return false;
     } else if (endsList(rules.layout, frame, item)) {
@@ -555,20 +747,17 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, const Frame& fra
 bool readList(Slots<cDlsList>& lists, Cursor& cursor, u32 depth) {
   const cRiffRules& rules = cursor.rules;
   const bool tooDeep = depth > kDeepestList;
-  if (tooDeep && rules.deepList == cRiffDeepList::FailsUnread) return cursor.fail(rules.tooDeep);
   if (!cursor.take(8)) return cursor.fail(rules.truncated);
   cBuffer_SkipByteN(cursor.at, 4);
   const u32 declared = cBuffer_GetIntLE(cursor.at);
   if (declared > *cursor.remaining) {
     // Passed over: reading goes on at the list type.
-    if (cursor.strictLists()) return cursor.fail(rules.beyondEnd);
     ++*cursor.passedOver;
     return true;
   }
   if (tooDeep) return cursor.fail(rules.tooDeep);
-  // A list too small to hold its type is malformed; otherwise it is kept as
-  // an empty list and reading goes on after its type.
-  if (declared < 4 && cursor.strictLists()) return cursor.fail(rules.beyondEnd);
+  // A list too small to hold its type is kept as an empty list, and reading
+  // goes on after its type.
   if (!cursor.take(4)) return cursor.fail(rules.truncated);
   const u32 type = cBuffer_GetIntBE(cursor.at);
 
@@ -577,7 +766,8 @@ bool readList(Slots<cDlsList>& lists, Cursor& cursor, u32 depth) {
   list->type = type;
   list->size = declared + 8;
   const u32 owed = declared >= 4 ? declared - 4 : 0;
-  return readItems(list, cursor, owed, depth) || !cursor.strictLists();
+  readItems(list, cursor, owed, depth);  // a failing item ends this list only
+  return true;
 }
 
 // Reads the 12-byte RIFF header into the root; false when the image is not
@@ -604,11 +794,17 @@ cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCall
   }
   const u8* at = image;
   u32 remaining = image != nullptr ? imageSize : 0;
-  Cursor cursor{&at,   &remaining, &root->chunksRead, &root->itemsPassedOver,
-                rules, !lenient,   referred};
+  Cursor cursor{&at,
+                &remaining,
+                &root->chunksRead,
+                &root->itemsPassedOver,
+                rules,
+                &root->poolEntriesMended,
+                !lenient,
+                referred};
   const auto readRoot = [&] {
     // The root holds what the form holds, whatever type a damaged header gives it.
-    const Frame top{rules.form, 0, false, 0, 0, nullptr};
+    const Frame top{rules.form, 0, false, false, 0, 0, nullptr, false};
     return cursor.bounded() ? readBoundedItems(root, cursor, UINT32_MAX, top)
                             : readItems(root, cursor, UINT32_MAX, 0);
   };
@@ -622,7 +818,8 @@ bool cRiff_ReadChunk(const cRiffRules& rules, cDlsChunk*** chunks, u32* chunkCou
                      const u8** cursor, u32* remaining, u32* chunksRead) {
   Slots<cDlsChunk> slots{chunks, chunkCount, *chunkCount};
   u32 passedOver = 0;
-  Cursor at{cursor, remaining, chunksRead, &passedOver, rules, false, nullptr};
+  u32 entriesMended = 0;
+  Cursor at{cursor, remaining, chunksRead, &passedOver, rules, &entriesMended, false, nullptr};
   return readChunk(slots, at, false);
 }
 
@@ -630,11 +827,12 @@ bool cRiff_ReadList(const cRiffRules& rules, cDlsList*** lists, u32* listCount, 
                     u32* remaining, u32* chunksRead) {
   Slots<cDlsList> slots{lists, listCount, *listCount};
   u32 passedOver = 0;
-  Cursor at{cursor, remaining, chunksRead, &passedOver, rules, false, nullptr};
+  u32 entriesMended = 0;
+  Cursor at{cursor, remaining, chunksRead, &passedOver, rules, &entriesMended, false, nullptr};
   if (!at.bounded()) return readList(slots, at, 1);
   // A list read alone stands in a parent that takes anything.
   const ItemHeader header = headerAt(*cursor, *remaining);
   if (!header.isList || *remaining < 12) return at.fail(rules.truncated);
-  const Frame anywhere{0, 0, false, 0, 0, nullptr};
+  const Frame anywhere{0, 0, false, false, 0, 0, nullptr, false};
   return readBoundedList(slots, at, header, extentWithin(header, *remaining), anywhere);
 }

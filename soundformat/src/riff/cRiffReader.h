@@ -9,66 +9,48 @@
 #include "sonakit/cBuffer.h"
 #include "sonakit/cDlsTree.h"
 
-// What becomes of a chunk whose size reaches past the end of the image.
-enum class cRiffOversizedChunk : u8 {
-  Fail,  // the chunk fails: a writer never gives such a chunk back
-  Clip,  // the chunk keeps the bytes the image still holds
-};
-
-// What a damaged list does to a strict read: one longer than the image, one
-// too short to hold its type, or one holding an item that fails.
-enum class cRiffListFault : u8 {
-  // It fails a strict read. A lenient read passes over a list longer than
-  // the image (reading goes on after its header; under
-  // cRiffOverrun::IsDamage it is read as far as the image holds it
-  // instead), keeps one too short for its type as an empty list, and lets a
-  // failing item end its list only.
-  FailsStrictRead,
-  // It never fails a read: in both modes it is treated as a lenient read
-  // treats it.
-  TreatedLeniently,
-};
-
-// Where a list nested past the depth limit fails.
-enum class cRiffDeepList : u8 {
-  FailsUnread,       // before its header is read
-  FailsAfterHeader,  // once its header is read, unless it is longer than the image
-};
-
-// What an item reaching past the end of its list is.
+// How the items of a format are read.
 enum class cRiffOverrun : u8 {
-  // It ends the list there: its bytes are its own, and the list's parent
-  // goes on reading after it.
+  // In order, each item ending its list where it reaches past it: its bytes
+  // are its own, and the list's parent goes on reading after it. Damage
+  // never fails a read: a chunk reaching past the image keeps the bytes the
+  // image holds; a list longer than the image is passed over (reading goes
+  // on after its header) and counts in the root's itemsPassedOver; one too
+  // short for its type is kept as an empty list; a failing item ends its
+  // list only; a list nested past the depth limit fails once its header is
+  // read, unless it is longer than the image.
   EndsList,
-  // It is damage, and so is every item that cannot stand where it is found
-  // (see cRiffLayout). Every damage fails a strict read; a lenient read
-  // stores the rules' beyondEnd code and keeps each whole item under the
-  // owner it stands in:
-  // - A list whose size runs past its parent's end or the image's is in
-  //   doubt: it is read up to that end and ends earlier at the first item
-  //   that cannot stand in it, which its parent goes on reading.
-  // - A list whose last list runs past its end, to where its parent's next
-  //   item stands whole or its parent ends, is too short for it: that last
-  //   list is read whole.
-  // - A list of its parent's own type, or a known item that stands only in
-  //   types among the list's ancestors, ends the list it is found in; so
-  //   does any item that cannot stand in a list holding only chunks. The
-  //   ancestor goes on reading it. The root never ends early.
-  // - Any other item that cannot stand is passed over up to the next list
-  //   that can stand and ends within the list. In a list whose lists keep
-  //   their positions, an item passed over whole leaves an empty list of
-  //   the layout's type in its place.
-  // - A chunk running past its list or the image is passed over the same
-  //   way, but the chunk that takes what its list holds keeps the bytes its
-  //   list holds; declared shorter than that and followed by no item that
-  //   can stand, it takes the bytes up to the next such item. A chunk that
-  //   keeps other than its declared size keeps the declared size + 8 in
-  //   sizeWithHeader.
-  // - A list whose lists stand at the layout's positions holds one list per
-  //   position (see cRiffLayout::positions); the bytes between a list's end
-  //   and the next position are passed over.
-  // - An item header cut short by the image's end ends the reading.
-  // Each item and stretch passed over counts in the root's itemsPassedOver.
+  // Each item bounded by its list, under the format's cRiffLayout. Every
+  // damage fails a strict read; a lenient read stores the rules' beyondEnd
+  // code, keeps each whole item under the owner it stands in, and counts
+  // each item and stretch it passes over in the root's itemsPassedOver.
+  // Each damage rule has one place in cRiffReader.cpp:
+  // - extentWithin: a list whose size runs past its parent's end or the
+  //   image's is in doubt, read up to that end.
+  // - endsList: an item that cannot stand in a list ends it, for an
+  //   ancestor to read, when the list is in doubt or holds only chunks,
+  //   when the item is of the list's own type, or when it stands only in
+  //   types among the list's ancestors. The root never ends early.
+  // - passOverItem: any other item that cannot stand, and a chunk running
+  //   past its list or the image, is passed over up to the next list that
+  //   can stand and ends within the list; in a pool read in order, an item
+  //   passed over whole keeps its place as an empty wave.
+  // - roomOfAListPastAShortList (the short list rule): a list whose last
+  //   list runs past its end, to where the parent's next item stands whole,
+  //   the parent ends or the list goes on (the grown list rule), is too
+  //   short for it: that last list is read whole.
+  // - showsAGrownList and readGrownList (the grown list rule): a list whose
+  //   items reach its declared end before its parent's reads on while the
+  //   next item is of a type named as standing in it but not in its parent.
+  // - bytesTaken: the chunk that takes what its list holds (the samples)
+  //   keeps the bytes its list holds when it runs past; declared shorter
+  //   than that and followed by no item that can stand, it takes the bytes
+  //   up to the next such item. A chunk that keeps other than its declared
+  //   size keeps the declared size + 8 in sizeWithHeader.
+  // - readAtEntries, extentAtEntry and placeEntries: the collection's pool
+  //   is read at the entries of its pool table (see cRiffLayout::entries).
+  // - endAtACutHeader: an item header cut short by the image's end ends
+  //   the reading.
   IsDamage,
 };
 
@@ -89,21 +71,23 @@ struct cRiffLayout {
   std::span<const cRiffPlacement> chunks;
   std::span<const u32> listsOnly;   // list types that hold only lists
   std::span<const u32> chunksOnly;  // list types that hold only chunks
-  // The list type whose lists keep their positions (a child's index is
-  // its identity), and the type of the empty list that keeps the place of
-  // an item passed over whole; 0 for none.
-  cRiffPlacement keepsPositions;
-  // Where the children of the first such list in the root stand, from the
-  // first byte after its type (a collection's pool table, which is its own
-  // pool's). Used only when every one lands, in strictly increasing
-  // order within the list, on a list of the child type: child i is then
-  // read at position i and ends by position i + 1 (the last by the list's
-  // end). A child whose declared end is elsewhere (but
-  // for a pad byte) is damage: declared too long, it ends at that bound;
-  // too short, it ends there unless an item reaches past it, and then it
-  // reads on to the bound. Otherwise the children are read in order, and an
-  // item passed over whole keeps its place as an empty list.
-  std::span<const u32> positions;
+  // The pool's list type and the type of its children (waves); 0 for none.
+  // Read in order, an item of a pool passed over whole keeps its place as
+  // an empty child.
+  cRiffPlacement pool;
+  // The entries of the pool table of the first pool in the root (the
+  // collection's own): the offsets of its children, from the first byte
+  // after its type. Each entry is matched on its own: one that lands on a
+  // list that may stand in the pool (a child, or a list of a type read
+  // nowhere else) gives it the entry's index; the children no entry claims fill, in
+  // pool order, the entries that land on nothing, each counted in the
+  // root's poolEntriesMended; an entry left with no child gets an empty one;
+  // the children and other lists no entry took follow, in pool order. A
+  // child at an entry ends by the next child's start in pool order: the next
+  // one at an entry, or a list that may stand in the pool where its
+  // declared end is (see extentAtEntry). A strict read fails when an entry
+  // lands on nothing or a child is claimed by no entry.
+  std::span<const u32> entries;
   // The list type and chunk id of the chunk that takes the bytes its list
   // holds when its size is damaged (sample data); 0 for none.
   cRiffPlacement takesListBytes;
@@ -112,9 +96,6 @@ struct cRiffLayout {
 // The rules of one format, and the error codes its reader stores.
 struct cRiffRules {
   u32 form;  // the form type a strict read requires
-  cRiffOversizedChunk oversizedChunk;
-  cRiffListFault listFault;
-  cRiffDeepList deepList;
   cRiffOverrun overrun;
   cRiffLayout layout;  // read under cRiffOverrun::IsDamage only
   // A chunk of this id directly under the root holding fewer bytes than

@@ -14,9 +14,6 @@ constexpr u32 kNotAWave = C_ERROR(cMODULE_WAVDEC, 0x800);
 // format chunk must hold the format's fields in both modes.
 constexpr cRiffRules kWavRules{
     .form = cID_WAVE_FORM,
-    .oversizedChunk = cRiffOversizedChunk::Clip,
-    .listFault = cRiffListFault::TreatedLeniently,
-    .deepList = cRiffDeepList::FailsAfterHeader,
     .overrun = cRiffOverrun::EndsList,
     .layout = {},
     .rootChunkId = cID_FMT,

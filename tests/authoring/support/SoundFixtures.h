@@ -229,17 +229,22 @@ inline Bytes WaveList(const Wave& wave, uint32_t index) {
 // The collection as the library writes it, so that a library round trip of
 // it gives the same bytes.
 inline Bytes DlsFile(const Collection& collection) {
-  Bytes colh, ptbl;
-  Le32(colh, uint32_t(collection.instruments.size()));
-  Le32(ptbl, 8);
-  Le32(ptbl, uint32_t(collection.waves.size()));
-  for (size_t i = 0; i < collection.waves.size(); ++i) Le32(ptbl, 0);
   std::vector<Bytes> instruments, waves;
   for (const Instrument& instrument : collection.instruments) {
     instruments.push_back(InstrumentList(instrument));
   }
   for (size_t i = 0; i < collection.waves.size(); ++i) {
     waves.push_back(WaveList(collection.waves[i], uint32_t(i)));
+  }
+  Bytes colh, ptbl;
+  Le32(colh, uint32_t(collection.instruments.size()));
+  Le32(ptbl, 8);
+  Le32(ptbl, uint32_t(waves.size()));
+  // Each wave's offset from the first byte after the pool's list type.
+  uint32_t offset = 0;
+  for (const Bytes& wave : waves) {
+    Le32(ptbl, offset);
+    offset += uint32_t(wave.size());
   }
   const Bytes raw = List("RIFF", "DLS ",
                          {Chunk("colh", colh), List("LIST", "lins", instruments),
