@@ -43,15 +43,23 @@ wxString ItemName(cDlsList* item) {
 // collection's "lins".
 cDlsList* Instruments(cDlsRoot* root) { return cDls_GetCollectionInstruments(root); }
 
-// Notes a region the mending removed under its instrument in the mending's
-// list for its loss; the regions of one instrument come one after another.
+// The regions the mending removed, by loss, and the instrument each list's
+// last line is of: the regions of one instrument are told one after another.
+struct RegionNotes {
+  Mending& mending;
+  const cDlsList* lastOwner[2] = {nullptr, nullptr};
+};
+
+// Notes a region the mending removed on its instrument's line of the list
+// for its loss.
 void NoteRegion(void* context, cDlsList* instrument, u32 region, cDlsMendRegionLoss loss) {
-  Mending& mending = *static_cast<Mending*>(context);
+  RegionNotes& notes = *static_cast<RegionNotes*>(context);
+  const bool damaged = loss == cDLSMEND_REGION_DAMAGED;
   std::vector<RemovedRegions>& removed =
-      loss == cDLSMEND_REGION_DAMAGED ? mending.damagedRegions : mending.regions;
-  const wxString name = ItemName(instrument);
-  if (removed.empty() || removed.back().owner != instrument) {
-    removed.push_back({name, {}, instrument});
+      damaged ? notes.mending.damagedRegions : notes.mending.regions;
+  if (removed.empty() || notes.lastOwner[damaged] != instrument) {
+    removed.push_back({ItemName(instrument), {}});
+    notes.lastOwner[damaged] = instrument;
   }
   removed.back().regions.push_back(region);
 }
@@ -208,8 +216,8 @@ Mending MendCollection(cDlsRoot* root, std::optional<u32> announcedWaves) {
                          cDlsMend_KeepWholeFrames(root, NoteItem, &mending.shortenedWaves);
   // Without the pool table nothing tells a damaged link from a lost wave;
   // the pool is then taken as cut short.
-  cDlsMend_RemoveRegionsWithoutWave(root, announcedWaves.value_or(UINT32_MAX), NoteRegion,
-                                    &mending);
+  RegionNotes notes{mending};
+  cDlsMend_RemoveRegionsWithoutWave(root, announcedWaves.value_or(UINT32_MAX), NoteRegion, &notes);
   return mending;
 }
 

@@ -40,7 +40,6 @@ u32 CountWaves(cDlsRoot* root);
 struct RemovedRegions {
   wxString instrument;  // its name, empty when it has none
   std::vector<u32> regions;
-  const cDlsList* owner = nullptr;  // the instrument while the mending runs
 };
 
 // A wave or instrument the mending removed or cut short: its position
