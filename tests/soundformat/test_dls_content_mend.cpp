@@ -69,12 +69,21 @@ std::vector<CountedCase> countedCases() {
       // A longer header is the format's own way of growing.
       {"ArticulationWithALongerHeader", "art1", concat({le32({12, 1, 0}), block}),
        concat({le32({12, 1, 0}), block})},
+      // A header size out of step with the blocks the chunk's size fits:
+      // read as given, every block would start 4 bytes late.
+      {"ArticulationHeaderSizeOutOfStepWithItsBlocks", "art2",
+       concat({le32({12, 7}), block, block, block, block, block, block, block}),
+       concat({le32({8, 7}), block, block, block, block, block, block, block})},
+      {"ArticulationHeaderSizeAndCountDamaged", "art1", concat({le32({12, 0}), block, block}),
+       concat({le32({8, 0})})},
       {"SampleAsCounted", "wsmp", concat({sampleFields(20, 1), loop()}),
        concat({sampleFields(20, 1), loop()})},
       {"SampleOneByteLong", "wsmp", concat({sampleFields(20, 0), {0}}), sampleFields(20, 0)},
       {"SampleCountingALoopItLacks", "wsmp", sampleFields(20, 1), sampleFields(20, 0)},
       {"SampleLoopCutShort", "wsmp", concat({sampleFields(20, 1), Bytes(10, 1)}),
        sampleFields(20, 0)},
+      {"SampleHeaderSizeOutOfStepWithItsLoop", "wsmp", concat({sampleFields(24, 1), loop()}),
+       concat({sampleFields(20, 1), loop()})},
       {"SampleWithTwoLoopsCountingOne", "wsmp", concat({sampleFields(20, 1), loop(), loop()}),
        concat({sampleFields(20, 1), loop()})},
       {"OtherChunkUntouched", "insh", Bytes(13, 5), Bytes(13, 5)},
@@ -122,9 +131,12 @@ std::vector<StrayCase> strayCases() {
       {"ArticulationListAmongTheInstruments",
        riff("DLS ", {list("lins", {list("lart", {articulation}), instrument})}), 1,
        "lins(ins (insh:12))"},
-      {"EveryInstrumentListIsSwept",
-       riff("DLS ", {list("lins", {instrument}), list("lins", {list("lar2", {}), instrument})}), 1,
-       "lins(ins (insh:12)) lins(ins (insh:12))"},
+      // A later instrument list is no part of the collection: it goes whole
+      // (cDlsMend_RemoveLaterCollectionLists).
+      {"OnlyTheCollectionsInstrumentListIsSwept",
+       riff("DLS ",
+            {list("lins", {list("lar2", {}), instrument}), list("lins", {list("lar2", {})})}),
+       1, "lins(ins (insh:12)) lins(lar2())"},
       {"CountedChunksTooShortForTheirFields",
        riff("DLS ",
             {list("lins", {list("ins ", {chunk("insh", Bytes(12, 0)),
@@ -387,8 +399,18 @@ const FormatCase kFormatCases[] = {
     // 32-bit number.
     {"RateWithItsTopBitSet", 1, 1, 2147505698u, 44100, 2, 16, 0, 2, 44100, 1},
     {"HighestRate", 1, 1, 0x7FFFFFFF, 0xFFFFFFFE, 2, 16, 0, 2, 0xFFFFFFFE, 0},
+    // Headers no real wave has: the wave is damaged, not compressed.
+    {"FormatTagZero", 0, 1, 22050, 44100, 2, 16, 0, 2, 44100, 1},
+    {"FloatOfSixteenBits", 3, 1, 22050, 44100, 2, 16, 0, 2, 44100, 1},
+    {"AdpcmWithoutItsFields", 2, 1, 22050, 11100, 512, 4, 0, 512, 11100, 1},
+    {"ImaAdpcmWithoutItsFields", 0x11, 1, 22050, 11100, 512, 4, 0, 512, 11100, 1},
+    {"ExtensibleWithoutItsFields", 0xFFFE, 1, 22050, 44100, 2, 16, 0, 2, 44100, 1},
+    {"CompressedWithoutChannels", 0x55, 0, 22050, 16000, 1, 0, 0, 1, 16000, 1},
+    {"CompressedWithoutRate", 0x55, 1, 0, 16000, 1, 0, 0, 1, 16000, 1},
+    {"CompressedWithoutBlockAlignment", 0x55, 1, 22050, 16000, 0, 0, 0, 0, 16000, 1},
     // Refused later as compressed, with its true reason.
-    {"CompressedUntouched", 2, 0, 22050, 5, 1, 4, 0, 1, 5, 0},
+    {"FloatOfThirtyTwoBitsUntouched", 3, 1, 22050, 88200, 4, 32, 0, 4, 88200, 0},
+    {"CompressedUntouched", 0x55, 1, 22050, 16000, 1, 0, 0, 1, 16000, 0},
 };
 
 class WaveFormats : public testing::TestWithParam<FormatCase> {};
@@ -568,6 +590,136 @@ INSTANTIATE_TEST_SUITE_P(Samples, WholeFrames, testing::ValuesIn(kFrameCases),
                            return info.param.name;
                          });
 
+// A compressed format with the fields its tag needs is a wave a reader may
+// play: it stays, for the check for compressed waves to tell of.
+TEST(DlsContentMend, WholeCompressedFormatsStay) {
+  const Bytes adpcm = chunk("fmt ", concat({le16({2, 1}), le32({22050, 11100}), le16({512, 4}),
+                                            le16({32, 1017, 7}), Bytes(28, 0)}));
+  const Bytes ima = chunk(
+      "fmt ", concat({le16({0x11, 1}), le32({22050, 11100}), le16({512, 4}), le16({2, 1017})}));
+  const Bytes extensible =
+      chunk("fmt ", concat({le16({0xFFFE, 1}), le32({22050, 44100}), le16({2, 16}), le16({22, 16}),
+                            le32({4}), Bytes(16, 1)}));
+  const Bytes samples = chunk("data", Bytes(12, 1));
+  RootPtr root = readLeniently(
+      riff("DLS ", {list("wvpl", {list("wave", {adpcm, samples}), list("wave", {ima, samples}),
+                                  list("wave", {extensible, samples})})}));
+  ASSERT_NE(root, nullptr);
+
+  EXPECT_EQ(cDlsMend_RemoveUnplayableWaves(root.get(), nullptr, nullptr), 0u);
+  EXPECT_EQ(cDlsMend_FitWaveFormats(root.get()), 0u);
+  EXPECT_EQ(root->lists[0]->listCount, 3u);
+}
+
+struct RegionListCase {
+  const char* name;
+  Bytes items;  // what the region list holds
+  u32 held;     // the regions cDlsMend_CountRegionsHeld gives
+  u32 retyped;
+  u32 removed;
+  std::string left;  // the region list after the mending, as describe() tells it
+};
+
+void PrintTo(const RegionListCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<RegionListCase> regionListCases() {
+  const Bytes header = chunk("rgnh", Bytes(12, 0));
+  const Bytes link = chunk("wlnk", Bytes(12, 0));
+  const Bytes level2 = list("lar2", {chunk("art2", concat({le32({8, 1}), connection()}))});
+  const Bytes whole = list("rgn ", {header, link});
+  return {
+      {"RegionsOnly", concat({whole, list("rgn2", {header, link})}), 2, 0, 0,
+       "rgn (rgnh:12 wlnk:12) rgn2(rgnh:12 wlnk:12)"},
+      {"RegionTypeDamaged", list("zgn ", {header, link}), 1, 1, 0, "rgn (rgnh:12 wlnk:12)"},
+      {"RegionTypeNoRiffId", list("\x01gn ", {header, link}), 1, 1, 0, "rgn (rgnh:12 wlnk:12)"},
+      {"LevelTwoRegionTypeDamaged", list("rgX2", {header, link, level2}), 1, 1, 0,
+       "rgn2(rgnh:12 wlnk:12 lar2(art2:20))"},
+      {"AmongLevelTwoRegions", concat({list("rgn2", {header, link}), list("zgn ", {link, header})}),
+       2, 1, 0, "rgn2(rgnh:12 wlnk:12) rgn2(wlnk:12 rgnh:12)"},
+      // Part of a region is a region still: the removal of regions without
+      // wave names it.
+      {"OnlyAWaveLink", concat({whole, list("zgn ", {link})}), 2, 1, 0,
+       "rgn (rgnh:12 wlnk:12) rgn (wlnk:12)"},
+      {"ArticulationListAmongTheRegions", concat({whole, level2}), 1, 0, 1,
+       "rgn (rgnh:12 wlnk:12)"},
+      {"ChunkAmongTheRegions", concat({link, whole}), 1, 0, 1, "rgn (rgnh:12 wlnk:12)"},
+      {"EmptyListAmongTheRegions", concat({whole, list("zgn ", {})}), 1, 0, 1,
+       "rgn (rgnh:12 wlnk:12)"},
+  };
+}
+
+class RegionLists : public testing::TestWithParam<RegionListCase> {};
+
+TEST_P(RegionLists, HoldOnlyRegionsAfterTheMending) {
+  const RegionListCase& c = GetParam();
+  RootPtr root = readLeniently(riff(
+      "DLS ",
+      {list("lins", {list("ins ", {chunk("insh", le32({1, 0, 0})), list("lrgn", {c.items})})})}));
+  ASSERT_NE(root, nullptr);
+  cDlsList* instrument = root->lists[0]->lists[0];
+
+  EXPECT_EQ(cDlsMend_CountRegionsHeld(instrument), c.held);
+  EXPECT_EQ(cDlsMend_RetypeRegionLists(root.get()), c.retyped);
+  EXPECT_EQ(cDlsMend_RemoveUnreadableItems(root.get()) + cDlsMend_RemoveStrayItems(root.get()),
+            c.removed);
+  EXPECT_EQ(describe(instrument->lists[0]), c.left);
+  EXPECT_EQ(cDlsMend_CountRegionsHeld(instrument), c.held) << "the regions held stay held";
+  EXPECT_EQ(cDlsMend_RetypeRegionLists(root.get()), 0u) << "mended once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, RegionLists, testing::ValuesIn(regionListCases()),
+                         [](const testing::TestParamInfo<RegionListCase>& info) {
+                           return info.param.name;
+                         });
+
+struct RangeCase {
+  const char* name;
+  u16 keyLow, keyHigh, velocityLow, velocityHigh;
+  u32 changed;
+  u16 fittedKeyLow, fittedKeyHigh, fittedVelocityLow, fittedVelocityHigh;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr RangeCase kRangeCases[] = {
+    {"Whole", 0, 127, 0, 127, 0, 0, 127, 0, 127},
+    {"OneKey", 60, 60, 1, 1, 0, 60, 60, 1, 1},
+    {"VelocityFrom4096", 0, 127, 4096, 127, 1, 0, 127, 127, 127},
+    {"KeysUpsideDown", 63, 0, 0, 127, 1, 0, 63, 0, 127},
+    {"HighKeyPast127", 64, 300, 0, 127, 1, 64, 127, 0, 127},
+    {"BothPast127AndUpsideDown", 500, 20, 0xFFFF, 0xFFFE, 1, 20, 127, 127, 127},
+};
+
+class RegionRanges : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(RegionRanges, ComeInsideTheMidiRangeLowNotAboveHigh) {
+  const RangeCase& c = GetParam();
+  const Bytes header =
+      concat({le16({c.keyLow, c.keyHigh, c.velocityLow, c.velocityHigh}), le32({0})});
+  RootPtr root = readLeniently(riff(
+      "DLS ",
+      {list("lins", {list("ins ", {chunk("insh", le32({1, 0, 0})),
+                                   list("lrgn", {list("rgn ", {chunk("rgnh", header)})})})})}));
+  ASSERT_NE(root, nullptr);
+
+  EXPECT_EQ(cDlsMend_FitRegionRanges(root.get()), c.changed);
+  cDlsList* region = cDls_GetRegionList(root.get(), 0, 0);
+  u32 low = 0;
+  u32 high = 0;
+  ASSERT_TRUE(cDlsRgn_GetRangeKey(region, &low, &high));
+  EXPECT_EQ(low, c.fittedKeyLow);
+  EXPECT_EQ(high, c.fittedKeyHigh);
+  ASSERT_TRUE(cDlsRgn_GetRangeVelocity(region, &low, &high));
+  EXPECT_EQ(low, c.fittedVelocityLow);
+  EXPECT_EQ(high, c.fittedVelocityHigh);
+  EXPECT_EQ(cDlsMend_FitRegionRanges(root.get()), 0u) << "mended once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, RegionRanges, testing::ValuesIn(kRangeCases),
+                         [](const testing::TestParamInfo<RangeCase>& info) {
+                           return info.param.name;
+                         });
+
 TEST(DlsContentMend, NothingToMendWithoutARoot) {
   EXPECT_EQ(cDlsMend_FitFixedChunks(nullptr), 0u);
   EXPECT_EQ(cDlsMend_KeepWholeFrames(nullptr, nullptr, nullptr), 0u);
@@ -578,6 +730,9 @@ TEST(DlsContentMend, NothingToMendWithoutARoot) {
   EXPECT_EQ(cDlsMend_RemoveLaterCopies(nullptr), 0u);
   EXPECT_EQ(cDlsMend_FitFewerRegionCounts(nullptr), 0u);
   EXPECT_EQ(cDlsMend_CountListsSizedOtherwise(nullptr), 0u);
+  EXPECT_EQ(cDlsMend_RetypeRegionLists(nullptr), 0u);
+  EXPECT_EQ(cDlsMend_FitRegionRanges(nullptr), 0u);
+  EXPECT_EQ(cDlsMend_CountRegionsHeld(nullptr), 0u);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "dls_images.h"
+#include "sonakit/cDls.h"
 #include "sonakit/cDlsDec.h"
 #include "sonakit/cDlsFilter.h"
+#include "sonakit/cDlsIns.h"
 #include "sonakit/cDlsMend.h"
 #include "sonakit/cDlsRgn.h"
 #include "sonakit/cDlsWav.h"
@@ -233,15 +235,21 @@ std::vector<PoolCase> poolCases() {
       {"EntryThatIsNoWave", collection({1}, {list("INFO", {}), good}), {0}, {0}, goodLeft},
       // Refused later as compressed, with its true reason.
       {"CompressedWaveStays",
-       collection({0}, {list("wave", {format(18, 2), samples()})}),
+       collection({0}, {list("wave", {format(20, 2), samples()})}),
        {},
        {0},
-       "wave(fmt :18 data:8)"},
+       "wave(fmt :20 data:8)"},
       {"CompressedWaveWithoutSampleBytesStays",
-       collection({0}, {list("wave", {format(18, 2), samples(0)})}),
+       collection({0}, {list("wave", {format(20, 2), samples(0)})}),
        {},
        {0},
-       "wave(fmt :18 data:0)"},
+       "wave(fmt :20 data:0)"},
+      // An ADPCM format without the fields its decoder needs is no wave.
+      {"AdpcmWithoutItsFieldsGoes",
+       collection({0}, {list("wave", {format(18, 2), samples()})}),
+       {0},
+       {kNone},
+       ""},
       {"LinkPastThePoolStaysPastIt",
        collection({5, 2}, {list("wave", {}), good, good}),
        {0},
@@ -380,12 +388,115 @@ TEST(DlsMend, AWaveWhoseTypeIsNoRiffIdGoesWithTheLinksToIt) {
   EXPECT_EQ(links(root.get()), (std::vector<u32>{0, kNone, 1}));
 }
 
+// Only the first "lins" and "wvpl" in the root are the collection's: the
+// lookups take them, and the mending removes the later ones.
+TEST(DlsMend, TheFirstInstrumentListAndPoolAreTheCollectionsAndTheOthersGo) {
+  const Bytes first = list("wave", {format(), samples(8, 1)});
+  const Bytes later = list("wave", {format(), samples(8, 2)});
+  RootPtr root = readLeniently(riff(
+      "DLS ",
+      {list("lins", {list("ins ", {chunk("insh", le32({0, 0, 1})), list("lrgn", {})})}),
+       list("wvpl", {first}), list("lins", {}), list("wvpl", {later, later}), list("lins", {})}));
+  ASSERT_NE(root, nullptr);
+  cDlsRoot* r = root.get();
+
+  EXPECT_EQ(cDls_GetCollectionInstruments(r), r->lists[0]);
+  EXPECT_EQ(cDls_GetCollectionPool(r), r->lists[1]);
+  EXPECT_EQ(cDls_GetInstrumentList(r, 0), r->lists[0]->lists[0]);
+  EXPECT_EQ(cDls_GetWaveList(r, 0), r->lists[1]->lists[0]);
+  EXPECT_EQ(cDls_GetWaveList(r, 1), nullptr) << "the later pool's second wave";
+
+  EXPECT_EQ(cDlsMend_RemoveLaterCollectionLists(r), 3u);
+  EXPECT_EQ(describe(r), "lins(ins (insh:12 lrgn())) wvpl(wave(fmt :16 data:8))");
+  EXPECT_EQ(cDlsMend_RemoveLaterCollectionLists(r), 0u);
+  EXPECT_EQ(cDls_GetCollectionPool(nullptr), nullptr);
+  EXPECT_EQ(cDls_GetCollectionInstruments(nullptr), nullptr);
+  EXPECT_EQ(cDlsMend_RemoveLaterCollectionLists(nullptr), 0u);
+}
+
+// A region told by the removal of regions without wave.
+struct ToldRegion {
+  u32 position;
+  cDlsMendRegionLoss loss;
+  bool operator==(const ToldRegion&) const = default;
+};
+
+void noteRegion(void* context, cDlsList*, u32 region, cDlsMendRegionLoss loss) {
+  static_cast<std::vector<ToldRegion>*>(context)->push_back({region, loss});
+}
+
+struct RegionLossCase {
+  const char* name;
+  u32 announcedWaves;
+  std::vector<ToldRegion> told;
+  std::vector<u32> left;  // the links of the regions left
+};
+
+void PrintTo(const RegionLossCase& c, std::ostream* os) { *os << c.name; }
+
+// Regions linking waves 0, 1, 3, cDLSMEND_NO_WAVE and 9 in a pool of two,
+// and a last one without wave link.
+const RegionLossCase kRegionLossCases[] = {
+    {"PoolTableAnnouncingFour",
+     4,
+     {{2, cDLSMEND_REGION_WAVE_LOST},
+      {3, cDLSMEND_REGION_WAVE_LOST},
+      {4, cDLSMEND_REGION_DAMAGED},
+      {5, cDLSMEND_REGION_DAMAGED}},
+     {0, 1}},
+    {"PoolTableAnnouncingTen",
+     10,
+     {{2, cDLSMEND_REGION_WAVE_LOST},
+      {3, cDLSMEND_REGION_WAVE_LOST},
+      {4, cDLSMEND_REGION_WAVE_LOST},
+      {5, cDLSMEND_REGION_DAMAGED}},
+     {0, 1}},
+    // Without a pool table every link past the pool is to a lost wave.
+    {"NoPoolTable",
+     UINT32_MAX,
+     {{2, cDLSMEND_REGION_WAVE_LOST},
+      {3, cDLSMEND_REGION_WAVE_LOST},
+      {4, cDLSMEND_REGION_WAVE_LOST},
+      {5, cDLSMEND_REGION_DAMAGED}},
+     {0, 1}},
+};
+
+class RegionsWithoutWave : public testing::TestWithParam<RegionLossCase> {};
+
+TEST_P(RegionsWithoutWave, GoAndAreToldInOrderWithTheirLoss) {
+  const RegionLossCase& c = GetParam();
+  const Bytes wave = list("wave", {format(), samples()});
+  const Bytes regions = concat({region(0), region(1), region(3), region(kNone), region(9),
+                                list("rgn ", {chunk("rgnh", Bytes(12, 0))})});
+  RootPtr root = readLeniently(
+      riff("DLS ",
+           {list("lins", {list("ins ", {chunk("insh", le32({6, 0, 0})), list("lrgn", {regions})})}),
+            list("wvpl", {wave, wave})}));
+  ASSERT_NE(root, nullptr);
+  std::vector<ToldRegion> told;
+
+  EXPECT_EQ(cDlsMend_RemoveRegionsWithoutWave(root.get(), c.announcedWaves, noteRegion, &told),
+            c.told.size());
+  EXPECT_EQ(told, c.told);
+  EXPECT_EQ(links(root.get()), c.left);
+  u32 count = 0;
+  ASSERT_TRUE(cDlsIns_GetRegionCount(cDls_GetInstrumentList(root.get(), 0), &count));
+  EXPECT_EQ(count, c.left.size());
+  EXPECT_EQ(cDlsMend_RemoveRegionsWithoutWave(root.get(), c.announcedWaves, nullptr, nullptr), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, RegionsWithoutWave, testing::ValuesIn(kRegionLossCases),
+                         [](const testing::TestParamInfo<RegionLossCase>& info) {
+                           return info.param.name;
+                         });
+
 TEST(DlsMend, ACollectionWithoutPoolOrRootHasNothingToMend) {
   RootPtr root = readLeniently(riff("DLS ", {list("lins", {})}));
   EXPECT_EQ(cDlsMend_RemoveUnplayableWaves(root.get(), nullptr, nullptr), 0u);
   EXPECT_EQ(cDlsMend_RemoveUnplayableWaves(nullptr, nullptr, nullptr), 0u);
   EXPECT_EQ(cDlsMend_RemoveUnreadableItems(nullptr), 0u);
   EXPECT_EQ(cDlsMend_RemoveHeaderlessInstruments(nullptr, nullptr, nullptr), 0u);
+  EXPECT_EQ(cDlsMend_RemoveRegionsWithoutWave(nullptr, 0, nullptr, nullptr), 0u);
 }
 
 }  // namespace

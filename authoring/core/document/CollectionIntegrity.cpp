@@ -17,9 +17,6 @@ namespace {
 
 constexpr u32 kLins = C_FOURCC('l', 'i', 'n', 's');
 constexpr u32 kIns = C_FOURCC('i', 'n', 's', ' ');
-constexpr u32 kLrgn = C_FOURCC('l', 'r', 'g', 'n');
-constexpr u32 kRgn = C_FOURCC('r', 'g', 'n', ' ');
-constexpr u32 kRgn2 = C_FOURCC('r', 'g', 'n', '2');
 constexpr u32 kWvpl = C_FOURCC('w', 'v', 'p', 'l');
 constexpr u32 kPtbl = C_FOURCC('p', 't', 'b', 'l');
 constexpr u32 kInam = C_FOURCC('I', 'N', 'A', 'M');
@@ -42,75 +39,29 @@ wxString ItemName(cDlsList* item) {
   return ToWx(name, strnlen(name, static_cast<size_t>(length)));
 }
 
-bool IsRegion(const cDlsList* list) { return list->type == kRgn || list->type == kRgn2; }
-
 // The instruments as the editing operations see them: the sublists of the
-// first "lins", by position.
-cDlsList* Instruments(cDlsRoot* root) { return cDls_GetDlsList(root, kLins); }
+// collection's "lins".
+cDlsList* Instruments(cDlsRoot* root) { return cDls_GetCollectionInstruments(root); }
 
-// Why a region goes, if it does.
-enum class RegionLoss { None, WaveLost, Damaged };
-
-// The waves a region may link: those the pool holds, and those the pool
-// table announced but that could not be read.
-struct WaveCounts {
-  u32 held;
-  u32 announced;
+// The regions the mending removed, by loss, and the instrument each list's
+// last line is of: the regions of one instrument are told one after another.
+struct RegionNotes {
+  Mending& mending;
+  const cDlsList* lastOwner[2] = {nullptr, nullptr};
 };
 
-RegionLoss LossOf(cDlsList* region, const WaveCounts& waves) {
-  u32 wave = 0;
-  if (!cDlsRgn_GetWaveIndex(region, &wave) || !cDlsRgn_GetRangeKey(region, nullptr, nullptr)) {
-    return RegionLoss::Damaged;
+// Notes a region the mending removed on its instrument's line of the list
+// for its loss.
+void NoteRegion(void* context, cDlsList* instrument, u32 region, cDlsMendRegionLoss loss) {
+  RegionNotes& notes = *static_cast<RegionNotes*>(context);
+  const bool damaged = loss == cDLSMEND_REGION_DAMAGED;
+  std::vector<RemovedRegions>& removed =
+      damaged ? notes.mending.damagedRegions : notes.mending.regions;
+  if (removed.empty() || notes.lastOwner[damaged] != instrument) {
+    removed.push_back({ItemName(instrument), {}});
+    notes.lastOwner[damaged] = instrument;
   }
-  if (wave < waves.held) return RegionLoss::None;
-  // A wave the mending removed, or one the pool lost on its way.
-  if (wave == cDLSMEND_NO_WAVE || wave < waves.announced) return RegionLoss::WaveLost;
-  return RegionLoss::Damaged;
-}
-
-// The regions of one instrument that were removed, by reason.
-struct InstrumentLoss {
-  std::vector<u32> waveLost;
-  std::vector<u32> damaged;
-};
-
-// Removes the regions of one instrument that have no wave to play; gives
-// their positions in its region list, in order.
-InstrumentLoss RemoveInstrumentRegionsWithoutWave(cDlsList* instrument, const WaveCounts& waves) {
-  InstrumentLoss removed;
-  cDlsList* regions = cDls_GetDlsList(instrument, kLrgn);
-  if (regions == nullptr) return removed;
-  for (u32 r = regions->listCount; r-- > 0;) {
-    if (!IsRegion(regions->lists[r])) continue;
-    const RegionLoss loss = LossOf(regions->lists[r], waves);
-    if (loss == RegionLoss::None) continue;
-    cDls_RemoveDlsList(regions, r);
-    std::vector<u32>& list = loss == RegionLoss::WaveLost ? removed.waveLost : removed.damaged;
-    list.insert(list.begin(), r);
-  }
-  if (!removed.waveLost.empty() || !removed.damaged.empty()) {
-    cDlsIns_SetRegionCount(instrument, regions->listCount);
-  }
-  return removed;
-}
-
-// Removes every region that has no wave to play, keeping each instrument's
-// region count right.
-void RemoveRegionsWithoutWave(cDlsRoot* root, const WaveCounts& waves, Mending& mending) {
-  cDlsList* instruments = Instruments(root);
-  if (instruments == nullptr) return;
-  for (u32 i = 0; i < instruments->listCount; ++i) {
-    cDlsList* instrument = instruments->lists[i];
-    if (instrument->type != kIns) continue;
-    InstrumentLoss loss = RemoveInstrumentRegionsWithoutWave(instrument, waves);
-    if (!loss.waveLost.empty()) {
-      mending.regions.push_back({ItemName(instrument), std::move(loss.waveLost)});
-    }
-    if (!loss.damaged.empty()) {
-      mending.damagedRegions.push_back({ItemName(instrument), std::move(loss.damaged)});
-    }
-  }
+  removed.back().regions.push_back(region);
 }
 
 std::vector<UnreadRegions> FindUnreadRegions(cDlsRoot* root) {
@@ -118,8 +69,7 @@ std::vector<UnreadRegions> FindUnreadRegions(cDlsRoot* root) {
   cDlsList* instruments = Instruments(root);
   for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
     cDlsList* instrument = instruments->lists[i];
-    const cDlsList* regions = cDls_GetDlsList(instrument, kLrgn);
-    const u32 read = regions != nullptr ? regions->listCount : 0;
+    const u32 read = cDlsMend_CountRegionsHeld(instrument);
     u32 announced = 0;
     if (instrument->type == kIns && cDlsIns_GetRegionCount(instrument, &announced) &&
         read < announced) {
@@ -248,24 +198,26 @@ u32 CountWaves(cDlsRoot* root) {
 
 Mending MendCollection(cDlsRoot* root, std::optional<u32> announcedWaves) {
   Mending mending;
+  mending.poolEntriesMended = root->poolEntriesMended;
   mending.mendedItems = cDlsMend_CountListsSizedOtherwise(root) + CountsBelowHeld(root);
   // What the reader passed over is lost as much as what the mending removes.
-  mending.unreadableItems = root->itemsPassedOver + cDlsMend_RemoveUnreadableItems(root);
+  mending.unreadableItems = root->itemsPassedOver + cDlsMend_RemoveLaterCollectionLists(root);
+  mending.mendedItems += cDlsMend_RetypeRegionLists(root);
+  mending.unreadableItems += cDlsMend_RemoveUnreadableItems(root);
   mending.unreadableItems += cDlsMend_RemoveStrayItems(root) + cDlsMend_RemoveLaterCopies(root);
   // An empty text list loses nothing: it goes without a word.
   cDlsMend_RemoveEmptyInfoLists(root);
   mending.mendedItems += cDlsMend_FitCountedChunks(root) + cDlsMend_FitFixedChunks(root) +
-                         cDlsMend_FitFewerRegionCounts(root);
+                         cDlsMend_FitFewerRegionCounts(root) + cDlsMend_FitRegionRanges(root);
   cDlsMend_RemoveHeaderlessInstruments(root, NoteItem, &mending.headerlessInstruments);
   mending.mendedItems += cDlsMend_AddMissingRegionLists(root);
   cDlsMend_RemoveUnplayableWaves(root, NoteItem, &mending.unplayableWaves);
   mending.mendedItems += cDlsMend_FitWaveFormats(root) +
                          cDlsMend_KeepWholeFrames(root, NoteItem, &mending.shortenedWaves);
-  const u32 held = CountWaves(root);
   // Without the pool table nothing tells a damaged link from a lost wave;
   // the pool is then taken as cut short.
-  RemoveRegionsWithoutWave(root, {held, std::max(held, announcedWaves.value_or(UINT32_MAX))},
-                           mending);
+  RegionNotes notes{mending};
+  cDlsMend_RemoveRegionsWithoutWave(root, announcedWaves.value_or(UINT32_MAX), NoteRegion, &notes);
   return mending;
 }
 
@@ -309,6 +261,9 @@ wxString DescribeDamage(const wxString& path, const CollectionDamage& damage, cD
   }
   if (mending.mendedItems != 0) {
     text << "\n" << wxString::Format(_("Damaged chunks mended: %u"), mending.mendedItems);
+  }
+  if (mending.poolEntriesMended != 0) {
+    text << "\n" << wxString::Format(_("Pool table offsets mended: %u"), mending.poolEntriesMended);
   }
   text << UnreadRegionSection(damage.announced.regions)
        << HeaderlessInstrumentSection(mending.headerlessInstruments)

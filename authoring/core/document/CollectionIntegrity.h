@@ -58,25 +58,26 @@ struct Mending {
   std::vector<MendedItem> headerlessInstruments;  // by position in the instrument list as read
   std::vector<RemovedRegions> regions;            // regions whose wave could not be read
   std::vector<RemovedRegions> damagedRegions;     // regions without a readable wave link or header
-  u32 mendedItems = 0;  // chunks and lists set to agree with their own counts
+  u32 mendedItems = 0;        // chunks and lists set to agree with their own counts
+  u32 poolEntriesMended = 0;  // pool table entries given a wave no entry claimed
   bool Any() const {
     return unreadableItems != 0 || !unplayableWaves.empty() || !shortenedWaves.empty() ||
            !headerlessInstruments.empty() || !regions.empty() || !damagedRegions.empty() ||
-           mendedItems != 0;
+           mendedItems != 0 || poolEntriesMended != 0;
   }
 };
-// Removes the chunks and lists whose ids no reader takes or that stand where
-// no reader looks for them, and the later copies of a chunk an owner holds
-// once, mends the chunks whose sizes, counts and derived fields disagree
-// (a collection header, pool table or instrument header that announces
-// fewer items than it holds among them), removes the instruments without
-// header and the waves that cannot be played, cuts the others to their
-// whole sample frames, and then removes every region whose wave link is missing or names a wave
-// past the end of the pool, keeping each instrument's region count right. A region is told apart as
-// damaged when its own header or wave link could not be read, or its link names a wave past every
-// wave the collection announced and holds; otherwise its wave was lost. `announcedWaves` is the
-// pool table's count, when it could be read; without it every link past the pool counts as one to a
-// lost wave.
+// Mends a collection with sonakit's steps (cDlsMend.h) and notes what each
+// did: removes the lists that are not the collection's, the chunks and lists
+// whose ids no reader takes or that stand where no reader looks for them, and
+// the later copies of a chunk an owner holds once; reads a list holding a
+// region's chunks as a region; mends the chunks whose sizes, counts, ranges
+// and derived fields disagree (a collection header, pool table or
+// instrument header that announces fewer items than it holds among them);
+// removes the instruments without header and the waves that cannot be
+// played, cuts the others to their whole sample frames, and then removes
+// every region without a wave to play (cDlsMend_RemoveRegionsWithoutWave).
+// `announcedWaves` is the pool table's count, when it could be read. The
+// pool table entries the reader mended are noted too.
 Mending MendCollection(cDlsRoot* root, std::optional<u32> announcedWaves = std::nullopt);
 
 // What a collection announced as it was read, and what was taken out of it.

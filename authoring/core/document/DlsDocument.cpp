@@ -29,9 +29,7 @@
 namespace {
 
 constexpr u32 kDlsForm = C_FOURCC('D', 'L', 'S', ' ');
-constexpr u32 kLins = C_FOURCC('l', 'i', 'n', 's');
 constexpr u32 kLrgn = C_FOURCC('l', 'r', 'g', 'n');
-constexpr u32 kWvpl = C_FOURCC('w', 'v', 'p', 'l');
 constexpr u32 kLart = C_FOURCC('l', 'a', 'r', 't');
 constexpr u32 kLar2 = C_FOURCC('l', 'a', 'r', '2');
 constexpr u32 kArt1 = C_FOURCC('a', 'r', 't', '1');
@@ -39,21 +37,11 @@ constexpr u32 kArt2 = C_FOURCC('a', 'r', 't', '2');
 constexpr u32 kWsmp = C_FOURCC('w', 's', 'm', 'p');
 constexpr u32 kInam = C_FOURCC('I', 'N', 'A', 'M');
 
-// The sublist of the given type that sonakit's lookups by index use: the
-// instruments of the first "lins" (and regions of the first "lrgn"), the
-// waves of the last "wvpl". A collection holds one of each; a damaged one
-// is mirrored as the lookups see it.
+// The first sublist of the given type: the region list of an instrument is
+// its first "lrgn", as sonakit's lookups take it.
 cDlsList* FirstSublist(const cDlsList* list, u32 type) {
   if (list == nullptr) return nullptr;
   for (u32 i = 0; i < list->listCount; ++i) {
-    if (list->lists[i]->type == type) return list->lists[i];
-  }
-  return nullptr;
-}
-
-cDlsList* LastSublist(const cDlsList* list, u32 type) {
-  if (list == nullptr) return nullptr;
-  for (u32 i = list->listCount; i-- > 0;) {
     if (list->lists[i]->type == type) return list->lists[i];
   }
   return nullptr;
@@ -109,12 +97,12 @@ WaveRecord MirrorWave(cDlsList* wave) {
 
 // Adds to the mirror the instruments and waves past those it already has.
 void ExtendTree(DlsTree& tree, cDlsRoot* root) {
-  if (const cDlsList* instruments = FirstSublist(root, kLins)) {
+  if (const cDlsList* instruments = cDls_GetCollectionInstruments(root)) {
     for (u32 i = static_cast<u32>(tree.instruments.size()); i < instruments->listCount; ++i) {
       tree.instruments.push_back(MirrorInstrument(instruments->lists[i]));
     }
   }
-  if (const cDlsList* pool = LastSublist(root, kWvpl)) {
+  if (const cDlsList* pool = cDls_GetCollectionPool(root)) {
     for (u32 w = static_cast<u32>(tree.waves.size()); w < pool->listCount; ++w) {
       tree.waves.push_back(MirrorWave(pool->lists[w]));
     }

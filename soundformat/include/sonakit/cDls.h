@@ -33,11 +33,19 @@ SONAKIT_API cBool cDls_GetFileRgn(cDlsRoot* root, u16 instrument, u16 region, u8
 SONAKIT_API cBool cDls_GetFileKey(cDlsRoot* root, u16 instrument, u16 lowKey, u16 highKey,
                                   u8** buffer, u32* size, cProgressCallback callback);
 
-/* Collection structure. Instruments are the sublists of the root's "lins",
-   waves those of its "wvpl", regions those of an instrument's first "lrgn".
-   Lookups take the root's last "lins" and "wvpl", every other operation the
-   first; a collection holds one of each. Lookups give NULL for a negative
-   index or anything missing on the way. No operation stores an error code. */
+/* The collection's own instrument list and wave pool: the first "lins" and
+   the first "wvpl" directly in the root. The pool table gives the offsets of
+   this pool's waves and region links index it. Lookups, edits, the writer's
+   pool table and the mending all take these; a later "lins" or "wvpl" is not
+   the collection's (cDlsMend_RemoveLaterCollectionLists removes them). NULL
+   when the root is NULL or holds none. */
+SONAKIT_API cDlsList* cDls_GetCollectionInstruments(cDlsRoot* root);
+SONAKIT_API cDlsList* cDls_GetCollectionPool(cDlsRoot* root);
+
+/* Collection structure. Instruments are the sublists of the collection's
+   instrument list, waves those of its pool (above), regions those of an
+   instrument's first "lrgn". Lookups give NULL for a negative index or
+   anything missing on the way. No operation stores an error code. */
 SONAKIT_API cDlsList* cDls_GetInstrumentList(cDlsRoot* root, s32 instrument);
 SONAKIT_API cDlsList* cDls_GetRegionList(cDlsRoot* root, s32 instrument, s32 region);
 /* The first "lart" ("lar2") of the instrument when region is -1, else of

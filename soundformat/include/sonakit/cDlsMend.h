@@ -33,7 +33,11 @@ typedef void (*cDlsMendNotice)(void* context, cDlsList* item, u32 position);
    than 1 or 2, a sample size other than 8, 16, 24 or 32 bits, a rate of 0
    or past 2^31 - 1 Hz, or a block alignment that is not channels times
    bytes per sample while its average bytes per second agree with it (then
-   the channels or the sample size are what is damaged). Links to the waves
+   the channels or the sample size are what is damaged), or whose format
+   header no real wave has: a format tag of 0; no channels, rate or block
+   alignment; a float format (3) of other than 32 or 64 bits; an ADPCM (2,
+   0x11) or extensible (0xFFFE) format without its extra fields. A whole
+   compressed format is kept (cDlsCheck_Wave tells of it). Links to the waves
    after a removed list move down with them; a region that played a removed
    list is left linking cDLSMEND_NO_WAVE. `notice`, when not NULL, is told
    of each list with its position in the pool as read. Gives the number of
@@ -41,21 +45,73 @@ typedef void (*cDlsMendNotice)(void* context, cDlsList* item, u32 position);
 SONAKIT_API u32 cDlsMend_RemoveUnplayableWaves(cDlsRoot* root, cDlsMendNotice notice,
                                                void* context);
 
-/* Removes from every "lins" each instrument without a header ("insh") of
+/* Removes every "lins" and "wvpl" in the root after the first of its type:
+   only the first is the collection's (cDls_GetCollectionInstruments,
+   cDls_GetCollectionPool). Gives the number of lists removed. */
+SONAKIT_API u32 cDlsMend_RemoveLaterCollectionLists(cDlsRoot* root);
+
+/* Removes from the collection's "lins" each instrument without a header ("insh") of
    its 12 bytes: readers refuse an instrument without one. `notice`, when
    not NULL, is told of each with its position among the instruments of its
    list. Gives the number of instruments removed. */
 SONAKIT_API u32 cDlsMend_RemoveHeaderlessInstruments(cDlsRoot* root, cDlsMendNotice notice,
                                                      void* context);
 
-/* Removes from every "lins" each item that is no instrument: a chunk, or a
-   list other than "ins " (an articulation list left there, say), and from
-   the first "wvpl" each chunk (a wave whose LIST header was damaged reads
-   as one; written before the waves, it would move every wave away from the
-   offset the pool table gives it). Also
-   removes, at every depth, each "art1", "art2" and "wsmp" chunk too short
-   for its fixed fields. Gives the number of chunks and lists removed. */
+/* Removes from the collection's "lins" each item that is no instrument: a
+   chunk, or a list other than "ins " (an articulation list left there, say);
+   from the region list of each of its instruments each item that is no
+   region (only regions are written into a region list; run
+   cDlsMend_RetypeRegionLists first); and from the first "wvpl" each chunk (a
+   wave whose LIST header was damaged reads as one; written before the waves,
+   it would move every wave away from the offset the pool table gives it).
+   Also removes, at every depth, each "art1", "art2" and "wsmp" chunk too
+   short for its fixed fields. Gives the number of chunks and lists removed. */
 SONAKIT_API u32 cDlsMend_RemoveStrayItems(cDlsRoot* root);
+
+/* The regions an instrument holds: the lists of its first "lrgn" that are
+   regions ("rgn ", "rgn2") or hold a region's header ("rgnh") or wave link
+   ("wlnk") under a damaged type, which cDlsMend_RetypeRegionLists makes
+   regions again. The one count of held regions that the report and the
+   mending compare with the count the instrument's header announces. */
+SONAKIT_API u32 cDlsMend_CountRegionsHeld(cDlsList* instrument);
+
+/* Gives each list in the region list of an instrument of the collection that
+   is no region but holds a region's header or wave link the type of a region:
+   "rgn2" when it holds a level 2 articulation ("lar2", "art2") or the other
+   regions of its list are "rgn2", else "rgn ". Run before
+   cDlsMend_RemoveUnreadableItems and cDlsMend_RemoveStrayItems, which would
+   remove it. Gives the number of lists retyped. */
+SONAKIT_API u32 cDlsMend_RetypeRegionLists(cDlsRoot* root);
+
+/* Brings the key and velocity ranges of every region header of the
+   collection inside 0..127 (a value past 127 becomes 127) with the low
+   value not above the high one (else the two are swapped). Gives the number
+   of regions changed. */
+SONAKIT_API u32 cDlsMend_FitRegionRanges(cDlsRoot* root);
+
+/* Why cDlsMend_RemoveRegionsWithoutWave removed a region. */
+typedef enum cDlsMendRegionLoss {
+  cDLSMEND_REGION_WAVE_LOST, /* its wave could not be read or was removed */
+  cDLSMEND_REGION_DAMAGED    /* its header or wave link is damaged */
+} cDlsMendRegionLoss;
+
+/* Told of one region a mending step removes, before it goes: the instrument,
+   the region's position in the instrument's region list and why. */
+typedef void (*cDlsMendRegionNotice)(void* context, cDlsList* instrument, u32 region,
+                                     cDlsMendRegionLoss loss);
+
+/* Removes every region of the collection that has no wave to play, setting
+   its instrument's region count to the regions left. A region whose header
+   ("rgnh") or wave link ("wlnk") cannot be read, or whose link names a wave
+   past both the pool and `announcedWaves` (the waves the pool table
+   announced; UINT32_MAX when it could not be read, so that every link past
+   the pool counts as one to a lost wave), is damaged; one that links
+   cDLSMEND_NO_WAVE or a wave past the pool within `announcedWaves` lost its
+   wave. `notice`, when not NULL, is told of each, per instrument in the
+   order of its regions. Run after cDlsMend_RemoveUnplayableWaves. Gives the
+   number of regions removed. */
+SONAKIT_API u32 cDlsMend_RemoveRegionsWithoutWave(cDlsRoot* root, u32 announcedWaves,
+                                                  cDlsMendRegionNotice notice, void* context);
 
 /* Counts the lists below the root, at every depth, read with a size other
    than their items take as read: a list declaring a few bytes past its
@@ -77,14 +133,17 @@ SONAKIT_API u32 cDlsMend_RemoveLaterCopies(cDlsRoot* root);
    Gives the number of headers changed. */
 SONAKIT_API u32 cDlsMend_FitFewerRegionCounts(cDlsRoot* root);
 
-/* Makes every "art1", "art2" and "wsmp" chunk agree with its own count: a
-   header size below the fixed fields or past the chunk becomes the fixed
-   fields' size, a count of more items than the chunk holds becomes the
-   number it holds, and the chunk's size becomes the header's plus its
-   counted items (bytes after them go). Gives the number of chunks changed. */
+/* Makes every "art1", "art2" and "wsmp" chunk agree with its own count: the
+   header size becomes the layout the chunk's size fits (the given header
+   size when the bytes after it are a whole number of items, at least the
+   count, else the fixed fields' size when they fit so, else the given one
+   when it lies within the chunk, else the fixed fields'), a count of more
+   items than the chunk holds becomes the number it holds, and the chunk's
+   size becomes the header's plus its counted items (bytes after them go).
+   Gives the number of chunks changed. */
 SONAKIT_API u32 cDlsMend_FitCountedChunks(cDlsRoot* root);
 
-/* Gives each instrument of every "lins" that has no region list an empty
+/* Gives each instrument of the collection's "lins" that has no region list an empty
    one. Gives the number of lists added. */
 SONAKIT_API u32 cDlsMend_AddMissingRegionLists(cDlsRoot* root);
 

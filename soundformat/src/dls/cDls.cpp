@@ -136,21 +136,13 @@ namespace {
 constexpr u32 kColhSize = 4;
 constexpr u32 kInshSize = 12;
 
-cDlsList* lastSublist(cDlsList* list, u32 type) {
-  if (list == nullptr) return nullptr;
-  for (u32 i = list->listCount; i-- > 0;) {
-    if (list->lists[i]->type == type) return list->lists[i];
-  }
-  return nullptr;
-}
-
 // Sublist `index` of the list, or NULL when there is no such sublist.
 cDlsList* sublistAt(cDlsList* list, s32 index) {
   if (list == nullptr || index < 0 || static_cast<u32>(index) >= list->listCount) return nullptr;
   return list->lists[index];
 }
 
-cDlsList* firstInstruments(cDlsRoot* root) { return cDls_GetDlsList(root, cID_LINS); }
+cDlsList* firstInstruments(cDlsRoot* root) { return cDls_GetCollectionInstruments(root); }
 
 // Instrument i of the first "lins", when it is an "ins " list.
 cDlsList* instrumentAt(cDlsRoot* root, s32 instrument) {
@@ -252,8 +244,16 @@ void renameRegion(cDlsList* region, u32 from, u32 to) {
 
 }  // namespace
 
+SONAKIT_API cDlsList* cDls_GetCollectionInstruments(cDlsRoot* root) {
+  return root != nullptr ? cDls_GetDlsList(root, cID_LINS) : nullptr;
+}
+
+SONAKIT_API cDlsList* cDls_GetCollectionPool(cDlsRoot* root) {
+  return root != nullptr ? cDls_GetDlsList(root, cID_WVPL) : nullptr;
+}
+
 SONAKIT_API cDlsList* cDls_GetInstrumentList(cDlsRoot* root, s32 instrument) {
-  cDlsList* found = sublistAt(lastSublist(root, cID_LINS), instrument);
+  cDlsList* found = sublistAt(firstInstruments(root), instrument);
   return cDlsModel_IsType(found, cID_INS) ? found : nullptr;
 }
 
@@ -270,7 +270,7 @@ SONAKIT_API cDlsList* cDls_GetArt2List(cDlsRoot* root, s32 instrument, s32 regio
 }
 
 SONAKIT_API cDlsList* cDls_GetWaveList(cDlsRoot* root, s32 wave) {
-  cDlsList* found = sublistAt(lastSublist(root, cID_WVPL), wave);
+  cDlsList* found = sublistAt(cDls_GetCollectionPool(root), wave);
   return cDlsModel_IsType(found, cID_WAVE) ? found : nullptr;
 }
 
@@ -411,7 +411,7 @@ SONAKIT_API cDlsList* cDls_AddWave(cDlsRoot* root) {
 }
 
 SONAKIT_API cBool cDls_RemoveWave(cDlsRoot* root, u32 wave) {
-  return cDls_RemoveDlsList(cDls_GetDlsList(root, cID_WVPL), wave);
+  return cDls_RemoveDlsList(cDls_GetCollectionPool(root), wave);
 }
 
 bool cDlsModel_RemoveWaves(cDlsRoot* root, const u8* keep, u32 count) {
@@ -479,7 +479,7 @@ namespace {
 // index of each source wave (-1 while the wave is not taken).
 class SubImage {
  public:
-  explicit SubImage(cDlsRoot* source) : sourcePool_(cDls_GetDlsList(source, cID_WVPL)) {}
+  explicit SubImage(cDlsRoot* source) : sourcePool_(cDls_GetCollectionPool(source)) {}
   ~SubImage() {
     cMem_Free(newIndex_);
     cDls_Delete(root_);
@@ -519,7 +519,7 @@ class SubImage {
       return false;
     }
     if (newIndex_[wave] < 0) {
-      cDlsList* pool = cDls_GetDlsList(root_, cID_WVPL);
+      cDlsList* pool = cDls_GetCollectionPool(root_);
       if (cDlsEdit_CopyList(sourcePool_->lists[wave], &pool->lists, &pool->listCount) == nullptr) {
         return false;
       }
@@ -600,7 +600,7 @@ SONAKIT_API cBool cDls_GetFileIns(cDlsRoot* root, u16 instrument, u8** buffer, u
 
 SONAKIT_API cBool cDls_GetFileRgn(cDlsRoot* root, u16 instrument, u16 region, u8** buffer,
                                   u32* size, cProgressCallback callback) {
-  if (cDls_GetDlsList(root, cID_WVPL) == nullptr) return 0;
+  if (cDls_GetCollectionPool(root) == nullptr) return 0;
   SubImage image(root);
   cDlsList* source = sourceInstrument(root, instrument);
   if (!image.start(root) || source == nullptr) return 0;
@@ -615,7 +615,7 @@ SONAKIT_API cBool cDls_GetFileRgn(cDlsRoot* root, u16 instrument, u16 region, u8
 
 SONAKIT_API cBool cDls_GetFileKey(cDlsRoot* root, u16 instrument, u16 lowKey, u16 highKey,
                                   u8** buffer, u32* size, cProgressCallback callback) {
-  if (cDls_GetDlsList(root, cID_WVPL) == nullptr) return 0;
+  if (cDls_GetCollectionPool(root) == nullptr) return 0;
   SubImage image(root);
   cDlsList* source = sourceInstrument(root, instrument);
   if (!image.start(root) || source == nullptr) return 0;

@@ -52,8 +52,8 @@ bool loopFitsWave(const cDlsChunk* wsmp, cDlsList* wave) {
 }  // namespace
 
 SONAKIT_API cBool cDlsCheck_Mandatory(cDlsRoot* root) {
-  cDlsList* instruments = cDls_GetDlsList(root, cID_LINS);
-  const cDlsList* pool = cDls_GetDlsList(root, cID_WVPL);
+  cDlsList* instruments = cDls_GetCollectionInstruments(root);
+  const cDlsList* pool = cDls_GetCollectionPool(root);
   if (!holdsChunks(root, cID_COLH, cID_PTBL) || instruments == nullptr || pool == nullptr) return 0;
   for (u32 i = 0; i < instruments->listCount; ++i) {
     if (cDls_GetChunk(instruments->lists[i], cID_INSH) == nullptr) return 0;
@@ -66,8 +66,8 @@ SONAKIT_API cBool cDlsCheck_Mandatory(cDlsRoot* root) {
 }
 
 SONAKIT_API cBool cDlsCheck_TableIndex(cDlsRoot* root) {
-  const cDlsList* pool = cDls_GetDlsList(root, cID_WVPL);
-  cDlsList* instruments = cDls_GetDlsList(root, cID_LINS);
+  const cDlsList* pool = cDls_GetCollectionPool(root);
+  cDlsList* instruments = cDls_GetCollectionInstruments(root);
   u32 cues = 0;
   if (pool == nullptr || instruments == nullptr ||
       !cDlsPtbl_GetCue(cDls_GetChunk(root, cID_PTBL), &cues)) {
@@ -80,14 +80,14 @@ SONAKIT_API cBool cDlsCheck_TableIndex(cDlsRoot* root) {
 }
 
 SONAKIT_API cBool cDlsCheck_Wsmp(cDlsRoot* root) {
-  const cDlsList* pool = cDls_GetDlsList(root, cID_WVPL);
+  const cDlsList* pool = cDls_GetCollectionPool(root);
   if (pool == nullptr) return 0;
   for (u32 w = 0; w < pool->listCount; ++w) {
     cDlsList* wave = pool->lists[w];
     const cDlsChunk* wsmp = cDls_GetChunk(wave, cID_WSMP);
     if (wsmp != nullptr && !loopFitsWave(wsmp, wave)) return 0;
   }
-  cDlsList* instruments = cDls_GetDlsList(root, cID_LINS);
+  cDlsList* instruments = cDls_GetCollectionInstruments(root);
   if (instruments == nullptr) return 0;
   return everyRegion(instruments, [&](cDlsList* region) {
     const cDlsChunk* wsmp = cDls_GetChunk(region, cID_WSMP);
@@ -99,7 +99,7 @@ SONAKIT_API cBool cDlsCheck_Wsmp(cDlsRoot* root) {
 }
 
 SONAKIT_API cBool cDlsCheck_Wave(cDlsRoot* root) {
-  const cDlsList* pool = cDls_GetDlsList(root, cID_WVPL);
+  const cDlsList* pool = cDls_GetCollectionPool(root);
   if (pool == nullptr) return 1;
   for (u32 w = 0; w < pool->listCount; ++w) {
     if (cDlsWav_GetFmtInfo(pool->lists[w], cDLSWAV_FMT_FORMAT_TAG) != 1) return 0;

@@ -40,7 +40,7 @@ bool shiftWaveIndexes(cDlsList* instruments, u32 first, u32 shift) {
 SONAKIT_API cBool cDlsEdit_CopyAllInstrument(cDlsRoot* destination, cDlsRoot* source) {
   if (destination == nullptr || source == nullptr) return 0;
   cDlsList* instruments = cDlsModel_GetOrAppendList(destination, cID_LINS);
-  const cDlsList* sourceInstruments = cDls_GetDlsList(source, cID_LINS);
+  const cDlsList* sourceInstruments = cDls_GetCollectionInstruments(source);
   if (instruments == nullptr || sourceInstruments == nullptr) return 0;
   // Counts are taken first, so that a collection merged into itself copies
   // each of its lists once.
@@ -50,7 +50,7 @@ SONAKIT_API cBool cDlsEdit_CopyAllInstrument(cDlsRoot* destination, cDlsRoot* so
     return 0;
   }
   cDlsList* pool = cDlsModel_GetOrAppendList(destination, cID_WVPL);
-  const cDlsList* sourcePool = cDls_GetDlsList(source, cID_WVPL);
+  const cDlsList* sourcePool = cDls_GetCollectionPool(source);
   if (pool == nullptr || sourcePool == nullptr) return 0;
   const u32 formerWaves = pool->listCount;
   return appendCopies(sourcePool, sourcePool->listCount, pool) &&

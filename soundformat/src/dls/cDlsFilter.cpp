@@ -98,7 +98,7 @@ SONAKIT_API cBool cDlsFilter_Filter(cDlsRoot* root) {
 }
 
 SONAKIT_API cBool cDlsFilter_Colh(cDlsRoot* root) {
-  const cDlsList* instruments = cDls_GetDlsList(root, cID_LINS);
+  const cDlsList* instruments = cDls_GetCollectionInstruments(root);
   if (instruments == nullptr) return 0;
   u32 count = 0;
   for (u32 i = 0; i < instruments->listCount; ++i) {
@@ -108,7 +108,7 @@ SONAKIT_API cBool cDlsFilter_Colh(cDlsRoot* root) {
 }
 
 SONAKIT_API cBool cDlsFilter_Insh(cDlsRoot* root) {
-  const cDlsList* instruments = cDls_GetDlsList(root, cID_LINS);
+  const cDlsList* instruments = cDls_GetCollectionInstruments(root);
   if (instruments == nullptr) return 0;
   for (u32 i = 0; i < instruments->listCount; ++i) {
     cDlsList* instrument = instruments->lists[i];
@@ -125,7 +125,7 @@ SONAKIT_API cBool cDlsFilter_Insh(cDlsRoot* root) {
 }
 
 SONAKIT_API cBool cDlsFilter_Art1(cDlsRoot* root) {
-  cDlsList* instruments = cDls_GetDlsList(root, cID_LINS);
+  cDlsList* instruments = cDls_GetCollectionInstruments(root);
   if (instruments == nullptr) return 0;
   return forEachOwner(instruments, [](cDlsList* owner) {
     renameOptionalArt1(cDls_GetDlsList(owner, cID_LART));
@@ -135,14 +135,14 @@ SONAKIT_API cBool cDlsFilter_Art1(cDlsRoot* root) {
 }
 
 SONAKIT_API cBool cDlsFilter_Lart(cDlsRoot* root) {
-  cDlsList* instruments = cDls_GetDlsList(root, cID_LINS);
+  cDlsList* instruments = cDls_GetCollectionInstruments(root);
   if (instruments == nullptr) return 0;
   return forEachOwner(
       instruments, [](cDlsList* owner) { return alignListKinds(owner) && mergeLar2Lists(owner); });
 }
 
 SONAKIT_API cBool cDlsFilter_Rgn2(cDlsRoot* root) {
-  const cDlsList* instruments = cDls_GetDlsList(root, cID_LINS);
+  const cDlsList* instruments = cDls_GetCollectionInstruments(root);
   if (instruments == nullptr) return 0;
   for (u32 i = 0; i < instruments->listCount; ++i) {
     cDlsList* regions = cDls_GetDlsList(instruments->lists[i], cID_LRGN);
@@ -158,7 +158,7 @@ SONAKIT_API cBool cDlsFilter_Rgn2(cDlsRoot* root) {
 }
 
 SONAKIT_API cBool cDlsFilter_ArtBlock(cDlsRoot* root) {
-  const cDlsList* instruments = cDls_GetDlsList(root, cID_LINS);
+  const cDlsList* instruments = cDls_GetCollectionInstruments(root);
   if (instruments == nullptr) return 0;
   for (u32 i = 0; i < instruments->listCount; ++i) {
     if (cDls_GetDlsList(instruments->lists[i], cID_LRGN) == nullptr) return 0;

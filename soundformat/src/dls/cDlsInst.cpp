@@ -114,11 +114,11 @@ SONAKIT_API void cDlsInst_Delete(cDlsInventory* inventory) {
 }
 
 SONAKIT_API cDlsInventory* cDlsInst_GetInstruments(cDlsRoot* root) {
-  cDlsList* pool = root != nullptr ? cDls_GetDlsList(root, cID_WVPL) : nullptr;
+  cDlsList* pool = cDls_GetCollectionPool(root);
   if (root == nullptr || root->listCount == 0 || pool == nullptr) {
     return Fail(nullptr, cDLSINST_NO_COLLECTION);
   }
-  cDlsList* instruments = cDls_GetDlsList(root, cID_LINS);
+  cDlsList* instruments = cDls_GetCollectionInstruments(root);
   if (instruments == nullptr) return Fail(nullptr, cDLSINST_NO_LINS);
   WavePool waves;
   cDlsInventory* inventory = ListWaves(pool, &waves) ? BuildInventory(instruments, &waves)

@@ -116,13 +116,43 @@ bool hasDerivableAlignment(const PcmFields& fields) {
   return fields.align == frameSize(fields) || fields.average == averageBytes(fields);
 }
 
+// A compressed format and the bytes its "fmt " takes at least: the common
+// fields, then the size of the extra ones and those its decoder needs.
+struct CompressedFormat {
+  u16 tag;
+  u32 formatSize;
+};
+
+constexpr CompressedFormat kCompressedFormats[] = {
+    {0x0002, 20},  // ADPCM: the samples per block follow the extra size
+    {0x0011, 20},  // IMA ADPCM: the same
+    {0xFFFE, 40},  // extensible: the valid bits, channel mask and sub-format
+};
+
+constexpr u16 kFloat = 3;
+
+// True when a format that is no PCM is one a real wave can have, so that it
+// is left to the check for compressed waves: a known tag (0 is none) with
+// its fields, channels, a rate and a block alignment, and a float format of
+// 32 or 64 bits. Any other is a damaged header of a wave that cannot be
+// played.
+bool isPossibleCompressedFormat(const cDlsChunk* format) {
+  const PcmFields fields = pcmFields(format);
+  const u16 tag = cLe_Get16(format->data, kFmtTag);
+  if (tag == 0 || fields.channels == 0 || fields.rate == 0 || fields.align == 0) return false;
+  if (tag == kFloat) return fields.bits == 32 || fields.bits == 64;
+  for (const CompressedFormat& compressed : kCompressedFormats) {
+    if (compressed.tag == tag) return format->size >= compressed.formatSize;
+  }
+  return true;
+}
+
 bool isPlayableWave(cDlsList* entry) {
   if (entry->type != cID_WAVE) return false;
   const cDlsChunk* format = cDls_GetChunk(entry, cID_FMT);
   const cDlsChunk* samples = cDls_GetChunk(entry, cID_DATA);
   if (!cDlsModel_HasBytes(format, kFmtSize) || samples == nullptr) return false;
-  // A format that is no PCM is left to the check for compressed waves.
-  if (!isPcm(format)) return true;
+  if (!isPcm(format)) return isPossibleCompressedFormat(format);
   const PcmFields fields = pcmFields(format);
   return hasUsableFields(fields) && hasDerivableAlignment(fields) &&
          samples->size >= frameSize(fields);
@@ -165,14 +195,33 @@ bool isTooShortForItsFields(const cDlsChunk* chunk) {
   return counted != nullptr && !cDlsModel_HasBytes(chunk, counted->fixedSize);
 }
 
+// True when a header of `header` bytes leaves room in the chunk for a whole
+// number of items, at least `count` of them.
+bool layoutFits(const cDlsChunk* chunk, const CountedChunk& counted, u32 header, u32 count) {
+  if (header < counted.fixedSize || header > chunk->size) return false;
+  const u32 items = chunk->size - header;
+  return items % counted.itemSize == 0 && items / counted.itemSize >= count;
+}
+
+// The header size of a counted chunk: the one it gives when the chunk's size
+// fits it, else the fixed fields' when the size fits them (a damaged header
+// size would read every item out of step), else the one it gives when it
+// lies within the chunk, else the fixed fields'.
+u32 fittingHeader(const cDlsChunk* chunk, const CountedChunk& counted) {
+  const u32 header = cLe_Get32(chunk->data, 0);
+  const u32 count = cLe_Get32(chunk->data, counted.countOffset);
+  if (layoutFits(chunk, counted, header, count)) return header;
+  if (layoutFits(chunk, counted, counted.fixedSize, count)) return counted.fixedSize;
+  return header >= counted.fixedSize && header <= chunk->size ? header : counted.fixedSize;
+}
+
 // Sets the header size, the count and the chunk's size of a counted chunk
 // that holds its fixed fields so that they agree; true when it changed one.
 bool fitToItsCount(cDlsChunk* chunk, const CountedChunk& counted) {
   u8* data = chunk->data;
   bool changed = false;
-  u32 header = cLe_Get32(data, 0);
-  if (header < counted.fixedSize || header > chunk->size) {
-    header = counted.fixedSize;
+  const u32 header = fittingHeader(chunk, counted);
+  if (header != cLe_Get32(data, 0)) {
     cLe_Put32(data, 0, header);
     changed = true;
   }
@@ -434,7 +483,180 @@ u32 removeEmptyInfoLists(cDlsList* list) {
   return removed;
 }
 
+// True when a list holds a chunk a region holds: its header or wave link.
+bool holdsRegionChunks(cDlsList* list) {
+  return cDls_GetChunk(list, cID_RGNH) != nullptr || cDls_GetChunk(list, cID_WLNK) != nullptr;
+}
+
+// True when a list is a region, or holds a region's chunks under a damaged
+// type: it is read as a region.
+bool isHeldRegion(cDlsList* list) { return cDlsModel_IsRegion(list) || holdsRegionChunks(list); }
+
+bool holdsLevel2Articulation(cDlsList* list) {
+  return cDls_GetDlsList(list, cID_LAR2) != nullptr || cDls_GetChunk(list, cID_ART2) != nullptr;
+}
+
+// The region type a list holding a region's chunks is given: "rgn2" when it
+// holds a level 2 articulation or the other regions of its list are "rgn2".
+u32 regionTypeOf(cDlsList* list, const cDlsList* regions) {
+  if (holdsLevel2Articulation(list)) return cID_RGN2;
+  for (u32 r = 0; r < regions->listCount; ++r) {
+    if (regions->lists[r]->type == cID_RGN2) return cID_RGN2;
+  }
+  return cID_RGN;
+}
+
+// The first region list of each instrument of the collection, in order.
+template <typename Visit>
+void eachRegionList(cDlsRoot* root, Visit visit) {
+  cDlsList* instruments = cDls_GetCollectionInstruments(root);
+  for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
+    cDlsList* instrument = instruments->lists[i];
+    if (instrument->type != cID_INS) continue;
+    if (cDlsList* regions = cDls_GetDlsList(instrument, cID_LRGN)) visit(instrument, regions);
+  }
+}
+
+u32 retypeRegions(cDlsList* regions) {
+  u32 retyped = 0;
+  for (u32 r = 0; r < regions->listCount; ++r) {
+    cDlsList* list = regions->lists[r];
+    if (cDlsModel_IsRegion(list) || !holdsRegionChunks(list)) continue;
+    list->type = regionTypeOf(list, regions);
+    ++retyped;
+  }
+  return retyped;
+}
+
+// Removes what a region list holds besides regions.
+u32 removeAllButRegions(cDlsList* regions) {
+  u32 removed = 0;
+  while (regions->chunkCount != 0 && cDls_RemoveChunk(regions, regions->chunkCount - 1)) ++removed;
+  for (u32 r = regions->listCount; r-- > 0;) {
+    if (!cDlsModel_IsRegion(regions->lists[r]) && cDls_RemoveDlsList(regions, r)) ++removed;
+  }
+  return removed;
+}
+
+// The fields of a region header: the key and velocity ranges, each a low
+// and a high 16-bit value.
+constexpr u32 kRgnhRanges = 8;
+constexpr u16 kHighestMidiValue = 127;
+
+// Brings the range at `offset` of a region header inside 0..127, low not
+// above high; true when it changed.
+bool fitRange(u8* data, u32 offset) {
+  const u16 low = std::min(cLe_Get16(data, offset), kHighestMidiValue);
+  const u16 high = std::min(cLe_Get16(data, offset + 2), kHighestMidiValue);
+  const u16 fittedLow = std::min(low, high);
+  const u16 fittedHigh = std::max(low, high);
+  if (fittedLow == cLe_Get16(data, offset) && fittedHigh == cLe_Get16(data, offset + 2)) {
+    return false;
+  }
+  cLe_Put16(data, offset, fittedLow);
+  cLe_Put16(data, offset + 2, fittedHigh);
+  return true;
+}
+
+bool fitRanges(cDlsList* region) {
+  cDlsChunk* header = cDls_GetChunk(region, cID_RGNH);
+  if (!cDlsModel_HasBytes(header, kRgnhRanges)) return false;
+  const bool keys = fitRange(header->data, 0);
+  const bool velocities = fitRange(header->data, 4);
+  return keys || velocities;
+}
+
+// Why a region has no wave to play, if it has none.
+enum class RegionLoss { None, WaveLost, Damaged };
+
+// A region is damaged when its own header or wave link could not be read,
+// or its link names a wave past every wave the collection may hold; it lost
+// its wave when the link names one the pool does not hold.
+RegionLoss lossOf(cDlsList* region, u32 heldWaves, u32 announcedWaves) {
+  u32 wave = 0;
+  if (!cDlsRgn_GetWaveIndex(region, &wave) || !cDlsRgn_GetRangeKey(region, nullptr, nullptr)) {
+    return RegionLoss::Damaged;
+  }
+  if (wave < heldWaves) return RegionLoss::None;
+  if (wave == cDLSMEND_NO_WAVE || wave < announcedWaves) return RegionLoss::WaveLost;
+  return RegionLoss::Damaged;
+}
+
+// Removes the regions of one region list that have no wave to play, telling
+// of each in order first; gives the number removed.
+u32 removeRegionsWithoutWave(cDlsList* instrument, cDlsList* regions, u32 heldWaves,
+                             u32 announcedWaves, cDlsMendRegionNotice notice, void* context) {
+  u32 removed = 0;
+  for (u32 r = 0; r < regions->listCount; ++r) {
+    const RegionLoss loss = lossOf(regions->lists[r], heldWaves, announcedWaves);
+    if (loss == RegionLoss::None) continue;
+    if (notice != nullptr) {
+      notice(context, instrument, r,
+             loss == RegionLoss::Damaged ? cDLSMEND_REGION_DAMAGED : cDLSMEND_REGION_WAVE_LOST);
+    }
+  }
+  for (u32 r = regions->listCount; r-- > 0;) {
+    if (lossOf(regions->lists[r], heldWaves, announcedWaves) != RegionLoss::None &&
+        cDls_RemoveDlsList(regions, r)) {
+      ++removed;
+    }
+  }
+  if (removed != 0) cDlsIns_SetRegionCount(instrument, regions->listCount);
+  return removed;
+}
+
+// True when the root list at `index` is a "lins" or "wvpl" after the
+// collection's own one.
+bool isLaterCollectionList(cDlsRoot* root, u32 index) {
+  const cDlsList* list = root->lists[index];
+  return (list->type == cID_LINS && list != cDls_GetCollectionInstruments(root)) ||
+         (list->type == cID_WVPL && list != cDls_GetCollectionPool(root));
+}
+
 }  // namespace
+
+SONAKIT_API u32 cDlsMend_RemoveLaterCollectionLists(cDlsRoot* root) {
+  u32 removed = 0;
+  for (u32 i = root != nullptr ? root->listCount : 0; i-- > 0;) {
+    if (isLaterCollectionList(root, i) && cDls_RemoveDlsList(root, i)) ++removed;
+  }
+  return removed;
+}
+
+SONAKIT_API u32 cDlsMend_CountRegionsHeld(cDlsList* instrument) {
+  cDlsList* regions = instrument != nullptr ? cDls_GetDlsList(instrument, cID_LRGN) : nullptr;
+  u32 held = 0;
+  for (u32 r = 0; regions != nullptr && r < regions->listCount; ++r) {
+    if (isHeldRegion(regions->lists[r])) ++held;
+  }
+  return held;
+}
+
+SONAKIT_API u32 cDlsMend_RetypeRegionLists(cDlsRoot* root) {
+  u32 retyped = 0;
+  eachRegionList(root, [&](cDlsList*, cDlsList* regions) { retyped += retypeRegions(regions); });
+  return retyped;
+}
+
+SONAKIT_API u32 cDlsMend_FitRegionRanges(cDlsRoot* root) {
+  u32 changed = 0;
+  if (root != nullptr) {
+    cDlsModel_EachRegion(root, [&](cDlsList* region) { changed += fitRanges(region) ? 1 : 0; });
+  }
+  return changed;
+}
+
+SONAKIT_API u32 cDlsMend_RemoveRegionsWithoutWave(cDlsRoot* root, u32 announcedWaves,
+                                                  cDlsMendRegionNotice notice, void* context) {
+  const cDlsList* pool = cDls_GetCollectionPool(root);
+  const u32 held = pool != nullptr ? pool->listCount : 0;
+  u32 removed = 0;
+  eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
+    removed += removeRegionsWithoutWave(instrument, regions, held, std::max(held, announcedWaves),
+                                        notice, context);
+  });
+  return removed;
+}
 
 SONAKIT_API u32 cDlsMend_RemoveEmptyInfoLists(cDlsRoot* root) {
   return root != nullptr ? removeEmptyInfoLists(root) : 0;
@@ -443,10 +665,12 @@ SONAKIT_API u32 cDlsMend_RemoveEmptyInfoLists(cDlsRoot* root) {
 SONAKIT_API u32 cDlsMend_RemoveStrayItems(cDlsRoot* root) {
   if (root == nullptr) return 0;
   u32 removed = removeShortCountedChunks(root);
-  if (cDlsList* pool = cDls_GetDlsList(root, cID_WVPL)) removed += removeChunks(pool);
-  for (u32 i = 0; i < root->listCount; ++i) {
-    if (root->lists[i]->type == cID_LINS) removed += removeAllButInstruments(root->lists[i]);
+  if (cDlsList* pool = cDls_GetCollectionPool(root)) removed += removeChunks(pool);
+  if (cDlsList* instruments = cDls_GetCollectionInstruments(root)) {
+    removed += removeAllButInstruments(instruments);
   }
+  eachRegionList(root,
+                 [&](cDlsList*, cDlsList* regions) { removed += removeAllButRegions(regions); });
   return removed;
 }
 
@@ -460,17 +684,12 @@ SONAKIT_API u32 cDlsMend_RemoveLaterCopies(cDlsRoot* root) {
 
 SONAKIT_API u32 cDlsMend_FitFewerRegionCounts(cDlsRoot* root) {
   u32 changed = 0;
-  cDlsList* instruments = root != nullptr ? cDls_GetDlsList(root, cID_LINS) : nullptr;
+  cDlsList* instruments = cDls_GetCollectionInstruments(root);
   for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
     cDlsList* instrument = instruments->lists[i];
-    const cDlsList* regions = cDls_GetDlsList(instrument, cID_LRGN);
     u32 announced = 0;
-    if (instrument->type != cID_INS || regions == nullptr ||
-        !cDlsIns_GetRegionCount(instrument, &announced)) {
-      continue;
-    }
-    const u32 held = static_cast<u32>(
-        std::count_if(regions->lists, regions->lists + regions->listCount, cDlsModel_IsRegion));
+    if (instrument->type != cID_INS || !cDlsIns_GetRegionCount(instrument, &announced)) continue;
+    const u32 held = cDlsMend_CountRegionsHeld(instrument);
     if (announced < held && cDlsIns_SetRegionCount(instrument, held)) ++changed;
   }
   return changed;
@@ -481,23 +700,20 @@ SONAKIT_API u32 cDlsMend_FitCountedChunks(cDlsRoot* root) {
 }
 
 SONAKIT_API u32 cDlsMend_AddMissingRegionLists(cDlsRoot* root) {
-  if (root == nullptr) return 0;
   u32 added = 0;
-  for (u32 i = 0; i < root->listCount; ++i) {
-    cDlsList* instruments = root->lists[i];
-    for (u32 n = 0; instruments->type == cID_LINS && n < instruments->listCount; ++n) {
-      cDlsList* instrument = instruments->lists[n];
-      if (instrument->type == cID_INS && cDls_GetDlsList(instrument, cID_LRGN) == nullptr &&
-          cDlsModel_GetOrAppendList(instrument, cID_LRGN) != nullptr) {
-        ++added;
-      }
+  cDlsList* instruments = cDls_GetCollectionInstruments(root);
+  for (u32 n = 0; instruments != nullptr && n < instruments->listCount; ++n) {
+    cDlsList* instrument = instruments->lists[n];
+    if (instrument->type == cID_INS && cDls_GetDlsList(instrument, cID_LRGN) == nullptr &&
+        cDlsModel_GetOrAppendList(instrument, cID_LRGN) != nullptr) {
+      ++added;
     }
   }
   return added;
 }
 
 SONAKIT_API u32 cDlsMend_FitWaveFormats(cDlsRoot* root) {
-  cDlsList* pool = root != nullptr ? cDls_GetDlsList(root, cID_WVPL) : nullptr;
+  cDlsList* pool = cDls_GetCollectionPool(root);
   u32 changed = 0;
   for (u32 w = 0; pool != nullptr && w < pool->listCount; ++w) {
     cDlsList* wave = pool->lists[w];
@@ -513,16 +729,12 @@ SONAKIT_API u32 cDlsMend_FitFixedChunks(cDlsRoot* root) {
 
 SONAKIT_API u32 cDlsMend_RemoveHeaderlessInstruments(cDlsRoot* root, cDlsMendNotice notice,
                                                      void* context) {
-  u32 removed = 0;
-  for (u32 i = 0; root != nullptr && i < root->listCount; ++i) {
-    cDlsList* list = root->lists[i];
-    if (list->type == cID_LINS) removed += removeHeaderlessInstruments(list, notice, context);
-  }
-  return removed;
+  cDlsList* instruments = cDls_GetCollectionInstruments(root);
+  return instruments != nullptr ? removeHeaderlessInstruments(instruments, notice, context) : 0;
 }
 
 SONAKIT_API u32 cDlsMend_KeepWholeFrames(cDlsRoot* root, cDlsMendNotice notice, void* context) {
-  cDlsList* pool = root != nullptr ? cDls_GetDlsList(root, cID_WVPL) : nullptr;
+  cDlsList* pool = cDls_GetCollectionPool(root);
   u32 mended = 0;
   for (u32 w = 0; pool != nullptr && w < pool->listCount; ++w) {
     cDlsList* wave = pool->lists[w];
@@ -549,7 +761,7 @@ SONAKIT_API u32 cDlsMend_RemoveUnreadableItems(cDlsRoot* root) {
 
 SONAKIT_API u32 cDlsMend_RemoveUnplayableWaves(cDlsRoot* root, cDlsMendNotice notice,
                                                void* context) {
-  cDlsList* pool = cDls_GetDlsList(root, cID_WVPL);
+  cDlsList* pool = cDls_GetCollectionPool(root);
   if (pool == nullptr) return 0;
   const u32 count = pool->listCount;
   u8* keep = static_cast<u8*>(cMem_Calloc(static_cast<size_t>(count) + 1, 1));

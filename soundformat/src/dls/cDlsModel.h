@@ -9,6 +9,7 @@
 #include "base/cInternal.h"
 #include "riff/cFourCC.h"
 #include "sonakit/cBuffer.h"
+#include "sonakit/cDls.h"
 #include "sonakit/cDlsMend.h"
 #include "sonakit/cDlsTree.h"
 #include "sonakit/cMem.h"
@@ -115,7 +116,7 @@ inline bool cDlsModel_IsRegion(const cDlsList* list) {
 // over.
 template <typename Visit>
 void cDlsModel_EachRegion(cDlsRoot* root, Visit visit) {
-  const cDlsList* instruments = cDls_GetDlsList(root, cID_LINS);
+  const cDlsList* instruments = cDls_GetCollectionInstruments(root);
   for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
     const cDlsList* regions = cDls_GetDlsList(instruments->lists[i], cID_LRGN);
     for (u32 r = 0; regions != nullptr && r < regions->listCount; ++r) {

@@ -28,9 +28,9 @@ constexpr u32 kWsmpWithLoopSize = 36;
 
 constexpr u32 kConnectionBlockSize = 12;
 
-cDlsList* Instruments(cDlsRoot* root) { return cDls_GetDlsList(root, cID_LINS); }
+cDlsList* Instruments(cDlsRoot* root) { return cDls_GetCollectionInstruments(root); }
 
-cDlsList* Waves(cDlsRoot* root) { return cDls_GetDlsList(root, cID_WVPL); }
+cDlsList* Waves(cDlsRoot* root) { return cDls_GetCollectionPool(root); }
 
 // Calls visit(instrument) for every instrument in order; false at the first
 // false visit. A collection without "lins" has no instruments.

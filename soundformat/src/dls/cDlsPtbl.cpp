@@ -4,6 +4,7 @@
 #include "riff/cFourCC.h"
 #include "riff/cRiffWriter.h"
 #include "sonakit/cBuffer.h"
+#include "sonakit/cDls.h"
 #include "sonakit/cMem.h"
 
 namespace {
@@ -73,7 +74,7 @@ SONAKIT_API cBool cDlsPtbl_UpdatePtbl(cDlsRoot* root) {
   if (root == nullptr) return 0;
   cDlsChunk* ptbl = findOrAppendTable(root);
   if (ptbl == nullptr) return 0;
-  const cDlsList* pool = cDls_GetDlsList(root, cID_WVPL);
+  const cDlsList* pool = cDls_GetCollectionPool(root);
   if (pool == nullptr) return 0;
 
   const u32 cues = pool->listCount;

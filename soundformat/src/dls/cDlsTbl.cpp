@@ -104,7 +104,7 @@ SONAKIT_API void cDlsTbl_Delete(cDlsNameTable* table) {
 }
 
 SONAKIT_API cDlsNameTable* cDlsTbl_GetTable(cDlsRoot* root) {
-  cDlsList* instruments = root != nullptr ? cDls_GetDlsList(root, cID_LINS) : nullptr;
+  cDlsList* instruments = cDls_GetCollectionInstruments(root);
   if (instruments == nullptr) {
     cError_SetError(C_ERROR(cMODULE_DLSTBL, cKIND_BAD_ARGUMENT));
     return nullptr;

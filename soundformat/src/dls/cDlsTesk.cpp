@@ -44,12 +44,12 @@ bool AllSublists(cDlsList* list, u32 type, Visit visit) {
 
 template <typename Visit>
 bool AllWaves(cDlsRoot* root, Visit visit) {
-  return AllSublists(cDls_GetDlsList(root, cID_WVPL), cID_WAVE, visit);
+  return AllSublists(cDls_GetCollectionPool(root), cID_WAVE, visit);
 }
 
 template <typename Visit>
 bool AllInstruments(cDlsRoot* root, Visit visit) {
-  return AllSublists(cDls_GetDlsList(root, cID_LINS), cID_INS, visit);
+  return AllSublists(cDls_GetCollectionInstruments(root), cID_INS, visit);
 }
 
 template <typename Visit>

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <kxcore/kxException.h>
 #include <sonakit/cDlsDec.h>
+#include <sonakit/cDlsWav.h>
+#include <sonakit/cMem.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -361,10 +363,23 @@ void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 Bytes EmptyFile() { return {}; }
 Bytes NotRiff() { return Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}; }
 Bytes WaveForm() { return Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}; }
+// A collection with a whole ADPCM wave: blocks of 512 bytes, and after the
+// common format fields the size of the extra ones and the samples per block.
+// Without them the header is no real wave's, and only that wave would go.
 Bytes CompressedWave() {
   CollectionBuilder builder;
   builder.AddWave(10);
-  builder.AddWave(10, 1, 4, 2);  // ADPCM
+  cDlsList* adpcm = builder.AddWave(10, 1, 4, 2);
+  cDlsWav_SetBlockAlign(adpcm, 512);
+  cDlsChunk* format = cDls_GetChunk(adpcm, C_FOURCC('f', 'm', 't', ' '));
+  Bytes fields(format->data, format->data + format->size);
+  fields.insert(fields.end(), {2, 0, 0xF9, 0x03});
+  cDlsChunk whole = *format;
+  whole.data = fields.data();
+  whole.size = static_cast<u32>(fields.size());
+  whole.sizeWithHeader = whole.size + 8;
+  cMem_Free(format->data);
+  cDls_CopyChunk(&whole, format);
   return builder.Image();
 }
 

@@ -258,6 +258,27 @@ Bytes FormatOf(u16 channels, u32 rate, u16 align, u16 bits, u32 average) {
                                dlstest::le16({align, bits})}));
 }
 
+// A region of the list type given, on `wave`, whose header gives the key
+// and velocity ranges (key low, key high, velocity low, velocity high).
+Bytes RegionOf(const char* type, u32 wave, std::initializer_list<u16> ranges) {
+  return list(type, {chunk("rgnh", concat({dlstest::le16(ranges), le32({0})})),
+                     chunk("wlnk", concat({{0, 0, 0, 0}, le32({1, wave})}))});
+}
+
+// A level 2 articulation whose header size is `headerSize` and that holds
+// `blocks` connection blocks after 8 bytes of header, all counted.
+Bytes ArticulationSized(u32 headerSize, u32 blocks) {
+  Bytes data = le32({headerSize, blocks});
+  for (u32 i = 0; i < blocks; ++i) data = concat({data, {0, 0, 0, 0, 4, 1, 0, 0}, le32({100})});
+  return chunk("art2", data);
+}
+
+// A format of 16 bytes with the tag and sample size given: mono, 22050 Hz.
+Bytes FormatTagged(u16 tag, u16 bits) {
+  return chunk("fmt ",
+               concat({dlstest::le16({tag, 1}), le32({22050, 44100}), dlstest::le16({2, bits})}));
+}
+
 }  // namespace images
 
 struct DamageCase {
@@ -316,6 +337,78 @@ std::vector<DamageCase> DamageCases() {
        WithInstruments(
            list("lins", {ArticulatedPiano(list("lar2", {Articulation("art2", 1, 2)}))})),
        {"Damaged chunks mended: 1"},
+       kBothLinks},
+      // A header size out of step with the blocks the chunk's size fits.
+      {"ArticulationHeaderSizeOutOfStepWithItsBlocks",
+       WithInstruments(list("lins", {ArticulatedPiano(list("lar2", {ArticulationSized(12, 7)}))})),
+       {"Instruments read: 1 of 1", "Damaged chunks mended: 1"},
+       kBothLinks},
+      // Format headers no real wave has: one wave goes, not the file.
+      {"FormatTagZero",
+       WithWaves(Wave("W0", {FormatTagged(0, 16), Samples()}), w1),
+       {"Waves read: 1 of 2", "These waves could not be played and were removed:", "Wave 0: W0",
+        "These regions used waves that could not be read and were removed:", "Piano: Region 0"},
+       "Piano keys=64-127 -> W1\n"},
+      {"FloatFormatOfSixteenBits",
+       WithWaves(w0, Wave("W1", {FormatTagged(3, 16), Samples()})),
+       {"Waves read: 1 of 2", "These waves could not be played and were removed:", "Wave 1: W1",
+        "These regions used waves that could not be read and were removed:", "Piano: Region 1"},
+       "Piano keys=0-63 -> W0\n"},
+      {"AdpcmFormatWithoutItsFields",
+       WithWaves(Wave("W0", {FormatTagged(2, 4), Samples()}), w1),
+       {"Waves read: 1 of 2", "These waves could not be played and were removed:", "Wave 0: W0",
+        "Piano: Region 0"},
+       "Piano keys=64-127 -> W1\n"},
+      // Lists of a region list that are no regions: one holding a region's
+      // chunks is read as the region it was, anything else goes.
+      {"OnlyRegionTypeDamaged",
+       WithInstruments(list(
+           "lins",
+           {list("ins ", {chunk("insh", le32({1, 0, 0})),
+                          list("lrgn", {RegionOf("zgn ", 0, {0, 63, 0, 127})}), Name("Piano")})})),
+       {"Instruments read: 1 of 1", "Waves read: 2 of 2", "Damaged chunks mended: 1"},
+       "Piano keys=0-63 -> W0\n"},
+      {"RegionTypeDamaged",
+       WithInstruments(
+           list("lins", {PianoOf(Region(0, 0, 63), RegionOf("r\x01n ", 1, {64, 127, 0, 127}))})),
+       {"Instruments read: 1 of 1", "Damaged chunks mended: 1"},
+       kBothLinks},
+      {"LevelTwoRegionTypeDamaged",
+       WithInstruments(list("lins", {PianoOf(RegionOf("rgn2", 0, {0, 63, 0, 127}),
+                                             RegionOf("rgX2", 1, {64, 127, 0, 127}))})),
+       {"Instruments read: 1 of 1", "Damaged chunks mended: 1"},
+       kBothLinks},
+      {"ArticulationListAmongTheRegions",
+       WithInstruments(list(
+           "lins",
+           {list("ins ", {chunk("insh", le32({2, 0, 0})),
+                          list("lrgn", {Region(0, 0, 63), list("lar2", {ArticulationSized(8, 1)}),
+                                        Region(1, 64, 127)}),
+                          Name("Piano")})})),
+       {"Instruments read: 1 of 1", "Damaged chunks removed: 1"},
+       kBothLinks},
+      // Ranges past 127 or upside down.
+      {"VelocityRangeFrom4096",
+       WithInstruments(
+           list("lins", {PianoOf(RegionOf("rgn ", 0, {0, 63, 4096, 127}), Region(1, 64, 127))})),
+       {"Instruments read: 1 of 1", "Damaged chunks mended: 1"},
+       kBothLinks},
+      {"KeyRangeUpsideDown",
+       WithInstruments(
+           list("lins", {PianoOf(Region(0, 0, 63), RegionOf("rgn ", 1, {127, 64, 0, 127}))})),
+       {"Instruments read: 1 of 1", "Damaged chunks mended: 1"},
+       kBothLinks},
+      // Only the first pool and instrument list are the collection's.
+      {"SecondWavePool",
+       Collection(Header(1), list("lins", {Piano()}), PoolTable({w0, w1}),
+                  concat({list("wvpl", {w0, w1}),
+                          list("wvpl", {Wave("W9", {FormatTagged(0, 16), Samples()})})})),
+       {"Instruments read: 1 of 1", "Waves read: 2 of 2", "Damaged chunks removed: 1"},
+       kBothLinks},
+      {"SecondInstrumentList",
+       Collection(Header(1), concat({list("lins", {Piano()}), list("lins", {Piano()})}),
+                  PoolTable({w0, w1}), list("wvpl", {w0, w1})),
+       {"Instruments read: 1 of 1", "Waves read: 2 of 2", "Damaged chunks removed: 1"},
        kBothLinks},
       {"FormatWithoutChannels",
        WithWaves(Wave("W0", {FormatOf(0, 22050, 2, 16, 44100), Samples()}), w1),
@@ -756,6 +849,23 @@ INSTANTIATE_TEST_SUITE_P(Sections, ReportSections, testing::ValuesIn(kSectionCas
                          [](const testing::TestParamInfo<SectionCase>& info) {
                            return info.param.name;
                          });
+
+// The pool table entries the reader gave to waves no entry claimed are told
+// after the chunks mended.
+TEST(DamageReport, TellsThePoolTableOffsetsMended) {
+  CollectionDamage damage;
+  damage.mending.mendedItems = 1;
+  damage.mending.poolEntriesMended = 2;
+  LibraryPtr<cDlsRoot> root(cDls_New());
+
+  const wxString report = DescribeDamage("file", damage, root.get());
+
+  EXPECT_TRUE(damage.mending.Any());
+  EXPECT_NE(report.Find("\nDamaged chunks mended: 1\nPool table offsets mended: 2\n"), wxNOT_FOUND)
+      << report;
+  damage.mending.poolEntriesMended = 0;
+  EXPECT_EQ(DescribeDamage("file", damage, root.get()).Find("Pool table"), wxNOT_FOUND);
+}
 
 // A name whose chunk holds no closing zero ends with its chunk in the report.
 TEST_F(DamagedDocument, AnInstrumentNameWithoutItsZeroEndsWithItsChunk) {
