@@ -578,11 +578,12 @@ std::vector<DamageCase> DamageCases() {
        Collection(Header(1), list("lins", {Piano()}), PoolTable({}), list("wvpl", {})),
        {"Instruments read: 1 of 1", "Waves read: 0 of 0", "Piano: Region 0, 1"},
        ""},
+      // The pool list reads on to the waves its table gives.
       {"PoolListTooShortForItsType",
        Collection(Header(1), list("lins", {Piano()}), PoolTable({w0, w1}),
                   concat({text("LIST"), le32({2}), text("wvpl"), w0, w1})),
-       {"Waves read: 0 of 2", "Piano: Region 0, 1"},
-       ""},
+       {"Waves read: 2 of 2"},
+       kBothLinks},
       // The wave keeps its whole frames; its name, after its samples, is
       // lost.
       {"CutInsideTheSecondWave",
