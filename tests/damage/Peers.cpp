@@ -1,0 +1,86 @@
+#include "Peers.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace damage {
+
+namespace {
+
+// A reader gives up on a file after this long, and dlsdump (which takes a
+// size past the file's end for what it must allocate) with this much memory.
+constexpr const char* kTimeLimit = "timeout 10 ";
+constexpr const char* kMemoryLimit = "ulimit -v 1048576; ";
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A reader refuses a file when its command fails or when it prints one of
+// the marks with which it passes over what it could not load.
+Verdict VerdictOf(const std::string& status, const std::string& said,
+                  std::initializer_list<const char*> complaints) {
+  bool refused = status != "0\n";
+  for (const char* complaint : complaints)
+    refused = refused || said.find(complaint) != std::string::npos;
+  return {!refused, refused ? said.substr(0, 400) : std::string()};
+}
+
+}  // namespace
+
+uint64_t HashOf(const Bytes& image) {
+  uint64_t hash = 14695981039346656037ull;
+  for (uint8_t byte : image) hash = (hash ^ byte) * 1099511628211ull;
+  return hash;
+}
+
+std::pair<int, std::string> RunCommand(const std::string& command) {
+  // The probe is built with the sanitizers too; what libinstpatch keeps for
+  // the process's lifetime is not a leak of ours.
+  FILE* pipe = popen(("export ASAN_OPTIONS=detect_leaks=0; " + command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, "cannot start " + command};
+  std::string output;
+  char block[4096];
+  for (size_t got = 0; (got = fread(block, 1, sizeof block, pipe)) > 0;) output.append(block, got);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string Peers::Written(const Bytes& image, const char* name) const {
+  const std::string path = m_folder + "/" + name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image.data()),
+            static_cast<std::streamsize>(image.size()));
+  return path;
+}
+
+std::pair<Verdict, Verdict> Peers::Libraries(const Bytes& image) {
+  const uint64_t hash = HashOf(image);
+  if (const auto kept = m_libraries.find(hash); kept != m_libraries.end()) return kept->second;
+  const std::string path = Written(image, "judged.dls");
+  const std::string instpatch = path + ".instpatch", dlsdump = path + ".dlsdump";
+  RunCommand("{ " + std::string(kTimeLimit) + "'" + m_commands.instpatchProbe + "' '" + path +
+             "' >'" + instpatch + ".out' 2>&1; echo $? >'" + instpatch + ".status'; } & { " +
+             kMemoryLimit + kTimeLimit + "dlsdump '" + path + "' >'" + dlsdump +
+             ".out' 2>&1; echo $? >'" + dlsdump + ".status'; } & wait");
+  const std::pair<Verdict, Verdict> verdicts = {
+      VerdictOf(Slurp(instpatch + ".status"), Slurp(instpatch + ".out"), {"WARNING", "CRITICAL"}),
+      VerdictOf(Slurp(dlsdump + ".status"), Slurp(dlsdump + ".out"),
+                {"NO_VALID_SAMPLE_REFERENCE"})};
+  return m_libraries[hash] = verdicts;
+}
+
+Verdict Peers::Spessasynth(const Bytes& image) {
+  const uint64_t hash = HashOf(image);
+  if (const auto kept = m_spessasynth.find(hash); kept != m_spessasynth.end()) return kept->second;
+  const std::string path = Written(image, "judged-by-spessasynth.dls");
+  const auto [status, said] = RunCommand(std::string(kTimeLimit) + "'" + m_commands.node + "' '" +
+                                         m_commands.spessasynthJudge + "' '" + path + "'");
+  return m_spessasynth[hash] = VerdictOf(std::to_string(status) + "\n", said, {});
+}
+
+}  // namespace damage

@@ -1,0 +1,55 @@
+// What the peer readers say of a file, asked through their command lines:
+// libinstpatch (the dls_instpatch_probe helper) and libgig's dlsdump side by
+// side, spessasynth_core (under Node.js) alone, as the slowest to start.
+// Verdicts are kept by a hash of the file's bytes, since many mutants give
+// the same save. A missing reader refuses every file.
+#ifndef MELVANE_TESTS_DAMAGE_PEERS_H
+#define MELVANE_TESTS_DAMAGE_PEERS_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "RiffWalk.h"
+
+namespace damage {
+
+struct PeerCommands {
+  std::string instpatchProbe;
+  std::string node;
+  std::string spessasynthJudge;
+};
+
+// Whether a reader loads a file, and what it said when it did not.
+struct Verdict {
+  bool loads = false;
+  std::string said;
+};
+
+class Peers {
+ public:
+  Peers(PeerCommands commands, std::string folder)
+      : m_commands(std::move(commands)), m_folder(std::move(folder)) {}
+
+  // libinstpatch's and dlsdump's verdicts on `image`.
+  std::pair<Verdict, Verdict> Libraries(const Bytes& image);
+  Verdict Spessasynth(const Bytes& image);
+
+ private:
+  std::string Written(const Bytes& image, const char* name) const;
+
+  PeerCommands m_commands;
+  std::string m_folder;
+  std::map<uint64_t, std::pair<Verdict, Verdict>> m_libraries;
+  std::map<uint64_t, Verdict> m_spessasynth;
+};
+
+uint64_t HashOf(const Bytes& image);
+
+// The exit status and output of a shell command; -1 when it did not end.
+std::pair<int, std::string> RunCommand(const std::string& command);
+
+}  // namespace damage
+
+#endif  // MELVANE_TESTS_DAMAGE_PEERS_H

@@ -1,0 +1,52 @@
+// One trial: a mutant written to a file, opened through the document as a
+// user opens it, saved over itself with a Yes to the question the damage
+// asks, and judged against its source by the judge and the peer readers.
+#ifndef MELVANE_TESTS_DAMAGE_TRIALS_H
+#define MELVANE_TESTS_DAMAGE_TRIALS_H
+
+#include <string>
+#include <vector>
+
+#include "Mutants.h"
+#include "Peers.h"
+#include "Sources.h"
+
+namespace damage {
+
+// What the document made of a file.
+struct Opening {
+  bool opened = false;
+  std::string refusal;  // why it did not open
+  std::string report;
+  Bytes saved;
+  std::string saveFailure;  // why it did not save
+};
+
+Opening OpenAndSave(const std::string& path);
+
+class Trials {
+ public:
+  Trials(std::vector<Source> sources, Peers& peers, std::string folder);
+
+  const std::vector<Source>& SourceList() const { return m_sources; }
+  // The mutant `index` of a run: the sources whole first, then a damaged
+  // source in turn.
+  Mutant MutantOf(uint64_t seed, uint64_t index) const;
+  const Source& SourceOf(uint64_t index) const { return m_sources[index % m_sources.size()]; }
+  // The faults of one mutant, and what the document said, for a failure.
+  std::vector<std::string> Faults(const Source& source, const Mutant& mutant, std::string& report);
+
+ private:
+  std::vector<std::string> PeerFaults(const Source& source, const Mutant& mutant,
+                                      const Bytes& saved);
+  bool SpessasynthReadsSource(const Source& source);
+
+  std::vector<Source> m_sources;
+  Peers& m_peers;
+  std::string m_folder;
+  std::vector<int> m_spessasynthReads;  // per source: -1 not asked yet
+};
+
+}  // namespace damage
+
+#endif  // MELVANE_TESTS_DAMAGE_TRIALS_H
