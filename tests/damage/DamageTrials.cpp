@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   TempFolder folder;
-  damage::Peers peers({MELVANE_DLS_INSTPATCH_PROBE, MELVANE_NODE, MELVANE_SPESSASYNTH_JUDGE},
+  damage::Peers peers({MELVANE_DLS_INSTPATCH_PROBE, MELVANE_NODE, MELVANE_SPESSASYNTH_BATCH},
                       folder.Path());
   damage::Trials trials(damage::Sources(Places()), peers, folder.Path());
   int status = 0;
@@ -86,28 +86,41 @@ int main(int argc, char** argv) {
     std::printf("SOURCE %s: %s\n", source.name.c_str(), source.failure.c_str());
     status = 1;
   }
-  std::map<std::string, Tally> byKind, byRule;
-  Tally all;
+  struct Ran {
+    uint64_t index;
+    damage::Mutant mutant;
+    damage::Outcome outcome;
+  };
+  std::vector<Ran> ran;
   for (uint64_t index = options.shard; index < options.count; index += options.shards) {
     const damage::Source& source = trials.SourceOf(index);
     if (!source.failure.empty()) continue;
-    const damage::Mutant mutant = trials.MutantOf(options.seed, index);
-    std::string report;
-    const std::vector<std::string> faults = trials.Faults(source, mutant, report);
+    damage::Mutant mutant = trials.MutantOf(options.seed, index);
+    damage::Outcome outcome = trials.Run(source, mutant);
+    // What the judge needs of a mutant that passed is its tally.
+    if (outcome.faults.empty() && !outcome.askSpessasynth) mutant.image.clear();
+    ran.push_back({index, std::move(mutant), std::move(outcome)});
+  }
+  peers.JudgeQueue();
+  std::map<std::string, Tally> byKind, byRule;
+  Tally all;
+  for (Ran& one : ran) {
+    trials.Settle(one.outcome);
+    const damage::Source& source = trials.SourceOf(one.index);
     ++all.run;
-    ++byKind[mutant.kind].run;
-    if (faults.empty()) continue;
+    ++byKind[one.mutant.kind].run;
+    if (one.outcome.faults.empty()) continue;
     ++all.broken;
-    ++byKind[mutant.kind].broken;
-    const std::string name =
-        source.name + "-" + std::to_string(options.seed) + "-" + std::to_string(index);
-    for (const std::string& fault : faults) {
+    ++byKind[one.mutant.kind].broken;
+    for (const std::string& fault : one.outcome.faults) {
       ++byRule[damage::RuleOf(fault)].broken;
-      std::printf("FAULT seed %lu index %lu %s %s (%s): %s\n", options.seed, index,
-                  source.name.c_str(), mutant.kind.c_str(), mutant.description.c_str(),
+      std::printf("FAULT seed %lu index %lu %s %s (%s): %s\n", options.seed, one.index,
+                  source.name.c_str(), one.mutant.kind.c_str(), one.mutant.description.c_str(),
                   fault.c_str());
     }
-    Keep(options, name, mutant, report);
+    Keep(options,
+         source.name + "-" + std::to_string(options.seed) + "-" + std::to_string(one.index),
+         one.mutant, one.outcome.report);
   }
   std::printf("SUMMARY seed %lu shard %lu/%lu: %u mutants run, %u broken\n", options.seed,
               options.shard, options.shards, all.run, all.broken);

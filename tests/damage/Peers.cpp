@@ -74,13 +74,38 @@ std::pair<Verdict, Verdict> Peers::Libraries(const Bytes& image) {
   return m_libraries[hash] = verdicts;
 }
 
-Verdict Peers::Spessasynth(const Bytes& image) {
+uint64_t Peers::QueueForSpessasynth(const Bytes& image) {
   const uint64_t hash = HashOf(image);
-  if (const auto kept = m_spessasynth.find(hash); kept != m_spessasynth.end()) return kept->second;
-  const std::string path = Written(image, "judged-by-spessasynth.dls");
-  const auto [status, said] = RunCommand(std::string(kTimeLimit) + "'" + m_commands.node + "' '" +
-                                         m_commands.spessasynthJudge + "' '" + path + "'");
-  return m_spessasynth[hash] = VerdictOf(std::to_string(status) + "\n", said, {});
+  if (m_spessasynth.count(hash) == 0 && m_queued.count(hash) == 0) {
+    m_queued[hash] = Written(image, ("spessasynth-" + std::to_string(hash) + ".dls").c_str());
+  }
+  return hash;
+}
+
+void Peers::JudgeQueue() {
+  if (m_queued.empty()) return;
+  std::string list;
+  for (const auto& [hash, path] : m_queued) list += path + "\n";
+  const std::string listPath = m_folder + "/spessasynth.list";
+  const std::string outPath = m_folder + "/spessasynth.out";
+  std::ofstream(listPath, std::ios::trunc) << list;
+  std::remove(outPath.c_str());
+  const auto [status, said] =
+      RunCommand("timeout 600 '" + m_commands.node + "' '" + m_commands.spessasynthBatch + "' '" +
+                 listPath + "' '" + outPath + "'");
+  std::ifstream out(outPath);
+  for (const auto& [hash, path] : m_queued) {
+    std::string line;
+    if (status != 0 || !std::getline(out, line)) line = "refused: the batch failed: " + said;
+    m_spessasynth[hash] = {line == "loads", line == "loads" ? std::string() : line};
+    std::remove(path.c_str());
+  }
+  m_queued.clear();
+}
+
+Verdict Peers::Spessasynth(uint64_t hash) const {
+  const auto kept = m_spessasynth.find(hash);
+  return kept != m_spessasynth.end() ? kept->second : Verdict{false, "never asked"};
 }
 
 }  // namespace damage

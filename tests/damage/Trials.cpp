@@ -49,10 +49,12 @@ bool HoldsCompressedWave(const Bytes& image) {
 }  // namespace
 
 Trials::Trials(std::vector<Source> sources, Peers& peers, std::string folder)
-    : m_sources(std::move(sources)),
-      m_peers(peers),
-      m_folder(std::move(folder)),
-      m_spessasynthReads(m_sources.size(), -1) {}
+    : m_sources(std::move(sources)), m_peers(peers), m_folder(std::move(folder)) {
+  for (const Source& source : m_sources) {
+    m_sourceHashes.push_back(m_peers.QueueForSpessasynth(source.image));
+  }
+  m_peers.JudgeQueue();
+}
 
 Mutant Trials::MutantOf(uint64_t seed, uint64_t index) const {
   const Source& source = SourceOf(index);
@@ -60,38 +62,41 @@ Mutant Trials::MutantOf(uint64_t seed, uint64_t index) const {
   return MakeMutant(source.image, seed, index);
 }
 
-bool Trials::SpessasynthReadsSource(const Source& source) {
-  int& reads = m_spessasynthReads[static_cast<size_t>(&source - m_sources.data())];
-  if (reads < 0) reads = m_peers.Spessasynth(source.image).loads ? 1 : 0;
-  return reads == 1;
-}
-
-// Every save loads in libinstpatch and dlsdump, and in spessasynth where
-// the file it came from did.
+// Every save loads in libinstpatch and dlsdump; spessasynth is asked of a
+// save that differs from its mutant, where it reads the source.
 std::vector<std::string> Trials::PeerFaults(const Source& source, const Mutant& mutant,
-                                            const Bytes& saved) {
+                                            const Bytes& saved, Outcome& outcome) {
   std::vector<std::string> faults;
   const auto [instpatch, dlsdump] = m_peers.Libraries(saved);
   if (!instpatch.loads)
     faults.push_back("[peers] libinstpatch refuses the save: " + instpatch.said);
   if (!dlsdump.loads) faults.push_back("[peers] dlsdump refuses the save: " + dlsdump.said);
-  if (saved != mutant.image && SpessasynthReadsSource(source)) {
-    const Verdict verdict = m_peers.Spessasynth(saved);
-    if (!verdict.loads && m_peers.Spessasynth(mutant.image).loads) {
-      faults.push_back("[peers] spessasynth refuses the save but loads the file: " + verdict.said);
-    }
+  const size_t s = static_cast<size_t>(&source - m_sources.data());
+  if (saved != mutant.image && m_peers.Spessasynth(m_sourceHashes[s]).loads) {
+    outcome.askSpessasynth = true;
+    outcome.saved = m_peers.QueueForSpessasynth(saved);
+    outcome.mutant = m_peers.QueueForSpessasynth(mutant.image);
   }
   return faults;
 }
 
-std::vector<std::string> Trials::Faults(const Source& source, const Mutant& mutant,
-                                        std::string& report) {
+void Trials::Settle(Outcome& outcome) const {
+  if (!outcome.askSpessasynth) return;
+  const Verdict verdict = m_peers.Spessasynth(outcome.saved);
+  if (!verdict.loads && m_peers.Spessasynth(outcome.mutant).loads) {
+    outcome.faults.push_back("[peers] spessasynth refuses the save but loads the file: " +
+                             verdict.said);
+  }
+}
+
+Outcome Trials::Run(const Source& source, const Mutant& mutant) {
+  Outcome outcome;
   const std::string path = m_folder + "/work.dls";
   dlstest::WriteBytes(path, mutant.image);
   const Opening opening = OpenAndSave(path);
-  report = opening.report;
+  outcome.report = opening.report;
+  std::vector<std::string>& faults = outcome.faults;
   if (!opening.opened) {
-    std::vector<std::string> faults;
     if (dlstest::ReadBytes(path) != mutant.image) {
       faults.push_back("[refused] the refused file did not stay as it was");
     }
@@ -99,19 +104,21 @@ std::vector<std::string> Trials::Faults(const Source& source, const Mutant& muta
         mutant.kind != "Whole" && (opening.refusal.find("compressed") == std::string::npos ||
                                    HoldsCompressedWave(mutant.image));
     if (!mayRefuse) faults.push_back("[refused] the document refused it: " + opening.refusal);
-    return faults;
+    return outcome;
   }
-  if (!opening.saveFailure.empty()) return {"[saved] " + opening.saveFailure};
-  std::vector<std::string> faults =
-      Judge({source.image, mutant.image, opening.saved, opening.report, mutant.touched});
+  if (!opening.saveFailure.empty()) {
+    faults.push_back("[saved] " + opening.saveFailure);
+    return outcome;
+  }
+  faults = Judge({source.image, mutant.image, opening.saved, opening.report, mutant.touched});
   if (mutant.kind == "Whole" && !opening.report.empty() &&
       ReadCollection(source.image).Disagreements().empty()) {
     faults.push_back("[whole] a whole collection opened with a report");
   }
-  for (std::string& fault : PeerFaults(source, mutant, opening.saved)) {
+  for (std::string& fault : PeerFaults(source, mutant, opening.saved, outcome)) {
     faults.push_back(std::move(fault));
   }
-  return faults;
+  return outcome;
 }
 
 }  // namespace damage

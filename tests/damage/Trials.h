@@ -24,6 +24,16 @@ struct Opening {
 
 Opening OpenAndSave(const std::string& path);
 
+// A mutant's faults, what the document said of it, and the files whose
+// spessasynth verdicts settle its last rule once the queue was judged.
+struct Outcome {
+  std::vector<std::string> faults;
+  std::string report;
+  bool askSpessasynth = false;
+  uint64_t saved = 0;   // the hash of the save
+  uint64_t mutant = 0;  // the hash of the mutant
+};
+
 class Trials {
  public:
   Trials(std::vector<Source> sources, Peers& peers, std::string folder);
@@ -33,18 +43,20 @@ class Trials {
   // source in turn.
   Mutant MutantOf(uint64_t seed, uint64_t index) const;
   const Source& SourceOf(uint64_t index) const { return m_sources[index % m_sources.size()]; }
-  // The faults of one mutant, and what the document said, for a failure.
-  std::vector<std::string> Faults(const Source& source, const Mutant& mutant, std::string& report);
+  // Runs one mutant; its spessasynth verdicts wait in the peers' queue.
+  Outcome Run(const Source& source, const Mutant& mutant);
+  // Once the queue was judged: a save loads in spessasynth where the file
+  // it came from did.
+  void Settle(Outcome& outcome) const;
 
  private:
   std::vector<std::string> PeerFaults(const Source& source, const Mutant& mutant,
-                                      const Bytes& saved);
-  bool SpessasynthReadsSource(const Source& source);
+                                      const Bytes& saved, Outcome& outcome);
 
   std::vector<Source> m_sources;
   Peers& m_peers;
   std::string m_folder;
-  std::vector<int> m_spessasynthReads;  // per source: -1 not asked yet
+  std::vector<uint64_t> m_sourceHashes;  // to ask for the sources' spessasynth verdicts
 };
 
 }  // namespace damage

@@ -148,9 +148,9 @@ std::vector<SaidCase> SaidCases() {
       {"CutInsideTheLastWave", damage::Tag("data"), 3,
        [](Bytes& image, const Node& node) { image.resize(node.Data() + 9); },
        [](const Report& r) {
-         return r.shortenedWaves.lines == std::vector<damage::WaveLine>{{3, "Plain"}};
+         return r.shortenedWaves.lines == std::vector<damage::WaveLine>{{3, std::nullopt}};
        },
-       "Wave 3: Plain, cut short"},
+       "Wave 3, cut short (its name stood past the cut)"},
       {"InstrumentWithoutHeader", damage::Tag("insh"), 1,
        [](Bytes& image, const Node& node) { image[node.begin + 3] = 'x'; },
        [](const Report& r) { return r.headerless.lines == std::vector<std::string>{"Strings"}; },
