@@ -82,21 +82,46 @@ uint64_t Peers::QueueForSpessasynth(const Bytes& image) {
   return hash;
 }
 
-void Peers::JudgeQueue() {
-  if (m_queued.empty()) return;
+// spessasynth's verdicts on the files at `paths` from the first on, in one
+// process, as far as it came in `seconds`.
+std::vector<std::string> Peers::SpessasynthBatch(const std::vector<std::string>& paths,
+                                                 unsigned seconds) const {
   std::string list;
-  for (const auto& [hash, path] : m_queued) list += path + "\n";
+  for (const std::string& path : paths) list += path + "\n";
   const std::string listPath = m_folder + "/spessasynth.list";
   const std::string outPath = m_folder + "/spessasynth.out";
   std::ofstream(listPath, std::ios::trunc) << list;
   std::remove(outPath.c_str());
-  const auto [status, said] =
-      RunCommand("timeout 600 '" + m_commands.node + "' '" + m_commands.spessasynthBatch + "' '" +
-                 listPath + "' '" + outPath + "'");
+  RunCommand("timeout " + std::to_string(seconds) + " '" + m_commands.node + "' '" +
+             m_commands.spessasynthBatch + "' '" + listPath + "' '" + outPath + "'");
+  std::vector<std::string> verdicts;
   std::ifstream out(outPath);
+  for (std::string line; verdicts.size() < paths.size() && std::getline(out, line);) {
+    verdicts.push_back(line);
+  }
+  return verdicts;
+}
+
+// The queue in as few processes as can be: a file on which spessasynth
+// fails or does not end in the time one reading has is refused, and the
+// files after it are read in a new process.
+void Peers::JudgeQueue() {
+  std::vector<std::string> paths;
+  for (const auto& [hash, path] : m_queued) paths.push_back(path);
+  std::vector<std::string> verdicts;
+  while (verdicts.size() < paths.size()) {
+    const std::vector<std::string> rest(
+        paths.begin() + static_cast<std::ptrdiff_t>(verdicts.size()), paths.end());
+    const std::vector<std::string> read =
+        SpessasynthBatch(rest, 10 + static_cast<unsigned>(rest.size() / 20));
+    verdicts.insert(verdicts.end(), read.begin(), read.end());
+    if (read.size() < rest.size()) {
+      verdicts.push_back("refused: spessasynth failed on it or did not end");
+    }
+  }
+  size_t i = 0;
   for (const auto& [hash, path] : m_queued) {
-    std::string line;
-    if (status != 0 || !std::getline(out, line)) line = "refused: the batch failed: " + said;
+    const std::string& line = verdicts[i++];
     m_spessasynth[hash] = {line == "loads", line == "loads" ? std::string() : line};
     std::remove(path.c_str());
   }

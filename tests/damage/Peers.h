@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "RiffWalk.h"
 
@@ -43,6 +44,8 @@ class Peers {
 
  private:
   std::string Written(const Bytes& image, const char* name) const;
+  std::vector<std::string> SpessasynthBatch(const std::vector<std::string>& paths,
+                                            unsigned seconds) const;
 
   PeerCommands m_commands;
   std::string m_folder;
