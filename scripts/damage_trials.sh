@@ -12,14 +12,18 @@ shards=$(nproc)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for ((shard = 0; shard < shards; ++shard)); do
-  (cd "$build/tests/damage" &&
+  (
+    status=0
+    cd "$build/tests/damage"
     "$build/bin/dls_damage_trials" --seed "$seed" --count "$count" --shard "$shard/$shards" \
-      >"$out/$shard.txt" 2>&1; echo $? >"$out/$shard.status") &
+      >"$out/$shard.txt" 2>&1 || status=$?
+    echo "$status" >"$out/$shard.status"
+  ) &
 done
 wait
 cat "$out"/*.txt | grep -v -e '^SUMMARY' -e '^KIND' -e '^RULE' || true
 cat "$out"/*.txt | awk '
-  /^SUMMARY/ { run += $7; broken += $10 }
+  /^SUMMARY/ { run += $6; broken += $9 }
   /^KIND/ { kindRun[$2] += $3; kindBroken[$2] += $4 }
   /^RULE/ { rule[$2] += $3 }
   END {

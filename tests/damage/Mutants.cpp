@@ -436,13 +436,58 @@ class Maker {
                     *into);
   }
 
+  // A cut inside a wave's loop: the wave keeps a whole number of frames
+  // and part of one, inside its first loop; none when no wave has a loop.
+  std::optional<size_t> CutInsideALoop() {
+    const auto n = Pick([&](const Node& node) {
+      if (!node.list || node.id != Tag("wave")) return false;
+      const Item wave = ItemOf(node);
+      return wave.data != nullptr && wave.align != 0 && wave.loopLength > 1;
+    });
+    if (!n) return std::nullopt;
+    const Item wave = ItemOf(At(*n));
+    const size_t frame = wave.loopStart + 1 + Below(m_random, wave.loopLength - 1);
+    const size_t at = wave.data->Data() + frame * wave.align + Below(m_random, wave.align);
+    if (at >= wave.data->end) return std::nullopt;
+    return at;
+  }
+
+  // What a cut inside a wave needs of it.
+  struct Item {
+    const Node* data = nullptr;
+    size_t align = 0;
+    size_t loopStart = 0;
+    size_t loopLength = 0;
+  };
+
+  Item ItemOf(const Node& wave) const {
+    Item item;
+    for (size_t c : Children(m_walk, static_cast<size_t>(&wave - m_walk.nodes.data()))) {
+      const Node& chunk = At(c);
+      if (chunk.list) continue;
+      if (chunk.id == Tag("data")) item.data = &chunk;
+      if (chunk.id == Tag("fmt ") && chunk.Size() >= 14)
+        item.align = Le16(m_source, chunk.Data() + 12);
+      const size_t header = Le32(m_source, chunk.Data());
+      if (chunk.id == Tag("wsmp") && chunk.Size() >= 20 && Le32(m_source, chunk.Data() + 16) > 0 &&
+          header + 16 <= chunk.Size()) {
+        item.loopStart = Le32(m_source, chunk.Data() + header + 8);
+        item.loopLength = Le32(m_source, chunk.Data() + header + 12);
+      }
+    }
+    return item;
+  }
+
+  // Anywhere, inside a wave's samples, or inside a wave's loop.
   std::optional<Damage> Truncate() {
     size_t keep = 12 + Below(m_random, m_source.size() - 12);
-    // Half the cuts fall in a wave's samples.
-    if (Below(m_random, 2) == 0) {
+    const size_t where = Below(m_random, 3);
+    if (where == 1) {
       if (const auto n = PickChunk(Tag("data"), 2)) {
         keep = At(*n).Data() + 1 + Below(m_random, At(*n).Size() - 1);
       }
+    } else if (where == 2) {
+      keep = CutInsideALoop().value_or(keep);
     }
     return Damage{
         "cut to " + std::to_string(keep) + " bytes", BytesOf({0, keep}), {{keep, m_source.size()}}};
