@@ -58,6 +58,11 @@ class Judgement {
         m_cut(cut),
         m_exact(exact) {}
 
+  Judgement& OpenedFrom(const Collection& mutant) {
+    m_mutant = &mutant;
+    return *this;
+  }
+
   std::vector<std::string> Faults() {
     PairWaves();
     JudgeWaves();
@@ -373,6 +378,16 @@ class Judgement {
     return unnamed;
   }
 
+  // The file's own pool table sends the region's entry to the list header
+  // of another whole wave (waves moved, the table left as it was): read by
+  // its offsets the region plays that wave, read by the pool's order the one
+  // it played. Both readings stand; the judge cannot tell which is right.
+  bool OffsetsLeadElsewhere(const Region& was, const Wave& played) const {
+    if (m_mutant == nullptr || !was.tableIndex) return false;
+    const Wave* landed = m_mutant->WaveOfEntry(*was.tableIndex);
+    return landed != nullptr && !SameWave(*landed, played);
+  }
+
   void JudgeRegion(const std::string& owner, const Region& was, const Region& now) {
     if (Touched(was.range)) return;
     const std::string label = owner + ", " + Describe(was);
@@ -385,10 +400,10 @@ class Judgement {
     }
     const std::optional<size_t> source = m_waveOf[plays->position];
     if (source != played->position) {
-      Fault("samples", label + ": played " + SourceWave(*played) + " and now plays " +
-                           SavedWave(*plays) +
-                           (source ? ", the source's " + SourceWave(m_source.waves[*source])
-                                   : ", none of the source's waves"));
+      Fault(OffsetsLeadElsewhere(was, *played) ? "undecided" : "samples",
+            label + ": played " + SourceWave(*played) + " and now plays " + SavedWave(*plays) +
+                (source ? ", the source's " + SourceWave(m_source.waves[*source])
+                        : ", none of the source's waves"));
       return;
     }
     std::optional<std::vector<Loop>> expected = was.loops;
@@ -404,7 +419,8 @@ class Judgement {
   const Collection& m_saved;
   const Report& m_report;
   const std::vector<Range>& m_touched;
-  std::optional<size_t> m_cut;  // where the file was cut short, when it was
+  const Collection* m_mutant = nullptr;  // the file the program opened, when judged against it
+  std::optional<size_t> m_cut;           // where the file was cut short, when it was
   bool m_exact;
   std::vector<std::optional<size_t>> m_waveOf;  // the source's wave of each saved one
   std::vector<bool> m_shortened;
@@ -492,7 +508,7 @@ std::vector<std::string> Judge(const Trial& trial) {
   const Collection saved = ReadCollection(trial.saved);
   const Report report = ReadReport(trial.report);
   std::vector<std::string> faults =
-      Judgement(source, saved, report, trial.touched, CutAt(trial)).Faults();
+      Judgement(source, saved, report, trial.touched, CutAt(trial)).OpenedFrom(mutant).Faults();
   for (const std::string& disagreement : saved.Disagreements()) {
     faults.push_back("[tables] the save: " + disagreement);
   }

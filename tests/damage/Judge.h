@@ -14,7 +14,10 @@
 //              or the save differs from it;
 //   [tables]   the save disagrees with its own tables and counts;
 //   [frames]   a wave cut short kept other than its whole frames, or its
-//              loops were not brought inside them.
+//              loops were not brought inside them;
+//   [undecided] a region plays another wave, but the file's own pool table
+//              sends its entry to that other whole wave: reading by offsets
+//              and reading by the pool's order disagree, and both stand.
 // An item is touched when a byte range the damage changed meets its own
 // bytes: a region's list; a wave's list or its pool table entry; an
 // instrument's list outside its regions. Bytes inserted touch the item they
