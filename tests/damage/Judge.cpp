@@ -229,6 +229,16 @@ class Judgement {
            a.name == b.name;
   }
 
+  static bool SameLocale(const Instrument& a, const Instrument& b) {
+    return a.hasHeader && b.hasHeader && a.bank == b.bank && a.program == b.program;
+  }
+
+  void JudgeName(const Instrument& was, const Instrument& now) {
+    if (was.name == now.name || TouchedInstrument(was)) return;
+    Fault("samples", Describe(was) + " is named " + Quoted(now.name) +
+                         " in the save, but the damage did not touch it");
+  }
+
   void JudgeInstruments() {
     const std::vector<Instrument>& was = m_source.instruments;
     const std::vector<Instrument>& now = m_saved.instruments;
@@ -244,9 +254,11 @@ class Judgement {
       }
     };
     pass(SameInstrument);
+    pass(SameLocale);
     pass([&](const Instrument& old, const Instrument&) { return TouchedInstrument(old); });
     for (size_t j = 0; j < now.size(); ++j) {
       if (pairs[j]) {
+        JudgeName(was[*pairs[j]], now[j]);
         JudgeRegions(was[*pairs[j]], now[j]);
       } else if (!Inserted(m_source.instrumentList)) {
         Fault("owner", "saved " + Describe(now[j]) +
