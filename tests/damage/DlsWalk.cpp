@@ -1,0 +1,357 @@
+#include "DlsWalk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+
+namespace damage {
+
+namespace {
+
+constexpr uint32_t kLins = Tag("lins");
+constexpr uint32_t kIns = Tag("ins ");
+constexpr uint32_t kLrgn = Tag("lrgn");
+constexpr uint32_t kRgn = Tag("rgn ");
+constexpr uint32_t kRgn2 = Tag("rgn2");
+constexpr uint32_t kWvpl = Tag("wvpl");
+constexpr uint32_t kWave = Tag("wave");
+constexpr uint32_t kInfo = Tag("INFO");
+constexpr uint32_t kInam = Tag("INAM");
+constexpr uint32_t kWsmp = Tag("wsmp");
+
+// What one pass over an item's children found: the first chunk of each id
+// and the first list of each type.
+class Item {
+ public:
+  Item(const Bytes& image, const Walk& walk, size_t node)
+      : m_image(image), m_walk(walk), m_children(Children(walk, node)) {}
+
+  const Node* Chunk(uint32_t id) const { return Find(id, false); }
+  const Node* List(uint32_t type) const { return Find(type, true); }
+  const std::vector<size_t>& All() const { return m_children; }
+
+  Bytes DataOf(const Node& node) const {
+    return Bytes(m_image.begin() + static_cast<std::ptrdiff_t>(node.Data()),
+                 m_image.begin() + static_cast<std::ptrdiff_t>(node.end));
+  }
+
+  // The name in the item's INFO list, and where its chunk stood.
+  std::pair<std::string, Range> Name() const {
+    const Node* info = List(kInfo);
+    if (info == nullptr) return {};
+    for (size_t c : Children(m_walk, static_cast<size_t>(info - m_walk.nodes.data()))) {
+      const Node& text = m_walk.nodes[c];
+      if (text.list || text.id != kInam) continue;
+      const char* begin = reinterpret_cast<const char*>(m_image.data() + text.Data());
+      return {std::string(begin, strnlen(begin, text.Size())), text.Whole()};
+    }
+    return {};
+  }
+
+ private:
+  const Node* Find(uint32_t id, bool list) const {
+    for (size_t c : m_children) {
+      const Node& node = m_walk.nodes[c];
+      if (node.list == list && node.id == id) return &node;
+    }
+    return nullptr;
+  }
+
+  const Bytes& m_image;
+  const Walk& m_walk;
+  std::vector<size_t> m_children;
+};
+
+// The loops of a "wsmp": its header size, then a count of loops of 16 bytes
+// each (size, type, start, length); none when its fields do not fit.
+std::optional<std::vector<Loop>> ReadLoops(const Bytes& image, const Node* wsmp) {
+  if (wsmp == nullptr || wsmp->Size() < 20) return std::nullopt;
+  const size_t header = Le32(image, wsmp->Data());
+  const size_t count = Le32(image, wsmp->Data() + 16);
+  if (header < 20 || header > wsmp->Size() || count > (wsmp->Size() - header) / 16) {
+    return std::nullopt;
+  }
+  std::vector<Loop> loops;
+  for (size_t n = 0; n < count; ++n) {
+    const size_t at = wsmp->Data() + header + n * 16;
+    loops.push_back({Le32(image, at + 8), Le32(image, at + 12)});
+  }
+  return loops;
+}
+
+Region ReadRegion(const Bytes& image, const Walk& walk, size_t node, size_t position) {
+  const Item item(image, walk, node);
+  Region region;
+  region.position = position;
+  region.range = walk.nodes[node].Whole();
+  if (const Node* header = item.Chunk(Tag("rgnh")); header != nullptr && header->Size() >= 12) {
+    region.hasHeader = true;
+    region.keyLow = Le16(image, header->Data());
+    region.keyHigh = Le16(image, header->Data() + 2);
+    region.velocityLow = Le16(image, header->Data() + 4);
+    region.velocityHigh = Le16(image, header->Data() + 6);
+  }
+  if (const Node* link = item.Chunk(Tag("wlnk")); link != nullptr && link->Size() >= 12) {
+    region.tableIndex = Le32(image, link->Data() + 8);
+  }
+  const Node* wsmp = item.Chunk(kWsmp);
+  region.loops = ReadLoops(image, wsmp);
+  if (wsmp != nullptr) region.loopsRange = wsmp->Whole();
+  return region;
+}
+
+Instrument ReadInstrument(const Bytes& image, const Walk& walk, size_t node, size_t position) {
+  const Item item(image, walk, node);
+  Instrument instrument;
+  instrument.position = position;
+  instrument.range = walk.nodes[node].Whole();
+  if (const Node* header = item.Chunk(Tag("insh")); header != nullptr && header->Size() >= 12) {
+    instrument.hasHeader = true;
+    instrument.announcedRegions = Le32(image, header->Data());
+    instrument.bank = Le32(image, header->Data() + 4);
+    instrument.program = Le32(image, header->Data() + 8);
+  }
+  std::tie(instrument.name, instrument.nameRange) = item.Name();
+  const Node* regions = item.List(kLrgn);
+  if (regions == nullptr) return instrument;
+  size_t count = 0;
+  for (size_t r : Children(walk, static_cast<size_t>(regions - walk.nodes.data()))) {
+    const Node& region = walk.nodes[r];
+    if (!region.list || (region.id != kRgn && region.id != kRgn2)) {
+      instrument.faults.push_back("its region list holds " +
+                                  std::string(region.list ? "a list " : "a chunk ") +
+                                  TagText(region.id) + " at " + std::to_string(region.begin));
+      continue;
+    }
+    instrument.regions.push_back(ReadRegion(image, walk, r, count++));
+  }
+  return instrument;
+}
+
+Wave ReadWave(const Bytes& image, const Walk& walk, size_t node, size_t position, size_t pool) {
+  const Item item(image, walk, node);
+  Wave wave;
+  wave.position = position;
+  wave.range = walk.nodes[node].Whole();
+  wave.offset = wave.range.begin - pool;
+  if (const Node* format = item.Chunk(Tag("fmt "))) wave.format = item.DataOf(*format);
+  if (const Node* data = item.Chunk(Tag("data"))) {
+    wave.data = item.DataOf(*data);
+    wave.dataRange = {data->Data(), data->end};
+  }
+  std::tie(wave.name, wave.nameRange) = item.Name();
+  const Node* wsmp = item.Chunk(kWsmp);
+  wave.loops = ReadLoops(image, wsmp);
+  if (wsmp != nullptr) wave.loopsRange = wsmp->Whole();
+  return wave;
+}
+
+PoolTable ReadTable(const Bytes& image, const Node& node) {
+  PoolTable table;
+  table.range = node.Whole();
+  const size_t header = Le32(image, node.Data());
+  table.announced = Le32(image, node.Data() + 4);
+  if (node.Size() < 8 || header < 8 || header > node.Size()) {
+    table.fault = "the pool table's header does not fit it";
+    return table;
+  }
+  const size_t room = (node.Size() - header) / 4;
+  if (table.announced > room) table.fault = "the pool table announces more entries than it holds";
+  for (size_t e = 0; e < std::min<size_t>(table.announced, room); ++e) {
+    const size_t at = node.Data() + header + e * 4;
+    table.offsets.push_back(Le32(image, at));
+    table.entries.push_back({at, at + 4});
+  }
+  return table;
+}
+
+void ReadInstruments(const Bytes& image, const Walk& walk, size_t lins, Collection& collection) {
+  size_t position = 0;
+  for (size_t i : Children(walk, lins)) {
+    const Node& node = walk.nodes[i];
+    if (!node.list || node.id != kIns) continue;
+    collection.instruments.push_back(ReadInstrument(image, walk, i, position++));
+  }
+}
+
+void ReadPool(const Bytes& image, const Walk& walk, size_t wvpl, Collection& collection) {
+  size_t position = 0;
+  for (size_t w : Children(walk, wvpl)) {
+    const Node& node = walk.nodes[w];
+    if (!node.list || node.id != kWave) {
+      collection.poolFaults.push_back("the pool holds " + TagText(node.id) + " at " +
+                                      std::to_string(node.begin));
+      continue;
+    }
+    collection.waves.push_back(ReadWave(image, walk, w, position++, walk.nodes[wvpl].Data()));
+  }
+}
+
+std::string Range127(const char* what, uint16_t low, uint16_t high) {
+  if (low <= high && high <= 127) return std::string();
+  return std::string(what) + " range " + std::to_string(low) + "-" + std::to_string(high);
+}
+
+void InstrumentDisagreements(const Collection& collection, const Instrument& instrument,
+                             std::vector<std::string>& faults) {
+  const std::string who = Describe(instrument) + ": ";
+  for (const std::string& fault : instrument.faults) faults.push_back(who + fault);
+  if (!instrument.hasHeader) faults.push_back(who + "no header");
+  if (instrument.hasHeader && instrument.announcedRegions != instrument.regions.size()) {
+    faults.push_back(who + "its header announces " + std::to_string(instrument.announcedRegions) +
+                     " regions, it holds " + std::to_string(instrument.regions.size()));
+  }
+  const size_t entries = collection.table ? collection.table->offsets.size() : 0;
+  for (const Region& region : instrument.regions) {
+    const std::string where = who + "region " + std::to_string(region.position) + ": ";
+    if (!region.hasHeader) faults.push_back(where + "no header");
+    if (!region.tableIndex) faults.push_back(where + "no wave link");
+    if (region.tableIndex && *region.tableIndex >= entries) {
+      faults.push_back(where + "links entry " + std::to_string(*region.tableIndex) +
+                       " of a pool table of " + std::to_string(entries));
+    }
+    for (const std::string& range :
+         {Range127("key", region.keyLow, region.keyHigh),
+          Range127("velocity", region.velocityLow, region.velocityHigh)}) {
+      if (!range.empty()) faults.push_back(where + range);
+    }
+  }
+}
+
+std::string FormatDisagreement(const Wave& wave) {
+  if (!wave.format || wave.format->size() < 16) return "no whole format";
+  if (!wave.data) return "no samples";
+  const Bytes& f = *wave.format;
+  const uint16_t tag = Le16(f, 0), channels = Le16(f, 2), bits = Le16(f, 14);
+  const uint32_t rate = Le32(f, 4);
+  if (tag != 1) return "format tag " + std::to_string(tag);
+  if (channels == 0 || rate == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
+    return "a format of " + std::to_string(channels) + " channels, " + std::to_string(bits) +
+           " bits, rate " + std::to_string(rate);
+  }
+  if (wave.BlockAlign() != channels * (bits / 8)) {
+    return "block align " + std::to_string(wave.BlockAlign());
+  }
+  if (wave.data->size() % wave.BlockAlign() != 0) return "samples that are no whole frames";
+  return std::string();
+}
+
+void PoolDisagreements(const Collection& collection, std::vector<std::string>& faults) {
+  for (const std::string& fault : collection.poolFaults) faults.push_back(fault);
+  if (!collection.table) {
+    faults.push_back("no pool table");
+    return;
+  }
+  const PoolTable& table = *collection.table;
+  if (!table.fault.empty()) faults.push_back(table.fault);
+  if (table.offsets.size() != collection.waves.size()) {
+    faults.push_back("the pool table has " + std::to_string(table.offsets.size()) +
+                     " entries for " + std::to_string(collection.waves.size()) + " waves");
+  }
+  for (uint32_t e = 0; e < table.offsets.size(); ++e) {
+    if (collection.WaveOfEntry(e) == nullptr) {
+      faults.push_back("pool table entry " + std::to_string(e) + " (offset " +
+                       std::to_string(table.offsets[e]) + ") lands on no wave");
+    }
+  }
+  for (const Wave& wave : collection.waves) {
+    if (!collection.EntryOf(wave.position)) {
+      faults.push_back(Describe(collection, wave) + ": no pool table entry lands on it");
+    }
+    if (const std::string format = FormatDisagreement(wave); !format.empty()) {
+      faults.push_back(Describe(collection, wave) + ": " + format);
+    }
+  }
+}
+
+}  // namespace
+
+const Wave* Collection::WaveOfEntry(uint32_t entry) const {
+  if (!table || entry >= table->offsets.size()) return nullptr;
+  for (const Wave& wave : waves) {
+    if (wave.offset == table->offsets[entry]) return &wave;
+  }
+  return nullptr;
+}
+
+std::optional<uint32_t> Collection::EntryOf(size_t position) const {
+  if (!table || position >= waves.size()) return std::nullopt;
+  for (uint32_t e = 0; e < table->offsets.size(); ++e) {
+    if (table->offsets[e] == waves[position].offset) return e;
+  }
+  return std::nullopt;
+}
+
+const Wave* Collection::Played(const Region& region) const {
+  return region.tableIndex ? WaveOfEntry(*region.tableIndex) : nullptr;
+}
+
+std::vector<std::string> Collection::Disagreements() const {
+  std::vector<std::string> faults = walk.faults;
+  if (instrumentLists != 1) faults.push_back(std::to_string(instrumentLists) + " instrument lists");
+  if (pools != 1) faults.push_back(std::to_string(pools) + " wave pools");
+  if (!announcedInstruments) {
+    faults.push_back("no collection header");
+  } else if (*announcedInstruments != instruments.size()) {
+    faults.push_back("the collection header announces " + std::to_string(*announcedInstruments) +
+                     " instruments, the collection holds " + std::to_string(instruments.size()));
+  }
+  for (const Instrument& instrument : instruments) {
+    InstrumentDisagreements(*this, instrument, faults);
+  }
+  PoolDisagreements(*this, faults);
+  return faults;
+}
+
+Collection ReadCollection(const Bytes& image) {
+  Collection collection;
+  collection.walk = WalkImage(image);
+  const Walk& walk = collection.walk;
+  if (walk.nodes.empty()) return collection;
+  std::optional<size_t> lins, wvpl;
+  for (size_t n : Children(walk, 0)) {
+    const Node& node = walk.nodes[n];
+    if (node.list && node.id == kLins && collection.instrumentLists++ == 0) lins = n;
+    if (node.list && node.id == kWvpl && collection.pools++ == 0) wvpl = n;
+    if (!node.list && node.id == Tag("colh") && node.Size() >= 4 &&
+        !collection.announcedInstruments) {
+      collection.announcedInstruments = Le32(image, node.Data());
+    }
+    if (!node.list && node.id == Tag("ptbl") && !collection.table) {
+      collection.table = ReadTable(image, node);
+    }
+  }
+  if (lins) {
+    collection.instrumentList = walk.nodes[*lins].Whole();
+    ReadInstruments(image, walk, *lins, collection);
+  }
+  if (wvpl) {
+    collection.pool = walk.nodes[*wvpl].Whole();
+    ReadPool(image, walk, *wvpl, collection);
+  }
+  return collection;
+}
+
+std::string Describe(const Instrument& instrument) {
+  std::string text =
+      "instrument " + std::to_string(instrument.position) + " \"" + instrument.name + "\"";
+  if (!instrument.hasHeader) return text + " (no header)";
+  return text + " (bank " + std::to_string((instrument.bank >> 8) & 0x7F) + ":" +
+         std::to_string(instrument.bank & 0x7F) + " program " +
+         std::to_string(instrument.program & 0x7F) +
+         ((instrument.bank & 0x80000000u) != 0 ? " drum" : "") + ")";
+}
+
+std::string Describe(const Region& region) {
+  return "region " + std::to_string(region.position) + " (keys " + std::to_string(region.keyLow) +
+         "-" + std::to_string(region.keyHigh) + " velocities " +
+         std::to_string(region.velocityLow) + "-" + std::to_string(region.velocityHigh) + ")";
+}
+
+std::string Describe(const Collection& collection, const Wave& wave) {
+  const std::optional<uint32_t> entry = collection.EntryOf(wave.position);
+  return "wave " + (entry ? std::to_string(*entry) : "?") + " \"" + wave.name + "\" (pool item " +
+         std::to_string(wave.position) + ")";
+}
+
+}  // namespace damage

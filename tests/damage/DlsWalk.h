@@ -1,0 +1,101 @@
+// A DLS collection as the damage judge reads it with its own walker: the
+// instruments of the first "lins" in the root with their regions, the pool
+// table, and the waves of the first "wvpl" in the root (the collection's
+// own, by the rule the reader and the mending share), each with the bytes
+// where it stands in the file. A region plays the wave whose offset in the
+// pool its "wlnk" entry of the pool table gives.
+#ifndef MELVANE_TESTS_DAMAGE_DLSWALK_H
+#define MELVANE_TESTS_DAMAGE_DLSWALK_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RiffWalk.h"
+
+namespace damage {
+
+// A loop of a "wsmp", in sample frames.
+struct Loop {
+  uint32_t start = 0;
+  uint32_t length = 0;
+  bool operator==(const Loop&) const = default;
+};
+
+struct Region {
+  size_t position = 0;  // among the lists of its region list
+  Range range;          // its "rgn " or "rgn2" list
+  bool hasHeader = false;
+  uint16_t keyLow = 0, keyHigh = 0, velocityLow = 0, velocityHigh = 0;
+  std::optional<uint32_t> tableIndex;      // its "wlnk" entry of the pool table
+  std::optional<std::vector<Loop>> loops;  // of its "wsmp", when it holds one
+  Range loopsRange;
+};
+
+struct Instrument {
+  size_t position = 0;  // among the lists of the instrument list
+  Range range;          // its "ins " list
+  bool hasHeader = false;
+  uint32_t announcedRegions = 0;
+  uint32_t bank = 0;  // the header's bank word, the drum flag in bit 31
+  uint32_t program = 0;
+  std::string name;
+  Range nameRange;
+  std::vector<Region> regions;
+  std::vector<std::string> faults;  // what its region list holds that is no whole region
+};
+
+struct Wave {
+  size_t position = 0;  // among the lists of the pool
+  size_t offset = 0;    // from the first byte after the pool's list type
+  Range range;          // its "wave" list
+  std::optional<Bytes> format;
+  std::optional<Bytes> data;
+  Range dataRange;  // the data of its "data" chunk
+  std::string name;
+  Range nameRange;
+  std::optional<std::vector<Loop>> loops;
+  Range loopsRange;
+
+  uint16_t BlockAlign() const { return format ? Le16(*format, 12) : 0; }
+};
+
+struct PoolTable {
+  Range range;  // the "ptbl" chunk
+  std::vector<uint32_t> offsets;
+  std::vector<Range> entries;  // where each offset stands
+  uint32_t announced = 0;      // its count of entries
+  std::string fault;           // its header does not fit its size
+};
+
+struct Collection {
+  Walk walk;
+  std::optional<uint32_t> announcedInstruments;  // by "colh"
+  std::vector<Instrument> instruments;
+  std::optional<PoolTable> table;
+  std::vector<Wave> waves;
+  Range instrumentList;                 // the first "lins" in the root
+  Range pool;                           // the first "wvpl" in the root
+  size_t instrumentLists = 0;           // "lins" lists in the root
+  size_t pools = 0;                     // "wvpl" lists in the root
+  std::vector<std::string> poolFaults;  // pool items that are no wave
+
+  // The wave that entry `entry` of the pool table lands on.
+  const Wave* WaveOfEntry(uint32_t entry) const;
+  // The entry of the pool table that lands on the wave at `position`.
+  std::optional<uint32_t> EntryOf(size_t position) const;
+  const Wave* Played(const Region& region) const;
+  // Where the collection disagrees with itself: its layout, its tables and
+  // counts, ranges and formats no whole collection has.
+  std::vector<std::string> Disagreements() const;
+};
+
+Collection ReadCollection(const Bytes& image);
+
+std::string Describe(const Instrument& instrument);
+std::string Describe(const Region& region);
+std::string Describe(const Collection& collection, const Wave& wave);
+
+}  // namespace damage
+
+#endif  // MELVANE_TESTS_DAMAGE_DLSWALK_H

@@ -1,0 +1,55 @@
+// Judges what the program saved from a damaged copy of a whole collection,
+// against the collection as it was, with nothing but the judge's own walker
+// and the text of the damage report. Each fault is one line that starts
+// with the rule it breaks in brackets:
+//   [owner]    something stands under an instrument that did not hold it;
+//   [samples]  a region plays other format or sample bytes, or an item's
+//              bytes changed where the damage did not touch it;
+//   [unnamed]  an item the save lost is neither named by the report nor
+//              touched by the damage;
+//   [names]    the report names a wave without its name, or misnames it;
+//   [counts]   an instrument announces more regions than it holds and the
+//              report does not say so;
+//   [silent]   the file opened with no report, yet it disagrees with itself
+//              or the save differs from it;
+//   [tables]   the save disagrees with its own tables and counts;
+//   [frames]   a wave cut short kept other than its whole frames, or its
+//              loops were not brought inside them;
+//   [undecided] a region plays another wave, but the file's own pool table
+//              sends its entry to that other whole wave: reading by offsets
+//              and reading by the pool's order disagree, and both stand.
+// An item is touched when a byte range the damage changed meets its own
+// bytes: a region's list; a wave's list or its pool table entry; an
+// instrument's list outside its regions. Bytes inserted touch the item they
+// fall inside.
+#ifndef MELVANE_TESTS_DAMAGE_JUDGE_H
+#define MELVANE_TESTS_DAMAGE_JUDGE_H
+
+#include <string>
+#include <vector>
+
+#include "DlsWalk.h"
+#include "ReportText.h"
+
+namespace damage {
+
+struct Trial {
+  const Bytes& source;
+  const Bytes& mutant;
+  const Bytes& saved;
+  const std::string& report;
+  const std::vector<Range>& touched;
+};
+
+std::vector<std::string> Judge(const Trial& trial);
+
+// The rule a fault line breaks: its bracketed tag.
+std::string RuleOf(const std::string& fault);
+
+// The loops `loops` become in a wave cut to `frames` sample frames: a loop
+// that starts past them goes, one that ends past them ends at the last.
+std::vector<Loop> FitLoops(const std::vector<Loop>& loops, uint32_t frames);
+
+}  // namespace damage
+
+#endif  // MELVANE_TESTS_DAMAGE_JUDGE_H

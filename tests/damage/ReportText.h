@@ -1,0 +1,73 @@
+// The damage report the program shows after opening a damaged collection,
+// read back from its text: its counts, and what each of its sections names,
+// so that the judge can ask whether it names what the save lost.
+#ifndef MELVANE_TESTS_DAMAGE_REPORTTEXT_H
+#define MELVANE_TESTS_DAMAGE_REPORTTEXT_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace damage {
+
+// "read of announced".
+struct Count {
+  unsigned read = 0;
+  unsigned announced = 0;
+  bool operator==(const Count&) const = default;
+};
+
+// "Wave N" or "Wave N: NAME".
+struct WaveLine {
+  unsigned index = 0;
+  std::optional<std::string> name;
+  bool operator==(const WaveLine&) const = default;
+};
+
+// "INSTRUMENT: Region i, j".
+struct RegionLine {
+  std::string instrument;
+  std::vector<unsigned> positions;
+  bool operator==(const RegionLine&) const = default;
+};
+
+// "NAME: R of A regions read".
+struct ShortInstrument {
+  std::string instrument;
+  Count regions;
+  bool operator==(const ShortInstrument&) const = default;
+};
+
+// The items of a section, and how many more its "and N more" line counts.
+template <typename Line>
+struct Section {
+  std::vector<Line> lines;
+  unsigned more = 0;
+  bool operator==(const Section&) const = default;
+};
+
+struct Report {
+  std::string text;
+  std::optional<Count> instruments;
+  std::optional<Count> waves;
+  bool instrumentsUncounted = false;  // the collection header could not be read
+  bool wavesUncounted = false;        // the pool table could not be read
+  unsigned chunksRemoved = 0;
+  unsigned chunksMended = 0;
+  unsigned poolOffsetsMended = 0;
+  Section<ShortInstrument> shortInstruments;
+  Section<std::string> headerless;  // "NAME" or "Instrument N"
+  Section<WaveLine> removedWaves;
+  Section<WaveLine> shortenedWaves;
+  Section<RegionLine> damagedRegions;
+  Section<RegionLine> regionsOfLostWaves;
+  std::vector<std::string> unread;  // lines the reader knows no place for
+
+  bool Empty() const { return text.empty(); }
+};
+
+Report ReadReport(const std::string& text);
+
+}  // namespace damage
+
+#endif  // MELVANE_TESTS_DAMAGE_REPORTTEXT_H

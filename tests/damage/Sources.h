@@ -1,0 +1,44 @@
+// The whole collections the trials damage: the fixture collection, the
+// program's sample collection, a collection made through the library (the
+// Ensemble) as the library, libinstpatch and spessasynth write it, a bank
+// of 64 waves as spessasynth writes it, and the Ensemble with a second wave
+// pool after its own. What another writer wrote is kept in a folder by the
+// hash of what it was given, for the next run.
+#ifndef MELVANE_TESTS_DAMAGE_SOURCES_H
+#define MELVANE_TESTS_DAMAGE_SOURCES_H
+
+#include <string>
+#include <vector>
+
+#include "RiffWalk.h"
+
+namespace damage {
+
+struct Source {
+  std::string name;
+  Bytes image;
+  std::string failure;  // why it could not be made
+};
+
+struct SourcePlaces {
+  std::string testData;          // tests/data
+  std::string sampleCollection;  // the program's sample collection
+  std::string instpatchWriter;   // a command: IN OUT
+  std::string spessasynthWriter;
+  std::string cache;  // where other writers' files are kept
+};
+
+std::vector<Source> Sources(const SourcePlaces& places);
+
+// The Ensemble: three instruments (one a drum kit; level 1 and level 2
+// regions and articulations) with eight regions over four waves: a looped
+// one, one of 8 bits, one in stereo (mono with `channels` 1) and a plain one.
+Bytes Ensemble(uint16_t channels = 2);
+
+// `image` with a copy of its own pool appended in the root, the form's size
+// fixed.
+Bytes WithSecondPool(const Bytes& image);
+
+}  // namespace damage
+
+#endif  // MELVANE_TESTS_DAMAGE_SOURCES_H

@@ -1,0 +1,124 @@
+#include "Trials.h"
+
+#include <kxcore/kxException.h>
+
+#include <algorithm>
+
+#include "DlsTestCollections.h"
+#include "DlsWalk.h"
+#include "Judge.h"
+#include "ScriptedPrompts.h"
+#include "document/DlsDocument.h"
+#include "hub/TextCrossing.h"
+
+namespace damage {
+
+Opening OpenAndSave(const std::string& path) {
+  Opening opening;
+  ScriptedPrompts prompts;
+  ListenerHub hub;
+  DlsDocument document(hub, nullptr);
+  try {
+    opening.opened = document.Open(ToWx(path.c_str()));
+  } catch (const kxException& error) {
+    opening.refusal = error.what();
+  }
+  if (!opening.opened) return opening;
+  opening.report = ToUtf8(document.TakeDamageReport());
+  if (!opening.report.empty()) prompts.Answer(wxYES);
+  try {
+    if (!document.Save(wxString(), false)) opening.saveFailure = "the document did not save";
+  } catch (const kxException& error) {
+    opening.saveFailure = error.what();
+  }
+  opening.saved = dlstest::ReadBytes(path);
+  return opening;
+}
+
+namespace {
+
+// A wave whose format is a whole compressed one: the one refusal of a
+// damaged file the program may give for its waves.
+bool HoldsCompressedWave(const Bytes& image) {
+  const Collection collection = ReadCollection(image);
+  return std::any_of(collection.waves.begin(), collection.waves.end(), [](const Wave& wave) {
+    return wave.format && wave.format->size() > 16 && Le16(*wave.format, 0) != 1;
+  });
+}
+
+}  // namespace
+
+Trials::Trials(std::vector<Source> sources, Peers& peers, std::string folder)
+    : m_sources(std::move(sources)), m_peers(peers), m_folder(std::move(folder)) {
+  for (const Source& source : m_sources) {
+    m_sourceHashes.push_back(m_peers.QueueForSpessasynth(source.image));
+  }
+  m_peers.JudgeQueue();
+}
+
+Mutant Trials::MutantOf(uint64_t seed, uint64_t index) const {
+  const Source& source = SourceOf(index);
+  if (index < m_sources.size()) return {"Whole", "unchanged", source.image, {}};
+  return MakeMutant(source.image, seed, index);
+}
+
+// Every save loads in libinstpatch and dlsdump; spessasynth is asked of a
+// save that differs from its mutant, where it reads the source.
+std::vector<std::string> Trials::PeerFaults(const Source& source, const Mutant& mutant,
+                                            const Bytes& saved, Outcome& outcome) {
+  std::vector<std::string> faults;
+  const auto [instpatch, dlsdump] = m_peers.Libraries(saved);
+  if (!instpatch.loads)
+    faults.push_back("[peers] libinstpatch refuses the save: " + instpatch.said);
+  if (!dlsdump.loads) faults.push_back("[peers] dlsdump refuses the save: " + dlsdump.said);
+  const size_t s = static_cast<size_t>(&source - m_sources.data());
+  if (saved != mutant.image && m_peers.Spessasynth(m_sourceHashes[s]).loads) {
+    outcome.askSpessasynth = true;
+    outcome.saved = m_peers.QueueForSpessasynth(saved);
+    outcome.mutant = m_peers.QueueForSpessasynth(mutant.image);
+  }
+  return faults;
+}
+
+void Trials::Settle(Outcome& outcome) const {
+  if (!outcome.askSpessasynth) return;
+  const Verdict verdict = m_peers.Spessasynth(outcome.saved);
+  if (!verdict.loads && m_peers.Spessasynth(outcome.mutant).loads) {
+    outcome.faults.push_back("[peers] spessasynth refuses the save but loads the file: " +
+                             verdict.said);
+  }
+}
+
+Outcome Trials::Run(const Source& source, const Mutant& mutant) {
+  Outcome outcome;
+  const std::string path = m_folder + "/work.dls";
+  dlstest::WriteBytes(path, mutant.image);
+  const Opening opening = OpenAndSave(path);
+  outcome.report = opening.report;
+  std::vector<std::string>& faults = outcome.faults;
+  if (!opening.opened) {
+    if (dlstest::ReadBytes(path) != mutant.image) {
+      faults.push_back("[refused] the refused file did not stay as it was");
+    }
+    const bool mayRefuse =
+        mutant.kind != "Whole" && (opening.refusal.find("compressed") == std::string::npos ||
+                                   HoldsCompressedWave(mutant.image));
+    if (!mayRefuse) faults.push_back("[refused] the document refused it: " + opening.refusal);
+    return outcome;
+  }
+  if (!opening.saveFailure.empty()) {
+    faults.push_back("[saved] " + opening.saveFailure);
+    return outcome;
+  }
+  faults = Judge({source.image, mutant.image, opening.saved, opening.report, mutant.touched});
+  if (mutant.kind == "Whole" && !opening.report.empty() &&
+      ReadCollection(source.image).Disagreements().empty()) {
+    faults.push_back("[whole] a whole collection opened with a report");
+  }
+  for (std::string& fault : PeerFaults(source, mutant, opening.saved, outcome)) {
+    faults.push_back(std::move(fault));
+  }
+  return outcome;
+}
+
+}  // namespace damage

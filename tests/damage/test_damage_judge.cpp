@@ -1,0 +1,335 @@
+// The judge's rules on saves edited through the library: each case makes a
+// save from the Ensemble as the program might have, with a report and the
+// bytes a damage touched, and names the faults the judge must find.
+#include <gtest/gtest.h>
+#include <sonakit/cDls.h>
+#include <sonakit/cDlsDec.h>
+#include <sonakit/cDlsWav.h>
+#include <sonakit/cMem.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "DlsWalk.h"
+#include "Judge.h"
+#include "Mutants.h"
+#include "Sources.h"
+
+namespace {
+
+using damage::Bytes;
+using damage::Range;
+
+using Edit = std::function<void(cDlsRoot*)>;
+using Touched = std::function<std::vector<Range>(const damage::Collection&)>;
+
+// The source read with the library's strict reader, edited and written
+// again: a save as the program could have made it.
+Bytes Edited(const Bytes& source, const Edit& edit) {
+  cDlsRoot* root = cDlsDec(source.data(), static_cast<u32>(source.size()), 0, nullptr);
+  EXPECT_NE(root, nullptr);
+  if (root == nullptr) return Bytes();
+  edit(root);
+  u8* buffer = nullptr;
+  u32 size = 0;
+  EXPECT_TRUE(cDls_GetFile(root, &buffer, &size, nullptr));
+  Bytes image(buffer, buffer + size);
+  cMem_Free(buffer);
+  cDls_Delete(root);
+  return image;
+}
+
+void Untouched(cDlsRoot*) {}
+std::vector<Range> Nowhere(const damage::Collection&) { return {}; }
+
+void FirstSampleChanged(cDlsRoot* root) {
+  u8* data = nullptr;
+  u32 size = 0;
+  ASSERT_TRUE(cDlsWav_GetData(cDls_GetWaveList(root, 0), &data, &size));
+  data[0] = static_cast<u8>(data[0] + 1);
+}
+
+// Wave `w` keeps the first half of its samples.
+Edit Halved(s32 w, u32 loopLength = 0) {
+  return [w, loopLength](cDlsRoot* root) {
+    cDlsList* wave = cDls_GetWaveList(root, w);
+    u8* data = nullptr;
+    u32 size = 0;
+    ASSERT_TRUE(cDlsWav_GetData(wave, &data, &size));
+    const Bytes half(data, data + size / 2);
+    ASSERT_TRUE(cDlsWav_SetData(wave, half.data(), static_cast<u32>(half.size())));
+    if (loopLength != 0) cDlsWav_SetLoopLenght(wave, loopLength);
+  };
+}
+
+void StringsHeaderless(cDlsRoot* root) {
+  cDlsList* instrument = cDls_GetInstrumentList(root, 1);
+  for (u32 c = 0; c < instrument->chunkCount; ++c) {
+    if (instrument->chunks[c]->id == C_FOURCC('i', 'n', 's', 'h')) cDls_RemoveChunk(instrument, c);
+  }
+}
+
+std::vector<Range> FirstWaveData(const damage::Collection& source) {
+  return {source.waves[0].dataRange};
+}
+
+std::vector<Range> StringsList(const damage::Collection& source) {
+  return {{source.instruments[1].range.begin, source.instruments[1].range.begin + 12}};
+}
+
+std::vector<Range> OrganRegionList(const damage::Collection& source) {
+  const Range regions = source.instruments[0].regions[0].range;
+  return {{regions.begin - 12, regions.begin - 4}};
+}
+
+// The file the program opened: the source, the save itself (the damage was
+// the edit, and the program kept it), or the source with the region count
+// of the Organ's header set to `regions`.
+enum class Opened { Source, Save, OrganAnnouncing4, CollectionAnnouncing4 };
+
+struct JudgeCase {
+  const char* name;
+  Edit edit;
+  Touched touched;
+  Opened opened;
+  const char* report;
+  std::vector<std::string> faults;  // what the faults say, in part; none when empty
+};
+
+void PrintTo(const JudgeCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr const char* kNoReport = "";
+const std::string kOrgan = "instrument 0 \"Organ\" (bank 0:0 program 19)";
+const std::string kStrings = "instrument 1 \"Strings\" (bank 1:0 program 48)";
+
+std::vector<JudgeCase> JudgeCases() {
+  const auto removeOrganRegion1 = [](cDlsRoot* root) { cDls_RemoveRegion(root, 0, 1); };
+  const auto removeWave1 = [](cDlsRoot* root) { cDls_RemoveWave(root, 1); };
+  return {
+      {"SameCollection", Untouched, Nowhere, Opened::Source, kNoReport, {}},
+      {"RegionRemovedUnnamed",
+       removeOrganRegion1,
+       Nowhere,
+       Opened::Source,
+       kNoReport,
+       {"[unnamed] " + kOrgan + ": region 1 (keys 48-83 velocities 0-127) is missing",
+        "[silent] the file opened with no report, but the save differs from it"}},
+      {"RegionRemovedNamed",
+       removeOrganRegion1,
+       Nowhere,
+       Opened::Source,
+       "These regions were damaged and were removed:\nOrgan: Region 1",
+       {}},
+      {"RegionSectionExcusesOnlyThePositionsItNames",
+       removeOrganRegion1,
+       Nowhere,
+       Opened::Source,
+       "These regions were damaged and were removed:\nOrgan: Region 2",
+       {"[unnamed] " + kOrgan + ": region 1"}},
+      {"RegionsPastTheOnesReadAreNamedByTheCount",
+       [](cDlsRoot* root) { cDls_RemoveRegion(root, 0, 2); },
+       Nowhere,
+       Opened::Source,
+       "These instruments hold fewer regions than they announce; the others could not be "
+       "read:\nOrgan: 2 of 3 regions read",
+       {}},
+      {"ARegionListHeaderTouchedExcusesNoRegion",
+       removeOrganRegion1,
+       OrganRegionList,
+       Opened::Source,
+       "Damaged chunks removed: 1",
+       {"[unnamed] " + kOrgan + ": region 1"}},
+      {"RegionCopiedUnderAnotherInstrument",
+       [](cDlsRoot* root) { cDls_CopyRegion(root, 2, 0, 0, 0); },
+       Nowhere,
+       Opened::Source,
+       "Damaged chunks mended: 1",
+       {"[owner] " + kOrgan +
+        ": holds saved region 0 (keys 35-36 velocities 0-127) that it did "
+        "not hold; instrument 2 \"Kit\" (bank 0:0 program 0 drum) held such "
+        "a region"}},
+      {"InstrumentRemovedUnnamed",
+       [](cDlsRoot* root) { cDls_RemoveIns(root, 1); },
+       Nowhere,
+       Opened::Source,
+       "Damaged chunks removed: 1",
+       {"[unnamed] " + kStrings + " is missing"}},
+      {"ACountAloneExcusesNoInstrument",
+       [](cDlsRoot* root) { cDls_RemoveIns(root, 1); },
+       Nowhere,
+       Opened::Source,
+       "Instruments read: 2 of 3",
+       {"[unnamed] " + kStrings + " is missing"}},
+      {"InstrumentRemovedWhereTouched",
+       [](cDlsRoot* root) { cDls_RemoveIns(root, 1); },
+       StringsList,
+       Opened::Source,
+       "Instruments read: 2 of 3",
+       {}},
+      {"WaveRemovedUnderItsRegions",
+       removeWave1,
+       Nowhere,
+       Opened::Source,
+       "These waves could not be played and were removed:\nWave 1: Eight",
+       {"[samples] " + kOrgan +
+        ", region 1 (keys 48-83 velocities 0-127): played wave 1 "
+        "\"Eight\" (pool item 1) and now plays saved wave 1 \"Stereo\""}},
+      {"WaveRemovedUnnamed",
+       removeWave1,
+       Nowhere,
+       Opened::Source,
+       "Damaged chunks removed: 1",
+       {"[unnamed] wave 1 \"Eight\" (pool item 1) is missing"}},
+      {"WaveNamedWithoutItsName",
+       removeWave1,
+       Nowhere,
+       Opened::Source,
+       "These waves could not be played and were removed:\nWave 1",
+       {"[names] the report names \"Wave 1\", but the file's wave 1 is named \"Eight\""}},
+      {"SampleChangedWhereUntouched",
+       FirstSampleChanged,
+       Nowhere,
+       Opened::Source,
+       "Damaged chunks mended: 1",
+       {"[samples] saved wave 0 \"Looped\" (pool item 0) is none of the source's waves",
+        "[unnamed] wave 0 \"Looped\" (pool item 0) is missing"}},
+      {"SampleChangedWhereTouched", FirstSampleChanged, FirstWaveData, Opened::Save, kNoReport, {}},
+      {"WaveCutShortWithoutReport",
+       Halved(3),
+       Nowhere,
+       Opened::Source,
+       kNoReport,
+       {"[silent] the file opened with no report, but the save differs from it"}},
+      {"WaveCutShortNamed",
+       Halved(3),
+       Nowhere,
+       Opened::Source,
+       "These waves were cut short; their whole samples were kept:\nWave 3: Plain",
+       {}},
+      {"LoopsLeftPastTheFramesKept",
+       Halved(0),
+       Nowhere,
+       Opened::Source,
+       "These waves were cut short; their whole samples were kept:\nWave 0: Looped",
+       {"[frames] saved wave 0 \"Looped\" (pool item 0) cut to 20 frames has loops [8+24]"}},
+      {"LoopsEndAtTheLastFrameKept",
+       Halved(0, 12),
+       Nowhere,
+       Opened::Source,
+       "These waves were cut short; their whole samples were kept:\nWave 0: Looped",
+       {}},
+      {"InstrumentWithoutHeader",
+       StringsHeaderless,
+       Nowhere,
+       Opened::Source,
+       "Damaged chunks mended: 1",
+       {"[owner] saved instrument 1 \"Strings\" (no header) stands in the save",
+        "[unnamed] " + kStrings + " is missing", "[tables] the save: instrument 1"}},
+      {"MoreRegionsAnnouncedThanHeldUnsaid",
+       Untouched,
+       Nowhere,
+       Opened::OrganAnnouncing4,
+       "Damaged chunks mended: 1",
+       {"[counts] the file's " + kOrgan + " announces 4 regions and holds 3"}},
+      {"MoreRegionsAnnouncedThanHeldSaid",
+       Untouched,
+       Nowhere,
+       Opened::OrganAnnouncing4,
+       "These instruments hold fewer regions than they announce; the others could not be "
+       "read:\nOrgan: 3 of 4 regions read",
+       {}},
+      {"NoReportForAFileThatDisagreesWithItself",
+       Untouched,
+       Nowhere,
+       Opened::CollectionAnnouncing4,
+       kNoReport,
+       {"[silent] the file opened with no report, but it disagrees with itself: the collection "
+        "header announces 4 instruments, the collection holds 3"}},
+  };
+}
+
+// The source with the first count field of the `nth` chunk `id` set to
+// `value`.
+Bytes WithCount(const Bytes& source, uint32_t id, size_t nth, uint32_t value) {
+  Bytes image = source;
+  const damage::Walk walk = damage::WalkImage(source);
+  size_t seen = 0;
+  for (const damage::Node& node : walk.nodes) {
+    if (node.list || node.id != id || seen++ != nth) continue;
+    damage::PutLe32(image, node.Data(), value);
+  }
+  return image;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += "- " + line + "\n";
+  return text;
+}
+
+class ItemJudgement : public testing::TestWithParam<JudgeCase> {};
+
+TEST_P(ItemJudgement, FindsWhatTheSaveLostMovedOrChangedAndWhatTheReportLeftUnnamed) {
+  const JudgeCase& c = GetParam();
+  const Bytes source = damage::Ensemble();
+  const Bytes saved = Edited(source, c.edit);
+  ASSERT_FALSE(saved.empty());
+  const std::vector<Range> touched = c.touched(damage::ReadCollection(source));
+  const Bytes opened =
+      c.opened == Opened::Save                    ? saved
+      : c.opened == Opened::OrganAnnouncing4      ? WithCount(source, damage::Tag("insh"), 0, 4)
+      : c.opened == Opened::CollectionAnnouncing4 ? WithCount(source, damage::Tag("colh"), 0, 4)
+                                                  : source;
+  const std::string report = c.report;
+  const std::vector<std::string> faults = damage::Judge({source, opened, saved, report, touched});
+  EXPECT_EQ(faults.empty(), c.faults.empty()) << Lines(faults);
+  for (const std::string& expected : c.faults) {
+    EXPECT_TRUE(std::any_of(
+        faults.begin(), faults.end(),
+        [&](const std::string& fault) { return fault.find(expected) != std::string::npos; }))
+        << "no fault says: " << expected << "\nthe faults:\n"
+        << Lines(faults);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, ItemJudgement, testing::ValuesIn(JudgeCases()),
+                         [](const testing::TestParamInfo<JudgeCase>& info) {
+                           return info.param.name;
+                         });
+
+// The walker stays inside any bytes: every mutant of a seed walks, and a
+// form whose sizes all point past the end yields what fits.
+TEST(DamageWalk, ReadsEveryMutantOfASeedWithinItsBytes) {
+  const Bytes source = damage::Ensemble();
+  for (uint64_t index = 0; index < 300; ++index) {
+    const damage::Mutant mutant = damage::MakeMutant(source, 7, index);
+    const damage::Collection collection = damage::ReadCollection(mutant.image);
+    for (const damage::Node& node : collection.walk.nodes) {
+      ASSERT_LE(node.end, mutant.image.size()) << mutant.description;
+    }
+  }
+  Bytes overrun = source;
+  damage::PutLe32(overrun, 16, 0xFFFFFFF0u);
+  EXPECT_FALSE(damage::WalkImage(overrun).Whole());
+}
+
+// The same seed and index make the same mutant; each records what it
+// touched.
+TEST(DamageMutants, AreMadeAgainFromTheirSeedAndIndex) {
+  const Bytes source = damage::Ensemble();
+  for (uint64_t index = 0; index < 50; ++index) {
+    const damage::Mutant a = damage::MakeMutant(source, 3, index);
+    const damage::Mutant b = damage::MakeMutant(source, 3, index);
+    EXPECT_EQ(a.image, b.image);
+    EXPECT_EQ(a.description, b.description);
+    EXPECT_FALSE(a.touched.empty()) << a.description;
+  }
+}
+
+TEST(DamageJudge, FitsLoopsToTheFramesKept) {
+  const std::vector<damage::Loop> loops = {{8, 24}, {30, 4}, {2, 4}};
+  EXPECT_EQ(damage::FitLoops(loops, 20), (std::vector<damage::Loop>{{8, 12}, {2, 4}}));
+  EXPECT_EQ(damage::FitLoops(loops, 40), loops);
+}
+
+}  // namespace
