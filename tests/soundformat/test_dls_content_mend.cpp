@@ -86,6 +86,11 @@ std::vector<CountedCase> countedCases() {
        concat({sampleFields(20, 1), loop()})},
       {"SampleWithTwoLoopsCountingOne", "wsmp", concat({sampleFields(20, 1), loop(), loop()}),
        concat({sampleFields(20, 1), loop()})},
+      {"PoolTableAsCounted", "ptbl", le32({8, 2, 0, 100}), le32({8, 2, 0, 100})},
+      {"PoolTableHeaderSizeOutOfStepWithItsOffsets", "ptbl", le32({12, 2, 0, 100}),
+       le32({8, 2, 0, 100})},
+      {"PoolTableHeaderSizePastTheChunk", "ptbl", le32({0xFFFFFFFF, 2, 0, 100}),
+       le32({8, 2, 0, 100})},
       {"OtherChunkUntouched", "insh", Bytes(13, 5), Bytes(13, 5)},
   };
 }
@@ -408,9 +413,10 @@ const FormatCase kFormatCases[] = {
     {"CompressedWithoutChannels", 0x55, 0, 22050, 16000, 1, 0, 0, 1, 16000, 1},
     {"CompressedWithoutRate", 0x55, 1, 0, 16000, 1, 0, 0, 1, 16000, 1},
     {"CompressedWithoutBlockAlignment", 0x55, 1, 22050, 16000, 0, 0, 0, 0, 16000, 1},
+    // Sixteen bytes hold no size of the extra fields a compressed format gives.
+    {"CompressedWithoutItsExtraSize", 0x55, 1, 22050, 16000, 1, 0, 0, 1, 16000, 1},
     // Refused later as compressed, with its true reason.
     {"FloatOfThirtyTwoBitsUntouched", 3, 1, 22050, 88200, 4, 32, 0, 4, 88200, 0},
-    {"CompressedUntouched", 0x55, 1, 22050, 16000, 1, 0, 0, 1, 16000, 0},
 };
 
 class WaveFormats : public testing::TestWithParam<FormatCase> {};
@@ -600,15 +606,19 @@ TEST(DlsContentMend, WholeCompressedFormatsStay) {
   const Bytes extensible =
       chunk("fmt ", concat({le16({0xFFFE, 1}), le32({22050, 44100}), le16({2, 16}), le16({22, 16}),
                             le32({4}), Bytes(16, 1)}));
+  // A tag of no table here, with the size of its extra fields.
+  const Bytes other = chunk("fmt ", concat({le16({0x55, 1}), le32({22050, 16000}), le16({1, 0}),
+                                            le16({12}), Bytes(12, 0)}));
   const Bytes samples = chunk("data", Bytes(12, 1));
   RootPtr root = readLeniently(
-      riff("DLS ", {list("wvpl", {list("wave", {adpcm, samples}), list("wave", {ima, samples}),
-                                  list("wave", {extensible, samples})})}));
+      riff("DLS ",
+           {list("wvpl", {list("wave", {adpcm, samples}), list("wave", {ima, samples}),
+                          list("wave", {extensible, samples}), list("wave", {other, samples})})}));
   ASSERT_NE(root, nullptr);
 
   EXPECT_EQ(cDlsMend_RemoveUnplayableWaves(root.get(), nullptr, nullptr), 0u);
   EXPECT_EQ(cDlsMend_FitWaveFormats(root.get()), 0u);
-  EXPECT_EQ(root->lists[0]->listCount, 3u);
+  EXPECT_EQ(root->lists[0]->listCount, 4u);
 }
 
 struct RegionListCase {

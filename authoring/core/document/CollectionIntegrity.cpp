@@ -202,7 +202,7 @@ Mending MendCollection(cDlsRoot* root, std::optional<u32> announcedWaves) {
   mending.mendedItems = cDlsMend_CountListsSizedOtherwise(root) + CountsBelowHeld(root);
   // What the reader passed over is lost as much as what the mending removes.
   mending.unreadableItems = root->itemsPassedOver + cDlsMend_RemoveLaterCollectionLists(root);
-  mending.mendedItems += cDlsMend_RetypeRegionLists(root);
+  mending.mendedItems += cDlsMend_RetypeCollectionLists(root) + cDlsMend_RetypeRegionLists(root);
   mending.unreadableItems += cDlsMend_RemoveUnreadableItems(root);
   mending.unreadableItems += cDlsMend_RemoveStrayItems(root) + cDlsMend_RemoveLaterCopies(root);
   // An empty text list loses nothing: it goes without a word.

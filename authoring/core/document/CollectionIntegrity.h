@@ -29,6 +29,9 @@ struct AnnouncedCounts {
   // The collection holds fewer instruments, waves or regions than it
   // announces: it may have lost the others, even where it reads whole.
   bool moreThanHeld = false;
+  // What the collection announces disagrees with what it holds, or its
+  // header or pool table could not be read: saving writes them anew.
+  bool Disagrees() const { return moreThanHeld || !instruments || !waves; }
 };
 AnnouncedCounts ReadAnnouncedCounts(cDlsRoot* root);
 

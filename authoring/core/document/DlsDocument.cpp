@@ -223,7 +223,7 @@ bool DlsDocument::OpenCollection(Collection collection, const CollectionDamage& 
   m_tree = std::move(tree);
   m_fileName = wxFileName(path);
   m_modified = false;
-  const bool lost = damaged || damage.mending.Any() || damage.announced.moreThanHeld;
+  const bool lost = damaged || damage.mending.Any() || damage.announced.Disagrees();
   m_damagedFile = lost ? path : wxString();
   m_damageReport = lost ? DescribeDamage(path, damage, root) : wxString();
   Broadcast(VM_DOC_OPENED);

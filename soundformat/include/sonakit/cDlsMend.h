@@ -45,6 +45,13 @@ typedef void (*cDlsMendNotice)(void* context, cDlsList* item, u32 position);
 SONAKIT_API u32 cDlsMend_RemoveUnplayableWaves(cDlsRoot* root, cDlsMendNotice notice,
                                                void* context);
 
+/* Gives the collection back the instrument list or pool that a damaged type
+   hid: when the root holds no "lins" (no "wvpl"), the first list of the root
+   of another type than a collection holds there that holds instruments
+   (waves) takes that type. Run before cDlsMend_RemoveUnreadableItems.
+   Gives the number of lists retyped. */
+SONAKIT_API u32 cDlsMend_RetypeCollectionLists(cDlsRoot* root);
+
 /* Removes every "lins" and "wvpl" in the root after the first of its type:
    only the first is the collection's (cDls_GetCollectionInstruments,
    cDls_GetCollectionPool). Gives the number of lists removed. */

@@ -130,21 +130,25 @@ constexpr CompressedFormat kCompressedFormats[] = {
 };
 
 constexpr u16 kFloat = 3;
+// Every compressed format gives the size of its extra fields after the
+// common ones.
+constexpr u32 kCompressedFormatSize = 18;
 
 // True when a format that is no PCM is one a real wave can have, so that it
-// is left to the check for compressed waves: a known tag (0 is none) with
-// its fields, channels, a rate and a block alignment, and a float format of
-// 32 or 64 bits. Any other is a damaged header of a wave that cannot be
-// played.
+// is left to the check for compressed waves: a tag (0 is none) with channels,
+// a rate and a block alignment, and a float format of 32 or 64 bits, or a
+// compressed one with the size of its extra fields and those its decoder
+// needs. Any other is a damaged header of a wave that cannot be played.
 bool isPossibleCompressedFormat(const cDlsChunk* format) {
   const PcmFields fields = pcmFields(format);
   const u16 tag = cLe_Get16(format->data, kFmtTag);
   if (tag == 0 || fields.channels == 0 || fields.rate == 0 || fields.align == 0) return false;
   if (tag == kFloat) return fields.bits == 32 || fields.bits == 64;
+  u32 least = kCompressedFormatSize;
   for (const CompressedFormat& compressed : kCompressedFormats) {
-    if (compressed.tag == tag) return format->size >= compressed.formatSize;
+    if (compressed.tag == tag) least = compressed.formatSize;
   }
-  return true;
+  return format->size >= least;
 }
 
 bool isPlayableWave(cDlsList* entry) {
@@ -181,6 +185,7 @@ constexpr CountedChunk kCountedChunks[] = {
     {cID_ART1, 8, 4, 12},
     {cID_ART2, 8, 4, 12},
     {cID_WSMP, 20, 16, 16},
+    {cID_PTBL, 8, 4, 4},
 };
 
 const CountedChunk* countedChunk(u32 id) {
@@ -613,7 +618,39 @@ bool isLaterCollectionList(cDlsRoot* root, u32 index) {
          (list->type == cID_WVPL && list != cDls_GetCollectionPool(root));
 }
 
+// A list of the collection that a damaged type can hide, and the type of
+// the items that tell it.
+struct CollectionList {
+  u32 type;
+  u32 itemType;
+};
+
+constexpr CollectionList kCollectionLists[] = {{cID_LINS, cID_INS}, {cID_WVPL, cID_WAVE}};
+
+// True when a list of the root holds an item of the type and its own type is
+// none that a collection holds there.
+bool holdsUnderADamagedType(const cDlsList* list, u32 itemType) {
+  if (list->type == cID_LINS || list->type == cID_WVPL || list->type == cID_INFO) return false;
+  return std::any_of(list->lists, list->lists + list->listCount,
+                     [itemType](const cDlsList* item) { return item->type == itemType; });
+}
+
 }  // namespace
+
+SONAKIT_API u32 cDlsMend_RetypeCollectionLists(cDlsRoot* root) {
+  u32 retyped = 0;
+  for (const CollectionList& kind : kCollectionLists) {
+    if (root == nullptr || cDls_GetDlsList(root, kind.type) != nullptr) continue;
+    for (u32 i = 0; i < root->listCount; ++i) {
+      if (holdsUnderADamagedType(root->lists[i], kind.itemType)) {
+        root->lists[i]->type = kind.type;
+        ++retyped;
+        break;
+      }
+    }
+  }
+  return retyped;
+}
 
 SONAKIT_API u32 cDlsMend_RemoveLaterCollectionLists(cDlsRoot* root) {
   u32 removed = 0;

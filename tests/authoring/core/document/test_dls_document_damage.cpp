@@ -387,6 +387,31 @@ std::vector<DamageCase> DamageCases() {
                           Name("Piano")})})),
        {"Instruments read: 1 of 1", "Damaged chunks removed: 1"},
        kBothLinks},
+      // The collection's own tables: a pool table header out of step with
+      // its offsets, a table or header missing, and the type of the
+      // instrument list or pool damaged.
+      {"PoolTableHeaderSizeOutOfStep",
+       Collection(Header(1), list("lins", {Piano()}),
+                  chunk("ptbl", le32({12, 2, 0, static_cast<u32>(w0.size())})),
+                  list("wvpl", {w0, w1})),
+       {"Waves read: 2 of 2", "Damaged chunks mended: 1"},
+       kBothLinks},
+      {"NoPoolTable",
+       Collection(Header(1), list("lins", {Piano()}), Bytes(), list("wvpl", {w0, w1})),
+       {"Waves read: 2 (the pool table that gives their number could not be read)"},
+       kBothLinks},
+      {"NoCollectionHeader",
+       Collection(Bytes(), list("lins", {Piano()}), PoolTable({w0, w1}), list("wvpl", {w0, w1})),
+       {"Instruments read: 1 (the collection header that gives their number could not be read)"},
+       kBothLinks},
+      {"InstrumentListTypeDamaged",
+       Collection(Header(1), list("lmns", {Piano()}), PoolTable({w0, w1}), list("wvpl", {w0, w1})),
+       {"Instruments read: 1 of 1", "Damaged chunks mended: 1"},
+       kBothLinks},
+      {"PoolTypeDamaged",
+       Collection(Header(1), list("lins", {Piano()}), PoolTable({w0, w1}), list("wvqk", {w0, w1})),
+       {"Waves read: 2 of 2", "Damaged chunks mended: 1"},
+       kBothLinks},
       // Ranges past 127 or upside down.
       {"VelocityRangeFrom4096",
        WithInstruments(
