@@ -154,6 +154,15 @@ click() {
   settle
 }
 
+# steady_text_cursors: the toolkit's text cursors do not blink in programs
+# started from now on (their settings are read from XDG_CONFIG_HOME): a
+# picture shows the same whenever it is taken, and a picture that stops
+# changing has been drawn.
+steady_text_cursors() {
+  mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+  printf '[Settings]\ngtk-cursor-blink=false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+}
+
 # start_program LOG PROGRAM ARGS...: starts the program in the folder of LOG,
 # in the DLS editor, without splash screen or start-up collection, and waits
 # for its window; program_pid is its process.

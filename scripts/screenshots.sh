@@ -78,10 +78,7 @@ tree_keys() {
   done
 }
 
-# Text cursors do not blink: a picture shows the same whenever it is taken,
-# and a picture that stops changing has been drawn.
-mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
-printf '[Settings]\ngtk-cursor-blink=false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+steady_text_cursors
 start_program "$work/program.log" "$program" "$work/song.mid" "$sample"
 xdotool mousemove 150 700
 shoot editor
