@@ -111,9 +111,7 @@ xdotool key ctrl+shift+s
 wait_until "the Save As dialog to open" 60 title_shown "Please choose a file"
 wait_drawn "the Save As dialog"
 shoot save_as
-press_in "Please choose a file" Escape
-wait_until "the Save As dialog to close" 60 title_gone "Please choose a file"
-settle
+close_dialog "Please choose a file"
 
 # The convertor: the sample collection and the song selected, converted,
 # then the XMF file played. Its lists and buttons keep their places at
