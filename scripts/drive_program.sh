@@ -96,9 +96,54 @@ program_idle() {
   [ -n "$before" ] && [ -n "$after" ] && [ $((after - before)) -le 1 ]
 }
 
-# settle: waits up to 30 s for the program to go idle.
+# settle: waits up to 60 s for the program to go idle. Only where the
+# program's own windows show: GTK's file chooser keeps the main thread
+# waking up sixty times a second while it shows (a bare GTK program's
+# chooser does the same), so there the picture's rest is awaited instead.
 settle() {
-  wait_until "the program to go idle" 30 program_idle
+  wait_until "the program to go idle" 60 program_idle
+}
+
+# screen_steady: the screen's picture is the same twice, half a second
+# apart.
+screen_steady() {
+  local before after
+  before=$(xwd -root -silent | md5sum)
+  sleep 0.5
+  after=$(xwd -root -silent | md5sum)
+  [ "$before" = "$after" ]
+}
+
+# wait_drawn WHAT: waits up to 60 s for the screen to stop changing, naming
+# WHAT was being drawn when it does not.
+wait_drawn() {
+  wait_until "$1 to be drawn" 60 screen_steady
+}
+
+# window_titled TITLE: the id of the first mapped window titled TITLE.
+window_titled() {
+  xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1
+}
+
+# press_in TITLE KEY: presses KEY in the window titled TITLE, which is given
+# the keyboard first: without a window manager keys go to the window under
+# the pointer, which may be another one.
+press_in() {
+  local window
+  window=$(window_titled "$1")
+  [ -n "$window" ] || fail "no window titled \"$1\" to press $2 in"
+  xdotool windowfocus --sync "$window" key "$2"
+}
+
+# close_window TITLE: closes the window titled TITLE as a window manager's
+# close box does (a window that has no close key of its own, such as the
+# help, has nothing else without one) and waits up to 60 s for it to go.
+close_window() {
+  local window
+  window=$(window_titled "$1")
+  [ -n "$window" ] || fail "no window titled \"$1\" to close"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/close_window.py" "$window"
+  wait_until "the window titled \"$1\" to close" 60 title_gone "$1"
 }
 
 # click X Y: a click at X,Y, then waits until the program has dealt with it
@@ -107,6 +152,15 @@ settle() {
 click() {
   xdotool mousemove "$1" "$2" click 1
   settle
+}
+
+# steady_text_cursors: the toolkit's text cursors do not blink in programs
+# started from now on (their settings are read from XDG_CONFIG_HOME): a
+# picture shows the same whenever it is taken, and a picture that stops
+# changing has been drawn.
+steady_text_cursors() {
+  mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+  printf '[Settings]\ngtk-cursor-blink=false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 }
 
 # start_program LOG PROGRAM ARGS...: starts the program in the folder of LOG,
@@ -122,10 +176,10 @@ start_program() {
   wait_window "DLS Editor"
 }
 
-# wait_window TITLE: waits up to 30 s for a window whose title matches, then
+# wait_window TITLE: waits up to 60 s for a window whose title matches, then
 # for the program to have drawn it and gone idle.
 wait_window() {
-  wait_until "a window titled \"$1\"" 30 title_shown "$1"
+  wait_until "a window titled \"$1\"" 60 title_shown "$1"
   settle
 }
 
@@ -137,7 +191,7 @@ save_screen() {
 # open_menu X: opens the menu whose title is at X on the bar.
 open_menu() {
   xdotool mousemove "$1" 12 click 1
-  wait_until "the menu at $1 on the bar to open" 20 menu_shown
+  wait_until "the menu at $1 on the bar to open" 60 menu_shown
 }
 
 # choose_in_menu N: runs the N-th item of the open menu (separators and
@@ -150,7 +204,7 @@ choose_in_menu() {
     for _ in $(seq "$1"); do xdotool key --delay 120 Down; done
   fi
   xdotool key Return
-  wait_until "the menu to close" 20 menu_gone
+  wait_until "the menu to close" 60 menu_gone
 }
 
 # menu X N: opens the menu whose title is at X on the bar and runs its N-th

@@ -15,7 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 program=${MELVANE_PROGRAM:-$root/install/bin/Melvane}
 if [ -z "${MELVANE_ON_PRIVATE_DISPLAY:-}" ]; then
   [ -x "$program" ] || { echo "no program at $program: run scripts/run.sh first, or set MELVANE_PROGRAM" >&2; exit 1; }
-  for tool in Xvfb xdotool xwd xwdtopnm pnmtopng csvmidi; do
+  for tool in Xvfb xdotool xwd xwdtopnm pnmtopng csvmidi python3; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/setup.sh" >&2; exit 1; }
   done
   for screen in 1366x768 1920x1080; do
@@ -52,8 +52,11 @@ shoot() {
   save_screen "$out/$1.png"
   echo "$out/$1.png"
 }
+# close_dialog TITLE: Escape in the dialog titled TITLE, which must go; then
+# the program has dealt with what showed again.
 close_dialog() {
-  xdotool key Escape
+  press_in "$1" Escape
+  wait_until "the \"$1\" dialog to close" 60 title_gone "$1"
   settle
 }
 
@@ -75,6 +78,7 @@ tree_keys() {
   done
 }
 
+steady_text_cursors
 start_program "$work/program.log" "$program" "$work/song.mid" "$sample"
 xdotool mousemove 150 700
 shoot editor
@@ -98,15 +102,16 @@ shoot editor_wave
 menu $tool_menu 2
 wait_window "Melvane Preference"
 shoot preferences
-close_dialog
+close_dialog "Melvane Preference"
 menu $file_menu 7
-settle
+wait_window "Convert DLS to Tesk 4.4 compatible"
 shoot tesk_conversion
-close_dialog
+close_dialog "Convert DLS to Tesk 4.4 compatible"
 xdotool key ctrl+shift+s
-wait_window "Please choose a file"
+wait_until "the Save As dialog to open" 60 title_shown "Please choose a file"
+wait_drawn "the Save As dialog"
 shoot save_as
-close_dialog
+close_dialog "Please choose a file"
 
 # The convertor: the sample collection and the song selected, converted,
 # then the XMF file played. Its lists and buttons keep their places at
@@ -118,7 +123,7 @@ click 200 206
 click 40 495
 xdotool mousemove 283 98 click 1
 xmf_written() { [ -s "$work/song.mxmf" ]; }
-wait_until "the Mobile XMF file to be written" 30 xmf_written
+wait_until "the Mobile XMF file to be written" 60 xmf_written
 xdotool mousemove 700 600
 settle
 shoot convertor_converted
@@ -131,27 +136,27 @@ click 487 70
 menu $convertor_view_menu 1
 wait_window "DLS Editor"
 
+# The help opens at the top left without a window manager, over the menu
+# bar: it goes before the menus are used again.
 xdotool key ctrl+F1
-wait_window "Help"
 xdotool mousemove 1000 700
-# The program does not go idle while the help shows: time to draw it.
-sleep 0.5
+wait_window "Help: Melvane"
 shoot help
-xdotool key Escape
-wait_until "the help to close" 20 title_gone "Help"
+close_window "Help: Melvane"
+settle
 
 # The dialogs that stay open come last: Properties (from the collection's
 # context menu, whose last entry it is) and About are modeless; the
 # extractor closes only with its window's close box.
 xdotool mousemove 130 82 click 3
-wait_until "the collection's context menu to open" 20 menu_shown
+wait_until "the collection's context menu to open" 60 menu_shown
 choose_in_menu last
-settle
+wait_window "Collection properties"
 shoot properties
 menu $help_menu 1
-settle
+wait_window "About Melvane"
 shoot about
 menu $tool_menu 1
-settle
+wait_window "XMF content extractor"
 shoot extractor
 echo "screenshots in $out"

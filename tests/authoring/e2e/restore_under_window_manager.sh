@@ -32,6 +32,7 @@ wait_until "openbox to start" 10 window_manager_running
 # convertor shown, the sample collection opened in the hidden editor.
 mkdir -p "$XDG_CONFIG_HOME/Melvane"
 printf '[Display]\nSplash=0\n' >"$XDG_CONFIG_HOME/Melvane/Melvane.conf"
+steady_text_cursors
 (cd "$work" && exec "$work/install/bin/Melvane") >"$work/program.log" 2>&1 &
 program_pid=$!
 wait_window "XMF Convertor"
@@ -149,9 +150,7 @@ expect_silence "when the window was shrunk to its minimum"
 # The help (Ctrl+F1), closed with the window manager's close key.
 xdotool key ctrl+F1
 wait_for_title "Help: Melvane" || fail "Ctrl+F1 did not open the help"
-# Time to draw it for the screenshot: the program does not go idle while
-# this window shows, so there is no end of drawing to wait for.
-sleep 1
+settle
 save_screen "$build/screenshots/e2e_help_${screen_width}x$screen_height.png"
 xdotool search --onlyvisible --name "Help: Melvane" windowactivate --sync
 xdotool key alt+F4
@@ -165,9 +164,7 @@ wait_for_title "DLS Editor" || fail "F2 did not show the editor"
 settle
 xdotool key ctrl+o
 wait_for_title "Please choose a file" || fail "Ctrl+O did not open the file dialog"
-# Time to draw it for the screenshot: the program does not go idle while
-# this window shows, so there is no end of drawing to wait for.
-sleep 1
+wait_drawn "the file dialog"
 save_screen "$build/screenshots/e2e_file_dialog_${screen_width}x$screen_height.png"
 xdotool key Escape
 wait_gone "Please choose a file"

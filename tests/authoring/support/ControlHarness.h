@@ -7,49 +7,15 @@
 
 #include <dlfcn.h>
 #include <wx/app.h>
-#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
-#include <functional>
 #include <vector>
 
 #include "WindowTestKit.h"
-
-// Counts the events of one type that the toolkit hands to any window while
-// it lives.
-class EventCount : public wxEventFilter {
- public:
-  explicit EventCount(wxEventType type) : m_type(type) { wxEvtHandler::AddFilter(this); }
-  ~EventCount() override { wxEvtHandler::RemoveFilter(this); }
-  EventCount(const EventCount&) = delete;
-  EventCount& operator=(const EventCount&) = delete;
-
-  int FilterEvent(wxEvent& event) override {
-    if (event.GetEventType() == m_type) ++m_count;
-    return Event_Skip;
-  }
-  int count() const { return m_count; }
-
- private:
-  wxEventType m_type;
-  int m_count = 0;
-};
-
-// Does `action`, which makes the X server send events, and waits until the
-// toolkit has handed `count` events of `type` to its windows, or a second has
-// passed (where none comes: at a disabled control, or after a lost capture);
-// then delivers what their handlers queued.
-inline void AwaitEvents(wxEventType type, int count, const std::function<void()>& action) {
-  EventCount seen(type);
-  action();
-  WaitFor([&seen, count] { return seen.count() >= count; }, 1.0);
-  wxTheApp->ProcessPendingEvents();
-  wxTheApp->Yield(true);
-}
 
 // A frame at the screen's top left: receiver() is a panel in it, and
 // parent() the panel `depth - 1` levels below the receiver, so that a

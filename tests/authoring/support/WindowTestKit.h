@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/config.h>
+#include <wx/eventfilter.h>
 #include <wx/fileconf.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -79,6 +80,38 @@ inline bool WaitFor(const std::function<bool()>& done, double seconds = 5.0) {
     wxMilliSleep(10);
   }
   return done();
+}
+
+// Counts the events of one type that the toolkit hands to any window while
+// it lives.
+class EventCount : public wxEventFilter {
+ public:
+  explicit EventCount(wxEventType type) : m_type(type) { wxEvtHandler::AddFilter(this); }
+  ~EventCount() override { wxEvtHandler::RemoveFilter(this); }
+  EventCount(const EventCount&) = delete;
+  EventCount& operator=(const EventCount&) = delete;
+
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == m_type) ++m_count;
+    return Event_Skip;
+  }
+  int count() const { return m_count; }
+
+ private:
+  wxEventType m_type;
+  int m_count = 0;
+};
+
+// Does `action`, which makes the X server send events, and waits until the
+// toolkit has handed `count` events of `type` to its windows, or a second has
+// passed (where none comes: at a disabled control, or after a lost capture);
+// then delivers what their handlers queued.
+inline void AwaitEvents(wxEventType type, int count, const std::function<void()>& action) {
+  EventCount seen(type);
+  action();
+  WaitFor([&seen, count] { return seen.count() >= count; }, 1.0);
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->Yield(true);
 }
 
 // Lets the toolkit deliver whatever comes, ten milliseconds of sleep at a

@@ -161,13 +161,25 @@ int ViewKey(MainFrame::View view) { return view == kEditor ? WXK_F2 : WXK_F1; }
 
 class ViewKeyTest : public MainFrameTest, public testing::WithParamInterface<ViewKeyCase> {
  protected:
-  // Presses `key` in the frame and lets the toolkit deliver it.
+  // Presses `key` with the pointer over the frame (without a window manager
+  // keys go to the window under the pointer) and waits until the toolkit has
+  // handled it. The key's press and release may reach no window of ours (a
+  // menu's key is the menu bar's), so a pointer move follows them: the X
+  // server sends its events in order, and once the move has reached the
+  // frame, the key's events were handled before it; then what the handlers
+  // queued is delivered.
   void Press(int key) {
-    wxUIActionSimulator keys;
-    keys.MouseMove(m_frame->GetScreenRect().GetPosition() + wxPoint(300, 300));
-    Settle(0.05);
-    keys.Char(key);
-    Settle(0.2);
+    wxUIActionSimulator user;
+    const wxPoint inside = m_frame->GetScreenRect().GetPosition() + wxPoint(300, 300);
+    user.MouseMove(inside);
+    ASSERT_TRUE(WaitFor([&] { return wxGetMousePosition() == inside; }))
+        << "the pointer did not reach the frame";
+    EventCount motions(wxEVT_MOTION);
+    user.Char(key);
+    user.MouseMove(inside + wxPoint(1, 1));
+    ASSERT_TRUE(WaitFor([&] { return motions.count() > 0; })) << "the pointer's move never came";
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
   }
 };
 
@@ -182,14 +194,17 @@ TEST_P(ViewKeyTest, ShowsTheViewOnlyWhereItsEntryIsEnabled) {
     ASSERT_EQ(m_frame->ShownView(), OtherView(c.start));
   }
 
-  Press(c.key);
+  // Where the key switches, the switch may come after the key's release;
+  // where it does not, the release has been handled and nothing will come.
+  ASSERT_NO_FATAL_FAILURE(Press(c.key));
+  WaitFor([&] { return m_frame->ShownView() == c.shown; });
   EXPECT_EQ(m_frame->ShownView(), c.shown);
   SaveScreenshot(m_frame, wxString("main_frame_key_") + c.name);
 
   // The keys reach the frame: the other view's key switches.
   const MainFrame::View next = OtherView(c.shown);
-  Press(ViewKey(next));
-  EXPECT_TRUE(WaitFor([&] { return m_frame->ShownView() == next; }, 2.0));
+  ASSERT_NO_FATAL_FAILURE(Press(ViewKey(next)));
+  EXPECT_TRUE(WaitFor([&] { return m_frame->ShownView() == next; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
