@@ -3,14 +3,18 @@
 // the save against its source. Prints one line per fault with the mutant's
 // seed, index, source and description, then a summary by kind of damage;
 // exits 1 when a mutant broke a rule.
-//   dls_damage_trials [--seed S] [--count N] [--shard I/N] [--keep FOLDER]
+//   dls_damage_trials [--seed S] [--count N] [--shard I/N] [--index K]
+//                     [--keep FOLDER]
 // Mutant i of a seed is the same in every run; shard I of N runs the
-// mutants whose index leaves I when divided by N. --keep writes each broken
-// mutant and its report into FOLDER.
+// mutants whose index leaves I when divided by N; --index K runs mutant K
+// alone, to run one break again. --keep writes each broken mutant and its
+// report into FOLDER.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "DlsTestCollections.h"
 #include "Judge.h"
@@ -24,6 +28,7 @@ struct Options {
   uint64_t count = 1000;
   uint64_t shard = 0;
   uint64_t shards = 1;
+  std::optional<uint64_t> index;  // the one mutant to run
   std::string keep;
 };
 
@@ -39,6 +44,8 @@ bool ReadOptions(int argc, char** argv, Options& options) {
           options.shards == 0 || options.shard >= options.shards) {
         return false;
       }
+    } else if (name == "--index") {
+      options.index = std::strtoull(value.c_str(), nullptr, 10);
     } else if (name == "--keep") {
       options.keep = value;
     } else {
@@ -52,6 +59,16 @@ damage::SourcePlaces Places() {
   return {MELVANE_TEST_DATA, MELVANE_SAMPLE_COLLECTION, MELVANE_DLS_INSTPATCH_WRITER,
           std::string("'") + MELVANE_NODE + "' '" + MELVANE_SPESSASYNTH_WRITER + "'",
           MELVANE_MUTANT_SOURCES};
+}
+
+// The indexes of the mutants a run takes.
+std::vector<uint64_t> Indexes(const Options& options) {
+  if (options.index) return {*options.index};
+  std::vector<uint64_t> indexes;
+  for (uint64_t index = options.shard; index < options.count; index += options.shards) {
+    indexes.push_back(index);
+  }
+  return indexes;
 }
 
 struct Tally {
@@ -73,7 +90,8 @@ int main(int argc, char** argv) {
   Options options;
   if (!ReadOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: dls_damage_trials [--seed S] [--count N] [--shard I/N] [--keep FOLDER]\n");
+                 "usage: dls_damage_trials [--seed S] [--count N] [--shard I/N] [--index K] "
+                 "[--keep FOLDER]\n");
     return 2;
   }
   TempFolder folder;
@@ -92,7 +110,7 @@ int main(int argc, char** argv) {
     damage::Outcome outcome;
   };
   std::vector<Ran> ran;
-  for (uint64_t index = options.shard; index < options.count; index += options.shards) {
+  for (const uint64_t index : Indexes(options)) {
     const damage::Source& source = trials.SourceOf(index);
     if (!source.failure.empty()) continue;
     damage::Mutant mutant = trials.MutantOf(options.seed, index);
