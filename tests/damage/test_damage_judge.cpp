@@ -281,7 +281,9 @@ TEST_P(ItemJudgement, FindsWhatTheSaveLostMovedOrChangedAndWhatTheReportLeftUnna
       : c.opened == Opened::CollectionAnnouncing4 ? WithCount(source, damage::Tag("colh"), 0, 4)
                                                   : source;
   const std::string report = c.report;
-  const std::vector<std::string> faults = damage::Judge({source, opened, saved, report, touched});
+  const std::vector<Range> copied;
+  const std::vector<std::string> faults =
+      damage::Judge({source, opened, saved, report, touched, copied});
   EXPECT_EQ(faults.empty(), c.faults.empty()) << Lines(faults);
   for (const std::string& expected : c.faults) {
     EXPECT_TRUE(std::any_of(
