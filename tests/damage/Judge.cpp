@@ -34,6 +34,13 @@ bool KeepsFirstSamples(const Wave& was, const Wave& now) {
          std::equal(now.data->begin(), now.data->end(), was.data->begin());
 }
 
+// `part` has the format of `wave` and its samples begin as part's do.
+bool HoldsTheFirstBytesOf(const Wave& wave, const Wave& part) {
+  return FormatFields(wave) == FormatFields(part) && wave.data && part.data &&
+         part.data->size() <= wave.data->size() &&
+         std::equal(part.data->begin(), part.data->end(), wave.data->begin());
+}
+
 std::string LoopsText(const std::optional<std::vector<Loop>>& loops) {
   if (!loops) return "no loops chunk";
   std::string text;
@@ -408,6 +415,14 @@ class Judgement {
     return Quoted(wave.name) + " (the wave list at byte " + std::to_string(wave.range.begin) + ")";
   }
 
+  // A wave of the mutant is one of the source's waves, moved or copied
+  // whole: the same, or its first bytes where the pool's end cut its list.
+  bool IsASourceWave(const Wave& wave) const {
+    return std::any_of(m_source.waves.begin(), m_source.waves.end(), [&](const Wave& was) {
+      return SameWave(was, wave) || (wave.cut && HoldsTheFirstBytesOf(was, wave));
+    });
+  }
+
   // Whole waves moved in the pool while its table stayed as it was: the
   // damage left every byte of the pool table alone, and an entry of it
   // lands on the list of a whole wave other than the one the source's
@@ -422,7 +437,10 @@ class Judgement {
     for (uint32_t e = 0; e < m_mutantReading.size(); ++e) {
       const Wave* landed = m_mutantReading[e].wave;
       const Wave* gave = m_source.WaveOfEntry(e);
-      if (!m_mutantReading[e].landed || (gave != nullptr && SameWave(*gave, *landed))) continue;
+      if (!m_mutantReading[e].landed || !IsASourceWave(*landed) ||
+          (gave != nullptr && SameWave(*gave, *landed))) {
+        continue;
+      }
       return "whole waves moved in the pool without its table: the table, as it was, has entry " +
              std::to_string(e) + " land on " + MutantWave(*landed) + " where the source's gave " +
              (gave != nullptr ? Quoted(gave->name) : std::string("no wave"));
@@ -434,10 +452,8 @@ class Judgement {
   // whole frames, or, where the pool's end cut its list, what the pool cut
   // and the frames that follow in the file.
   static bool PlaysTheWaveOf(const Wave& was, const Wave& now) {
-    const bool readOn = was.cut && was.data && now.data && FormatFields(was) == FormatFields(now) &&
-                        now.data->size() >= was.data->size() &&
-                        std::equal(was.data->begin(), was.data->end(), now.data->begin());
-    return SameWave(was, now) || KeepsFirstSamples(was, now) || readOn;
+    return SameWave(was, now) || KeepsFirstSamples(was, now) ||
+           (was.cut && HoldsTheFirstBytesOf(now, was));
   }
 
   // A region whose wave the save changed, where whole waves moved in the
@@ -452,8 +468,8 @@ class Judgement {
       return std::nullopt;
     }
     const EntryReading& reading = m_mutantReading[*was.tableIndex];
-    if (reading.wave == nullptr || SameWave(*reading.wave, played) ||
-        !PlaysTheWaveOf(*reading.wave, plays)) {
+    if (reading.wave == nullptr || !IsASourceWave(*reading.wave) ||
+        SameWave(*reading.wave, played) || !PlaysTheWaveOf(*reading.wave, plays)) {
       return std::nullopt;
     }
     const std::string entry = "entry " + std::to_string(*was.tableIndex);
