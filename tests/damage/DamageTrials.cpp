@@ -2,15 +2,22 @@
 // mutant through the document, saves it over itself with a Yes, and judges
 // the save against its source. Prints one line per fault with the mutant's
 // seed, index, source and description, then a summary by kind of damage;
-// exits 1 when a mutant broke a rule.
-//   dls_damage_trials [--seed S] [--count N] [--shard I/N] [--keep FOLDER]
+// exits 1 when a mutant broke a rule. An undecided line (whole waves moved
+// in the pool, and nothing in the file tells which reading is right) is
+// printed and counted but breaks no rule.
+//   dls_damage_trials [--seed S] [--count N] [--shard I/N] [--index K]
+//                     [--keep FOLDER]
 // Mutant i of a seed is the same in every run; shard I of N runs the
-// mutants whose index leaves I when divided by N. --keep writes each broken
-// mutant and its report into FOLDER.
+// mutants whose index leaves I when divided by N; --index K runs mutant K
+// alone, to run one break again. --keep writes each broken mutant and its
+// report into FOLDER.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "DlsTestCollections.h"
 #include "Judge.h"
@@ -24,6 +31,7 @@ struct Options {
   uint64_t count = 1000;
   uint64_t shard = 0;
   uint64_t shards = 1;
+  std::optional<uint64_t> index;  // the one mutant to run
   std::string keep;
 };
 
@@ -39,6 +47,8 @@ bool ReadOptions(int argc, char** argv, Options& options) {
           options.shards == 0 || options.shard >= options.shards) {
         return false;
       }
+    } else if (name == "--index") {
+      options.index = std::strtoull(value.c_str(), nullptr, 10);
     } else if (name == "--keep") {
       options.keep = value;
     } else {
@@ -54,9 +64,21 @@ damage::SourcePlaces Places() {
           MELVANE_MUTANT_SOURCES};
 }
 
+// The indexes of the mutants a run takes.
+std::vector<uint64_t> Indexes(const Options& options) {
+  if (options.index) return {*options.index};
+  std::vector<uint64_t> indexes;
+  for (uint64_t index = options.shard; index < options.count; index += options.shards) {
+    indexes.push_back(index);
+  }
+  return indexes;
+}
+
+// Mutants run; broken (a fault); undecided (undecided lines and no fault).
 struct Tally {
   unsigned run = 0;
   unsigned broken = 0;
+  unsigned undecided = 0;
 };
 
 void Keep(const Options& options, const std::string& name, const damage::Mutant& mutant,
@@ -73,7 +95,8 @@ int main(int argc, char** argv) {
   Options options;
   if (!ReadOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: dls_damage_trials [--seed S] [--count N] [--shard I/N] [--keep FOLDER]\n");
+                 "usage: dls_damage_trials [--seed S] [--count N] [--shard I/N] [--index K] "
+                 "[--keep FOLDER]\n");
     return 2;
   }
   TempFolder folder;
@@ -92,7 +115,7 @@ int main(int argc, char** argv) {
     damage::Outcome outcome;
   };
   std::vector<Ran> ran;
-  for (uint64_t index = options.shard; index < options.count; index += options.shards) {
+  for (const uint64_t index : Indexes(options)) {
     const damage::Source& source = trials.SourceOf(index);
     if (!source.failure.empty()) continue;
     damage::Mutant mutant = trials.MutantOf(options.seed, index);
@@ -102,31 +125,37 @@ int main(int argc, char** argv) {
     ran.push_back({index, std::move(mutant), std::move(outcome)});
   }
   peers.JudgeQueue();
-  std::map<std::string, Tally> byKind, byRule;
+  std::map<std::string, Tally> byKind;
+  std::map<std::string, unsigned> byRule;
   Tally all;
   for (Ran& one : ran) {
     trials.Settle(one.outcome);
     const damage::Source& source = trials.SourceOf(one.index);
-    ++all.run;
-    ++byKind[one.mutant.kind].run;
-    if (one.outcome.faults.empty()) continue;
-    ++all.broken;
-    ++byKind[one.mutant.kind].broken;
-    for (const std::string& fault : one.outcome.faults) {
-      ++byRule[damage::RuleOf(fault)].broken;
-      std::printf("FAULT seed %lu index %lu %s %s (%s): %s\n", options.seed, one.index,
-                  source.name.c_str(), one.mutant.kind.c_str(), one.mutant.description.c_str(),
-                  fault.c_str());
+    const std::vector<std::string>& lines = one.outcome.faults;
+    Tally& kind = byKind[one.mutant.kind];
+    const bool broken = !std::all_of(lines.begin(), lines.end(), damage::Undecided);
+    for (Tally* tally : {&all, &kind}) {
+      ++tally->run;
+      if (broken) ++tally->broken;
+      if (!broken && !lines.empty()) ++tally->undecided;
     }
+    for (const std::string& line : lines) {
+      ++byRule[damage::RuleOf(line)];
+      std::printf("%s seed %lu index %lu %s %s (%s): %s\n",
+                  damage::Undecided(line) ? "UNDECIDED" : "FAULT", options.seed, one.index,
+                  source.name.c_str(), one.mutant.kind.c_str(), one.mutant.description.c_str(),
+                  line.c_str());
+    }
+    if (lines.empty()) continue;
     Keep(options,
          source.name + "-" + std::to_string(options.seed) + "-" + std::to_string(one.index),
          one.mutant, one.outcome.report);
   }
-  std::printf("SUMMARY seed %lu shard %lu/%lu: %u mutants run, %u broken\n", options.seed,
-              options.shard, options.shards, all.run, all.broken);
+  std::printf("SUMMARY seed %lu shard %lu/%lu: %u mutants run, %u broken, %u undecided\n",
+              options.seed, options.shard, options.shards, all.run, all.broken, all.undecided);
   for (const auto& [kind, tally] : byKind) {
-    std::printf("KIND %s %u %u\n", kind.c_str(), tally.run, tally.broken);
+    std::printf("KIND %s %u %u %u\n", kind.c_str(), tally.run, tally.broken, tally.undecided);
   }
-  for (const auto& [rule, tally] : byRule) std::printf("RULE %s %u\n", rule.c_str(), tally.broken);
+  for (const auto& [rule, lines] : byRule) std::printf("RULE %s %u\n", rule.c_str(), lines);
   return all.broken > 0 ? 1 : status;
 }

@@ -41,7 +41,7 @@ class Item {
     if (info == nullptr) return {};
     for (size_t c : Children(m_walk, static_cast<size_t>(info - m_walk.nodes.data()))) {
       const Node& text = m_walk.nodes[c];
-      if (text.list || text.id != kInam) continue;
+      if (text.list || text.id != kInam || text.cut) continue;
       const char* begin = reinterpret_cast<const char*>(m_image.data() + text.Data());
       return {std::string(begin, strnlen(begin, text.Size())), text.Whole()};
     }
@@ -134,6 +134,7 @@ Wave ReadWave(const Bytes& image, const Walk& walk, size_t node, size_t position
   wave.position = position;
   wave.range = walk.nodes[node].Whole();
   wave.offset = wave.range.begin - pool;
+  wave.cut = walk.nodes[node].cut;
   if (const Node* format = item.Chunk(Tag("fmt "))) wave.format = item.DataOf(*format);
   if (const Node* data = item.Chunk(Tag("data"))) {
     wave.data = item.DataOf(*data);
@@ -282,6 +283,23 @@ std::optional<uint32_t> Collection::EntryOf(size_t position) const {
   return std::nullopt;
 }
 
+std::vector<EntryReading> Collection::Reading() const {
+  if (!table) return {};
+  std::vector<EntryReading> reading(table->offsets.size());
+  for (uint32_t e = 0; e < reading.size(); ++e) {
+    if (const Wave* wave = WaveOfEntry(e)) reading[e] = {wave, true};
+  }
+  auto entry = reading.begin();
+  for (const Wave& wave : waves) {
+    if (EntryOf(wave.position)) continue;
+    entry = std::find_if(entry, reading.end(),
+                         [](const EntryReading& one) { return one.wave == nullptr; });
+    if (entry == reading.end()) break;
+    *entry++ = {&wave, false};
+  }
+  return reading;
+}
+
 const Wave* Collection::Played(const Region& region) const {
   return region.tableIndex ? WaveOfEntry(*region.tableIndex) : nullptr;
 }
@@ -330,6 +348,21 @@ Collection ReadCollection(const Bytes& image) {
     ReadPool(image, walk, *wvpl, collection);
   }
   return collection;
+}
+
+std::vector<Wave> WavesWithin(const Bytes& image, const std::vector<Range>& ranges) {
+  const Walk walk = WalkImage(image);
+  std::vector<Wave> waves;
+  for (size_t n = 0; n < walk.nodes.size(); ++n) {
+    const Node& node = walk.nodes[n];
+    const bool inside = std::any_of(ranges.begin(), ranges.end(), [&](const Range& range) {
+      return range.begin <= node.begin && node.end <= range.end;
+    });
+    if (node.list && node.id == kWave && inside) {
+      waves.push_back(ReadWave(image, walk, n, waves.size(), node.begin));
+    }
+  }
+  return waves;
 }
 
 std::string Describe(const Instrument& instrument) {

@@ -56,6 +56,7 @@ struct Wave {
   Range nameRange;
   std::optional<std::vector<Loop>> loops;
   Range loopsRange;
+  bool cut = false;  // its list ran past the pool and was cut at the pool's end
 
   uint16_t BlockAlign() const { return format ? Le16(*format, 12) : 0; }
 };
@@ -66,6 +67,15 @@ struct PoolTable {
   std::vector<Range> entries;  // where each offset stands
   uint32_t announced = 0;      // its count of entries
   std::string fault;           // its header does not fit its size
+};
+
+// The wave the pool table's rule gives an entry: the wave whose list
+// header its offset lands on (`landed`); else, for the entries that land on
+// nothing in entry order, the waves no entry lands on in pool order; else
+// none.
+struct EntryReading {
+  const Wave* wave = nullptr;
+  bool landed = false;
 };
 
 struct Collection {
@@ -84,6 +94,9 @@ struct Collection {
   const Wave* WaveOfEntry(uint32_t entry) const;
   // The entry of the pool table that lands on the wave at `position`.
   std::optional<uint32_t> EntryOf(size_t position) const;
+  // What the rule gives each entry of the pool table, as the reader and
+  // the mending read it.
+  std::vector<EntryReading> Reading() const;
   const Wave* Played(const Region& region) const;
   // Where the collection disagrees with itself: its layout, its tables and
   // counts, ranges and formats no whole collection has.
@@ -91,6 +104,10 @@ struct Collection {
 };
 
 Collection ReadCollection(const Bytes& image);
+
+// The "wave" lists of `image` that stand inside one of `ranges`, in any
+// list.
+std::vector<Wave> WavesWithin(const Bytes& image, const std::vector<Range>& ranges);
 
 std::string Describe(const Instrument& instrument);
 std::string Describe(const Region& region);

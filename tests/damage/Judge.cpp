@@ -34,6 +34,13 @@ bool KeepsFirstSamples(const Wave& was, const Wave& now) {
          std::equal(now.data->begin(), now.data->end(), was.data->begin());
 }
 
+// `part` has the format of `wave` and its samples begin as part's do.
+bool HoldsTheFirstBytesOf(const Wave& wave, const Wave& part) {
+  return FormatFields(wave) == FormatFields(part) && wave.data && part.data &&
+         part.data->size() <= wave.data->size() &&
+         std::equal(part.data->begin(), part.data->end(), wave.data->begin());
+}
+
 std::string LoopsText(const std::optional<std::vector<Loop>>& loops) {
   if (!loops) return "no loops chunk";
   std::string text;
@@ -50,16 +57,20 @@ class Judgement {
  public:
   // With `exact`, a saved wave is the source's only when it is the same.
   Judgement(const Collection& source, const Collection& saved, const Report& report,
-            const std::vector<Range>& touched, std::optional<size_t> cut, bool exact = false)
+            const std::vector<Range>& touched, const std::vector<Wave>& copied,
+            std::optional<size_t> cut, bool exact = false)
       : m_source(source),
         m_saved(saved),
         m_report(report),
         m_touched(touched),
+        m_copied(copied),
         m_cut(cut),
         m_exact(exact) {}
 
   Judgement& OpenedFrom(const Collection& mutant) {
     m_mutant = &mutant;
+    m_mutantReading = mutant.Reading();
+    m_wavesMoved = WavesMoved();
     return *this;
   }
 
@@ -161,7 +172,7 @@ class Judgement {
     for (size_t j = 0; j < m_saved.waves.size(); ++j) {
       const Wave& now = m_saved.waves[j];
       if (!m_waveOf[j]) {
-        if (!Inserted(m_source.pool)) {
+        if (!CopiedByTheDamage(now)) {
           Fault("samples", SavedWave(now) + " is none of the source's waves");
         }
         continue;
@@ -187,6 +198,13 @@ class Judgement {
                            " is missing from the save, and the report does not name "
                            "it among the removed waves");
     }
+  }
+
+  // A byte copy of a wave the damage copied: an extra wave the damage put
+  // in, no loss or change of any source item.
+  bool CopiedByTheDamage(const Wave& now) const {
+    return std::any_of(m_copied.begin(), m_copied.end(),
+                       [&](const Wave& copied) { return SameWave(copied, now); });
   }
 
   std::optional<uint32_t> FramesCut(const Wave& was) const {
@@ -390,14 +408,76 @@ class Judgement {
     return unnamed;
   }
 
-  // The file's own pool table sends the region's entry to the list header
-  // of another whole wave (waves moved, the table left as it was): read by
-  // its offsets the region plays that wave, read by the pool's order the one
-  // it played. Both readings stand; the judge cannot tell which is right.
-  bool OffsetsLeadElsewhere(const Region& was, const Wave& played) const {
-    if (m_mutant == nullptr || !was.tableIndex) return false;
-    const Wave* landed = m_mutant->WaveOfEntry(*was.tableIndex);
-    return landed != nullptr && !SameWave(*landed, played);
+  // ---- Whole waves moved in the pool.
+
+  // A wave of the mutant: its name and where its list stands.
+  static std::string MutantWave(const Wave& wave) {
+    return Quoted(wave.name) + " (the wave list at byte " + std::to_string(wave.range.begin) + ")";
+  }
+
+  // A wave of the mutant is one of the source's waves, moved or copied
+  // whole: the same, or its first bytes where the pool's end cut its list.
+  bool IsASourceWave(const Wave& wave) const {
+    return std::any_of(m_source.waves.begin(), m_source.waves.end(), [&](const Wave& was) {
+      return SameWave(was, wave) || (wave.cut && HoldsTheFirstBytesOf(was, wave));
+    });
+  }
+
+  // Whole waves moved in the pool while its table stayed as it was: the
+  // damage left every byte of the pool table alone, and an entry of it
+  // lands on the list of a whole wave other than the one the source's
+  // entry gave. What says so, or nothing.
+  std::string WavesMoved() const {
+    const std::optional<PoolTable>& was = m_source.table;
+    const std::optional<PoolTable>& now = m_mutant->table;
+    if (!was || !now || !was->fault.empty() || !now->fault.empty() ||
+        was->offsets != now->offsets || Touched(was->range)) {
+      return std::string();
+    }
+    for (uint32_t e = 0; e < m_mutantReading.size(); ++e) {
+      const Wave* landed = m_mutantReading[e].wave;
+      const Wave* gave = m_source.WaveOfEntry(e);
+      if (!m_mutantReading[e].landed || !IsASourceWave(*landed) ||
+          (gave != nullptr && SameWave(*gave, *landed))) {
+        continue;
+      }
+      return "whole waves moved in the pool without its table: the table, as it was, has entry " +
+             std::to_string(e) + " land on " + MutantWave(*landed) + " where the source's gave " +
+             (gave != nullptr ? Quoted(gave->name) : std::string("no wave"));
+    }
+    return std::string();
+  }
+
+  // The saved wave `now` is the mutant's wave `was`: the same, its first
+  // whole frames, or, where the pool's end cut its list, what the pool cut
+  // and the frames that follow in the file.
+  static bool PlaysTheWaveOf(const Wave& was, const Wave& now) {
+    return SameWave(was, now) || KeepsFirstSamples(was, now) ||
+           (was.cut && HoldsTheFirstBytesOf(now, was));
+  }
+
+  // A region whose wave the save changed, where whole waves moved in the
+  // pool without its table: the file's own table, read by the rule the
+  // reader and the mending share, gives the region's entry a wave other
+  // than the source's, and the save plays that wave. Both readings stand
+  // and no byte of the file tells which is right: why, or nothing when the
+  // save is simply wrong.
+  std::optional<std::string> Undecided(const Region& was, const Wave& played,
+                                       const Wave& plays) const {
+    if (m_wavesMoved.empty() || !was.tableIndex || *was.tableIndex >= m_mutantReading.size()) {
+      return std::nullopt;
+    }
+    const EntryReading& reading = m_mutantReading[*was.tableIndex];
+    if (reading.wave == nullptr || !IsASourceWave(*reading.wave) ||
+        SameWave(*reading.wave, played) || !PlaysTheWaveOf(*reading.wave, plays)) {
+      return std::nullopt;
+    }
+    const std::string entry = "entry " + std::to_string(*was.tableIndex);
+    return "; the file's own pool table gives " + entry + " " + MutantWave(*reading.wave) +
+           (reading.landed ? ", the list its offset lands on"
+                           : ": its offset lands on no wave list, and that wave is the first "
+                             "that no entry claims") +
+           "; " + m_wavesMoved + "; nothing in the file tells which reading is right";
   }
 
   void JudgeRegion(const std::string& owner, const Region& was, const Region& now) {
@@ -411,11 +491,13 @@ class Judgement {
       return;
     }
     const std::optional<size_t> source = m_waveOf[plays->position];
-    if (source != played->position) {
-      Fault(OffsetsLeadElsewhere(was, *played) ? "undecided" : "samples",
+    if (source != played->position && !SameWave(*played, *plays)) {
+      const std::optional<std::string> undecided = Undecided(was, *played, *plays);
+      Fault(undecided ? "undecided" : "samples",
             label + ": played " + SourceWave(*played) + " and now plays " + SavedWave(*plays) +
                 (source ? ", the source's " + SourceWave(m_source.waves[*source])
-                        : ", none of the source's waves"));
+                        : ", none of the source's waves") +
+                undecided.value_or(std::string()));
       return;
     }
     std::optional<std::vector<Loop>> expected = was.loops;
@@ -431,8 +513,11 @@ class Judgement {
   const Collection& m_saved;
   const Report& m_report;
   const std::vector<Range>& m_touched;
-  const Collection* m_mutant = nullptr;  // the file the program opened, when judged against it
-  std::optional<size_t> m_cut;           // where the file was cut short, when it was
+  const std::vector<Wave>& m_copied;          // the source's waves whose lists the damage copied
+  const Collection* m_mutant = nullptr;       // the file the program opened, when judged against it
+  std::vector<EntryReading> m_mutantReading;  // what its pool table's rule gives each entry
+  std::string m_wavesMoved;                   // how whole waves moved in its pool, when they did
+  std::optional<size_t> m_cut;                // where the file was cut short, when it was
   bool m_exact;
   std::vector<std::optional<size_t>> m_waveOf;  // the source's wave of each saved one
   std::vector<bool> m_shortened;
@@ -514,13 +599,18 @@ std::string RuleOf(const std::string& fault) {
   return fault.starts_with("[") && end != std::string::npos ? fault.substr(1, end - 1) : "other";
 }
 
+bool Undecided(const std::string& fault) { return RuleOf(fault) == "undecided"; }
+
 std::vector<std::string> Judge(const Trial& trial) {
   const Collection source = ReadCollection(trial.source);
   const Collection mutant = ReadCollection(trial.mutant);
   const Collection saved = ReadCollection(trial.saved);
   const Report report = ReadReport(trial.report);
+  const std::vector<Wave> copied = WavesWithin(trial.source, trial.copied);
   std::vector<std::string> faults =
-      Judgement(source, saved, report, trial.touched, CutAt(trial)).OpenedFrom(mutant).Faults();
+      Judgement(source, saved, report, trial.touched, copied, CutAt(trial))
+          .OpenedFrom(mutant)
+          .Faults();
   for (const std::string& disagreement : saved.Disagreements()) {
     faults.push_back("[tables] the save: " + disagreement);
   }
@@ -536,8 +626,9 @@ std::vector<std::string> Judge(const Trial& trial) {
                        FirstOf(disagreements, 3));
     } else {
       const std::vector<Range> nothing;
+      const std::vector<Wave> none;
       const std::vector<std::string> changes =
-          Judgement(mutant, saved, report, nothing, std::nullopt, true).Faults();
+          Judgement(mutant, saved, report, nothing, none, std::nullopt, true).Faults();
       if (!changes.empty()) {
         faults.push_back("[silent] the file opened with no report, but the save differs from it: " +
                          FirstOf(changes, 3));

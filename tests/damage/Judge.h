@@ -15,13 +15,17 @@
 //   [tables]   the save disagrees with its own tables and counts;
 //   [frames]   a wave cut short kept other than its whole frames, or its
 //              loops were not brought inside them;
-//   [undecided] a region plays another wave, but the file's own pool table
-//              sends its entry to that other whole wave: reading by offsets
-//              and reading by the pool's order disagree, and both stand.
+//   [undecided] not a fault: whole waves moved in the pool (deleted,
+//              inserted, duplicated or moved) while the pool table stayed as
+//              it was, and a region plays the wave that the file's own
+//              table, read by the rule the reader and the mending share,
+//              gives its entry instead of the source's: both readings stand
+//              and no byte of the file tells which is right.
 // An item is touched when a byte range the damage changed meets its own
 // bytes: a region's list; a wave's list or its pool table entry; an
 // instrument's list outside its regions. Bytes inserted touch the item they
-// fall inside.
+// fall inside. A saved wave no source item accounts for is no fault only
+// when it is a byte copy of a wave whose list the damage copied.
 #ifndef MELVANE_TESTS_DAMAGE_JUDGE_H
 #define MELVANE_TESTS_DAMAGE_JUDGE_H
 
@@ -39,7 +43,11 @@ struct Trial {
   const Bytes& saved;
   const std::string& report;
   const std::vector<Range>& touched;
+  const std::vector<Range>& copied;  // the bytes of the source the damage copied
 };
+
+// Whether a fault line is an undecided one, which fails no run.
+bool Undecided(const std::string& fault);
 
 std::vector<std::string> Judge(const Trial& trial);
 

@@ -23,6 +23,7 @@ struct Damage {
   std::string what;
   Bytes image;
   std::vector<Range> touched;
+  std::vector<Range> copied = {};
 };
 
 std::string Hex(uint32_t value) {
@@ -397,9 +398,11 @@ class Maker {
     return damage;
   }
 
-  // Puts `bytes` at `at` inside the list `parent`.
-  Damage Inserted(const std::string& what, const Bytes& bytes, size_t at, size_t parent) {
-    Damage damage{what, m_source, {{at, at}}};
+  // Puts a copy of the source's bytes `copied` at `at` inside the list
+  // `parent`.
+  Damage Inserted(const std::string& what, const Range& copied, size_t at, size_t parent) {
+    const Bytes bytes = BytesOf(copied);
+    Damage damage{what, m_source, {{at, at}}, {copied}};
     damage.image.insert(damage.image.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(),
                         bytes.end());
     if (Below(m_random, 3) != 0) FixSizes(damage, parent, static_cast<int64_t>(bytes.size()));
@@ -415,7 +418,7 @@ class Maker {
     const auto n = Pick([](const Node&) { return true; });
     if (!n) return std::nullopt;
     const Range item = Extent(At(*n));
-    return Inserted(Where(At(*n)) + " duplicated", BytesOf(item), item.end,
+    return Inserted(Where(At(*n)) + " duplicated", item, item.end,
                     static_cast<size_t>(At(*n).parent));
   }
 
@@ -432,8 +435,7 @@ class Maker {
     const std::vector<size_t> items = Children(m_walk, *into);
     const size_t at =
         items.empty() ? At(*into).Data() : Extent(At(items[Below(m_random, items.size())])).end;
-    return Inserted(Where(item) + " inserted at " + std::to_string(at), BytesOf(Extent(item)), at,
-                    *into);
+    return Inserted(Where(item) + " inserted at " + std::to_string(at), Extent(item), at, *into);
   }
 
   // A cut inside a wave's loop: the wave keeps a whole number of frames
@@ -547,10 +549,11 @@ Mutant MakeMutant(const Bytes& source, uint64_t seed, uint64_t index) {
             ? Maker(source, random).Moving(kind)
             : Maker(source, random).InPlace(kind);
     if (damage && damage->image != source) {
-      return {kind, damage->what, std::move(damage->image), std::move(damage->touched)};
+      return {kind, damage->what, std::move(damage->image), std::move(damage->touched),
+              std::move(damage->copied)};
     }
   }
-  return {"Whole", "unchanged", source, {}};
+  return {"Whole", "unchanged", source, {}, {}};
 }
 
 }  // namespace damage

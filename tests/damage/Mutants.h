@@ -24,6 +24,8 @@ struct Mutant {
   // The bytes of the source the damage changed; an empty range marks where
   // bytes were inserted.
   std::vector<Range> touched;
+  // The bytes of the source the damage copied into the mutant.
+  std::vector<Range> copied;
 };
 
 // The mutant of `source` that `seed` and `index` draw.

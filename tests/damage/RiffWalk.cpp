@@ -24,17 +24,22 @@ void WalkList(const Bytes& image, size_t begin, size_t end, int parent, int dept
       return;
     }
     const uint32_t id = Le32(image, at);
-    const size_t size = Le32(image, at + 4);
-    if (size > end - at - 8) {
+    size_t size = Le32(image, at + 4);
+    // An item that runs past its list is cut at the list's end, as a
+    // lenient reader takes what stands there; nothing follows it.
+    const bool cut = size > end - at - 8;
+    if (cut) {
       walk.faults.push_back(TagText(id) + " at " + std::to_string(at) + " runs past its list");
-      return;
+      size = end - at - 8;
     }
     const bool list = id == kList && size >= 4;
-    walk.nodes.push_back({list ? Le32(image, at + 8) : id, list, at, at + 8 + size, parent, depth});
+    walk.nodes.push_back(
+        {list ? Le32(image, at + 8) : id, list, at, at + 8 + size, parent, depth, cut});
     if (list && depth < kMaxDepth) {
       WalkList(image, at + 12, at + 8 + size, static_cast<int>(walk.nodes.size() - 1), depth + 1,
                walk);
     }
+    if (cut) return;
     at += 8 + size + (size & 1);
   }
 }
@@ -90,7 +95,7 @@ Walk WalkImage(const Bytes& image) {
                           std::to_string(image.size()));
   }
   const size_t end = std::min(image.size(), declared);
-  walk.nodes.push_back({Le32(image, 8), true, 0, end, -1, 0});
+  walk.nodes.push_back({Le32(image, 8), true, 0, end, -1, 0, false});
   WalkList(image, 12, end, 0, 1, walk);
   return walk;
 }

@@ -1,8 +1,9 @@
 // A small RIFF walker of the damage judge's own, safe on any bytes: it
 // lists every chunk and list of an image in file order and says where the
-// layout did not hold (a chunk past its parent, a form size that is not the
-// file's). The judge reads sources, mutants and saves with it and never with
-// the library it judges.
+// layout did not hold (an item past its list, a form size that is not the
+// file's). An item that runs past its list is cut at the list's end, as a
+// lenient reader takes what stands there. The judge reads sources, mutants
+// and saves with it and never with the library it judges.
 #ifndef MELVANE_TESTS_DAMAGE_RIFFWALK_H
 #define MELVANE_TESTS_DAMAGE_RIFFWALK_H
 
@@ -48,6 +49,7 @@ struct Node {
   size_t end = 0;     // where its data ends (without the pad byte)
   int parent = -1;    // index of the list it stands in; -1 for the form
   int depth = 0;      // 0 for the form
+  bool cut = false;   // it ran past its list and was cut at the list's end
 
   size_t Data() const { return begin + (list ? 12 : 8); }
   size_t Size() const { return end - begin - 8; }  // the size field's value

@@ -58,7 +58,7 @@ Trials::Trials(std::vector<Source> sources, Peers& peers, std::string folder)
 
 Mutant Trials::MutantOf(uint64_t seed, uint64_t index) const {
   const Source& source = SourceOf(index);
-  if (index < m_sources.size()) return {"Whole", "unchanged", source.image, {}};
+  if (index < m_sources.size()) return {"Whole", "unchanged", source.image, {}, {}};
   return MakeMutant(source.image, seed, index);
 }
 
@@ -110,7 +110,8 @@ Outcome Trials::Run(const Source& source, const Mutant& mutant) {
     faults.push_back("[saved] " + opening.saveFailure);
     return outcome;
   }
-  faults = Judge({source.image, mutant.image, opening.saved, opening.report, mutant.touched});
+  faults = Judge(
+      {source.image, mutant.image, opening.saved, opening.report, mutant.touched, mutant.copied});
   if (mutant.kind == "Whole" && !opening.report.empty() &&
       ReadCollection(source.image).Disagreements().empty()) {
     faults.push_back("[whole] a whole collection opened with a report");

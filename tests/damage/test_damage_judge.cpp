@@ -281,7 +281,9 @@ TEST_P(ItemJudgement, FindsWhatTheSaveLostMovedOrChangedAndWhatTheReportLeftUnna
       : c.opened == Opened::CollectionAnnouncing4 ? WithCount(source, damage::Tag("colh"), 0, 4)
                                                   : source;
   const std::string report = c.report;
-  const std::vector<std::string> faults = damage::Judge({source, opened, saved, report, touched});
+  const std::vector<Range> copied;
+  const std::vector<std::string> faults =
+      damage::Judge({source, opened, saved, report, touched, copied});
   EXPECT_EQ(faults.empty(), c.faults.empty()) << Lines(faults);
   for (const std::string& expected : c.faults) {
     EXPECT_TRUE(std::any_of(
@@ -294,6 +296,184 @@ TEST_P(ItemJudgement, FindsWhatTheSaveLostMovedOrChangedAndWhatTheReportLeftUnna
 
 INSTANTIATE_TEST_SUITE_P(Saves, ItemJudgement, testing::ValuesIn(JudgeCases()),
                          [](const testing::TestParamInfo<JudgeCase>& info) {
+                           return info.param.name;
+                         });
+
+// ---- Whole waves moved in the pool without its table.
+
+// A damage made by hand: the mutant, the source's bytes it changed and
+// those it copied.
+struct Damaged {
+  Bytes image;
+  std::vector<Range> touched;
+  std::vector<Range> copied;
+};
+
+// The source with a copy of its wave `copy` put in its pool before wave
+// `before` (at the pool's end when past the last), the sizes fixed.
+Damaged WaveCopied(const Bytes& source, size_t copy, size_t before) {
+  const damage::Collection collection = damage::ReadCollection(source);
+  const Range copied = collection.waves[copy].range;
+  const size_t at =
+      before < collection.waves.size() ? collection.waves[before].range.begin : collection.pool.end;
+  Damaged damaged{source, {{at, at}}, {copied}};
+  damaged.image.insert(damaged.image.begin() + static_cast<std::ptrdiff_t>(at),
+                       source.begin() + static_cast<std::ptrdiff_t>(copied.begin),
+                       source.begin() + static_cast<std::ptrdiff_t>(copied.end));
+  const uint32_t grown = static_cast<uint32_t>(copied.end - copied.begin);
+  for (const size_t field : {size_t{4}, collection.pool.begin + 4}) {
+    damage::PutLe32(damaged.image, field, damage::Le32(source, field) + grown);
+    damaged.touched.push_back({field, field + 4});
+  }
+  return damaged;
+}
+
+// `image` with a pool table of `offsets`, the form's size fixed.
+Bytes WithTable(const Bytes& image, const std::vector<uint32_t>& offsets) {
+  const damage::Collection collection = damage::ReadCollection(image);
+  const Range table = collection.table->range;
+  Bytes chunk(16 + 4 * offsets.size());
+  damage::PutLe32(chunk, 0, damage::Tag("ptbl"));
+  damage::PutLe32(chunk, 4, static_cast<uint32_t>(chunk.size() - 8));
+  damage::PutLe32(chunk, 8, 8);
+  damage::PutLe32(chunk, 12, static_cast<uint32_t>(offsets.size()));
+  for (size_t e = 0; e < offsets.size(); ++e) damage::PutLe32(chunk, 16 + 4 * e, offsets[e]);
+  Bytes result(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(table.begin));
+  result.insert(result.end(), chunk.begin(), chunk.end());
+  result.insert(result.end(), image.begin() + static_cast<std::ptrdiff_t>(table.end), image.end());
+  damage::PutLe32(result, 4, static_cast<uint32_t>(result.size() - 8));
+  return result;
+}
+
+// The mutant saved as the program saves it, its pool table giving entry e
+// the mutant's wave `waves[e]` and every other wave an entry after them.
+Bytes SavedWithWaves(const Bytes& mutant, const std::vector<size_t>& waves) {
+  const damage::Collection collection = damage::ReadCollection(mutant);
+  std::vector<uint32_t> offsets;
+  for (size_t w : waves) offsets.push_back(static_cast<uint32_t>(collection.waves[w].offset));
+  for (const damage::Wave& wave : collection.waves) {
+    if (std::find(waves.begin(), waves.end(), wave.position) == waves.end()) {
+      offsets.push_back(static_cast<uint32_t>(wave.offset));
+    }
+  }
+  return WithTable(mutant, offsets);
+}
+
+// The Ensemble's pool table gives Looped, Eight, Stereo and Plain (entries
+// 0 to 3, of 196, 100, 152 and 102 bytes); the regions link every entry.
+struct MoveCase {
+  const char* name;
+  std::function<Damaged(const Bytes&)> damage;
+  std::vector<size_t> saved;           // the mutant's wave each entry of the save gives
+  std::vector<std::string> undecided;  // what the undecided lines say, in part
+  std::vector<std::string> faults;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+// Plain copied before Looped: entry 0 lands on the copy, the other entries
+// on nothing, and the rule fills them with Looped, Eight and Stereo.
+Damaged PlainBeforeLooped(const Bytes& source) { return WaveCopied(source, 3, 0); }
+
+// Plain copied before itself: entry 3 lands on the copy, the same bytes,
+// and Plain goes after the entries; `copied` says what the damage copied.
+std::function<Damaged(const Bytes&)> PlainCopiedBeforeItself(std::optional<size_t> copied) {
+  return [copied](const Bytes& source) {
+    Damaged damaged = WaveCopied(source, 3, 3);
+    damaged.copied.clear();
+    if (copied) damaged.copied.push_back(damage::ReadCollection(source).waves[*copied].range);
+    return damaged;
+  };
+}
+
+// The pool table's header size set to 12: its entries read 4 bytes on,
+// each lands on the next wave. The table itself is damaged.
+Damaged TableHeaderOf12(const Bytes& source) {
+  const size_t field = damage::ReadCollection(source).table->range.begin + 8;
+  Damaged damaged{source, {{field, field + 4}}, {}};
+  damage::PutLe32(damaged.image, field, 12);
+  return damaged;
+}
+
+std::vector<MoveCase> MoveCases() {
+  const std::string regionOf = "[undecided] " + kOrgan + ", region ";
+  const std::string kitOf = "[undecided] instrument 2 \"Kit\" (bank 0:0 program 0 drum), region ";
+  return {
+      {"SaveFollowsTheFilesOwnTable",
+       PlainBeforeLooped,
+       {0, 1, 2, 3},
+       {regionOf + "0 (keys 0-47 velocities 0-127): played wave 0 \"Looped\" (pool item 0) and "
+                   "now plays saved wave 0 \"Plain\"",
+        "the file's own pool table gives entry 0 \"Plain\" (the wave list at byte 730), the list "
+        "its offset lands on; whole waves moved in the pool without its table: the table, as it "
+        "was, has entry 0 land on \"Plain\" (the wave list at byte 730) where the source's gave "
+        "\"Looped\"; nothing in the file tells which reading is right",
+        regionOf + "1 (keys 48-83 velocities 0-127): played wave 1 \"Eight\" (pool item 1) and "
+                   "now plays saved wave 1 \"Looped\"",
+        "the file's own pool table gives entry 1 \"Looped\" (the wave list at byte 832): its "
+        "offset "
+        "lands on no wave list, and that wave is the first that no entry claims",
+        kitOf + "1"},
+       {}},
+      {"SaveKeepsTheSourcesReading", PlainBeforeLooped, {1, 2, 3, 4, 0}, {}, {}},
+      {"SavePlaysNeitherReadingForTwoEntries",
+       PlainBeforeLooped,
+       {0, 3, 2, 1},
+       {regionOf + "0", regionOf + "2", kitOf + "2"},
+       {"[samples] " + kOrgan +
+            ", region 1 (keys 48-83 velocities 0-127): played wave 1 "
+            "\"Eight\" (pool item 1) and now plays saved wave 1 \"Stereo\"",
+        "[samples] instrument 2 \"Kit\" (bank 0:0 program 0 drum), region 1"}},
+      {"ADamagedTableIsNoMoveOfWholeWaves",
+       TableHeaderOf12,
+       {1, 2, 3, 0},
+       {},
+       {"[samples] " + kOrgan +
+        ", region 0 (keys 0-47 velocities 0-127): played wave 0 "
+        "\"Looped\" (pool item 0) and now plays saved wave 0 \"Eight\""}},
+      {"ACopyOfAWaveTheDamageCopiedIsNoLoss", PlainCopiedBeforeItself(3), {0, 1, 2, 3}, {}, {}},
+      {"AWaveTheDamageDidNotCopyIsNoneOfTheSources",
+       PlainCopiedBeforeItself(0),
+       {0, 1, 2, 3},
+       {},
+       {"[samples] saved wave 4 \"Plain\" (pool item 4) is none of the source's waves"}},
+      {"AnExtraWaveWhereNothingWasCopiedIsNoneOfTheSources",
+       PlainCopiedBeforeItself(std::nullopt),
+       {0, 1, 2, 3},
+       {},
+       {"[samples] saved wave 4 \"Plain\" (pool item 4) is none of the source's waves"}},
+  };
+}
+
+class WavesMoved : public testing::TestWithParam<MoveCase> {};
+
+TEST_P(WavesMoved, AreUndecidedOnlyWhereTheSaveFollowsTheFilesOwnTable) {
+  const MoveCase& c = GetParam();
+  const Bytes source = damage::Ensemble();
+  const Damaged mutant = c.damage(source);
+  const Bytes saved = SavedWithWaves(mutant.image, c.saved);
+  const std::string report = "Pool table offsets mended: 3";
+  const std::vector<std::string> lines =
+      damage::Judge({source, mutant.image, saved, report, mutant.touched, mutant.copied});
+  std::vector<std::string> undecided, faults;
+  for (const std::string& line : lines)
+    (damage::Undecided(line) ? undecided : faults).push_back(line);
+  EXPECT_EQ(undecided.empty(), c.undecided.empty()) << Lines(lines);
+  EXPECT_EQ(faults.empty(), c.faults.empty()) << Lines(lines);
+  for (const auto& [expected, found] :
+       {std::pair{&c.undecided, &undecided}, {&c.faults, &faults}}) {
+    for (const std::string& text : *expected) {
+      EXPECT_TRUE(std::any_of(
+          found->begin(), found->end(),
+          [&](const std::string& line) { return line.find(text) != std::string::npos; }))
+          << "no line says: " << text << "\nthe lines:\n"
+          << Lines(lines);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, WavesMoved, testing::ValuesIn(MoveCases()),
+                         [](const testing::TestParamInfo<MoveCase>& info) {
                            return info.param.name;
                          });
 
