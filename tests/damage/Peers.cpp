@@ -1,7 +1,5 @@
 #include "Peers.h"
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -38,18 +36,6 @@ uint64_t HashOf(const Bytes& image) {
   return hash;
 }
 
-std::pair<int, std::string> RunCommand(const std::string& command) {
-  // The probe is built with the sanitizers too; what libinstpatch keeps for
-  // the process's lifetime is not a leak of ours.
-  FILE* pipe = popen(("export ASAN_OPTIONS=detect_leaks=0; " + command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return {-1, "cannot start " + command};
-  std::string output;
-  char block[4096];
-  for (size_t got = 0; (got = fread(block, 1, sizeof block, pipe)) > 0;) output.append(block, got);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
 std::string Peers::Written(const Bytes& image, const char* name) const {
   const std::string path = m_folder + "/" + name;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -63,10 +49,10 @@ std::pair<Verdict, Verdict> Peers::Libraries(const Bytes& image) {
   if (const auto kept = m_libraries.find(hash); kept != m_libraries.end()) return kept->second;
   const std::string path = Written(image, "judged.dls");
   const std::string instpatch = path + ".instpatch", dlsdump = path + ".dlsdump";
-  RunCommand("{ " + std::string(kTimeLimit) + "'" + m_commands.instpatchProbe + "' '" + path +
-             "' >'" + instpatch + ".out' 2>&1; echo $? >'" + instpatch + ".status'; } & { " +
-             kMemoryLimit + kTimeLimit + "dlsdump '" + path + "' >'" + dlsdump +
-             ".out' 2>&1; echo $? >'" + dlsdump + ".status'; } & wait");
+  RunShellCommand("{ " + std::string(kTimeLimit) + "'" + m_commands.instpatchProbe + "' '" + path +
+                  "' >'" + instpatch + ".out' 2>&1; echo $? >'" + instpatch + ".status'; } & { " +
+                  kMemoryLimit + kTimeLimit + "dlsdump '" + path + "' >'" + dlsdump +
+                  ".out' 2>&1; echo $? >'" + dlsdump + ".status'; } & wait");
   const std::pair<Verdict, Verdict> verdicts = {
       VerdictOf(Slurp(instpatch + ".status"), Slurp(instpatch + ".out"), {"WARNING", "CRITICAL"}),
       VerdictOf(Slurp(dlsdump + ".status"), Slurp(dlsdump + ".out"),
@@ -92,8 +78,8 @@ std::vector<std::string> Peers::SpessasynthBatch(const std::vector<std::string>&
   const std::string outPath = m_folder + "/spessasynth.out";
   std::ofstream(listPath, std::ios::trunc) << list;
   std::remove(outPath.c_str());
-  RunCommand("timeout " + std::to_string(seconds) + " '" + m_commands.node + "' '" +
-             m_commands.spessasynthBatch + "' '" + listPath + "' '" + outPath + "'");
+  RunShellCommand("timeout " + std::to_string(seconds) + " '" + m_commands.node + "' '" +
+                  m_commands.spessasynthBatch + "' '" + listPath + "' '" + outPath + "'");
   std::vector<std::string> verdicts;
   std::ifstream out(outPath);
   for (std::string line; verdicts.size() < paths.size() && std::getline(out, line);) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "RiffWalk.h"
+#include "ShellCommand.h"
 
 namespace damage {
 
@@ -55,9 +56,6 @@ class Peers {
 };
 
 uint64_t HashOf(const Bytes& image);
-
-// The exit status and output of a shell command; -1 when it did not end.
-std::pair<int, std::string> RunCommand(const std::string& command);
 
 }  // namespace damage
 

@@ -66,7 +66,7 @@ Source Rewritten(const std::string& name, const std::string& writer, const Bytes
   if (!fs::exists(kept)) {
     const std::string own = stem + "." + std::to_string(getpid());
     dlstest::WriteBytes(own + ".in.dls", input);
-    const auto [status, said] = RunCommand(writer + " '" + own + ".in.dls' '" + own + ".dls'");
+    const auto [status, said] = RunShellCommand(writer + " '" + own + ".in.dls' '" + own + ".dls'");
     fs::remove(own + ".in.dls", ignored);
     if (status != 0) return {name, {}, name + " could not be written: " + said};
     fs::rename(own + ".dls", kept, ignored);

@@ -9,7 +9,6 @@
 
 #include <sonakit/cDls.h>
 #include <sonakit/cDlsDec.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -17,21 +16,9 @@
 #include <string>
 #include <vector>
 
-namespace peers {
+#include "ShellCommand.h"
 
-// The exit status and the output of a shell command; -1 when it did not end
-// normally.
-inline std::pair<int, std::string> Run(const std::string& command) {
-  // The probe is built with the sanitizers too; what libinstpatch keeps for
-  // the process's lifetime is not a leak of ours.
-  FILE* pipe = popen(("export ASAN_OPTIONS=detect_leaks=0; " + command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return {-1, "cannot start " + command};
-  std::string output;
-  char block[4096];
-  for (size_t got = 0; (got = fread(block, 1, sizeof block, pipe)) > 0;) output.append(block, got);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+namespace peers {
 
 inline bool StrictReaderLoads(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -93,7 +80,7 @@ inline std::vector<Verdict> Verdicts(const std::string& path) {
     command +=
         "{ (" + reader.command + ") >'" + said + ".out' 2>&1; echo $? >'" + said + ".status'; } & ";
   }
-  Run(command + "wait");
+  RunShellCommand(command + "wait");
   std::vector<Verdict> verdicts;
   for (const Reader& reader : readers) {
     const std::string said = path + "." + reader.name;
