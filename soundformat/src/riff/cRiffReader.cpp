@@ -468,22 +468,32 @@ bool showsAGrownList(const cRiffLayout& layout, const Frame& frame, const u8* at
 // end of the frame's list takes when the frame's list's own size is the
 // damaged one: the list ends within the parent, where the parent ends, or
 // an item stands whole in the image that the parent or (by the grown list
-// rule, showsAGrownList) the frame's list goes on with. 0 when the list's
-// size is the damaged one, or the frame's is in doubt already. A chunk's
-// size is never taken over its list's: a chunk holds no items that would
-// tell.
+// rule, showsAGrownList) the frame's list goes on with. An item added with
+// no size fixed leaves every ancestor short by as much: a list running past
+// its parent's end too ends within the nearest ancestor whose room holds
+// it, where that one ends or goes on. 0 when the list's size is the damaged
+// one, or the frame's is in doubt already. A chunk's size is never taken
+// over its list's: a chunk holds no items that would tell.
 u32 roomOfAListPastAShortList(const Cursor& cursor, const Frame& frame, const ItemHeader& item) {
   const cRiffLayout& layout = cursor.rules.layout;
   if (frame.parent == nullptr || frame.inDoubt || !item.whole || !item.isList) return 0;
-  if (*cursor.remaining <= frame.parentEnd) return 0;
-  const u32 room = *cursor.remaining - frame.parentEnd;
+  const Frame* holder = frame.parent;
+  u32 holderEnd = frame.parentEnd;
+  while (*cursor.remaining > holderEnd && holder->parent != nullptr && !holder->inDoubt &&
+         paddedEnd(*cursor.at, item, *cursor.remaining - holderEnd) >
+             *cursor.remaining - holderEnd) {
+    holderEnd = holder->parentEnd;
+    holder = holder->parent;
+  }
+  if (*cursor.remaining <= holderEnd) return 0;
+  const u32 room = *cursor.remaining - holderEnd;
   const uint64_t end = paddedEnd(*cursor.at, item, room);
   if (end > room) return 0;
   const u32 taken = static_cast<u32>(end);
   const u8* after = *cursor.at + taken;
   const u32 beyond = *cursor.remaining - taken;
-  const bool goesOn = taken == room || isMark(layout, *frame.parent, after, beyond, Mark::Item) ||
-                      showsAGrownList(layout, frame, after, beyond);
+  const bool goesOn = taken == room || isMark(layout, *holder, after, beyond, Mark::Item) ||
+                      (holder == frame.parent && showsAGrownList(layout, frame, after, beyond));
   return goesOn ? taken : 0;
 }
 
@@ -498,9 +508,21 @@ bool readGrownList(cDlsList* list, Cursor& cursor, const Frame& frame) {
   const u32 declaredEnd = frame.declaredEnd;
   // Fewer bytes than an item header's id and size left before the declared
   // end hold no item of the list's.
-  if (*cursor.remaining >= uint64_t{declaredEnd} + 4 || declaredEnd <= frame.parentEnd) return true;
+  if (*cursor.remaining >= uint64_t{declaredEnd} + 4) return true;
   Slots<cDlsChunk> chunks{&list->chunks, &list->chunkCount, list->chunkCount};
   Slots<cDlsList> lists{&list->lists, &list->listCount, list->listCount};
+  if (*cursor.remaining > declaredEnd) {
+    // An item whose header the declared end cuts is read whole where the
+    // short list rule gives it room (every ancestor short by as much).
+    const ItemHeader item = headerAt(*cursor.at, *cursor.remaining);
+    const bool stands = canStand(cursor.rules.layout, frame.type, item);
+    const u32 room = stands ? roomOfAListPastAShortList(cursor, frame, item) : 0;
+    if (room != 0 && (!cursor.damage(cursor.rules.beyondEnd) ||
+                      !readStandingItem(chunks, lists, cursor, frame, item, room))) {
+      return false;
+    }
+  }
+  if (declaredEnd <= frame.parentEnd) return true;
   while (showsAGrownList(cursor.rules.layout, frame, *cursor.at, *cursor.remaining)) {
     const ItemHeader item = headerAt(*cursor.at, *cursor.remaining);
     const u32 end = static_cast<u32>(paddedEnd(*cursor.at, item, *cursor.remaining));

@@ -42,7 +42,9 @@ enum class cRiffOverrun : u8 {
   // - roomOfAListPastAShortList (the short list rule): a list whose last
   //   list runs past its end, to where the parent's next item stands whole,
   //   the parent ends or the list goes on (the grown list rule), is too
-  //   short for it: that last list is read whole.
+  //   short for it: that last list is read whole. Where every ancestor is
+  //   short by as much, the nearest one whose room holds the list tells;
+  //   readGrownList applies it to an item whose header the end cuts.
   // - showsAGrownList and readGrownList (the grown list rule): a list whose
   //   items reach its declared end before its parent's reads on while the
   //   next item is of a type named as standing in it but not in its parent,
