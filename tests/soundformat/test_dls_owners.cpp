@@ -185,14 +185,16 @@ std::vector<OwnerCase> regionAndInstrumentCases() {
        kHead + " " + kKitShape + " " + kPoolShape,
        {1, 2},
        0},
-      // Its name, left outside, stands in an instrument and not in an
-      // instrument list: the instrument reads on to it.
+      // Its name, left outside, cannot be told from a name standing astray
+      // in an instrument list whose size agrees with its items: it is
+      // passed over, and no other item moves.
       {"InstrumentShrunkBeforeItsName",
        collection(instruments({shrunk, instrument("Drums", 2)}), kPool),
        false,
-       kHead + " " + kKitShape + " " + kPoolShape,
+       kHead + " lins(ins (insh:12 lrgn(2*rgn2(rgnh:14 wlnk:12)) lart(art1:8)) " + kInstrument +
+           ") " + kPoolShape,
        {1, 2},
-       0},
+       1},
       // A list of a type read nowhere else, claiming past its instrument:
       // the next list of its type stands beside it, not in it.
       {"UnknownListRunningPastItsInstrumentBeforeOneOfItsType",
@@ -614,6 +616,18 @@ std::vector<EntriesCase> entriesCases() {
        false,
        {1, 2, 3, 4, 5},
        1},
+      // The entry whose index is the wave's position keeps it; the first,
+      // landing on nothing, takes the wave no entry claims.
+      {"AnEntryMovedOntoTheNextWave",
+       tabled(five, offsetsOf(five, {0, 2, 2, 3, 4})),
+       false,
+       {1, 2, 3, 4, 5},
+       1},
+      {"AnEntryMovedOntoAWaveBeforeIt",
+       tabled(five, offsetsOf(five, {0, 1, 2, 1, 4})),
+       false,
+       {1, 2, 3, 4, 5},
+       1},
       // Its samples run past its declared end up to the next wave in the
       // pool, which its entry does not come before.
       {"EntriesReversedAroundAShrunkWave",
@@ -717,19 +731,42 @@ void growListsHolding(Bytes& image, size_t from, size_t to, size_t at, size_t en
   }
 }
 
-// The collection with a copy of `item` (found by its bytes) inserted after
-// it; the form and the lists holding it grow with it when `sized`.
-Bytes withCopy(const Bytes& item, bool sized) {
+// The offset of the first copy of `item` in the image.
+size_t offsetOf(const Bytes& image, const Bytes& item) {
+  return static_cast<size_t>(std::search(image.begin(), image.end(), item.begin(), item.end()) -
+                             image.begin());
+}
+
+// The collection with `inserted` inserted after `item` (found by its
+// bytes); the form and the lists holding `item` grow with it when `sized`.
+Bytes withInserted(const Bytes& item, const Bytes& inserted, bool sized) {
   Bytes image = keyedCollection();
-  const auto found = std::search(image.begin(), image.end(), item.begin(), item.end());
-  const size_t at = static_cast<size_t>(found - image.begin());
-  const u32 grow = static_cast<u32>(item.size());
+  const size_t at = offsetOf(image, item);
+  const u32 grow = static_cast<u32>(inserted.size());
   if (sized) {
     setSizeAt(image, 4, sizeAt(image, 4) + grow);
     growListsHolding(image, 12, image.size(), at, at + item.size(), grow);
   }
-  image.insert(image.begin() + static_cast<std::ptrdiff_t>(at + item.size()), item.begin(),
-               item.end());
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(at + item.size()), inserted.begin(),
+               inserted.end());
+  return image;
+}
+
+// The collection with a copy of `item` inserted after it.
+Bytes withCopy(const Bytes& item, bool sized) { return withInserted(item, item, sized); }
+
+// The collection without `item` (found by its bytes); the form and the
+// lists holding it shrink with it when `sized`.
+Bytes without(const Bytes& item, bool sized) {
+  Bytes image = keyedCollection();
+  const size_t at = offsetOf(image, item);
+  const u32 shrink = 0u - static_cast<u32>(item.size());
+  if (sized) {
+    setSizeAt(image, 4, sizeAt(image, 4) + shrink);
+    growListsHolding(image, 12, image.size(), at, at + item.size(), shrink);
+  }
+  image.erase(image.begin() + static_cast<std::ptrdiff_t>(at),
+              image.begin() + static_cast<std::ptrdiff_t>(at + item.size()));
   return image;
 }
 
@@ -763,6 +800,60 @@ INSTANTIATE_TEST_SUITE_P(
         GrownCase{"FirstInstrumentInItsList", keyedInstrument("Piano", 0)},
         GrownCase{"LastWaveInThePool", wave(2)}),
     [](const testing::TestParamInfo<GrownCase>& info) { return info.param.name; });
+
+// An item deleted from a region with no size fixed leaves the region list
+// and its ancestors declared longer than what they hold: the region list's
+// declared bytes reach into its instrument's articulation and name, which
+// stay the instrument's (the tail rule). A list standing astray among the
+// regions, with every size fixed, is passed over: no region gains it. The
+// lenient read gives the tree of the collection `reference` gives.
+struct LeftOutCase {
+  std::string name;
+  Bytes image;
+  Bytes reference;  // read leniently for the tree expected
+  u32 passedOver;
+};
+
+void PrintTo(const LeftOutCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<LeftOutCase> leftOutCases() {
+  const Bytes firstLink = chunk("wlnk", concat({Bytes(4, 0), le32({1, 0})}));
+  const Bytes firstHeader = chunk("rgnh", le16({0, 10, 0, 127, 0, 0, 0}));
+  const Bytes lastKitRegion = keyedRegion(100, 1);
+  const Bytes stray = list("lar2", {chunk("art2", le32({8, 0}))});
+  return {
+      {"LastRegionOfTheFirstInstrument", without(keyedRegion(20, 1), false),
+       without(keyedRegion(20, 1), true), 0},
+      {"LastRegionOfTheLastInstrument", without(lastKitRegion, false), without(lastKitRegion, true),
+       0},
+      {"FirstRegionOfTheMiddleInstrument", without(keyedRegion(40, 0), false),
+       without(keyedRegion(40, 0), true), 0},
+      {"LinkOfARegion", without(firstLink, false), without(firstLink, true), 0},
+      {"HeaderOfARegion", without(firstHeader, false), without(firstHeader, true), 0},
+      {"ArticulationAstrayAmongTheRegions", withInserted(keyedRegion(0, 0), stray, true),
+       keyedCollection(), 1},
+  };
+}
+
+class ItemsLeftOut : public testing::TestWithParam<LeftOutCase> {};
+
+TEST_P(ItemsLeftOut, LeaveEveryOtherItemWithItsOwner) {
+  const LeftOutCase& c = GetParam();
+  ASSERT_NE(c.image, keyedCollection()) << "the item is not in the collection";
+  RootPtr whole = read(c.reference, true);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(read(c.image, false), nullptr);
+  RootPtr lenient = read(c.image, true);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(shape(lenient.get()), shape(whole.get()));
+  EXPECT_EQ(waveFills(lenient.get()), waveFills(whole.get()));
+  EXPECT_EQ(lenient->itemsPassedOver, c.passedOver);
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, ItemsLeftOut, testing::ValuesIn(leftOutCases()),
+                         [](const testing::TestParamInfo<LeftOutCase>& info) {
+                           return info.param.name;
+                         });
 
 // The samples a wave keeps at another size than they declare keep the
 // declared size + 8 as sizeWithHeader, for the mending to see.

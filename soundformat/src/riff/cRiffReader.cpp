@@ -299,6 +299,31 @@ bool endsList(const cRiffLayout& layout, const Frame& frame, const ItemHeader& i
   return placed;
 }
 
+// The tail rule. True when a known item (one the layout places) at `at`
+// (`available` bytes of the image left) that cannot stand in the frame's
+// list, a list that holds only lists, ends the
+// list for its parent to read: the item is whole in the image and may stand
+// in the parent, and it reaches the list's end (the `limit` bytes left of
+// it), or what follows it there cannot stand in the list and would end it
+// too or may stand in the parent. The list's declared size then holds its
+// parent's tail (a region deleted with no size fixed leaves the
+// instrument's name inside its region list). An item followed by one of
+// the list's own is a stray of the list's.
+bool leavesItsTailToItsParent(const cRiffLayout& layout, const Frame& frame, const u8* at,
+                              u32 available, u32 limit) {
+  const ItemHeader item = headerAt(at, available);
+  if (frame.parent == nullptr || !holds(layout.listsOnly, frame.type) || !item.whole ||
+      item.bytes > available || !isPlacedAnywhere(placementsOf(layout, item.isList), item.id) ||
+      !canStand(layout, frame.parent->type, item)) {
+    return false;
+  }
+  const uint64_t end = paddedEnd(at, item, limit);
+  if (end + 8 > limit) return true;
+  const ItemHeader next = headerAt(at + end, limit - static_cast<u32>(end));
+  return !canStand(layout, frame.type, next) &&
+         (endsList(layout, frame, next) || canStand(layout, frame.parent->type, next));
+}
+
 // What the scan after damage looks for.
 enum class Mark : u8 {
   List,  // a list that may stand in the list being read
@@ -376,46 +401,99 @@ bool isNamedIn(const cRiffLayout& layout, u32 type, const ItemHeader& item) {
   return isPlaced(placementsOf(layout, item.isList), type, item.id);
 }
 
+// True when the whole item at `at`, within `available` bytes, is of a type
+// named as standing in the frame's list but not in the list's parent.
+bool isTheListsOwn(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available) {
+  const ItemHeader item = headerAt(at, available);
+  if (!item.whole || item.bytes > available || (item.isList && item.bytes < 12)) return false;
+  return isNamedIn(layout, frame.type, item) && !isNamedIn(layout, frame.parent->type, item);
+}
+
+// The most items of a parent walked to see whether its size agrees with
+// them: a longer walk is taken to disagree, so that no image makes the
+// reading quadratic.
+constexpr u32 kItemsWalked = 256;
+
+// True when the items from `at` (`available` bytes of the image left),
+// walked at their declared sizes, end exactly where `end` (a count of the
+// bytes left, as Frame's ends) is.
+bool itemsEndAt(const u8* at, u32 available, u32 end) {
+  for (u32 walked = 0; available > end && walked < kItemsWalked; ++walked) {
+    const ItemHeader item = headerAt(at, available);
+    const uint64_t taken = paddedEnd(at, item, available);
+    if (!item.whole || taken > available - end) return false;
+    at += taken;
+    available -= static_cast<u32>(taken);
+  }
+  return available == end;
+}
+
 // The grown list rule. An item added to a list with no size fixed (a copy
 // of one of its items, say) leaves the list and its ancestors too short for
 // what they hold. True when the whole item at `at`, within `available`
-// bytes, shows that the frame's list grew: the item is of a type named as
-// standing in the list but not in the list's parent, so it is the list's
-// own and not the parent's next item. Nothing shows it where the parent's
-// end is in doubt, in a pool read in order (where an item after a wave may
-// be a wave whose header is damaged, which keeps its place), or in a
-// parent of no known layout (a list read alone).
+// bytes, shows that the frame's list grew: the item is the list's own (of
+// a type named as standing in it but not in its parent); it is followed by
+// an item that may stand in the parent or by another of the list's own,
+// so that the parent goes on after it; and the parent's items from it do
+// not end at the parent's declared end (a parent whose size agrees with
+// its items holds the item as a stray of its own); nor does the tail rule
+// give it to the grandparent (leavesItsTailToItsParent: the parent's size
+// is the one that is off, as after a deleted item). Nothing shows it where
+// the parent's end is in doubt, in a pool read in order (where an item
+// after a wave may be a wave whose header is damaged, which keeps its
+// place), or in a parent of no known layout (a list read alone).
 bool showsAGrownList(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available) {
   const Frame* parent = frame.parent;
   if (parent == nullptr || frame.inDoubt || parent->inDoubt || parent->keepsPlaces ||
-      !isKnownParent(layout, parent->type)) {
+      !isKnownParent(layout, parent->type) || !isTheListsOwn(layout, frame, at, available)) {
     return false;
   }
   const ItemHeader item = headerAt(at, available);
-  if (!item.whole || item.bytes > available || (item.isList && item.bytes < 12)) return false;
-  return isNamedIn(layout, frame.type, item) && !isNamedIn(layout, parent->type, item);
+  const u32 end = static_cast<u32>(paddedEnd(at, item, available));
+  const u8* next = at + end;
+  const u32 left = available - end;
+  const ItemHeader following = headerAt(next, left);
+  const bool parentGoesOn =
+      following.whole && following.bytes <= left &&
+      (canStand(layout, parent->type, following) || isTheListsOwn(layout, frame, next, left));
+  // The root's end is the image's, not a declared one.
+  const bool parentAgrees = parent->parent != nullptr && itemsEndAt(at, available, frame.parentEnd);
+  const bool parentsTail =
+      available > frame.parentEnd &&
+      leavesItsTailToItsParent(layout, *parent, at, available, available - frame.parentEnd);
+  return parentGoesOn && !parentAgrees && !parentsTail;
 }
 
 // The short list rule. The bytes a list at the cursor that runs past the
 // end of the frame's list takes when the frame's list's own size is the
 // damaged one: the list ends within the parent, where the parent ends, or
 // an item stands whole in the image that the parent or (by the grown list
-// rule, showsAGrownList) the frame's list goes on with. 0 when the list's
-// size is the damaged one, or the frame's is in doubt already. A chunk's
-// size is never taken over its list's: a chunk holds no items that would
-// tell.
+// rule, showsAGrownList) the frame's list goes on with. An item added with
+// no size fixed leaves every ancestor short by as much: a list running past
+// its parent's end too ends within the nearest ancestor whose room holds
+// it, where that one ends or goes on. 0 when the list's size is the damaged
+// one, or the frame's is in doubt already. A chunk's size is never taken
+// over its list's: a chunk holds no items that would tell.
 u32 roomOfAListPastAShortList(const Cursor& cursor, const Frame& frame, const ItemHeader& item) {
   const cRiffLayout& layout = cursor.rules.layout;
   if (frame.parent == nullptr || frame.inDoubt || !item.whole || !item.isList) return 0;
-  if (*cursor.remaining <= frame.parentEnd) return 0;
-  const u32 room = *cursor.remaining - frame.parentEnd;
+  const Frame* holder = frame.parent;
+  u32 holderEnd = frame.parentEnd;
+  while (*cursor.remaining > holderEnd && holder->parent != nullptr && !holder->inDoubt &&
+         paddedEnd(*cursor.at, item, *cursor.remaining - holderEnd) >
+             *cursor.remaining - holderEnd) {
+    holderEnd = holder->parentEnd;
+    holder = holder->parent;
+  }
+  if (*cursor.remaining <= holderEnd) return 0;
+  const u32 room = *cursor.remaining - holderEnd;
   const uint64_t end = paddedEnd(*cursor.at, item, room);
   if (end > room) return 0;
   const u32 taken = static_cast<u32>(end);
   const u8* after = *cursor.at + taken;
   const u32 beyond = *cursor.remaining - taken;
-  const bool goesOn = taken == room || isMark(layout, *frame.parent, after, beyond, Mark::Item) ||
-                      showsAGrownList(layout, frame, after, beyond);
+  const bool goesOn = taken == room || isMark(layout, *holder, after, beyond, Mark::Item) ||
+                      (holder == frame.parent && showsAGrownList(layout, frame, after, beyond));
   return goesOn ? taken : 0;
 }
 
@@ -430,9 +508,21 @@ bool readGrownList(cDlsList* list, Cursor& cursor, const Frame& frame) {
   const u32 declaredEnd = frame.declaredEnd;
   // Fewer bytes than an item header's id and size left before the declared
   // end hold no item of the list's.
-  if (*cursor.remaining >= uint64_t{declaredEnd} + 4 || declaredEnd <= frame.parentEnd) return true;
+  if (*cursor.remaining >= uint64_t{declaredEnd} + 4) return true;
   Slots<cDlsChunk> chunks{&list->chunks, &list->chunkCount, list->chunkCount};
   Slots<cDlsList> lists{&list->lists, &list->listCount, list->listCount};
+  if (*cursor.remaining > declaredEnd) {
+    // An item whose header the declared end cuts is read whole where the
+    // short list rule gives it room (every ancestor short by as much).
+    const ItemHeader item = headerAt(*cursor.at, *cursor.remaining);
+    const bool stands = canStand(cursor.rules.layout, frame.type, item);
+    const u32 room = stands ? roomOfAListPastAShortList(cursor, frame, item) : 0;
+    if (room != 0 && (!cursor.damage(cursor.rules.beyondEnd) ||
+                      !readStandingItem(chunks, lists, cursor, frame, item, room))) {
+      return false;
+    }
+  }
+  if (declaredEnd <= frame.parentEnd) return true;
   while (showsAGrownList(cursor.rules.layout, frame, *cursor.at, *cursor.remaining)) {
     const ItemHeader item = headerAt(*cursor.at, *cursor.remaining);
     const u32 end = static_cast<u32>(paddedEnd(*cursor.at, item, *cursor.remaining));
@@ -533,19 +623,22 @@ struct Entries {
   u32* waveOf;                   // per entry: the index of its wave in the pool, or kNoList
   u32* landed;                   // the entries that land on a wave, by offset
   u32 landedCount;
+  u32* sharing;  // per entry: the landed entry whose wave it lands on too, or kNoList
 };
 
 // Fills `landed` with the entries whose offsets land, within the `limit`
 // bytes from the cursor, on a list that may stand in the pool (a wave, or a
 // list of a type read nowhere else, which a writer gives an entry too), in
-// the order of their offsets. An entry that lands within the header of the
-// one before it (or on the same list) lands on nothing.
+// the order of their offsets; an entry landing on the same list as one
+// before it is `sharing` that one's. An entry that lands within the header
+// of the one before it lands on nothing.
 void findLandings(const Cursor& cursor, Entries& entries, u32 limit) {
   const cRiffLayout& layout = cursor.rules.layout;
   u32 count = 0;
   for (u32 e = 0; e < entries.offsets.size(); ++e) {
     const u32 offset = entries.offsets[e];
     entries.waveOf[e] = kNoList;
+    entries.sharing[e] = kNoList;
     if (limit < 12 || offset > limit - 12) continue;
     const ItemHeader child = headerAt(*cursor.at + offset, limit - offset);
     if (child.isList && canStand(layout, layout.pool.parent, child)) entries.landed[count++] = e;
@@ -557,8 +650,11 @@ void findLandings(const Cursor& cursor, Entries& entries, u32 limit) {
   u32 kept = 0;
   for (u32 i = 0; i < count; ++i) {
     const u32 e = entries.landed[i];
-    if (kept == 0 || offsets[e] >= uint64_t{offsets[entries.landed[kept - 1]]} + 12) {
+    const u32 before = kept == 0 ? kNoList : entries.landed[kept - 1];
+    if (before == kNoList || offsets[e] >= uint64_t{offsets[before]} + 12) {
       entries.landed[kept++] = e;
+    } else if (offsets[e] == offsets[before]) {
+      entries.sharing[e] = before;
     }
   }
   entries.landedCount = kept;
@@ -576,17 +672,30 @@ bool readPoolInOrder(cDlsList* pool, Cursor& cursor, u32 bytes, const Frame& fra
   return passOverGap(cursor, bytes - std::min(bytes, before - *cursor.remaining));
 }
 
-// Gives each entry its wave: the one at its offset; else the next wave no
-// entry claims, in pool order (a pool table entry mended); else an empty
-// list of the child type. The lists no entry took follow in pool order. A
-// strict read fails when the table and the pool disagree.
+// Gives each entry its wave: the one at its offset (of several entries
+// landing on one wave, the one whose index is the wave's position in the
+// pool keeps it, else the first; the others land on nothing); else the next
+// wave no entry claims, in pool order (a pool table entry mended); else an
+// empty list of the child type. The lists no entry took follow in pool
+// order. A strict read fails when the table and the pool disagree.
 bool placeEntries(cDlsList* pool, Cursor& cursor, Entries& entries, bool disagree) {
   const cRiffRules& rules = cursor.rules;
   const u32 read = pool->listCount;
   u8* taken = static_cast<u8*>(cMem_Calloc(read + entries.offsets.size(), 1));
   if (taken == nullptr) return cursor.fail(rules.noMemory);
+  u32* waveOf = entries.waveOf;
   for (u32 e = 0; e < entries.offsets.size(); ++e) {
-    if (entries.waveOf[e] != kNoList) taken[entries.waveOf[e]] = 1;
+    if (entries.sharing[e] != kNoList) waveOf[e] = waveOf[entries.sharing[e]];
+    if (waveOf[e] == e) taken[e] = 1;
+  }
+  for (u32 e = 0; e < entries.offsets.size(); ++e) {
+    const u32 wave = waveOf[e];
+    if (wave == kNoList || wave == e) continue;
+    if (taken[wave] != 0) {
+      waveOf[e] = kNoList;
+    } else {
+      taken[wave] = 1;
+    }
   }
   u32 unclaimed = 0;
   const auto nextUnclaimed = [&] {
@@ -645,9 +754,9 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
   const u32 most = static_cast<u32>(std::min<size_t>(layout.entries.size(), limit / 12));
   const bool tooMany = most < layout.entries.size();
   if (tooMany && !cursor.damage(cursor.rules.beyondEnd)) return false;
-  auto* slots = static_cast<u32*>(cMem_Alloc(std::max(2u * most, 1u) * sizeof(u32)));
+  auto* slots = static_cast<u32*>(cMem_Alloc(std::max(3u * most, 1u) * sizeof(u32)));
   if (slots == nullptr) return cursor.fail(cursor.rules.noMemory);
-  Entries entries{layout.entries.first(most), slots, slots + most, 0};
+  Entries entries{layout.entries.first(most), slots, slots + most, 0, slots + 2 * most};
   findLandings(cursor, entries, limit);
   const u32 start = *cursor.remaining;
   const auto readSoFar = [&] { return start - *cursor.remaining; };
@@ -732,7 +841,8 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, const Frame& fra
     if (!item.whole) return endAtACutHeader(cursor);
     if (stands) {
       if (!readStandingItem(chunks, lists, cursor, frame, item, limit)) return false;
-    } else if (endsList(rules.layout, frame, item)) {
+    } else if (endsList(rules.layout, frame, item) ||
+               leavesItsTailToItsParent(rules.layout, frame, *cursor.at, before, limit)) {
       return frame.inDoubt || cursor.damage(rules.beyondEnd);
     } else {
       if (!cursor.damage(rules.beyondEnd)) return false;

@@ -31,6 +31,10 @@ enum class cRiffOverrun : u8 {
   //   ancestor to read, when the list is in doubt or holds only chunks,
   //   when the item is of the list's own type, or when it stands only in
   //   types among the list's ancestors. The root never ends early.
+  // - leavesItsTailToItsParent (the tail rule): a known item that cannot
+  //   stand in a list holding only lists but may stand in its parent ends
+  //   the list when it reaches the list's end or what follows it would end
+  //   the list too; followed by one of the list's own, it is a stray.
   // - passOverItem: any other item that cannot stand, and a chunk running
   //   past its list or the image, is passed over up to the next list that
   //   can stand and ends within the list; in a pool read in order, an item
@@ -38,10 +42,15 @@ enum class cRiffOverrun : u8 {
   // - roomOfAListPastAShortList (the short list rule): a list whose last
   //   list runs past its end, to where the parent's next item stands whole,
   //   the parent ends or the list goes on (the grown list rule), is too
-  //   short for it: that last list is read whole.
+  //   short for it: that last list is read whole. Where every ancestor is
+  //   short by as much, the nearest one whose room holds the list tells;
+  //   readGrownList applies it to an item whose header the end cuts.
   // - showsAGrownList and readGrownList (the grown list rule): a list whose
   //   items reach its declared end before its parent's reads on while the
-  //   next item is of a type named as standing in it but not in its parent.
+  //   next item is of a type named as standing in it but not in its parent,
+  //   the parent goes on after that item, the parent's size disagrees with
+  //   its items, and the tail rule does not give the item to the
+  //   grandparent.
   // - bytesTaken: the chunk that takes what its list holds (the samples)
   //   keeps the bytes its list holds when it runs past; declared shorter
   //   than that and followed by no item that can stand, it takes the bytes
@@ -79,8 +88,10 @@ struct cRiffLayout {
   // collection's own): the offsets of its children, from the first byte
   // after its type. Each entry is matched on its own: one that lands on a
   // list that may stand in the pool (a child, or a list of a type read
-  // nowhere else) gives it the entry's index; the children no entry claims fill, in
-  // pool order, the entries that land on nothing, each counted in the
+  // nowhere else) gives it the entry's index (of several landing on one
+  // list, the one whose index is the list's position in the pool, else the
+  // first; the others land on nothing); the children no entry claims fill,
+  // in pool order, the entries that land on nothing, each counted in the
   // root's poolEntriesMended; an entry left with no child gets an empty one;
   // the children and other lists no entry took follow, in pool order. A
   // child at an entry ends by the next child's start in pool order: the next
