@@ -485,9 +485,50 @@ std::vector<OwnerCase> wholeCases() {
   };
 }
 
+// The first 16 bytes of `item` zeroed: its list header and its first
+// item's id, as a disk error leaves them.
+Bytes headerZeroed(Bytes item) {
+  std::fill(item.begin(), item.begin() + 16, u8{0});
+  return item;
+}
+
+std::vector<OwnerCase> lostHeaderCases() {
+  const Bytes drums = instrument("Drums", 2);
+  const Bytes piano = instrument("Piano", 2);
+  const Bytes lrgn = list("lrgn", {joined(regions(2))});
+  const Bytes regionsLost = list("ins ", {chunk("insh", le32({2, 0, 0})), headerZeroed(lrgn),
+                                          list("INFO", {chunk("INAM", text("Piano"))})});
+  return {
+      // The instruments after the first keep their list. The first one's
+      // name, whole after its header, is one the collection may hold.
+      {"InstrumentListHeaderZeroed",
+       collection(headerZeroed(instruments({piano, drums})), kPool),
+       false,
+       kHead + " INFO(INAM:5) lins(" + kInstrument + ") " + kPoolShape,
+       {1, 2},
+       1},
+      // The regions after the first keep their list.
+      {"RegionListHeaderZeroed",
+       collection(instruments({regionsLost, drums}), kPool),
+       false,
+       kHead + " lins(ins (insh:12 lrgn(rgn2(rgnh:14 wlnk:12)) INFO(INAM:5)) " + kInstrument +
+           ") " + kPoolShape,
+       {1, 2},
+       1},
+      // A pool's waves keep their positions: none is read out of its place.
+      {"PoolHeaderZeroed",
+       untabled(kKit, headerZeroed(kPool)),
+       false,
+       "colh:4 " + kKitShape,
+       {},
+       1},
+  };
+}
+
 std::vector<OwnerCase> ownerCases() {
   std::vector<OwnerCase> all;
-  for (auto part : {regionAndInstrumentCases, waveCases, cuedPoolCases, infoCases, wholeCases}) {
+  for (auto part : {regionAndInstrumentCases, waveCases, cuedPoolCases, infoCases, wholeCases,
+                    lostHeaderCases}) {
     for (OwnerCase& c : part()) all.push_back(std::move(c));
   }
   return all;

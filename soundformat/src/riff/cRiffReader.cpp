@@ -209,9 +209,10 @@ struct Frame {
   // it is bounded further on (a wave at an entry, see extentAtEntry).
   bool endsAtDeclaredEnd;
   u32 declaredEnd;
-  u32 parentEnd;        // where its parent's room ends (0 for the root)
-  const Frame* parent;  // NULL for the root
-  bool keepsPlaces;     // an item passed over whole keeps its place as an empty list
+  u32 parentEnd;         // where its parent's room ends (0 for the root)
+  const Frame* parent;   // NULL for the root
+  bool keepsPlaces;      // an item passed over whole keeps its place as an empty list
+  const cDlsList* list;  // the list read; NULL for a list read alone
 };
 
 // How far the items of a list read in a bounded parent reach.
@@ -324,6 +325,28 @@ bool leavesItsTailToItsParent(const cRiffLayout& layout, const Frame& frame, con
          (endsList(layout, frame, next) || canStand(layout, frame.parent->type, next));
 }
 
+// The lost header rule. The type of the one list a list that cannot stand
+// in the frame's list stands in, when a list of that type may stand there
+// and the frame's list holds none yet: the item's own list lost its header
+// (zeroed by a disk error, say), and a list of that type is made to hold it
+// and the items of its kind after it. Never the pool's type, whose children
+// keep their positions. 0 when the item is no such list.
+u32 lostHomeOf(const cRiffLayout& layout, const Frame& frame, const ItemHeader& item) {
+  if (!item.isList || frame.list == nullptr || !isKnownParent(layout, frame.type)) return 0;
+  u32 home = 0;
+  for (const cRiffPlacement& placement : layout.lists) {
+    if (placement.child != item.id) continue;
+    if (home != 0) return 0;  // it stands in more than one type
+    home = placement.parent;
+  }
+  const bool held = std::any_of(frame.list->lists, frame.list->lists + frame.list->listCount,
+                                [home](const cDlsList* list) { return list->type == home; });
+  return home != 0 && home != layout.pool.parent && !held &&
+                 isPlaced(layout.lists, frame.type, home)
+             ? home
+             : 0;
+}
+
 // What the scan after damage looks for.
 enum class Mark : u8 {
   List,  // a list that may stand in the list being read
@@ -338,7 +361,8 @@ bool isMark(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 ava
   const ItemHeader item = headerAt(at, available);
   if (!item.whole || item.bytes > available || (item.isList && item.bytes < 12)) return false;
   if (!canStand(layout, frame.type, item)) {
-    return mark == Mark::Item && endsList(layout, frame, item);
+    return mark == Mark::Item ? endsList(layout, frame, item)
+                              : lostHomeOf(layout, frame, item) != 0;
   }
   return item.isList || mark == Mark::Item;
 }
@@ -561,7 +585,8 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
   const bool atEntries = isTheCollectionsPool(rules.layout, lists, parent);
   const Frame frame{
       list->type,  depth,     extent.inDoubt, extent.endsAtDeclaredEnd,
-      declaredEnd, parentEnd, &parent,        !atEntries && list->type == rules.layout.pool.parent};
+      declaredEnd, parentEnd, &parent,        !atEntries && list->type == rules.layout.pool.parent,
+      list};
   const bool read =
       atEntries ? readAtEntries(list, cursor, std::min(extent.owed, *cursor.remaining), frame)
                 : readBoundedItems(list, cursor, extent.owed, frame);
@@ -817,6 +842,29 @@ bool endAtACutHeader(Cursor& cursor) {
   return true;
 }
 
+// Reads the lists of the `home` type's kind that stand at the cursor, within
+// the `limit` bytes left of the frame's list, into a new list of that type
+// whose header was lost (see lostHomeOf). Its size is unknown: it ends at
+// the first item of another kind.
+bool readUnderALostHeader(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame, u32 home,
+                          u32 limit) {
+  cDlsList* list = appendRecord(lists, cDls_NewList);
+  if (list == nullptr) return cursor.fail(cursor.rules.noMemory);
+  list->type = home;
+  const u32 end = *cursor.remaining - limit;
+  const Frame homeFrame{home, frame.depth + 1, true, false, end, end, &frame, false, list};
+  Slots<cDlsList> children{&list->lists, &list->listCount, list->listCount};
+  while (*cursor.remaining > end) {
+    const u32 left = *cursor.remaining - end;
+    const ItemHeader item = headerAt(*cursor.at, left);
+    if (!item.whole || !item.isList || left < 12 || !canStand(cursor.rules.layout, home, item)) {
+      break;
+    }
+    if (!readBoundedList(children, cursor, item, extentWithin(item, left), homeFrame)) return false;
+  }
+  return true;
+}
+
 // The items of `list` under rules that bound every item by its list (see
 // cRiffOverrun::IsDamage); as readItems otherwise.
 bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, const Frame& frame) {
@@ -844,6 +892,11 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, const Frame& fra
     } else if (endsList(rules.layout, frame, item) ||
                leavesItsTailToItsParent(rules.layout, frame, *cursor.at, before, limit)) {
       return frame.inDoubt || cursor.damage(rules.beyondEnd);
+    } else if (const u32 home = lostHomeOf(rules.layout, frame, item); home != 0 && limit >= 12) {
+      if (!cursor.damage(rules.beyondEnd) ||
+          !readUnderALostHeader(lists, cursor, frame, home, limit)) {
+        return false;
+      }
     } else {
       if (!cursor.damage(rules.beyondEnd)) return false;
       passOverItem(lists, cursor, frame, item, limit);
@@ -914,7 +967,7 @@ cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCall
                 referred};
   const auto readRoot = [&] {
     // The root holds what the form holds, whatever type a damaged header gives it.
-    const Frame top{rules.form, 0, false, false, 0, 0, nullptr, false};
+    const Frame top{rules.form, 0, false, false, 0, 0, nullptr, false, root};
     return cursor.bounded() ? readBoundedItems(root, cursor, UINT32_MAX, top)
                             : readItems(root, cursor, UINT32_MAX, 0);
   };
@@ -943,6 +996,6 @@ bool cRiff_ReadList(const cRiffRules& rules, cDlsList*** lists, u32* listCount, 
   // A list read alone stands in a parent that takes anything.
   const ItemHeader header = headerAt(*cursor, *remaining);
   if (!header.isList || *remaining < 12) return at.fail(rules.truncated);
-  const Frame anywhere{0, 0, false, false, 0, 0, nullptr, false};
+  const Frame anywhere{0, 0, false, false, 0, 0, nullptr, false, nullptr};
   return readBoundedList(slots, at, header, extentWithin(header, *remaining), anywhere);
 }

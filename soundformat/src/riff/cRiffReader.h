@@ -58,6 +58,10 @@ enum class cRiffOverrun : u8 {
   //   size keeps the declared size + 8 in sizeWithHeader.
   // - readAtEntries, extentAtEntry and placeEntries: the collection's pool
   //   is read at the entries of its pool table (see cRiffLayout::entries).
+  // - lostHomeOf and readUnderALostHeader (the lost header rule): lists
+  //   that stand in one type only, found where a list of that type may
+  //   stand but none was read (its header was zeroed, say), are read into a
+  //   new list of that type; never into a pool, whose waves keep positions.
   // - endAtACutHeader: an item header cut short by the image's end ends
   //   the reading.
   IsDamage,
