@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seed=${1:?usage: damage_trials.sh SEED COUNT [BUILD_DIR]}
 count=${2:?usage: damage_trials.sh SEED COUNT [BUILD_DIR]}
-build=${3:-$root/build/release}
+build=$(cd "${3:-$root/build/release}" && pwd)
 shards=$(nproc)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
