@@ -53,12 +53,37 @@ std::string LoopsText(const std::optional<std::vector<Loop>>& loops) {
 
 std::string Label(const std::string& name) { return name.empty() ? "Instrument" : name; }
 
+// What the damage copied of the source: the waves, instruments and regions
+// whose whole lists it copied.
+struct Copied {
+  std::vector<Wave> waves;
+  std::vector<const Instrument*> instruments;
+  std::vector<const Region*> regions;
+};
+
+bool Within(const Range& item, const std::vector<Range>& ranges) {
+  return std::any_of(ranges.begin(), ranges.end(), [&](const Range& range) {
+    return range.begin <= item.begin && item.end <= range.end;
+  });
+}
+
+Copied CopiedOf(const Bytes& image, const Collection& source, const std::vector<Range>& ranges) {
+  Copied copied{WavesWithin(image, ranges), {}, {}};
+  for (const Instrument& instrument : source.instruments) {
+    if (Within(instrument.range, ranges)) copied.instruments.push_back(&instrument);
+    for (const Region& region : instrument.regions) {
+      if (Within(region.range, ranges)) copied.regions.push_back(&region);
+    }
+  }
+  return copied;
+}
+
 class Judgement {
  public:
   // With `exact`, a saved wave is the source's only when it is the same.
   Judgement(const Collection& source, const Collection& saved, const Report& report,
-            const std::vector<Range>& touched, const std::vector<Wave>& copied,
-            std::optional<size_t> cut, bool exact = false)
+            const std::vector<Range>& touched, const Copied& copied, std::optional<size_t> cut,
+            bool exact = false)
       : m_source(source),
         m_saved(saved),
         m_report(report),
@@ -203,7 +228,7 @@ class Judgement {
   // A byte copy of a wave the damage copied: an extra wave the damage put
   // in, no loss or change of any source item.
   bool CopiedByTheDamage(const Wave& now) const {
-    return std::any_of(m_copied.begin(), m_copied.end(),
+    return std::any_of(m_copied.waves.begin(), m_copied.waves.end(),
                        [&](const Wave& copied) { return SameWave(copied, now); });
   }
 
@@ -278,7 +303,7 @@ class Judgement {
       if (pairs[j]) {
         JudgeName(was[*pairs[j]], now[j]);
         JudgeRegions(was[*pairs[j]], now[j]);
-      } else if (!Inserted(m_source.instrumentList)) {
+      } else if (!CopyOfACopiedInstrument(now[j])) {
         Fault("owner", "saved " + Describe(now[j]) +
                            " stands in the save, but the source held no "
                            "such instrument");
@@ -295,6 +320,38 @@ class Judgement {
                            " is missing from the save, and the report does not "
                            "name it");
     }
+  }
+
+  // The saved region `now` is a copy of the source's region `was`: the same
+  // ranges and loops, and it plays the same wave bytes.
+  bool SameRegionCopy(const Region& was, const Region& now) const {
+    const Wave* played = m_source.Played(was);
+    const Wave* plays = m_saved.Played(now);
+    return SameRanges(was, now) && was.loops == now.loops &&
+           (played == nullptr ? plays == nullptr : plays != nullptr && SameWave(*played, *plays));
+  }
+
+  // A copy of an instrument whose list the damage copied: the same header,
+  // and its regions copies of the copied instrument's, in order.
+  bool CopyOfACopiedInstrument(const Instrument& now) const {
+    return std::any_of(
+        m_copied.instruments.begin(), m_copied.instruments.end(), [&](const Instrument* was) {
+          return SameInstrument(*was, now) && was->announcedRegions == now.announcedRegions &&
+                 std::equal(was->regions.begin(), was->regions.end(), now.regions.begin(),
+                            now.regions.end(),
+                            [&](const Region& a, const Region& b) { return SameRegionCopy(a, b); });
+        });
+  }
+
+  // A copy of a region whose list the damage copied, standing in the
+  // source instrument `owner` that held the copied region or that the
+  // damage inserted bytes into.
+  bool CopyOfACopiedRegion(const Instrument& owner, const Region& now) const {
+    return std::any_of(m_copied.regions.begin(), m_copied.regions.end(), [&](const Region* was) {
+      const bool beside =
+          owner.range.begin <= was->range.begin && was->range.end <= owner.range.end;
+      return (beside || Inserted(owner.range)) && SameRegionCopy(*was, now);
+    });
   }
 
   bool NamesHeaderless(const Instrument& instrument) const {
@@ -337,7 +394,7 @@ class Judgement {
     for (size_t j = 0; j < now.regions.size(); ++j) {
       if (pairs[j]) {
         JudgeRegion(owner, was.regions[*pairs[j]], now.regions[j]);
-      } else if (!InsertedAmongRegions(was)) {
+      } else if (!CopyOfACopiedRegion(was, now.regions[j])) {
         Fault("owner", owner + ": holds saved " + Describe(now.regions[j]) +
                            " that it did not hold" + HeldElsewhere(now.regions[j], was));
       }
@@ -351,15 +408,6 @@ class Judgement {
                            " is missing from the save, and no region section of the report "
                            "names it");
     }
-  }
-
-  // Bytes inserted in the instrument's list, outside its regions' lists.
-  bool InsertedAmongRegions(const Instrument& instrument) const {
-    return std::any_of(m_touched.begin(), m_touched.end(), [&](const Range& damage) {
-      return damage.begin == damage.end && Meets(damage, instrument.range) &&
-             std::none_of(instrument.regions.begin(), instrument.regions.end(),
-                          [&](const Region& region) { return Meets(damage, region.range); });
-    });
   }
 
   // Of the regions at `missing` positions, those the report names nowhere:
@@ -513,7 +561,7 @@ class Judgement {
   const Collection& m_saved;
   const Report& m_report;
   const std::vector<Range>& m_touched;
-  const std::vector<Wave>& m_copied;          // the source's waves whose lists the damage copied
+  const Copied& m_copied;
   const Collection* m_mutant = nullptr;       // the file the program opened, when judged against it
   std::vector<EntryReading> m_mutantReading;  // what its pool table's rule gives each entry
   std::string m_wavesMoved;                   // how whole waves moved in its pool, when they did
@@ -606,7 +654,7 @@ std::vector<std::string> Judge(const Trial& trial) {
   const Collection mutant = ReadCollection(trial.mutant);
   const Collection saved = ReadCollection(trial.saved);
   const Report report = ReadReport(trial.report);
-  const std::vector<Wave> copied = WavesWithin(trial.source, trial.copied);
+  const Copied copied = CopiedOf(trial.source, source, trial.copied);
   std::vector<std::string> faults =
       Judgement(source, saved, report, trial.touched, copied, CutAt(trial))
           .OpenedFrom(mutant)
@@ -626,7 +674,7 @@ std::vector<std::string> Judge(const Trial& trial) {
                        FirstOf(disagreements, 3));
     } else {
       const std::vector<Range> nothing;
-      const std::vector<Wave> none;
+      const Copied none;
       const std::vector<std::string> changes =
           Judgement(mutant, saved, report, nothing, none, std::nullopt, true).Faults();
       if (!changes.empty()) {

@@ -25,7 +25,12 @@
 // bytes: a region's list; a wave's list or its pool table entry; an
 // instrument's list outside its regions. Bytes inserted touch the item they
 // fall inside. A saved wave no source item accounts for is no fault only
-// when it is a byte copy of a wave whose list the damage copied.
+// when it is a byte copy of a wave whose list the damage copied; a saved
+// instrument, only when it is a copy of an instrument whose list the damage
+// copied (the same header, and regions of the same ranges and loops that
+// play the same wave bytes); a saved region an instrument did not hold, only
+// when it is such a copy of a region whose list the damage copied, and the
+// instrument held that region or the damage inserted bytes into it.
 #ifndef MELVANE_TESTS_DAMAGE_JUDGE_H
 #define MELVANE_TESTS_DAMAGE_JUDGE_H
 

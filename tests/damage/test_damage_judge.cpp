@@ -477,6 +477,165 @@ INSTANTIATE_TEST_SUITE_P(Pools, WavesMoved, testing::ValuesIn(MoveCases()),
                            return info.param.name;
                          });
 
+// ---- Instruments and regions copied by the damage.
+
+// The source with its bytes `copy` put at the end of the list `into` (and
+// the sizes of every list that holds it fixed), and the save the program
+// makes of it: the same, with the collection header's count of
+// instruments and the region count of the instrument `counted` (when one)
+// counting what it holds.
+struct CopyCase {
+  const char* name;
+  std::function<Range(const damage::Collection&)> copy;
+  std::function<Range(const damage::Collection&)> into;
+  std::optional<size_t> counted;
+  std::function<std::vector<Range>(const damage::Collection&)> copied;  // what the damage says
+  std::vector<std::string> faults;
+};
+
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
+
+Bytes PutAtTheEnd(const Bytes& source, const Range& copy, const Range& into) {
+  const damage::Walk walk = damage::WalkImage(source);
+  Bytes image = source;
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(into.end),
+               source.begin() + static_cast<std::ptrdiff_t>(copy.begin),
+               source.begin() + static_cast<std::ptrdiff_t>(copy.end));
+  const uint32_t grown = static_cast<uint32_t>(copy.end - copy.begin);
+  for (const damage::Node& node : walk.nodes) {
+    if (node.list && node.begin <= into.begin && into.end <= node.end) {
+      damage::PutLe32(image, node.begin + 4, damage::Le32(source, node.begin + 4) + grown);
+    }
+  }
+  return image;
+}
+
+Bytes Counted(const Bytes& image, std::optional<size_t> instrument) {
+  const damage::Collection collection = damage::ReadCollection(image);
+  Bytes saved = image;
+  for (const damage::Node& node : collection.walk.nodes) {
+    if (node.id == damage::Tag("colh")) {
+      damage::PutLe32(saved, node.Data(), static_cast<uint32_t>(collection.instruments.size()));
+    }
+    if (!instrument) continue;
+    const damage::Instrument& counted = collection.instruments[*instrument];
+    if (node.id == damage::Tag("insh") && counted.range.begin < node.begin &&
+        node.end <= counted.range.end) {
+      damage::PutLe32(saved, node.Data(), static_cast<uint32_t>(counted.regions.size()));
+    }
+  }
+  return saved;
+}
+
+Range InstrumentList(const damage::Collection& source) { return source.instrumentList; }
+Range StringsInstrument(const damage::Collection& source) { return source.instruments[1].range; }
+Range OrganRegion0(const damage::Collection& source) {
+  return source.instruments[0].regions[0].range;
+}
+// The region list of instrument `i`: the list that holds its regions.
+std::function<Range(const damage::Collection&)> RegionListOf(size_t i) {
+  return [i](const damage::Collection& source) {
+    const Range first = source.instruments[i].regions.front().range;
+    for (const damage::Node& node : source.walk.nodes) {
+      if (node.list && node.id == damage::Tag("lrgn") && node.begin < first.begin &&
+          first.end <= node.end) {
+        return Range{node.begin, node.end};
+      }
+    }
+    return Range{};
+  };
+}
+
+std::function<std::vector<Range>(const damage::Collection&)> Copied(
+    std::function<Range(const damage::Collection&)> range) {
+  return [range](const damage::Collection& source) { return std::vector<Range>{range(source)}; };
+}
+
+std::vector<Range> NothingCopied(const damage::Collection&) { return {}; }
+
+std::vector<CopyCase> CopyCases() {
+  const std::string strangerStrings =
+      "[owner] saved instrument 3 \"Strings\" (bank 1:0 program 48) stands in the save, but the "
+      "source held no such instrument";
+  const std::string strangerRegion = "(keys 0-47 velocities 0-127) that it did not hold";
+  return {
+      {"AnInstrumentTheDamageCopiedIsNoStranger",
+       StringsInstrument,
+       InstrumentList,
+       std::nullopt,
+       Copied(StringsInstrument),
+       {}},
+      {"AnInstrumentCopiedFromAnotherIsAStranger",
+       StringsInstrument,
+       InstrumentList,
+       std::nullopt,
+       Copied([](const damage::Collection& source) { return source.instruments[0].range; }),
+       {strangerStrings}},
+      {"AnInstrumentWhereNothingWasCopiedIsAStranger",
+       StringsInstrument,
+       InstrumentList,
+       std::nullopt,
+       NothingCopied,
+       {strangerStrings}},
+      {"ARegionCopiedBesideItselfIsNoStranger",
+       OrganRegion0,
+       RegionListOf(0),
+       0,
+       Copied(OrganRegion0),
+       {}},
+      {"ARegionCopiedIntoAnotherInstrumentIsNoStranger",
+       OrganRegion0,
+       RegionListOf(2),
+       2,
+       Copied(OrganRegion0),
+       {}},
+      {"ARegionWhereNothingWasCopiedIsAStranger",
+       OrganRegion0,
+       RegionListOf(0),
+       0,
+       NothingCopied,
+       {"[owner] " + kOrgan + ": holds saved region 3 " + strangerRegion}},
+      {"ARegionCopiedElsewhereIsAStranger",
+       OrganRegion0,
+       RegionListOf(2),
+       2,
+       Copied(
+           [](const damage::Collection& source) { return source.instruments[2].regions[0].range; }),
+       {"[owner] instrument 2 \"Kit\" (bank 0:0 program 0 drum): holds saved region 3 " +
+        strangerRegion}},
+  };
+}
+
+class CopiedItems : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopiedItems, StandInTheSaveOnlyAsCopiesOfWhatTheDamageCopied) {
+  const CopyCase& c = GetParam();
+  const Bytes source = damage::Ensemble();
+  const damage::Collection collection = damage::ReadCollection(source);
+  const Range into = c.into(collection);
+  const Range copy = c.copy(collection);
+  const Bytes mutant = PutAtTheEnd(source, copy, into);
+  const Bytes saved = Counted(mutant, c.counted);
+  const std::vector<Range> touched = {{into.end, into.end}};
+  const std::vector<Range> copied = c.copied(collection);
+  const std::string report = "Damaged chunks mended: 1";
+  const std::vector<std::string> faults =
+      damage::Judge({source, mutant, saved, report, touched, copied});
+  EXPECT_EQ(faults.empty(), c.faults.empty()) << Lines(faults);
+  for (const std::string& expected : c.faults) {
+    EXPECT_TRUE(std::any_of(
+        faults.begin(), faults.end(),
+        [&](const std::string& fault) { return fault.find(expected) != std::string::npos; }))
+        << "no fault says: " << expected << "\nthe faults:\n"
+        << Lines(faults);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, CopiedItems, testing::ValuesIn(CopyCases()),
+                         [](const testing::TestParamInfo<CopyCase>& info) {
+                           return info.param.name;
+                         });
+
 // The walker stays inside any bytes: every mutant of a seed walks, and a
 // form whose sizes all point past the end yields what fits.
 TEST(DamageWalk, ReadsEveryMutantOfASeedWithinItsBytes) {
