@@ -124,6 +124,15 @@ class Judgement {
     return entry && Touched(m_source.table->entries[*entry]);
   }
 
+  // Whether the mutant, whole, still holds a wave list at the source wave's
+  // entry of the pool table: the program read it, and removing it is a loss
+  // the report names, however the damage touched it.
+  bool HeldByTheMutant(const Wave& wave) const {
+    const std::optional<uint32_t> entry = m_source.EntryOf(wave.position);
+    return m_mutant != nullptr && m_mutant->walk.Whole() && entry &&
+           *entry < m_mutantReading.size() && m_mutantReading[*entry].landed;
+  }
+
   // The instrument's own bytes: its list outside its regions' lists.
   bool TouchedInstrument(const Instrument& instrument) const {
     std::vector<Range> own;
@@ -210,9 +219,10 @@ class Judgement {
                              SourceWave(was) + " had " + LoopsText(was.loops));
       }
     }
-    unsigned more = m_report.removedWaves.more;
+    unsigned more = m_report.removedWaves.more + m_report.unreadWaves.more;
     for (const Wave& was : m_source.waves) {
-      if (SavedPositionOf(was.position) || TouchedWave(was) || Names(m_report.removedWaves, was)) {
+      if (SavedPositionOf(was.position) || Names(m_report.removedWaves, was) ||
+          Names(m_report.unreadWaves, was) || (TouchedWave(was) && !HeldByTheMutant(was))) {
         continue;
       }
       if (more > 0) {
@@ -596,12 +606,23 @@ void JudgeWaveNames(const Collection& mutant, const Report& report,
 
 // What the mutant announces and lacks, the report says: an instrument whose
 // header announces more regions than its whole region list holds.
-void JudgeAnnouncedRegions(const Collection& mutant, const Report& report,
+// The save's instrument of the same bank and program that holds at least
+// `regions` regions: the program read what the judge's walk did not.
+bool SaveHolds(const Collection& saved, const Instrument& instrument, size_t regions) {
+  return std::any_of(saved.instruments.begin(), saved.instruments.end(),
+                     [&](const Instrument& now) {
+                       return now.bank == instrument.bank && now.program == instrument.program &&
+                              now.regions.size() >= regions;
+                     });
+}
+
+void JudgeAnnouncedRegions(const Collection& mutant, const Collection& saved, const Report& report,
                            std::vector<std::string>& faults) {
   if (!mutant.walk.Whole()) return;
   for (const Instrument& instrument : mutant.instruments) {
     if (!instrument.hasHeader || !instrument.faults.empty() ||
-        instrument.announcedRegions <= instrument.regions.size()) {
+        instrument.announcedRegions <= instrument.regions.size() ||
+        SaveHolds(saved, instrument, instrument.announcedRegions)) {
       continue;
     }
     const auto& lines = report.shortInstruments.lines;
@@ -614,6 +635,21 @@ void JudgeAnnouncedRegions(const Collection& mutant, const Report& report,
                      std::to_string(instrument.announcedRegions) + " regions and holds " +
                      std::to_string(instrument.regions.size()) + "; the report does not say so");
   }
+}
+
+// Entries of the mutant's pool table that land on no wave, filled by the
+// waves no entry claims: the report says the table was mended.
+void JudgeFilledEntries(const Collection& mutant, const Report& report,
+                        std::vector<std::string>& faults) {
+  if (!mutant.walk.Whole() || report.poolOffsetsMended != 0) return;
+  const std::vector<EntryReading> reading = mutant.Reading();
+  const auto filled = std::count_if(reading.begin(), reading.end(), [](const EntryReading& one) {
+    return one.wave != nullptr && !one.landed;
+  });
+  if (filled == 0) return;
+  faults.push_back("[tables] " + std::to_string(filled) +
+                   " entries of the file's pool table land on no wave and take a wave no entry "
+                   "claims, but the report does not say the pool table was mended");
 }
 
 std::optional<size_t> CutAt(const Trial& trial) {
@@ -666,7 +702,8 @@ std::vector<std::string> Judge(const Trial& trial) {
     faults.push_back("[names] the report holds a line the judge cannot place: " + line);
   }
   JudgeWaveNames(mutant, report, trial.touched, faults);
-  JudgeAnnouncedRegions(mutant, report, faults);
+  JudgeAnnouncedRegions(mutant, saved, report, faults);
+  JudgeFilledEntries(mutant, report, faults);
   if (report.Empty()) {
     const std::vector<std::string> disagreements = mutant.Disagreements();
     if (!disagreements.empty()) {

@@ -13,6 +13,7 @@ enum class Kind {
   Headerless,
   RemovedWaves,
   ShortenedWaves,
+  UnreadWaves,
   DamagedRegions,
   RegionsOfLostWaves
 };
@@ -28,6 +29,7 @@ constexpr Heading kHeadings[] = {
     {"These instruments had no header and were removed:", Kind::Headerless},
     {"These waves could not be played and were removed:", Kind::RemovedWaves},
     {"These waves were cut short; their whole samples were kept:", Kind::ShortenedWaves},
+    {"These waves could not be read:", Kind::UnreadWaves},
     {"These regions were damaged and were removed:", Kind::DamagedRegions},
     {"These regions used waves that could not be read and were removed:", Kind::RegionsOfLostWaves},
 };
@@ -141,7 +143,8 @@ bool Add(Section<Line>& section, std::optional<Line> line) {
 
 // "and N more instruments" / "and N more waves".
 bool ReadMore(const std::string& line, Kind kind, unsigned& more) {
-  const bool waves = kind == Kind::RemovedWaves || kind == Kind::ShortenedWaves;
+  const bool waves =
+      kind == Kind::RemovedWaves || kind == Kind::ShortenedWaves || kind == Kind::UnreadWaves;
   return Whole(line, waves ? "and %u more waves%n" : "and %u more instruments%n", &more);
 }
 
@@ -155,6 +158,8 @@ unsigned& MoreOf(Kind kind, Report& report) {
       return report.removedWaves.more;
     case Kind::ShortenedWaves:
       return report.shortenedWaves.more;
+    case Kind::UnreadWaves:
+      return report.unreadWaves.more;
     case Kind::DamagedRegions:
       return report.damagedRegions.more;
     default:
@@ -173,6 +178,8 @@ bool ReadSectionLine(Kind kind, const std::string& line, Report& report) {
       return Add(report.removedWaves, ReadWaveLine(line));
     case Kind::ShortenedWaves:
       return Add(report.shortenedWaves, ReadWaveLine(line));
+    case Kind::UnreadWaves:
+      return Add(report.unreadWaves, ReadWaveLine(line));
     case Kind::DamagedRegions:
       return Add(report.damagedRegions, ReadRegionLine(line));
     case Kind::RegionsOfLostWaves:

@@ -59,6 +59,7 @@ struct Report {
   Section<std::string> headerless;  // "NAME" or "Instrument N"
   Section<WaveLine> removedWaves;
   Section<WaveLine> shortenedWaves;
+  Section<WaveLine> unreadWaves;  // past the last wave read, up to the pool table's count
   Section<RegionLine> damagedRegions;
   Section<RegionLine> regionsOfLostWaves;
   std::vector<std::string> unread;  // lines the reader knows no place for

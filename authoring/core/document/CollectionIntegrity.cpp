@@ -100,14 +100,16 @@ u32 CountsBelowHeld(cDlsRoot* root) {
 constexpr size_t kListedItems = 12;
 
 // A section of the report: its heading, then its lines; `more` counts those
-// past the listed ones.
-wxString Section(const wxString& heading, const std::vector<wxString>& lines,
-                 const wxString& more) {
+// past the listed ones, of `items` in all (the lines given, unless a caller
+// gives only the first of many).
+wxString Section(const wxString& heading, const std::vector<wxString>& lines, const wxString& more,
+                 size_t items = 0) {
   if (lines.empty()) return wxString();
+  items = std::max(items, lines.size());
   wxString text = "\n\n" + heading;
   for (size_t i = 0; i < lines.size() && i < kListedItems; ++i) text << "\n" << lines[i];
-  if (lines.size() > kListedItems) {
-    text << "\n" << wxString::Format(more, static_cast<int>(lines.size() - kListedItems));
+  if (items > kListedItems) {
+    text << "\n" << wxString::Format(more, static_cast<int>(items - kListedItems));
   }
   return text;
 }
@@ -147,6 +149,16 @@ wxString WaveSection(const wxString& heading, const std::vector<MendedItem>& wav
     lines.push_back(line);
   }
   return Section(heading, lines, _("and %d more waves"));
+}
+
+// The waves past the last one read, by position: the first ones listed,
+// the others counted.
+wxString UnreadWaveSection(u32 first, u32 count) {
+  std::vector<wxString> lines;
+  for (u32 i = 0; i < count && i < kListedItems; ++i) {
+    lines.push_back(wxString::Format(_("Wave %u"), first + i));
+  }
+  return Section(_("These waves could not be read:"), lines, _("and %d more waves"), count);
 }
 
 wxString HeaderlessInstrumentSection(const std::vector<MendedItem>& instruments) {
@@ -211,6 +223,9 @@ Mending MendCollection(cDlsRoot* root, std::optional<u32> announcedWaves) {
                          cDlsMend_FitFewerRegionCounts(root) + cDlsMend_FitRegionRanges(root);
   cDlsMend_RemoveHeaderlessInstruments(root, NoteItem, &mending.headerlessInstruments);
   mending.mendedItems += cDlsMend_AddMissingRegionLists(root);
+  mending.firstUnreadWave = CountWaves(root);
+  mending.unreadWaves =
+      announcedWaves.value_or(0) - std::min(announcedWaves.value_or(0), mending.firstUnreadWave);
   cDlsMend_RemoveUnplayableWaves(root, NoteItem, &mending.unplayableWaves);
   mending.mendedItems += cDlsMend_FitWaveFormats(root) +
                          cDlsMend_KeepWholeFrames(root, NoteItem, &mending.shortenedWaves);
@@ -271,6 +286,7 @@ wxString DescribeDamage(const wxString& path, const CollectionDamage& damage, cD
                       mending.unplayableWaves)
        << WaveSection(_("These waves were cut short; their whole samples were kept:"),
                       mending.shortenedWaves)
+       << UnreadWaveSection(mending.firstUnreadWave, mending.unreadWaves)
        << RegionSection(_("These regions were damaged and were removed:"), mending.damagedRegions)
        << RegionSection(_("These regions used waves that could not be read and were removed:"),
                         mending.regions);

@@ -55,8 +55,11 @@ struct MendedItem {
 // What was taken out of a collection so that it is written as a file every
 // reader loads.
 struct Mending {
-  u32 unreadableItems = 0;                        // chunks and lists no reader takes
-  std::vector<MendedItem> unplayableWaves;        // by position in the pool as read
+  u32 unreadableItems = 0;                  // chunks and lists no reader takes
+  std::vector<MendedItem> unplayableWaves;  // by position in the pool as read
+  // The waves the pool table announces past the last one read.
+  u32 firstUnreadWave = 0;
+  u32 unreadWaves = 0;
   std::vector<MendedItem> shortenedWaves;         // by position in the pool as saved
   std::vector<MendedItem> headerlessInstruments;  // by position in the instrument list as read
   std::vector<RemovedRegions> regions;            // regions whose wave could not be read
