@@ -839,7 +839,11 @@ INSTANTIATE_TEST_SUITE_P(
         GrownCase{"InfoInItsInstrument", list("INFO", {chunk("INAM", text("Strings"))})},
         GrownCase{"InstrumentInItsList", keyedInstrument("Strings", 40)},
         GrownCase{"FirstInstrumentInItsList", keyedInstrument("Piano", 0)},
-        GrownCase{"LastWaveInThePool", wave(2)}),
+        GrownCase{"LastWaveInThePool", wave(2)},
+        // A chunk copied in before the last chunk of its list: that one
+        // straddles or follows the list's declared end.
+        GrownCase{"HeaderInItsRegion", chunk("rgnh", le16({60, 70, 0, 127, 0, 0, 0}))},
+        GrownCase{"HeaderInItsInstrument", chunk("insh", le32({2, 0, 40}))}),
     [](const testing::TestParamInfo<GrownCase>& info) { return info.param.name; });
 
 // An item deleted from a region with no size fixed leaves the region list

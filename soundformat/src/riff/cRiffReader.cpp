@@ -524,6 +524,71 @@ u32 roomOfAListPastAShortList(const Cursor& cursor, const Frame& frame, const It
 bool readStandingItem(Slots<cDlsChunk>& chunks, Slots<cDlsList>& lists, Cursor& cursor,
                       const Frame& frame, const ItemHeader& item, u32 limit);
 
+// True when a whole item that may stand in the frame's list or in one of
+// its ancestors starts at `at` and ends within the `available` bytes.
+bool standsInAnyAncestor(const cRiffLayout& layout, const Frame& frame, const u8* at,
+                         u32 available) {
+  const ItemHeader item = headerAt(at, available);
+  if (!item.whole || item.bytes > available || (item.isList && item.bytes < 12)) return false;
+  for (const Frame* holder = &frame; holder != nullptr; holder = holder->parent) {
+    if (canStand(layout, holder->type, item)) return true;
+  }
+  return false;
+}
+
+// The grown chunk rule. The bytes a chunk at the cursor that reaches past
+// the declared end of the frame's list (the `limit` bytes left of it, 0 when
+// the chunk starts there) takes when the list's size is the damaged one: an
+// item added to the list with no size fixed leaves the list and every
+// ancestor short by as much, so that a later chunk straddles the list's
+// declared end or follows it. The chunk is read whole when it ends within
+// the image; what follows it is the image's end or a whole item that may
+// stand in the list or an ancestor; no such item stands in an ancestor at
+// the list's declared end (there, the chunk's own size is the damaged one,
+// or the chunk is an ancestor's); and the items from the chunk's end,
+// walked at their declared sizes, do not end at the declared end of the
+// nearest ancestor that ends past the chunk's start (one whose size agrees
+// with them holds a list whose own size shrank). The ancestors then read on
+// by their own rules. 0 otherwise, when the list is in doubt already, or
+// when only the root ends past the chunk's start (its end is the image's,
+// not a declared one).
+u32 roomOfAChunkAcrossAShortList(const Cursor& cursor, const Frame& frame, const ItemHeader& item,
+                                 u32 limit) {
+  const cRiffLayout& layout = cursor.rules.layout;
+  const u8* at = *cursor.at;
+  const u32 available = *cursor.remaining;
+  if (frame.parent == nullptr || frame.inDoubt || !item.whole || item.isList || limit > available ||
+      item.bytes > available) {
+    return 0;
+  }
+  const u32 taken = static_cast<u32>(paddedEnd(at, item, available));
+  if (taken <= limit) return 0;
+  const Frame* holder = frame.parent;
+  u32 holderEnd = frame.parentEnd;
+  while (holder->parent != nullptr && holderEnd >= available) {
+    holderEnd = holder->parentEnd;
+    holder = holder->parent;
+  }
+  if (holder->parent == nullptr ||
+      standsInAnyAncestor(layout, *frame.parent, at + limit, available - limit) ||
+      itemsEndAt(at + taken, available - taken, holderEnd)) {
+    return 0;
+  }
+  const bool goesOn =
+      taken == available || standsInAnyAncestor(layout, frame, at + taken, available - taken);
+  return goesOn ? taken : 0;
+}
+
+// The bytes an item that stands in the frame's list and runs past its
+// declared end (the `limit` bytes left of it) takes when the list's size is
+// the damaged one: by the short list rule for a list, by the grown chunk
+// rule for a chunk; 0 when the item's own size is the damaged one.
+u32 roomPastAShortList(const Cursor& cursor, const Frame& frame, const ItemHeader& item,
+                       u32 limit) {
+  return item.isList ? roomOfAListPastAShortList(cursor, frame, item)
+                     : roomOfAChunkAcrossAShortList(cursor, frame, item, limit);
+}
+
 // Reads on past the declared end of the frame's list, which the cursor has
 // reached, while the next item shows the list grew (the grown list rule,
 // showsAGrownList) and ends within its parent's declared end: where both
@@ -540,9 +605,23 @@ bool readGrownList(cDlsList* list, Cursor& cursor, const Frame& frame) {
     // short list rule gives it room (every ancestor short by as much).
     const ItemHeader item = headerAt(*cursor.at, *cursor.remaining);
     const bool stands = canStand(cursor.rules.layout, frame.type, item);
-    const u32 room = stands ? roomOfAListPastAShortList(cursor, frame, item) : 0;
+    const u32 room =
+        stands ? roomPastAShortList(cursor, frame, item, *cursor.remaining - declaredEnd) : 0;
     if (room != 0 && (!cursor.damage(cursor.rules.beyondEnd) ||
                       !readStandingItem(chunks, lists, cursor, frame, item, room))) {
+      return false;
+    }
+  }
+  // The chunks of the list's from its declared end on (or from the end of
+  // one that straddled it) are read whole while the grown chunk rule gives
+  // them room.
+  while (*cursor.remaining <= declaredEnd) {
+    const ItemHeader item = headerAt(*cursor.at, *cursor.remaining);
+    const bool stands = canStand(cursor.rules.layout, frame.type, item);
+    const u32 room = stands ? roomOfAChunkAcrossAShortList(cursor, frame, item, 0) : 0;
+    if (room == 0) break;
+    if (!cursor.damage(cursor.rules.beyondEnd) ||
+        !readStandingItem(chunks, lists, cursor, frame, item, room)) {
       return false;
     }
   }
@@ -879,7 +958,7 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, const Frame& fra
     const bool stands = canStand(rules.layout, frame.type, item);
     if (item.bytes > limit && stands) {
       // The list is too short for its item: the item is read whole.
-      const u32 room = roomOfAListPastAShortList(cursor, frame, item);
+      const u32 room = roomPastAShortList(cursor, frame, item, limit);
       if (room != 0) {
         if (!cursor.damage(rules.beyondEnd)) return false;
         limit = room;

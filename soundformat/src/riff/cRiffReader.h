@@ -51,6 +51,14 @@ enum class cRiffOverrun : u8 {
   //   the parent goes on after that item, the parent's size disagrees with
   //   its items, and the tail rule does not give the item to the
   //   grandparent.
+  // - roomOfAChunkAcrossAShortList (the grown chunk rule): a chunk that
+  //   straddles or follows its list's declared end is read whole, and the
+  //   list with it, when it ends within the image, what follows it is the
+  //   image's end or a whole item that may stand in the list or an
+  //   ancestor, no ancestor's item stands at the list's declared end, and
+  //   the nearest ancestor ending past the chunk's start (not the root) has
+  //   a size that disagrees with its items; readGrownList applies it from
+  //   the declared end on.
   // - bytesTaken: the chunk that takes what its list holds (the samples)
   //   keeps the bytes its list holds when it runs past; declared shorter
   //   than that and followed by no item that can stand, it takes the bytes
