@@ -597,6 +597,15 @@ Bytes zeroedInPool(Bytes image, const std::vector<Bytes>& waves, size_t at, size
   return image;
 }
 
+// The image with `added` put `at` bytes after the pool's type, no size
+// fixed (the pool stands last in the image).
+Bytes addedInPool(Bytes image, const std::vector<Bytes>& waves, size_t at, const Bytes& added) {
+  const size_t poolStart = image.size() - joined(waves).size();
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(poolStart + at), added.begin(),
+               added.end());
+  return image;
+}
+
 std::vector<EntriesCase> entriesCases() {
   const std::vector<Bytes> five = wavesFilled(1, 5);
   const std::vector<u32> fiveAt = offsetsOf(five, {0, 1, 2, 3, 4});
@@ -621,6 +630,13 @@ std::vector<EntriesCase> entriesCases() {
        true,
        {3, 1, 2, 5, 4},
        0},
+      // The waves after it move off their entries, and the pool's size is
+      // too short for the last one, which is read whole.
+      {"AChunkAddedInTheFirstWave",
+       addedInPool(tabled(five, fiveAt), five, five[0].size(), chunk("note", Bytes(4, 7))),
+       false,
+       {1, 2, 3, 4, 5},
+       4},
       {"ZeroedWaveHeader",
        zeroedInPool(tabled(five, fiveAt), five, fiveAt[1], 16),
        false,

@@ -766,11 +766,14 @@ void findLandings(const Cursor& cursor, Entries& entries, u32 limit) {
 
 // Reads the items of the pool in order over the `bytes` bytes at the cursor:
 // waves no entry claims and items passed over, which keep no place. An item
-// reaching past them ends there (the next wave at an entry begins there).
-bool readPoolInOrder(cDlsList* pool, Cursor& cursor, u32 bytes, const Frame& frame) {
+// reaching past them ends there (the next wave at an entry begins there),
+// but for a wave past the pool's end: where the pool is too short for it,
+// the short list rule reads it whole.
+bool readPoolInOrder(cDlsList* pool, Cursor& cursor, u32 bytes, const Frame& frame,
+                     bool toThePoolsEnd = false) {
   Frame stretch = frame;
   stretch.keepsPlaces = false;
-  stretch.parentEnd = *cursor.remaining - std::min(bytes, *cursor.remaining);
+  if (!toThePoolsEnd) stretch.parentEnd = *cursor.remaining - std::min(bytes, *cursor.remaining);
   const u32 before = *cursor.remaining;
   if (!readBoundedItems(pool, cursor, bytes, stretch)) return false;
   return passOverGap(cursor, bytes - std::min(bytes, before - *cursor.remaining));
@@ -887,7 +890,7 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
     read = read &&
            readBoundedList(lists, cursor, child, extentAtEntry(cursor, frame, child, bound), frame);
   }
-  read = read && readPoolInOrder(pool, cursor, limit - std::min(limit, readSoFar()), frame) &&
+  read = read && readPoolInOrder(pool, cursor, limit - std::min(limit, readSoFar()), frame, true) &&
          placeEntries(pool, cursor, entries, tooMany);
   cMem_Free(slots);
   return read;
