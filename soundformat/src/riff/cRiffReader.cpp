@@ -593,6 +593,39 @@ u32 roomPastAShortList(const Cursor& cursor, const Frame& frame, const ItemHeade
 // reached, while the next item shows the list grew (the grown list rule,
 // showsAGrownList) and ends within its parent's declared end: where both
 // end together, the next item is the grandparent's.
+// The grown list rule where the list is its parent's last item, both
+// declared to end where the cursor stands: the lists that may stand in the
+// list and in none of its ancestors, whole in the image and each followed
+// by an item that may stand in an ancestor or by the image's end, are the
+// list's (an item added with no size fixed left both short). Not in the
+// pool, nor in a list of the root, whose end is the image's.
+bool readGrownWithItsParent(Slots<cDlsChunk>& chunks, Slots<cDlsList>& lists, Cursor& cursor,
+                            const Frame& frame) {
+  const cRiffLayout& layout = cursor.rules.layout;
+  if (frame.inDoubt || frame.parent == nullptr || frame.parent->parent == nullptr ||
+      frame.parent->inDoubt || frame.keepsPlaces || frame.type == layout.pool.parent) {
+    return true;
+  }
+  while (*cursor.remaining >= 12) {
+    const ItemHeader item = headerAt(*cursor.at, *cursor.remaining);
+    if (!item.isList || !canStand(layout, frame.type, item) ||
+        standsInAnyAncestor(layout, *frame.parent, *cursor.at, *cursor.remaining) ||
+        !isTheListsOwn(layout, frame, *cursor.at, *cursor.remaining)) {
+      return true;
+    }
+    const u32 end = static_cast<u32>(paddedEnd(*cursor.at, item, *cursor.remaining));
+    const u32 left = *cursor.remaining - end;
+    if (left >= 8 && !standsInAnyAncestor(layout, *frame.parent, *cursor.at + end, left)) {
+      return true;
+    }
+    if (!cursor.damage(cursor.rules.beyondEnd) ||
+        !readStandingItem(chunks, lists, cursor, frame, item, end)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool readGrownList(cDlsList* list, Cursor& cursor, const Frame& frame) {
   const u32 declaredEnd = frame.declaredEnd;
   // Fewer bytes than an item header's id and size left before the declared
@@ -625,7 +658,8 @@ bool readGrownList(cDlsList* list, Cursor& cursor, const Frame& frame) {
       return false;
     }
   }
-  if (declaredEnd <= frame.parentEnd) return true;
+  if (declaredEnd == frame.parentEnd) return readGrownWithItsParent(chunks, lists, cursor, frame);
+  if (declaredEnd < frame.parentEnd) return true;
   while (showsAGrownList(cursor.rules.layout, frame, *cursor.at, *cursor.remaining)) {
     const ItemHeader item = headerAt(*cursor.at, *cursor.remaining);
     const u32 end = static_cast<u32>(paddedEnd(*cursor.at, item, *cursor.remaining));

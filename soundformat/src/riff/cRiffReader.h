@@ -50,7 +50,9 @@ enum class cRiffOverrun : u8 {
   //   next item is of a type named as standing in it but not in its parent,
   //   the parent goes on after that item, the parent's size disagrees with
   //   its items, and the tail rule does not give the item to the
-  //   grandparent.
+  //   grandparent. readGrownWithItsParent: a list that ends where its parent
+  //   ends reads on over lists that stand in it and in no ancestor, each
+  //   followed by an item of an ancestor's.
   // - roomOfAChunkAcrossAShortList (the grown chunk rule): a chunk that
   //   straddles or follows its list's declared end is read whole, and the
   //   list with it, when it ends within the image, what follows it is the
