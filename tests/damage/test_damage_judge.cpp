@@ -267,6 +267,19 @@ std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
+// Each expected text stands in one of the lines found; `all` are the lines
+// shown when one does not.
+void ExpectEachSaid(const std::vector<std::string>& expected, const std::vector<std::string>& found,
+                    const std::vector<std::string>& all) {
+  for (const std::string& text : expected) {
+    EXPECT_TRUE(
+        std::any_of(found.begin(), found.end(),
+                    [&](const std::string& line) { return line.find(text) != std::string::npos; }))
+        << "no line says: " << text << "\nthe lines:\n"
+        << Lines(all);
+  }
+}
+
 class ItemJudgement : public testing::TestWithParam<JudgeCase> {};
 
 TEST_P(ItemJudgement, FindsWhatTheSaveLostMovedOrChangedAndWhatTheReportLeftUnnamed) {
@@ -285,13 +298,7 @@ TEST_P(ItemJudgement, FindsWhatTheSaveLostMovedOrChangedAndWhatTheReportLeftUnna
   const std::vector<std::string> faults =
       damage::Judge({source, opened, saved, report, touched, copied});
   EXPECT_EQ(faults.empty(), c.faults.empty()) << Lines(faults);
-  for (const std::string& expected : c.faults) {
-    EXPECT_TRUE(std::any_of(
-        faults.begin(), faults.end(),
-        [&](const std::string& fault) { return fault.find(expected) != std::string::npos; }))
-        << "no fault says: " << expected << "\nthe faults:\n"
-        << Lines(faults);
-  }
+  ExpectEachSaid(c.faults, faults, faults);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, ItemJudgement, testing::ValuesIn(JudgeCases()),
@@ -460,16 +467,8 @@ TEST_P(WavesMoved, AreUndecidedOnlyWhereTheSaveFollowsTheFilesOwnTable) {
     (damage::Undecided(line) ? undecided : faults).push_back(line);
   EXPECT_EQ(undecided.empty(), c.undecided.empty()) << Lines(lines);
   EXPECT_EQ(faults.empty(), c.faults.empty()) << Lines(lines);
-  for (const auto& [expected, found] :
-       {std::pair{&c.undecided, &undecided}, {&c.faults, &faults}}) {
-    for (const std::string& text : *expected) {
-      EXPECT_TRUE(std::any_of(
-          found->begin(), found->end(),
-          [&](const std::string& line) { return line.find(text) != std::string::npos; }))
-          << "no line says: " << text << "\nthe lines:\n"
-          << Lines(lines);
-    }
-  }
+  ExpectEachSaid(c.undecided, undecided, lines);
+  ExpectEachSaid(c.faults, faults, lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, WavesMoved, testing::ValuesIn(MoveCases()),
@@ -622,13 +621,7 @@ TEST_P(CopiedItems, StandInTheSaveOnlyAsCopiesOfWhatTheDamageCopied) {
   const std::vector<std::string> faults =
       damage::Judge({source, mutant, saved, report, touched, copied});
   EXPECT_EQ(faults.empty(), c.faults.empty()) << Lines(faults);
-  for (const std::string& expected : c.faults) {
-    EXPECT_TRUE(std::any_of(
-        faults.begin(), faults.end(),
-        [&](const std::string& fault) { return fault.find(expected) != std::string::npos; }))
-        << "no fault says: " << expected << "\nthe faults:\n"
-        << Lines(faults);
-  }
+  ExpectEachSaid(c.faults, faults, faults);
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, CopiedItems, testing::ValuesIn(CopyCases()),
