@@ -124,6 +124,7 @@ TEST(DlsMend, ItemsWithoutRiffIdGoAtEveryDepthWithWhatTheyHold) {
 
 struct HeaderCase {
   const char* name;
+  const char* id;
   Bytes count;  // the header's bytes
   bool kept;
 };
@@ -134,19 +135,22 @@ class CollectionHeaders : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(CollectionHeaders, AHeaderTooShortForItsCountGoes) {
   const HeaderCase& c = GetParam();
-  RootPtr root = readLeniently(riff("DLS ", {chunk("colh", c.count), list("lins", {})}));
+  RootPtr root = readLeniently(riff("DLS ", {chunk(c.id, c.count), list("lins", {})}));
   ASSERT_NE(root, nullptr);
 
   EXPECT_EQ(cDlsMend_RemoveUnreadableItems(root.get()), c.kept ? 0u : 1u);
-  EXPECT_EQ(describe(root.get()),
-            c.kept ? "colh:" + std::to_string(c.count.size()) + " lins()" : "lins()");
+  EXPECT_EQ(
+      describe(root.get()),
+      c.kept ? std::string(c.id) + ":" + std::to_string(c.count.size()) + " lins()" : "lins()");
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, CollectionHeaders,
-                         testing::Values(HeaderCase{"TwoBytes", {1, 0}, false},
+                         testing::Values(HeaderCase{"TwoBytes", "colh", {1, 0}, false},
                                          // Odd: padded in the file, still short.
-                                         HeaderCase{"ThreeBytes", {1, 0, 0}, false},
-                                         HeaderCase{"WholeCount", le32({1}), true}),
+                                         HeaderCase{"ThreeBytes", "colh", {1, 0, 0}, false},
+                                         HeaderCase{"WholeCount", "colh", le32({1}), true},
+                                         HeaderCase{"VersionOfNoBytes", "vers", {}, false},
+                                         HeaderCase{"WholeVersion", "vers", le32({1, 2}), true}),
                          [](const testing::TestParamInfo<HeaderCase>& info) {
                            return info.param.name;
                          });

@@ -54,14 +54,25 @@ u32 removeItemsWithoutRiffId(cDlsList* list) {
   return removed;
 }
 
+// The collection's own headers and the bytes each takes: readers refuse a
+// shorter one.
+struct RootHeader {
+  u32 id;
+  u32 size;
+};
+
+constexpr RootHeader kRootHeaders[] = {{cID_COLH, kColhSize}, {cID_VERS, 8}};
+
+bool isShortHeader(const cDlsChunk* chunk) {
+  return std::ranges::any_of(kRootHeaders, [chunk](const RootHeader& header) {
+    return header.id == chunk->id && !cDlsModel_HasBytes(chunk, header.size);
+  });
+}
+
 u32 removeShortHeaders(cDlsRoot* root) {
   u32 removed = 0;
   for (u32 i = root->chunkCount; i-- > 0;) {
-    const cDlsChunk* chunk = root->chunks[i];
-    if (chunk->id == cID_COLH && !cDlsModel_HasBytes(chunk, kColhSize) &&
-        cDls_RemoveChunk(root, i)) {
-      ++removed;
-    }
+    if (isShortHeader(root->chunks[i]) && cDls_RemoveChunk(root, i)) ++removed;
   }
   return removed;
 }
