@@ -599,23 +599,21 @@ RegionLoss lossOf(cDlsList* region, u32 heldWaves, u32 announcedWaves) {
 }
 
 // Removes the regions of one region list that have no wave to play, telling
-// of each in order first; gives the number removed.
+// of each, in order, by its position as read; gives the number removed.
 u32 removeRegionsWithoutWave(cDlsList* instrument, cDlsList* regions, u32 heldWaves,
                              u32 announcedWaves, cDlsMendRegionNotice notice, void* context) {
   u32 removed = 0;
-  for (u32 r = 0; r < regions->listCount; ++r) {
+  for (u32 r = 0; r < regions->listCount;) {
     const RegionLoss loss = lossOf(regions->lists[r], heldWaves, announcedWaves);
-    if (loss == RegionLoss::None) continue;
+    if (loss == RegionLoss::None || !cDls_RemoveDlsList(regions, r)) {
+      ++r;
+      continue;
+    }
     if (notice != nullptr) {
-      notice(context, instrument, r,
+      notice(context, instrument, r + removed,
              loss == RegionLoss::Damaged ? cDLSMEND_REGION_DAMAGED : cDLSMEND_REGION_WAVE_LOST);
     }
-  }
-  for (u32 r = regions->listCount; r-- > 0;) {
-    if (lossOf(regions->lists[r], heldWaves, announcedWaves) != RegionLoss::None &&
-        cDls_RemoveDlsList(regions, r)) {
-      ++removed;
-    }
+    ++removed;
   }
   if (removed != 0) cDlsIns_SetRegionCount(instrument, regions->listCount);
   return removed;
