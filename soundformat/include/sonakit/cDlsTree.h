@@ -28,13 +28,16 @@ typedef struct cDlsList {
    followed by the number of chunks the reader stored and the number of
    items and stretches of bytes a lenient read passed over as damage (each
    counts once, whatever it held), and the number of pool table entries whose
-   offset landed on no wave and that a wave no entry claimed was given. A
-   root may be passed wherever a list is taken. */
+   offset landed on no wave and that a wave no entry claimed was given, and
+   the number of bytes the image holds after the form's declared end (a
+   lenient read leaves them out: they are not the collection's). A root may
+   be passed wherever a list is taken. */
 #ifdef __cplusplus
 struct cDlsRoot : cDlsList {
   u32 chunksRead;
   u32 itemsPassedOver;
   u32 poolEntriesMended;
+  u32 bytesAfterForm;
 };
 #else
 typedef struct cDlsRoot {
@@ -47,6 +50,7 @@ typedef struct cDlsRoot {
   u32 chunksRead;
   u32 itemsPassedOver;
   u32 poolEntriesMended;
+  u32 bytesAfterForm;
 } cDlsRoot;
 #endif
 
