@@ -46,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cDlsMend_RemoveHeaderlessInstruments(root, nullptr, nullptr);
   cDlsMend_FitFixedChunks(root);
   cDlsMend_KeepWholeFrames(root, nullptr, nullptr);
+  cDlsMendAccount account{};
+  cDlsMend_Collection(root, &account);
+  cDlsMend_ReleaseAccount(&account);
   WriteAndRelease(cDls_GetFile(root, &image, &length, nullptr), image);
   cDls_Delete(root);
   return 0;

@@ -235,9 +235,9 @@ TEST_P(LaterCopies, OfAChunkAnOwnerHoldsOnceGo) {
   RootPtr root = readLeniently(c.image);
   ASSERT_NE(root, nullptr);
 
-  EXPECT_EQ(cDlsMend_RemoveLaterCopies(root.get()), c.removed);
+  EXPECT_EQ(cDlsMend_RemoveLaterCopies(root.get(), nullptr, nullptr), c.removed);
   EXPECT_EQ(describe(root.get()), c.left);
-  EXPECT_EQ(cDlsMend_RemoveLaterCopies(root.get()), 0u) << "nothing left to take";
+  EXPECT_EQ(cDlsMend_RemoveLaterCopies(root.get(), nullptr, nullptr), 0u) << "nothing left to take";
 }
 
 INSTANTIATE_TEST_SUITE_P(Chunks, LaterCopies, testing::ValuesIn(copyCases()),
@@ -737,7 +737,7 @@ TEST(DlsContentMend, NothingToMendWithoutARoot) {
   EXPECT_EQ(cDlsMend_FitCountedChunks(nullptr), 0u);
   EXPECT_EQ(cDlsMend_AddMissingRegionLists(nullptr), 0u);
   EXPECT_EQ(cDlsMend_FitWaveFormats(nullptr), 0u);
-  EXPECT_EQ(cDlsMend_RemoveLaterCopies(nullptr), 0u);
+  EXPECT_EQ(cDlsMend_RemoveLaterCopies(nullptr, nullptr, nullptr), 0u);
   EXPECT_EQ(cDlsMend_FitFewerRegionCounts(nullptr), 0u);
   EXPECT_EQ(cDlsMend_CountListsSizedOtherwise(nullptr), 0u);
   EXPECT_EQ(cDlsMend_RetypeRegionLists(nullptr), 0u);

@@ -503,4 +503,249 @@ TEST(DlsMend, ACollectionWithoutPoolOrRootHasNothingToMend) {
   EXPECT_EQ(cDlsMend_RemoveRegionsWithoutWave(nullptr, 0, nullptr, nullptr), 0u);
 }
 
+// The one call: the mending runs its steps in their order and gives one
+// account of what it read, removed, mended and could not read.
+
+// An item named by an INFO list holding its INAM.
+Bytes named(const char* type, const std::string& name, std::initializer_list<Bytes> items) {
+  Bytes held = concat({list("INFO", {chunk("INAM", text(name + std::string(1, '\0')))})});
+  for (const Bytes& item : items) held = concat({held, item});
+  const Bytes body = concat({text(type), held});
+  return concat({text("LIST"), le32({static_cast<u32>(body.size())}), body});
+}
+
+// A "wsmp" with one loop of `length` frames from `start`.
+Bytes loopedSampleChunk(u32 start, u32 length) {
+  return chunk("wsmp", concat({le32({20, 0, 0, 0, 1}), le32({16, 0, start, length})}));
+}
+
+Bytes poolTable(u32 count) {
+  Bytes table = le32({8, count});
+  table.resize(8 + 4 * size_t{count}, 0);
+  return chunk("ptbl", table);
+}
+
+// A collection: its header counting the instruments given, the pool table
+// announcing `announcedWaves` (none when kNone), the instruments, the pool.
+Bytes mendable(std::initializer_list<Bytes> instruments, u32 announcedWaves,
+               std::initializer_list<Bytes> pool) {
+  const Bytes table = announcedWaves == kNone ? Bytes() : poolTable(announcedWaves);
+  return riff("DLS ", {chunk("colh", le32({static_cast<u32>(instruments.size())})), table,
+                       list("lins", instruments), list("wvpl", pool)});
+}
+
+// An instrument announcing `announced` regions, linking the waves given.
+Bytes instrument(const std::string& name, u32 announced, const std::vector<u32>& waves) {
+  Bytes regions;
+  for (u32 wave : waves) regions = concat({regions, region(wave)});
+  const Bytes lrgn =
+      concat({text("LIST"), le32({static_cast<u32>(regions.size() + 4)}), text("lrgn"), regions});
+  return named("ins ", name, {chunk("insh", le32({announced, 0, 0})), lrgn});
+}
+
+std::string itemText(const cDlsMendItem& item) {
+  return std::to_string(item.position) + (item.name != nullptr ? std::string(" ") + item.name : "");
+}
+
+std::string itemsText(const char* label, const cDlsMendItems& items) {
+  if (items.count == 0) return "";
+  std::string out = std::string("\n") + label + ":";
+  for (u32 i = 0; i < items.count; ++i) out += " [" + itemText(items.items[i]) + "]";
+  return out;
+}
+
+std::string lossesText(const char* label, const cDlsMendRegionLosses& losses) {
+  if (losses.count == 0) return "";
+  std::string out = std::string("\n") + label + ":";
+  for (u32 i = 0; i < losses.count; ++i) {
+    const cDlsMendRegions& lost = losses.instruments[i];
+    out += " [" + itemText(lost.instrument) + ":";
+    for (u32 r = 0; r < lost.count; ++r) out += " " + std::to_string(lost.regions[r]);
+    out += "]";
+  }
+  return out;
+}
+
+std::string countText(const char* label, u32 count) {
+  return count != 0 ? std::string("\n") + label + ": " + std::to_string(count) : "";
+}
+
+std::string readText(const char* label, u32 read, cBool known, u32 announced) {
+  return std::string(label) + " " + std::to_string(read) + " of " +
+         (known ? std::to_string(announced) : "-");
+}
+
+// The account as lines: the counts read of those announced, then each count
+// and list that is not empty.
+std::string accountText(const cDlsMendAccount& a) {
+  std::string out =
+      readText("instruments", a.instrumentsRead, a.hasInstrumentCount, a.announcedInstruments) +
+      "\n" + readText("waves", a.wavesRead, a.hasWaveCount, a.announcedWaves);
+  if (a.unreadWaves != 0) {
+    out +=
+        "\nunread: " + std::to_string(a.unreadWaves) + " from " + std::to_string(a.firstUnreadWave);
+  }
+  out += countText("removed", a.itemsRemoved) + countText("mended", a.itemsMended) +
+         countText("pool entries", a.poolEntriesMended) + countText("after", a.bytesAfterForm);
+  for (u32 i = 0; i < a.shortInstrumentCount; ++i) {
+    const cDlsMendShortInstrument& s = a.shortInstruments[i];
+    out += "\nshort: [" + itemText(s.instrument) + ": " + std::to_string(s.held) + " of " +
+           std::to_string(s.announced) + "]";
+  }
+  return out + itemsText("headerless", a.headerlessInstruments) +
+         itemsText("unplayable", a.unplayableWaves) + itemsText("shortened", a.shortenedWaves) +
+         itemsText("twice", a.twiceHeldWaves) + lossesText("damaged", a.damagedRegions) +
+         lossesText("lost", a.lostRegions);
+}
+
+struct AccountCase {
+  const char* name;
+  Bytes image;
+  std::string account;
+  std::string pool;  // what the pool holds after the mending, as describe() tells it
+  // What the reader counted on the root, given to it before the mending.
+  u32 passedOver = 0;
+  u32 entriesMended = 0;
+  u32 bytesAfter = 0;
+};
+
+void PrintTo(const AccountCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<AccountCase> accountCases() {
+  // 16-bit mono: 2 bytes a frame. The loop ends at frame 30.
+  const Bytes loop = loopedSampleChunk(10, 20);
+  const Bytes wave = list("wave", {format(), samples()});
+  const Bytes damagedType = list("wXve", {format(), samples()});
+  const std::string waveLeft = "wave(fmt :16 data:8)";
+  const Bytes piano = instrument("Piano", 2, {0, 1});
+  return {
+      {"Whole", mendable({piano}, 2, {wave, wave}), "instruments 1 of 1\nwaves 2 of 2",
+       waveLeft + " " + waveLeft},
+      // The list at position 0 is no wave: it is the wave removed, none is
+      // unread, and the region that played it lost it.
+      {"DamagedWaveTypeAtTheStart", mendable({piano}, 3, {damagedType, wave, wave}),
+       "instruments 1 of 1\nwaves 2 of 3\nunplayable: [0]\nlost: [0 Piano: 0]",
+       waveLeft + " " + waveLeft},
+      {"DamagedWaveTypeInTheMiddle",
+       mendable({instrument("Piano", 3, {0, 1, 2})}, 3,
+                {wave, named("wXve", "Organ", {format(), samples()}), wave}),
+       "instruments 1 of 1\nwaves 2 of 3\nunplayable: [1 Organ]\nlost: [0 Piano: 1]",
+       waveLeft + " " + waveLeft},
+      // The waves past the pool are those the table announces past its
+      // entries.
+      {"PoolTableAnnouncingMore", mendable({piano}, 4, {wave, wave}),
+       "instruments 1 of 1\nwaves 2 of 4\nunread: 2 from 2", waveLeft + " " + waveLeft},
+      {"PoolTableAnnouncingMoreAndAnEntryRemoved", mendable({piano}, 4, {wave, damagedType}),
+       "instruments 1 of 1\nwaves 1 of 4\nunread: 2 from 2\nunplayable: [1]\nlost: [0 Piano: 1]",
+       waveLeft},
+      {"PoolTableAnnouncingFewer", mendable({piano}, 1, {wave, wave}),
+       "instruments 1 of 1\nwaves 2 of 1\nmended: 1", waveLeft + " " + waveLeft},
+      // Without a pool table a link past the pool is to a lost wave.
+      {"NoPoolTable", mendable({instrument("Piano", 2, {0, 5})}, kNone, {wave}),
+       "instruments 1 of 1\nwaves 1 of -\nlost: [0 Piano: 1]", waveLeft},
+      {"LinkPastTheAnnouncedWaves", mendable({instrument("Piano", 2, {0, 5})}, 1, {wave}),
+       "instruments 1 of 1\nwaves 1 of 1\ndamaged: [0 Piano: 1]", waveLeft},
+      {"FewerRegionsThanAnnounced",
+       mendable({instrument("Piano", 2, {0, 1}), instrument("Organ", 4, {0})}, 2, {wave, wave}),
+       "instruments 2 of 2\nwaves 2 of 2\nshort: [1 Organ: 1 of 4]", waveLeft + " " + waveLeft},
+      {"HeaderlessInstrument",
+       mendable({named("ins ", "Lost", {list("lrgn", {})}), piano}, 2, {wave, wave}),
+       "instruments 1 of 2\nwaves 2 of 2\nheaderless: [0 Lost]", waveLeft + " " + waveLeft},
+      {"UnreadableChunk",
+       mendable({instrument("Piano", 1, {0})}, 1,
+                {list("wave", {format(), chunk("d@ta", Bytes(4, 0)), samples()})}),
+       "instruments 1 of 1\nwaves 1 of 1\nremoved: 1", waveLeft},
+      // A pool whose type was damaged is the pool again.
+      {"HiddenPool",
+       riff("DLS ",
+            {chunk("colh", le32({1})), poolTable(1), list("lins", {piano}), list("wvXl", {wave})}),
+       "instruments 1 of 1\nwaves 1 of 1\nmended: 1\ndamaged: [0 Piano: 1]", waveLeft},
+      {"CutShort",
+       mendable({instrument("Piano", 1, {0})}, 1, {list("wave", {format(), samples(9)})}),
+       "instruments 1 of 1\nwaves 1 of 1\nshortened: [0]", waveLeft},
+      {"WhatTheReaderCounted", mendable({piano}, 2, {wave, wave}),
+       "instruments 1 of 1\nwaves 2 of 2\nremoved: 3\npool entries: 2\nafter: 444",
+       waveLeft + " " + waveLeft, 3, 2, 444},
+      // A short "data" before the wave's own: the loop fits only the second.
+      {"ShortSamplesBeforeTheWavesOwn",
+       mendable({instrument("Piano", 1, {0})}, 1,
+                {named("wave", "Bell", {format(), loop, samples(20, 1), samples(60, 2)})}),
+       "instruments 1 of 1\nwaves 1 of 1\nremoved: 1\ntwice: [0 Bell]",
+       "wave(fmt :16 wsmp:36 data:60 INFO(INAM:5))"},
+      {"SamplesOfWholeFramesAfterHalfAFrame",
+       mendable({instrument("Piano", 1, {0})}, 1,
+                {list("wave", {format(), samples(61, 1), samples(60, 2)})}),
+       "instruments 1 of 1\nwaves 1 of 1\nremoved: 1\ntwice: [0]", "wave(fmt :16 data:60)"},
+      // Both fit the wave: the first stays, and the wave is named.
+      {"TwoSamplesThatFitEqually",
+       mendable({instrument("Piano", 1, {0})}, 1,
+                {named("wave", "Bell", {format(), loop, samples(60, 1), samples(80, 2)})}),
+       "instruments 1 of 1\nwaves 1 of 1\nremoved: 1\ntwice: [0 Bell]",
+       "wave(fmt :16 wsmp:36 data:60 INFO(INAM:5))"},
+      // The format no real wave has goes, though it stands first.
+      {"DamagedFormatBeforeTheWavesOwn",
+       mendable({instrument("Piano", 1, {0})}, 2,
+                {wave, list("wave", {format(16, 0), format(), samples()})}),
+       "instruments 1 of 1\nwaves 2 of 2\nremoved: 1\ntwice: [1]", waveLeft + " " + waveLeft},
+      // Stereo leaves 15 frames of the 60 bytes: the loop fits mono only.
+      {"FormatThatFitsTheLoop",
+       mendable({instrument("Piano", 1, {0})}, 1,
+                {list("wave", {pcm(2, 88200, 4, 16), format(), loop, samples(60)})}),
+       "instruments 1 of 1\nwaves 1 of 1\nremoved: 1\ntwice: [0]", "wave(fmt :16 wsmp:36 data:60)"},
+  };
+}
+
+class MendedCollection : public testing::TestWithParam<AccountCase> {};
+
+TEST_P(MendedCollection, IsAccountedForInOneCall) {
+  const AccountCase& c = GetParam();
+  RootPtr root = readLeniently(c.image);
+  ASSERT_NE(root, nullptr);
+  root->itemsPassedOver = c.passedOver;
+  root->poolEntriesMended = c.entriesMended;
+  root->bytesAfterForm = c.bytesAfter;
+  cDlsMendAccount account{};
+
+  EXPECT_TRUE(cDlsMend_Collection(root.get(), &account));
+  EXPECT_EQ(accountText(account), c.account);
+  EXPECT_EQ(describe(cDls_GetCollectionPool(root.get())), c.pool);
+  cDlsMend_ReleaseAccount(&account);
+  EXPECT_EQ(accountText(account), "instruments 0 of -\nwaves 0 of -") << "released";
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, MendedCollection, testing::ValuesIn(accountCases()),
+                         [](const testing::TestParamInfo<AccountCase>& info) {
+                           return info.param.name;
+                         });
+
+// The loop of a wave that keeps the samples that fit it is left whole.
+TEST(DlsMend, TheSamplesKeptHoldTheWavesLoop) {
+  RootPtr root = readLeniently(mendable(
+      {instrument("Piano", 1, {0})}, 1,
+      {list("wave", {format(), loopedSampleChunk(10, 20), samples(20, 1), samples(60, 2)})}));
+  ASSERT_NE(root, nullptr);
+  cDlsMendAccount account{};
+  ASSERT_TRUE(cDlsMend_Collection(root.get(), &account));
+  cDlsMend_ReleaseAccount(&account);
+
+  const cDlsChunk* kept =
+      cDls_GetChunk(cDls_GetWaveList(root.get(), 0), C_FOURCC('d', 'a', 't', 'a'));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->data[0], 2);
+  u32 start = 0;
+  u32 length = 0;
+  ASSERT_TRUE(cDlsWav_GetLoopStart(cDls_GetWaveList(root.get(), 0), &start));
+  ASSERT_TRUE(cDlsWav_GetLoopLenght(cDls_GetWaveList(root.get(), 0), &length));
+  EXPECT_EQ(start, 10u);
+  EXPECT_EQ(length, 20u);
+}
+
+TEST(DlsMend, NothingToMendWithoutRootOrAccount) {
+  cDlsMendAccount account{};
+  EXPECT_FALSE(cDlsMend_Collection(nullptr, &account));
+  RootPtr root = readLeniently(mendable({}, 0, {}));
+  EXPECT_FALSE(cDlsMend_Collection(root.get(), nullptr));
+  cDlsMend_ReleaseAccount(nullptr);
+}
+
 }  // namespace

@@ -1,14 +1,11 @@
 #include "document/CollectionIntegrity.h"
 
 #include <sonakit/cDls.h>
-#include <sonakit/cDlsIns.h>
 #include <sonakit/cDlsMend.h>
 #include <sonakit/cDlsPtbl.h>
-#include <sonakit/cDlsRgn.h>
 #include <wx/intl.h>
 
 #include <algorithm>
-#include <cstring>
 #include <tuple>
 
 #include "hub/TextCrossing.h"
@@ -16,10 +13,7 @@
 namespace {
 
 constexpr u32 kLins = C_FOURCC('l', 'i', 'n', 's');
-constexpr u32 kIns = C_FOURCC('i', 'n', 's', ' ');
 constexpr u32 kWvpl = C_FOURCC('w', 'v', 'p', 'l');
-constexpr u32 kPtbl = C_FOURCC('p', 't', 'b', 'l');
-constexpr u32 kInam = C_FOURCC('I', 'N', 'A', 'M');
 
 cDlsList* SublistOrNew(cDlsRoot* root, u32 type) {
   if (cDlsList* list = cDls_GetDlsList(root, type)) return list;
@@ -28,73 +22,9 @@ cDlsList* SublistOrNew(cDlsRoot* root, u32 type) {
   return list;
 }
 
-// The name of an instrument or wave.
-wxString ItemName(cDlsList* item) {
-  s32 length = -1;
-  const u8* text = cDls_GetDlsInfo(item, kInam, &length);
-  if (text == nullptr || length <= 0) return wxString();
-  // The stored text ends at its first zero byte or with its chunk, whichever
-  // comes first: a damaged file need not end it with a zero.
-  const char* name = reinterpret_cast<const char*>(text);
-  return ToWx(name, strnlen(name, static_cast<size_t>(length)));
-}
-
 // The instruments as the editing operations see them: the sublists of the
 // collection's "lins".
 cDlsList* Instruments(cDlsRoot* root) { return cDls_GetCollectionInstruments(root); }
-
-// The regions the mending removed, by loss, and the instrument each list's
-// last line is of: the regions of one instrument are told one after another.
-struct RegionNotes {
-  Mending& mending;
-  const cDlsList* lastOwner[2] = {nullptr, nullptr};
-};
-
-// Notes a region the mending removed on its instrument's line of the list
-// for its loss.
-void NoteRegion(void* context, cDlsList* instrument, u32 region, cDlsMendRegionLoss loss) {
-  RegionNotes& notes = *static_cast<RegionNotes*>(context);
-  const bool damaged = loss == cDLSMEND_REGION_DAMAGED;
-  std::vector<RemovedRegions>& removed =
-      damaged ? notes.mending.damagedRegions : notes.mending.regions;
-  if (removed.empty() || notes.lastOwner[damaged] != instrument) {
-    removed.push_back({ItemName(instrument), {}});
-    notes.lastOwner[damaged] = instrument;
-  }
-  removed.back().regions.push_back(region);
-}
-
-std::vector<UnreadRegions> FindUnreadRegions(cDlsRoot* root) {
-  std::vector<UnreadRegions> unread;
-  cDlsList* instruments = Instruments(root);
-  for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
-    cDlsList* instrument = instruments->lists[i];
-    const u32 read = cDlsMend_CountRegionsHeld(instrument);
-    u32 announced = 0;
-    if (instrument->type == kIns && cDlsIns_GetRegionCount(instrument, &announced) &&
-        read < announced) {
-      unread.push_back({ItemName(instrument), read, announced});
-    }
-  }
-  return unread;
-}
-
-// Notes an item the mending removed or cut short in the list `context`
-// points to.
-void NoteItem(void* context, cDlsList* item, u32 position) {
-  static_cast<std::vector<MendedItem>*>(context)->push_back({position, ItemName(item)});
-}
-
-// The counts of the collection header and the pool table that announce
-// fewer instruments or waves than the collection holds: a reader that
-// trusts them loses the others. Saving sets them anew.
-u32 CountsBelowHeld(cDlsRoot* root) {
-  u32 below = 0;
-  u32 count = 0;
-  if (cDls_GetInsCount(root, &count) && count < CountInstruments(root)) ++below;
-  if (cDlsPtbl_GetCue(cDls_GetChunk(root, kPtbl), &count) && count < CountWaves(root)) ++below;
-  return below;
-}
 
 // One line per item at most; a long list ends in a count of the rest.
 constexpr size_t kListedItems = 12;
@@ -180,60 +110,86 @@ wxString ReadCount(const wxString& ofAnnounced, const wxString& unannounced, u32
                    : wxString::Format(unannounced, read);
 }
 
+// The text of a name the library copied, empty when it had none.
+wxString NameText(const char* name) { return name != nullptr ? ToWx(name) : wxString(); }
+
+std::vector<MendedItem> ItemsOf(const cDlsMendItems& items) {
+  std::vector<MendedItem> out;
+  for (u32 i = 0; i < items.count; ++i) {
+    out.push_back({items.items[i].position, NameText(items.items[i].name)});
+  }
+  return out;
+}
+
+std::vector<RemovedRegions> RegionsOf(const cDlsMendRegionLosses& losses) {
+  std::vector<RemovedRegions> out;
+  for (u32 i = 0; i < losses.count; ++i) {
+    const cDlsMendRegions& lost = losses.instruments[i];
+    out.push_back({NameText(lost.instrument.name), {lost.regions, lost.regions + lost.count}});
+  }
+  return out;
+}
+
+std::vector<UnreadRegions> UnreadRegionsOf(const cDlsMendAccount& account) {
+  std::vector<UnreadRegions> out;
+  for (u32 i = 0; i < account.shortInstrumentCount; ++i) {
+    const cDlsMendShortInstrument& instrument = account.shortInstruments[i];
+    out.push_back({NameText(instrument.instrument.name), instrument.held, instrument.announced});
+  }
+  return out;
+}
+
+std::optional<u32> CountIf(cBool known, u32 count) {
+  return known ? std::optional<u32>(count) : std::nullopt;
+}
+
+CollectionDamage DamageOf(const cDlsMendAccount& account) {
+  CollectionDamage damage;
+  damage.announcedInstruments = CountIf(account.hasInstrumentCount, account.announcedInstruments);
+  damage.announcedWaves = CountIf(account.hasWaveCount, account.announcedWaves);
+  damage.instrumentsRead = account.instrumentsRead;
+  damage.wavesRead = account.wavesRead;
+  damage.unreadRegions = UnreadRegionsOf(account);
+  damage.removedItems = account.itemsRemoved;
+  damage.mendedItems = account.itemsMended;
+  damage.poolEntriesMended = account.poolEntriesMended;
+  damage.bytesAfterForm = account.bytesAfterForm;
+  damage.headerlessInstruments = ItemsOf(account.headerlessInstruments);
+  damage.unplayableWaves = ItemsOf(account.unplayableWaves);
+  damage.shortenedWaves = ItemsOf(account.shortenedWaves);
+  damage.twiceHeldWaves = ItemsOf(account.twiceHeldWaves);
+  damage.firstUnreadWave = account.firstUnreadWave;
+  damage.unreadWaves = account.unreadWaves;
+  damage.damagedRegions = RegionsOf(account.damagedRegions);
+  damage.lostRegions = RegionsOf(account.lostRegions);
+  return damage;
+}
+
+// True when a count the file announces is more than was read, or could not
+// be read.
+bool FallsShort(const std::optional<u32>& announced, u32 read) {
+  return !announced || *announced > read;
+}
+
 }  // namespace
 
-AnnouncedCounts ReadAnnouncedCounts(cDlsRoot* root) {
-  AnnouncedCounts counts;
-  u32 count = 0;
-  if (cDls_GetInsCount(root, &count)) counts.instruments = count;
-  if (cDlsPtbl_GetCue(cDls_GetChunk(root, kPtbl), &count)) counts.waves = count;
-  counts.regions = FindUnreadRegions(root);
-  counts.moreThanHeld = counts.instruments.value_or(0) > CountInstruments(root) ||
-                        counts.waves.value_or(0) > CountWaves(root) || !counts.regions.empty();
-  return counts;
+bool CollectionDamage::Mended() const {
+  return removedItems != 0 || mendedItems != 0 || poolEntriesMended != 0 || bytesAfterForm != 0 ||
+         !headerlessInstruments.empty() || !unplayableWaves.empty() || !shortenedWaves.empty() ||
+         !twiceHeldWaves.empty() || !damagedRegions.empty() || !lostRegions.empty();
 }
 
-u32 CountInstruments(cDlsRoot* root) {
-  const cDlsList* instruments = Instruments(root);
-  u32 count = 0;
-  for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
-    if (instruments->lists[i]->type == kIns) ++count;
-  }
-  return count;
+bool CollectionDamage::Any() const {
+  return Mended() || !unreadRegions.empty() || unreadWaves != 0 ||
+         FallsShort(announcedInstruments, instrumentsRead) || FallsShort(announcedWaves, wavesRead);
 }
 
-u32 CountWaves(cDlsRoot* root) {
-  u32 count = 0;
-  while (cDls_GetWaveList(root, static_cast<s32>(count)) != nullptr) ++count;
-  return count;
-}
-
-Mending MendCollection(cDlsRoot* root, std::optional<u32> announcedWaves) {
-  Mending mending;
-  mending.poolEntriesMended = root->poolEntriesMended;
-  mending.mendedItems = cDlsMend_CountListsSizedOtherwise(root) + CountsBelowHeld(root);
-  // What the reader passed over is lost as much as what the mending removes.
-  mending.unreadableItems = root->itemsPassedOver + cDlsMend_RemoveLaterCollectionLists(root);
-  mending.mendedItems += cDlsMend_RetypeCollectionLists(root) + cDlsMend_RetypeRegionLists(root);
-  mending.unreadableItems += cDlsMend_RemoveUnreadableItems(root);
-  mending.unreadableItems += cDlsMend_RemoveStrayItems(root) + cDlsMend_RemoveLaterCopies(root);
-  // An empty text list loses nothing: it goes without a word.
-  cDlsMend_RemoveEmptyInfoLists(root);
-  mending.mendedItems += cDlsMend_FitCountedChunks(root) + cDlsMend_FitFixedChunks(root) +
-                         cDlsMend_FitFewerRegionCounts(root) + cDlsMend_FitRegionRanges(root);
-  cDlsMend_RemoveHeaderlessInstruments(root, NoteItem, &mending.headerlessInstruments);
-  mending.mendedItems += cDlsMend_AddMissingRegionLists(root);
-  mending.firstUnreadWave = CountWaves(root);
-  mending.unreadWaves =
-      announcedWaves.value_or(0) - std::min(announcedWaves.value_or(0), mending.firstUnreadWave);
-  cDlsMend_RemoveUnplayableWaves(root, NoteItem, &mending.unplayableWaves);
-  mending.mendedItems += cDlsMend_FitWaveFormats(root) +
-                         cDlsMend_KeepWholeFrames(root, NoteItem, &mending.shortenedWaves);
-  // Without the pool table nothing tells a damaged link from a lost wave;
-  // the pool is then taken as cut short.
-  RegionNotes notes{mending};
-  cDlsMend_RemoveRegionsWithoutWave(root, announcedWaves.value_or(UINT32_MAX), NoteRegion, &notes);
-  return mending;
+CollectionDamage MendCollection(cDlsRoot* root) {
+  cDlsMendAccount account{};
+  cDlsMend_Collection(root, &account);
+  CollectionDamage damage = DamageOf(account);
+  cDlsMend_ReleaseAccount(&account);
+  return damage;
 }
 
 bool CompleteCollection(cDlsRoot* root) {
@@ -259,37 +215,42 @@ bool HasDuplicateLocales(cDlsRoot* root) {
   return false;
 }
 
-wxString DescribeDamage(const wxString& path, const CollectionDamage& damage, cDlsRoot* root) {
-  const Mending& mending = damage.mending;
+wxString DescribeDamage(const wxString& path, const CollectionDamage& damage) {
   wxString text = wxString::Format(_("The %s is damaged. Only what could be read is shown."), path);
   text << "\n\n"
        << ReadCount(_("Instruments read: %u of %u"),
                     _("Instruments read: %u (the collection header that gives their number "
                       "could not be read)"),
-                    CountInstruments(root), damage.announced.instruments)
+                    damage.instrumentsRead, damage.announcedInstruments)
        << "\n"
        << ReadCount(_("Waves read: %u of %u"),
                     _("Waves read: %u (the pool table that gives their number could not be read)"),
-                    CountWaves(root), damage.announced.waves);
-  if (mending.unreadableItems != 0) {
-    text << "\n" << wxString::Format(_("Damaged chunks removed: %u"), mending.unreadableItems);
+                    damage.wavesRead, damage.announcedWaves);
+  if (damage.removedItems != 0) {
+    text << "\n" << wxString::Format(_("Damaged chunks removed: %u"), damage.removedItems);
   }
-  if (mending.mendedItems != 0) {
-    text << "\n" << wxString::Format(_("Damaged chunks mended: %u"), mending.mendedItems);
+  if (damage.mendedItems != 0) {
+    text << "\n" << wxString::Format(_("Damaged chunks mended: %u"), damage.mendedItems);
   }
-  if (mending.poolEntriesMended != 0) {
-    text << "\n" << wxString::Format(_("Pool table offsets mended: %u"), mending.poolEntriesMended);
+  if (damage.poolEntriesMended != 0) {
+    text << "\n" << wxString::Format(_("Pool table offsets mended: %u"), damage.poolEntriesMended);
   }
-  text << UnreadRegionSection(damage.announced.regions)
-       << HeaderlessInstrumentSection(mending.headerlessInstruments)
+  if (damage.bytesAfterForm != 0) {
+    text << "\n"
+         << wxString::Format(_("Bytes after the collection left out: %u"), damage.bytesAfterForm);
+  }
+  text << UnreadRegionSection(damage.unreadRegions)
+       << HeaderlessInstrumentSection(damage.headerlessInstruments)
        << WaveSection(_("These waves could not be played and were removed:"),
-                      mending.unplayableWaves)
+                      damage.unplayableWaves)
        << WaveSection(_("These waves were cut short; their whole samples were kept:"),
-                      mending.shortenedWaves)
-       << UnreadWaveSection(mending.firstUnreadWave, mending.unreadWaves)
-       << RegionSection(_("These regions were damaged and were removed:"), mending.damagedRegions)
+                      damage.shortenedWaves)
+       << WaveSection(_("These waves held a chunk twice; the copy that fits the wave was kept:"),
+                      damage.twiceHeldWaves)
+       << UnreadWaveSection(damage.firstUnreadWave, damage.unreadWaves)
+       << RegionSection(_("These regions were damaged and were removed:"), damage.damagedRegions)
        << RegionSection(_("These regions used waves that could not be read and were removed:"),
-                        mending.regions);
+                        damage.lostRegions);
   text << "\n\n" << _("Saving over the damaged file asks first; Save As keeps it as it is.");
   return text;
 }

@@ -198,9 +198,7 @@ CollectionDamage DlsDocument::PrepareCollection(cDlsRoot* root, const wxString& 
   // what was read; what a damaged file lost is left out, so that what is
   // saved is whole, and a wave whose format could not be read goes with it
   // instead of passing for a compressed one.
-  CollectionDamage damage;
-  damage.announced = ReadAnnouncedCounts(root);
-  damage.mending = MendCollection(root, damage.announced.waves);
+  CollectionDamage damage = MendCollection(root);
   cDlsFilter_Filter(root);
   if (!cDlsCheck_Wave(root)) {
     ThrowFileError(_("The %s contains some compressed waves. These waves are not supported."),
@@ -223,9 +221,9 @@ bool DlsDocument::OpenCollection(Collection collection, const CollectionDamage& 
   m_tree = std::move(tree);
   m_fileName = wxFileName(path);
   m_modified = false;
-  const bool lost = damaged || damage.mending.Any() || damage.announced.Disagrees();
+  const bool lost = damaged || damage.Any();
   m_damagedFile = lost ? path : wxString();
-  m_damageReport = lost ? DescribeDamage(path, damage, root) : wxString();
+  m_damageReport = lost ? DescribeDamage(path, damage) : wxString();
   Broadcast(VM_DOC_OPENED);
   return true;
 }
@@ -317,7 +315,7 @@ bool DlsDocument::Import(const wxString& path, wxString& warning) {
   // regions without wave into the open collection.
   bool whole = true;
   Collection imported = ReadCollection(path, &whole);
-  if (!imported || !whole || MendCollection(imported.get()).Any() ||
+  if (!imported || !whole || MendCollection(imported.get()).Mended() ||
       !cDlsFilter_Filter(imported.get())) {
     ThrowFileError(_("the %s is not correct (Format error)"), path);
   }

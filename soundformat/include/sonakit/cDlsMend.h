@@ -45,13 +45,6 @@ typedef void (*cDlsMendNotice)(void* context, cDlsList* item, u32 position);
 SONAKIT_API u32 cDlsMend_RemoveUnplayableWaves(cDlsRoot* root, cDlsMendNotice notice,
                                                void* context);
 
-/* Gives the collection back the instrument list or pool that a damaged type
-   hid: when the root holds no "lins" (no "wvpl"), the first list of the root
-   of another type than a collection holds there that holds instruments
-   (waves) takes that type. Run before cDlsMend_RemoveUnreadableItems.
-   Gives the number of lists retyped. */
-SONAKIT_API u32 cDlsMend_RetypeCollectionLists(cDlsRoot* root);
-
 /* Removes every "lins" and "wvpl" in the root after the first of its type:
    only the first is the collection's (cDls_GetCollectionInstruments,
    cDls_GetCollectionPool). Gives the number of lists removed. */
@@ -129,9 +122,15 @@ SONAKIT_API u32 cDlsMend_CountListsSizedOtherwise(const cDlsRoot* root);
 
 /* Removes, at every depth, each chunk that an owner holds once ("colh",
    "vers", "ptbl", "dlid", "insh", "rgnh", "wlnk", "wsmp", "fmt ", "data")
-   standing after another of its id in the same list: the first is the one
-   readers take. Gives the number of chunks removed. */
-SONAKIT_API u32 cDlsMend_RemoveLaterCopies(cDlsRoot* root);
+   but one: the first, which readers take, except in a wave of the
+   collection's pool that holds two "fmt " or "data". There the "fmt " and
+   "data" kept are the pair that fits the wave best: first a format a real
+   wave has, then samples of whole frames of its block alignment, then
+   samples that hold every loop of the wave's "wsmp"; between pairs that fit
+   equally, the first. `notice`, when not NULL, is told of each wave of the
+   pool that held a chunk twice, with its position in the pool. Gives the
+   number of chunks removed. */
+SONAKIT_API u32 cDlsMend_RemoveLaterCopies(cDlsRoot* root, cDlsMendNotice notice, void* context);
 
 /* Sets the region count of each instrument header of the first "lins" that
    announces fewer regions than its region list holds to the number it
@@ -187,5 +186,105 @@ SONAKIT_API u32 cDlsMend_KeepWholeFrames(cDlsRoot* root, cDlsMendNotice notice, 
    only text was unreadable, say): spessasynth never finishes reading an
    instrument with one. Gives the number of lists removed. */
 SONAKIT_API u32 cDlsMend_RemoveEmptyInfoLists(cDlsRoot* root);
+
+/* One instrument or wave an account names: its position among the items
+   of its kind and its name, the bytes of its "INAM" up to the first zero
+   or the chunk's end, ended with a zero (NULL when it has none). */
+typedef struct cDlsMendItem {
+  u32 position;
+  char* name;
+} cDlsMendItem;
+
+/* Items of one kind, in the order the mending met them. */
+typedef struct cDlsMendItems {
+  u32 count;
+  cDlsMendItem* items;
+} cDlsMendItems;
+
+/* The regions of one instrument that went, by position in its region list
+   as read; the instrument by its position among the instruments kept. */
+typedef struct cDlsMendRegions {
+  cDlsMendItem instrument;
+  u32 count;
+  u32* regions;
+} cDlsMendRegions;
+
+/* The instruments whose regions went, one entry each. */
+typedef struct cDlsMendRegionLosses {
+  u32 count;
+  cDlsMendRegions* instruments;
+} cDlsMendRegionLosses;
+
+/* An instrument of the collection that holds fewer regions than its header
+   ("insh") announces: the others could not be read. */
+typedef struct cDlsMendShortInstrument {
+  cDlsMendItem instrument;
+  u32 held;
+  u32 announced;
+} cDlsMendShortInstrument;
+
+/* What cDlsMend_Collection read, mended, removed, passed over and could not
+   read. Instruments are told by their position in the collection's "lins",
+   waves by their position in its pool as read, but for the waves cut short:
+   by their position in the pool as kept. */
+typedef struct cDlsMendAccount {
+  /* The counts the collection header ("colh") and the pool table ("ptbl")
+     announce, each valid when its flag is 1 (0: the chunk could not be
+     read). */
+  cBool hasInstrumentCount;
+  u32 announcedInstruments;
+  cBool hasWaveCount;
+  u32 announcedWaves;
+  /* The instruments and waves the mended collection holds. */
+  u32 instrumentsRead;
+  u32 wavesRead;
+  /* The waves the pool table announces past the entries the pool held as
+     read: positions firstUnreadWave onwards, unreadWaves of them. */
+  u32 firstUnreadWave;
+  u32 unreadWaves;
+  /* Chunks and lists removed, those the reader passed over among them. */
+  u32 itemsRemoved;
+  /* Chunks and lists set to agree with their own counts, sizes, ranges and
+     derived fields, or given the type their items tell; with the collection
+     header and pool table counts that announce fewer items than held. */
+  u32 itemsMended;
+  /* Pool table entries the reader gave a wave no entry claimed. */
+  u32 poolEntriesMended;
+  /* Bytes the image held after the form's end, left out. */
+  u32 bytesAfterForm;
+  cDlsMendShortInstrument* shortInstruments;
+  u32 shortInstrumentCount;
+  cDlsMendItems headerlessInstruments; /* removed */
+  cDlsMendItems unplayableWaves;       /* removed */
+  cDlsMendItems shortenedWaves;        /* whole frames kept */
+  cDlsMendItems twiceHeldWaves;        /* the copy that fits kept */
+  cDlsMendRegionLosses damagedRegions; /* header or wave link damaged */
+  cDlsMendRegionLosses lostRegions;    /* their wave could not be read */
+} cDlsMendAccount;
+
+/* Mends a collection read leniently so that it is written as a file every
+   reader loads, and fills `account` with what it did (what the account
+   held is overwritten: release a filled one first). The steps, in their order: the lists' sizes and
+   the collection header and pool table counts that announce fewer items than held are counted as
+   mended (saving writes them anew); the instrument lists and pools after the first go
+   (cDlsMend_RemoveLaterCollectionLists); an instrument list or pool that a damaged type hid gets
+   its type back, and so do the regions (cDlsMend_RetypeRegionLists); the instruments that hold
+   fewer regions than announced are noted; then cDlsMend_RemoveUnreadableItems,
+   cDlsMend_RemoveStrayItems, cDlsMend_RemoveLaterCopies,
+   cDlsMend_RemoveEmptyInfoLists (which loses nothing and goes uncounted),
+   cDlsMend_FitCountedChunks, cDlsMend_FitFixedChunks,
+   cDlsMend_FitFewerRegionCounts, cDlsMend_FitRegionRanges,
+   cDlsMend_RemoveHeaderlessInstruments, cDlsMend_AddMissingRegionLists; the
+   waves announced past the pool are noted; then
+   cDlsMend_RemoveUnplayableWaves, cDlsMend_FitWaveFormats,
+   cDlsMend_KeepWholeFrames and cDlsMend_RemoveRegionsWithoutWave with the
+   pool table's count (every link past the pool is to a lost wave when it
+   could not be read). Release the account with cDlsMend_ReleaseAccount.
+   False when `root` or `account` is NULL, or memory for a note ran out
+   (the mending is whole; the account lacks that note). */
+SONAKIT_API cBool cDlsMend_Collection(cDlsRoot* root, cDlsMendAccount* account);
+
+/* Frees what an account holds and empties it. */
+SONAKIT_API void cDlsMend_ReleaseAccount(cDlsMendAccount* account);
 
 #endif

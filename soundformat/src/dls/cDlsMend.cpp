@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dls/cDlsMendSteps.h"
 #include "dls/cDlsModel.h"
 #include "sonakit/cDlsIns.h"
 #include "sonakit/cDlsRgn.h"
@@ -453,14 +454,123 @@ bool standsBefore(const cDlsList* list, u32 index) {
   return false;
 }
 
-u32 removeLaterCopies(cDlsList* list) {
+// Removes the chunks of the list itself that stand after another of their
+// id, when the id is one an owner holds once.
+u32 removeOwnLaterCopies(cDlsList* list) {
   u32 removed = 0;
   for (u32 i = list->chunkCount; i-- > 0;) {
     if (standsOnce(list->chunks[i]->id) && standsBefore(list, i) && cDls_RemoveChunk(list, i)) {
       ++removed;
     }
   }
-  for (u32 i = 0; i < list->listCount; ++i) removed += removeLaterCopies(list->lists[i]);
+  return removed;
+}
+
+// True when a format is one a real wave has: a playable PCM format or a
+// whole compressed one.
+bool isRealFormat(const cDlsChunk* format) {
+  if (!cDlsModel_HasBytes(format, kFmtSize)) return false;
+  if (!isPcm(format)) return isPossibleCompressedFormat(format);
+  const PcmFields fields = pcmFields(format);
+  return hasUsableFields(fields) && hasDerivableAlignment(fields);
+}
+
+// True when every loop of a "wsmp" lies within `frames` sample frames; a
+// "wsmp" whose loops cannot be read holds none.
+bool holdsLoops(const cDlsChunk* wsmp, u32 frames) {
+  const CountedChunk& loops = *countedChunk(cID_WSMP);
+  if (!cDlsModel_HasBytes(wsmp, loops.fixedSize)) return true;
+  const u8* data = wsmp->data;
+  const u32 header = cLe_Get32(data, 0);
+  if (header < loops.fixedSize || header > wsmp->size) return true;
+  const u32 room = (wsmp->size - header) / loops.itemSize;
+  const u32 count = std::min(cLe_Get32(data, loops.countOffset), room);
+  for (u32 n = 0; n < count; ++n) {
+    const u8* loop = data + header + n * loops.itemSize;
+    if (uint64_t{cLe_Get32(loop, kLoopStart)} + cLe_Get32(loop, kLoopLength) > frames) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// How well a format and samples fit the wave they stand in, by weight: a
+// format a real wave has, then samples of whole blocks of it, then samples
+// that hold the loops of the wave's "wsmp" (the frames of a compressed
+// format are not known: its loops are taken as held).
+u32 fitOf(const cDlsChunk* format, const cDlsChunk* samples, const cDlsChunk* wsmp) {
+  if (!isRealFormat(format)) return 0;
+  const bool pcm = isPcm(format);
+  const u32 block = pcm ? frameSize(pcmFields(format)) : cLe_Get16(format->data, kFmtBlockAlign);
+  const bool whole = samples->size >= block && samples->size % block == 0;
+  const bool loops = !pcm || holdsLoops(wsmp, samples->size / block);
+  return 4 + (whole ? 2 : 0) + (loops ? 1 : 0);
+}
+
+u32 countChunks(const cDlsList* list, u32 id) {
+  return static_cast<u32>(std::count_if(list->chunks, list->chunks + list->chunkCount,
+                                        [id](const cDlsChunk* chunk) { return chunk->id == id; }));
+}
+
+// Removes every "fmt " and "data" of a wave but the pair that fits it best,
+// the first of those that fit equally; only where it holds one of them
+// twice and both of them.
+u32 keepFittingSamples(cDlsList* wave) {
+  const u32 formats = countChunks(wave, cID_FMT);
+  const u32 samples = countChunks(wave, cID_DATA);
+  if (formats == 0 || samples == 0 || (formats == 1 && samples == 1)) return 0;
+  const cDlsChunk* wsmp = cDls_GetChunk(wave, cID_WSMP);
+  const cDlsChunk* keptFormat = nullptr;
+  const cDlsChunk* keptSamples = nullptr;
+  u32 best = 0;
+  for (u32 f = 0; f < wave->chunkCount; ++f) {
+    for (u32 d = 0; wave->chunks[f]->id == cID_FMT && d < wave->chunkCount; ++d) {
+      if (wave->chunks[d]->id != cID_DATA) continue;
+      const u32 fit = fitOf(wave->chunks[f], wave->chunks[d], wsmp);
+      if (keptFormat == nullptr || fit > best) {
+        keptFormat = wave->chunks[f];
+        keptSamples = wave->chunks[d];
+        best = fit;
+      }
+    }
+  }
+  u32 removed = 0;
+  for (u32 i = wave->chunkCount; i-- > 0;) {
+    const cDlsChunk* chunk = wave->chunks[i];
+    const bool other = (chunk->id == cID_FMT && chunk != keptFormat) ||
+                       (chunk->id == cID_DATA && chunk != keptSamples);
+    if (other && cDls_RemoveChunk(wave, i)) ++removed;
+  }
+  return removed;
+}
+
+// Where later copies are removed, and who is told of the waves that held
+// one.
+struct CopyRemoval {
+  const cDlsList* pool;
+  cDlsMendNotice notice;
+  void* context;
+};
+
+u32 removeLaterCopies(cDlsList* list, const CopyRemoval& removal);
+
+// Removes the copies a wave of the pool holds, telling of it when it held
+// one itself.
+u32 removeCopiesOfWave(cDlsList* wave, u32 position, const CopyRemoval& removal) {
+  const u32 own =
+      (wave->type == cID_WAVE ? keepFittingSamples(wave) : 0) + removeOwnLaterCopies(wave);
+  if (own != 0) tell(removal.notice, removal.context, wave, position);
+  u32 removed = own;
+  for (u32 i = 0; i < wave->listCount; ++i) removed += removeLaterCopies(wave->lists[i], removal);
+  return removed;
+}
+
+u32 removeLaterCopies(cDlsList* list, const CopyRemoval& removal) {
+  u32 removed = removeOwnLaterCopies(list);
+  for (u32 i = 0; i < list->listCount; ++i) {
+    removed += list == removal.pool ? removeCopiesOfWave(list->lists[i], i, removal)
+                                    : removeLaterCopies(list->lists[i], removal);
+  }
   return removed;
 }
 
@@ -646,7 +756,7 @@ bool holdsUnderADamagedType(const cDlsList* list, u32 itemType) {
 
 }  // namespace
 
-SONAKIT_API u32 cDlsMend_RetypeCollectionLists(cDlsRoot* root) {
+u32 cDlsMendSteps_RetypeCollectionLists(cDlsRoot* root) {
   u32 retyped = 0;
   for (const CollectionList& kind : kCollectionLists) {
     if (root == nullptr || cDls_GetDlsList(root, kind.type) != nullptr) continue;
@@ -724,8 +834,9 @@ SONAKIT_API u32 cDlsMend_CountListsSizedOtherwise(const cDlsRoot* root) {
   return root != nullptr ? countListsSizedOtherwise(root) : 0;
 }
 
-SONAKIT_API u32 cDlsMend_RemoveLaterCopies(cDlsRoot* root) {
-  return root != nullptr ? removeLaterCopies(root) : 0;
+SONAKIT_API u32 cDlsMend_RemoveLaterCopies(cDlsRoot* root, cDlsMendNotice notice, void* context) {
+  if (root == nullptr) return 0;
+  return removeLaterCopies(root, {cDls_GetCollectionPool(root), notice, context});
 }
 
 SONAKIT_API u32 cDlsMend_FitFewerRegionCounts(cDlsRoot* root) {

@@ -673,6 +673,28 @@ std::vector<DamageCase> DamageCases() {
        WithInstruments(list("lins", {Piano()}), 2),
        {"Instruments read: 1 of 2"},
        kBothLinks},
+      // A list of the pool whose type was damaged is a wave that could not
+      // be played: it is named once, as removed, and no wave is unread.
+      {"WaveTypeDamaged",
+       WithWaves(list("wXve", {Format(), Samples(), Name("W0")}), w1),
+       {"Waves read: 1 of 2", "These waves could not be played and were removed:\nWave 0: W0",
+        "These regions used waves that could not be read and were removed:\nPiano: Region 0"},
+       "Piano keys=64-127 -> W1\n"},
+      // A short "data" before the wave's own: the wave's loop (frames 5 to
+      // 20) fits only its own 20 frames, which are kept.
+      {"SamplesTwice",
+       WithWaves(Wave("W0", {Format(), SampleChunk(1, le32({16, 0, 5, 15})),
+                             chunk("data", Bytes(20, 1)), Samples()}),
+                 w1),
+       {"Damaged chunks removed: 1",
+        "These waves held a chunk twice; the copy that fits the wave was kept:\nWave 0: W0"},
+       kBothLinks},
+      // A format no real wave has before the wave's own.
+      {"FormatTwice",
+       WithWaves(w0, Wave("W1", {FormatTagged(0, 16), Format(), Samples()})),
+       {"Damaged chunks removed: 1",
+        "These waves held a chunk twice; the copy that fits the wave was kept:\nWave 1: W1"},
+       kBothLinks},
       // A header too short for its count takes none: it goes, and the saved
       // file gets a new one.
       {"HeaderTooShortForItsCount",
@@ -800,6 +822,37 @@ TEST_F(DamagedDocument, RegionsLeftAfterAWaveIsRemovedPlayTheirOwnSamples) {
             "Piano keys=0-31 -> W0\nPiano keys=64-95 -> W2\nPiano keys=96-127 -> W0\n");
 }
 
+// A pool of 14 waves whose first list's type was damaged: the pool held 14
+// entries, as the table announces; one could not be played, none is unread.
+TEST_F(DamagedDocument, AWaveOfDamagedTypeIsRemovedNotUnread) {
+  using namespace images;
+  std::vector<Bytes> waves;
+  for (int w = 0; w < 14; ++w)
+    waves.push_back(Wave("W" + std::to_string(w), {Format(), Samples()}));
+  waves[0] = list("wXve", {Format(), Samples(), Name("W0")});
+  Bytes pool = dlstest::text("wvpl");
+  Bytes table = le32({8, 14});
+  u32 offset = 0;
+  for (const Bytes& wave : waves) {
+    pool = concat({pool, wave});
+    dlstest::appendLE(table, offset);
+    offset += static_cast<u32>(wave.size());
+  }
+  const Bytes wvpl = concat({text("LIST"), le32({static_cast<u32>(pool.size())}), pool});
+  const std::string path = Write(
+      "fourteen.dls", Collection(Header(1), list("lins", {Piano()}), chunk("ptbl", table), wvpl));
+
+  ASSERT_TRUE(m_document.Open(ToWx(path.c_str())));
+  const wxString report = m_document.TakeDamageReport();
+
+  EXPECT_NE(report.Find("\nWaves read: 13 of 14\n"), wxNOT_FOUND) << report;
+  EXPECT_NE(report.Find("These waves could not be played and were removed:\nWave 0: W0\n\n"),
+            wxNOT_FOUND)
+      << report;
+  EXPECT_EQ(report.Find("could not be read:"), wxNOT_FOUND) << report;
+  EXPECT_EQ(m_document.GetTree()->waves.size(), 13u);
+}
+
 // Each section of the report lists its first items, then a count of the
 // rest.
 struct SectionCase {
@@ -815,38 +868,44 @@ void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.name; }
 const SectionCase kSectionCases[] = {
     {"RemovedWaves",
      [](CollectionDamage& damage, u32 n, const std::string& name) {
-       damage.mending.unplayableWaves.push_back({n, ToWx(name.c_str())});
+       damage.unplayableWaves.push_back({n, ToWx(name.c_str())});
        return "Wave " + std::to_string(n) + ": " + name;
      },
      "These waves could not be played and were removed:", "and 2 more waves"},
     {"ShortenedWaves",
      [](CollectionDamage& damage, u32 n, const std::string& name) {
-       damage.mending.shortenedWaves.push_back({n, ToWx(name.c_str())});
+       damage.shortenedWaves.push_back({n, ToWx(name.c_str())});
        return "Wave " + std::to_string(n) + ": " + name;
      },
      "These waves were cut short; their whole samples were kept:", "and 2 more waves"},
+    {"TwiceHeldWaves",
+     [](CollectionDamage& damage, u32 n, const std::string& name) {
+       damage.twiceHeldWaves.push_back({n, ToWx(name.c_str())});
+       return "Wave " + std::to_string(n) + ": " + name;
+     },
+     "These waves held a chunk twice; the copy that fits the wave was kept:", "and 2 more waves"},
     {"HeaderlessInstruments",
      [](CollectionDamage& damage, u32 n, const std::string&) {
-       damage.mending.headerlessInstruments.push_back({n, wxString()});
+       damage.headerlessInstruments.push_back({n, wxString()});
        return "Instrument " + std::to_string(n);
      },
      "These instruments had no header and were removed:", "and 2 more instruments"},
     {"UnreadRegions",
      [](CollectionDamage& damage, u32 n, const std::string& name) {
-       damage.announced.regions.push_back({ToWx(name.c_str()), n, n + 1});
+       damage.unreadRegions.push_back({ToWx(name.c_str()), n, n + 1});
        return name + ": " + std::to_string(n) + " of " + std::to_string(n + 1) + " regions read";
      },
      "These instruments hold fewer regions than they announce; the others could not be read:",
      "and 2 more instruments"},
     {"DamagedRegions",
      [](CollectionDamage& damage, u32 n, const std::string& name) {
-       damage.mending.damagedRegions.push_back({ToWx(name.c_str()), {n, n + 1}});
+       damage.damagedRegions.push_back({ToWx(name.c_str()), {n, n + 1}});
        return name + ": Region " + std::to_string(n) + ", " + std::to_string(n + 1);
      },
      "These regions were damaged and were removed:", "and 2 more instruments"},
     {"RegionsOfLostWaves",
      [](CollectionDamage& damage, u32 n, const std::string& name) {
-       damage.mending.regions.push_back({ToWx(name.c_str()), {n}});
+       damage.lostRegions.push_back({ToWx(name.c_str()), {n}});
        return name + ": Region " + std::to_string(n);
      },
      "These regions used waves that could not be read and were removed:", "and 2 more instruments"},
@@ -857,17 +916,20 @@ class ReportSections : public testing::TestWithParam<SectionCase> {};
 TEST_P(ReportSections, ListTwelveItemsThenCountTheRest) {
   const SectionCase& c = GetParam();
   CollectionDamage damage;
+  // Nothing announced is missing: the section alone makes the report due.
+  damage.announcedInstruments = 0;
+  damage.announcedWaves = 0;
+  ASSERT_FALSE(damage.Any());
   std::string listed = c.heading;
   for (u32 n = 0; n < 14; ++n) {
     const std::string line = c.add(damage, n, "Item" + std::to_string(n));
     if (n < 12) listed += "\n" + line;
   }
   listed += "\n" + std::string(c.more);
-  LibraryPtr<cDlsRoot> root(cDls_New());
 
-  const wxString report = DescribeDamage("file", damage, root.get());
+  const wxString report = DescribeDamage("file", damage);
 
-  EXPECT_TRUE(damage.mending.Any() || !damage.announced.regions.empty());
+  EXPECT_TRUE(damage.Any());
   EXPECT_NE(report.Find("\n\n" + ToWx(listed.c_str()) + "\n\n"), wxNOT_FOUND) << report;
 }
 
@@ -876,22 +938,51 @@ INSTANTIATE_TEST_SUITE_P(Sections, ReportSections, testing::ValuesIn(kSectionCas
                            return info.param.name;
                          });
 
-// The pool table entries the reader gave to waves no entry claimed are told
-// after the chunks mended.
-TEST(DamageReport, TellsThePoolTableOffsetsMended) {
+// The counts of what was mended follow the chunks removed, each on its line
+// when it is not 0: the chunks mended, the pool table entries the reader gave
+// to waves no entry claimed, the bytes after the collection.
+struct CountLineCase {
+  const char* name;
+  u32 mended;
+  u32 poolEntries;
+  u32 bytesAfter;
+  const char* lines;
+};
+
+void PrintTo(const CountLineCase& c, std::ostream* os) { *os << c.name; }
+
+const CountLineCase kCountLineCases[] = {
+    {"All", 1, 2, 444,
+     "\nDamaged chunks mended: 1\nPool table offsets mended: 2\n"
+     "Bytes after the collection left out: 444\n\n"},
+    {"PoolTableOffsets", 1, 2, 0, "\nDamaged chunks mended: 1\nPool table offsets mended: 2\n\n"},
+    {"BytesAfterOnly", 0, 0, 3, "\nWaves read: 0 of 0\nBytes after the collection left out: 3\n\n"},
+    {"ChunksMendedOnly", 1, 0, 0, "\nDamaged chunks mended: 1\n\n"},
+};
+
+class ReportCountLines : public testing::TestWithParam<CountLineCase> {};
+
+TEST_P(ReportCountLines, FollowTheChunksRemovedWhenNotZero) {
+  const CountLineCase& c = GetParam();
   CollectionDamage damage;
-  damage.mending.mendedItems = 1;
-  damage.mending.poolEntriesMended = 2;
-  LibraryPtr<cDlsRoot> root(cDls_New());
+  damage.announcedInstruments = 0;
+  damage.announcedWaves = 0;
+  damage.mendedItems = c.mended;
+  damage.poolEntriesMended = c.poolEntries;
+  damage.bytesAfterForm = c.bytesAfter;
 
-  const wxString report = DescribeDamage("file", damage, root.get());
+  const wxString report = DescribeDamage("file", damage);
 
-  EXPECT_TRUE(damage.mending.Any());
-  EXPECT_NE(report.Find("\nDamaged chunks mended: 1\nPool table offsets mended: 2\n"), wxNOT_FOUND)
-      << report;
-  damage.mending.poolEntriesMended = 0;
-  EXPECT_EQ(DescribeDamage("file", damage, root.get()).Find("Pool table"), wxNOT_FOUND);
+  EXPECT_TRUE(damage.Any());
+  EXPECT_NE(report.Find(c.lines), wxNOT_FOUND) << report;
+  EXPECT_EQ(report.Find("Pool table") != wxNOT_FOUND, c.poolEntries != 0) << report;
+  EXPECT_EQ(report.Find("Bytes after") != wxNOT_FOUND, c.bytesAfter != 0) << report;
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, ReportCountLines, testing::ValuesIn(kCountLineCases),
+                         [](const testing::TestParamInfo<CountLineCase>& info) {
+                           return info.param.name;
+                         });
 
 // A name whose chunk holds no closing zero ends with its chunk in the report.
 TEST_F(DamagedDocument, AnInstrumentNameWithoutItsZeroEndsWithItsChunk) {
