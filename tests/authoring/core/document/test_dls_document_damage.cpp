@@ -853,6 +853,41 @@ TEST_F(DamagedDocument, AWaveOfDamagedTypeIsRemovedNotUnread) {
   EXPECT_EQ(m_document.GetTree()->waves.size(), 13u);
 }
 
+// A 1000-byte "data" before a wave's own 24,000 bytes, sizes and table
+// right: the wave's loop (7955 + 4045 frames) fits only its own samples,
+// which the save keeps, loop and all; the report names the wave.
+TEST_F(DamagedDocument, TheSaveKeepsTheSamplesThatFitTheWave) {
+  using namespace images;
+  const Bytes bell = Wave("Bell", {Format(), SampleChunk(1, le32({16, 0, 7955, 4045})),
+                                   chunk("data", Bytes(1000, 1)), chunk("data", Bytes(24000, 2))});
+  const Bytes w1 = Wave("W1", {Format(), Samples()});
+  const std::string path = Write("bell.dls", WithWaves(bell, w1));
+
+  ASSERT_TRUE(m_document.Open(ToWx(path.c_str())));
+  const wxString report = m_document.TakeDamageReport();
+  EXPECT_NE(report.Find("\n\nThese waves held a chunk twice; the copy that fits the wave was "
+                        "kept:\nWave 0: Bell\n\n"),
+            wxNOT_FOUND)
+      << report;
+  m_prompts.Answer(wxYES);
+  ASSERT_TRUE(m_document.Save(wxString(), false));
+
+  EXPECT_EQ(peers::Refusals(path), "");
+  const Bytes saved = dlstest::ReadBytes(path);
+  EXPECT_EQ(PlayedSamples(saved), (std::vector<int>{2, 7}));
+  LibraryPtr<cDlsRoot> read(cDlsDec(saved.data(), static_cast<u32>(saved.size()), 0, nullptr));
+  cDlsList* wave = cDls_GetWaveList(read.get(), 0);
+  u8* data = nullptr;
+  u32 size = 0;
+  u32 start = 0;
+  u32 length = 0;
+  ASSERT_TRUE(cDlsWav_GetData(wave, &data, &size));
+  EXPECT_EQ(size, 24000u);
+  ASSERT_TRUE(cDlsWav_GetLoopStart(wave, &start));
+  ASSERT_TRUE(cDlsWav_GetLoopLenght(wave, &length));
+  EXPECT_EQ(start + length, 12000u);
+}
+
 // Each section of the report lists its first items, then a count of the
 // rest.
 struct SectionCase {
