@@ -224,9 +224,11 @@ typedef struct cDlsMendShortInstrument {
 } cDlsMendShortInstrument;
 
 /* What cDlsMend_Collection read, mended, removed, passed over and could not
-   read. Instruments are told by their position in the collection's "lins",
-   waves by their position in its pool as read, but for the waves cut short:
-   by their position in the pool as kept. */
+   read. Instruments are told by their position among the instruments of
+   the collection's "lins" as read, but for those whose regions went: among
+   the instruments kept. Waves are told by their position in the pool as
+   read, but for the waves cut short: by their position in the pool as
+   kept. */
 typedef struct cDlsMendAccount {
   /* The counts the collection header ("colh") and the pool table ("ptbl")
      announce, each valid when its flag is 1 (0: the chunk could not be
