@@ -923,12 +923,15 @@ bool amountNearby(const PoolBytes& pool, const Entries& entries, u32 g, u32 befo
 }
 
 // True when the reading lands on the wave the next group's own offset
-// lands on and the table confirms there: that wave is the next entry's.
+// lands on and the table confirms there, and the run cannot go on past it
+// (the table does not confirm the next group at the reading's amount):
+// that wave is the next entry's.
 bool isTheNextOnesOwn(const PoolBytes& pool, const Entries& entries, u32 g,
                       const Reading& reading) {
   if (g + 1 == entries.groupCount) return false;
   const Reading next = readingOf(pool, entries, g + 1, 0);
-  return next.told == Told::Confirmed && next.at == reading.at;
+  return next.told == Told::Confirmed && next.at == reading.at &&
+         readingOf(pool, entries, g + 1, reading.amount).told != Told::Confirmed;
 }
 
 // Marks the readings that stand in a run: the group before or after reads
@@ -948,10 +951,10 @@ void markRuns(Entries& entries) {
 }
 
 // The pool table's amounts: reads each group of entries, in the order of
-// their offsets, at its own offset where the table confirms it there, else
-// at the amount of the run before it where that lands (on a wave not the
-// next entry's own), else at the amount amountNearby finds where the table
-// tells against it. Every entry after a whole wave inserted or deleted (a
+// their offsets, at the amount of the run before it where the table tells
+// as much for that as for its own offset (on a wave not the next entry's
+// own), else at its own offset, else at the amount amountNearby finds
+// where the table tells against it. Every entry after a whole wave inserted or deleted (a
 // writer that left its table as it was) is off by the same amount, the
 // size of that wave.
 void readAtAmounts(const PoolBytes& pool, Entries& entries) {
@@ -960,7 +963,7 @@ void readAtAmounts(const PoolBytes& pool, Entries& entries) {
   uint64_t anchor = 0;
   for (u32 g = 0; g < entries.groupCount; ++g) {
     Reading reading = readingOf(pool, entries, g, 0);
-    if (reading.told != Told::Confirmed && amount != 0) {
+    if (amount != 0) {
       const Reading inTheRun = readingOf(pool, entries, g, amount);
       if (inTheRun.at != kNoList && inTheRun.told >= reading.told &&
           !isTheNextOnesOwn(pool, entries, g, inTheRun)) {
