@@ -22,7 +22,7 @@ struct Cursor {
   u32* chunksRead;
   u32* passedOver;  // items and stretches passed over as damage
   const cRiffRules& rules;
-  u32* entriesMended;  // pool table entries given a wave no entry claimed
+  u32* entriesMended;  // pool table entries read at another amount than 0, or filled
   bool strict;
   cMemImageUse* image;  // the image the chunks refer into, or NULL to copy
 
@@ -887,13 +887,13 @@ Reading readingOf(const PoolBytes& pool, const Entries& entries, u32 g, int64_t 
 }
 
 // True when group g read at `amount` (not its own offset) begins a run of
-// entries on wave starts: the table confirms its reading, and the next
-// group lands on a wave at the amount but not at its own offset where the
-// table confirms it (the table's own reading does not go on there).
+// entries on wave starts: the table confirms its reading and the next
+// group's at the amount, but not the next group's at its own offset (the
+// table's own reading does not go on there).
 bool beginsARun(const PoolBytes& pool, const Entries& entries, u32 g, int64_t amount) {
   if (amount == 0 || readingOf(pool, entries, g, amount).told != Told::Confirmed) return false;
   return g + 1 == entries.groupCount ||
-         (readingOf(pool, entries, g + 1, amount).at != kNoList &&
+         (readingOf(pool, entries, g + 1, amount).told == Told::Confirmed &&
           readingOf(pool, entries, g + 1, 0).told != Told::Confirmed);
 }
 
@@ -1096,6 +1096,7 @@ void fillBetweenLandings(Cursor& cursor, const cDlsList* pool, Entries& entries,
         static_cast<u32>(std::upper_bound(unclaimed + low, unclaimed + high + 1, unclaimed[low]) -
                          unclaimed) -
         1;
+    if (taken[wave] != 0) continue;  // filled between two entries before
     entries.waveOf[lone] = wave;
     taken[wave] = 1;
     ++*cursor.entriesMended;
