@@ -642,6 +642,11 @@ std::vector<EntriesCase> shiftedEntriesCases() {
   twoOffsetsLost[2] += 5;
   std::vector<u32> oneOffsetLost = fiveAt;
   oneOffsetLost[2] += 3;
+  // The third entry's offset moved by what the third wave is longer than
+  // the second: the spacing from the second entry is the third wave's
+  // extent, but no run of entries goes on at that amount.
+  std::vector<u32> movedByTheDifference = fiveAt;
+  movedByTheDifference[2] += static_cast<u32>(five[2].size() - five[1].size());
   return {
       {"WaveDeletedAtTheStart", tabled(without(five, 0), fiveAt), false, {'-', 2, 3, 4, 5}, 4},
       {"WaveDeletedInTheMiddle", tabled(without(five, 2), fiveAt), false, {1, 2, '-', 4, 5}, 2},
@@ -661,6 +666,11 @@ std::vector<EntriesCase> shiftedEntriesCases() {
       {"CopyInsertedAtTheEnd", tabled(withACopy(five, 5, 1), fiveAt), false, {1, 2, 3, 4, 5, 2}, 0},
       {"OneEntryAndOneWaveLeftBetweenLandings",
        tabled(five, oneOffsetLost),
+       false,
+       {1, 2, 3, 4, 5},
+       1},
+      {"OffsetMovedByTheDifferenceOfTwoSizes",
+       tabled(five, movedByTheDifference),
        false,
        {1, 2, 3, 4, 5},
        1},
