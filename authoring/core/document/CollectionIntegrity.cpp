@@ -211,6 +211,7 @@ u32 CountWaves(cDlsRoot* root) {
 Mending MendCollection(cDlsRoot* root, std::optional<u32> announcedWaves) {
   Mending mending;
   mending.poolEntriesMended = root->poolEntriesMended;
+  mending.bytesAfterForm = root->bytesAfterForm;
   mending.mendedItems = cDlsMend_CountListsSizedOtherwise(root) + CountsBelowHeld(root);
   // What the reader passed over is lost as much as what the mending removes.
   mending.unreadableItems = root->itemsPassedOver + cDlsMend_RemoveLaterCollectionLists(root);
@@ -279,6 +280,10 @@ wxString DescribeDamage(const wxString& path, const CollectionDamage& damage, cD
   }
   if (mending.poolEntriesMended != 0) {
     text << "\n" << wxString::Format(_("Pool table offsets mended: %u"), mending.poolEntriesMended);
+  }
+  if (mending.bytesAfterForm != 0) {
+    text << "\n"
+         << wxString::Format(_("Bytes after the collection left out: %u"), mending.bytesAfterForm);
   }
   text << UnreadRegionSection(damage.announced.regions)
        << HeaderlessInstrumentSection(mending.headerlessInstruments)

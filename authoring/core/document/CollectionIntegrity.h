@@ -66,10 +66,11 @@ struct Mending {
   std::vector<RemovedRegions> damagedRegions;     // regions without a readable wave link or header
   u32 mendedItems = 0;        // chunks and lists set to agree with their own counts
   u32 poolEntriesMended = 0;  // pool table entries given a wave no entry claimed
+  u32 bytesAfterForm = 0;     // bytes after the collection's form, left out
   bool Any() const {
     return unreadableItems != 0 || !unplayableWaves.empty() || !shortenedWaves.empty() ||
            !headerlessInstruments.empty() || !regions.empty() || !damagedRegions.empty() ||
-           mendedItems != 0 || poolEntriesMended != 0;
+           mendedItems != 0 || poolEntriesMended != 0 || bytesAfterForm != 0;
   }
 };
 // Mends a collection with sonakit's steps (cDlsMend.h) and notes what each
