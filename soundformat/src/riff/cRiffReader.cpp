@@ -255,11 +255,11 @@ struct Frame {
   // it is bounded further on (a wave at an entry, see extentAtEntry).
   bool endsAtDeclaredEnd;
   u32 declaredEnd;
-  u32 tailStart;         // where that tail begins; declaredEnd when none
-  u32 parentEnd;         // where its parent's room ends (0 for the root)
-  const Frame* parent;   // NULL for the root
-  bool keepsPlaces;      // an item passed over whole keeps its place as an empty list
-  const cDlsList* list;  // the list read; NULL for a list read alone
+  u32 tailStart;        // where that tail begins; declaredEnd when none
+  u32 parentEnd;        // where its parent's room ends (0 for the root)
+  const Frame* parent;  // NULL for the root
+  bool keepsPlaces;     // an item passed over whole keeps its place as an empty list
+  cDlsList* list;       // the list read; NULL for a list read alone
 };
 
 // How far the items of a list read in a bounded parent reach.
@@ -443,15 +443,20 @@ bool isAStray(const Frame& frame, const ItemHeader& item, u32 limit) {
   return frame.agrees && item.whole && item.bytes <= limit;
 }
 
-// Passes over a stray (see isAStray) by its declared size. In a pool whose
-// waves keep their places, it keeps its place as an empty wave: nothing
-// tells it from a wave whose header is damaged.
+// Passes over a stray (see isAStray) by its declared size. The sizes read
+// of its list and of the lists holding it (the root's aside) lose its
+// bytes: they agreed with their items, and still do without it. In a pool
+// whose waves keep their places, it keeps its place as an empty wave:
+// nothing tells it from a wave whose header is damaged.
 void passOverAStray(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame,
                     const ItemHeader& item, u32 limit) {
   const u32 end = static_cast<u32>(walkedEnd(*cursor.at, item, limit));
   if (frame.keepsPlaces) {
     cDlsList* place = appendRecord(lists, cDls_NewList);
     if (place != nullptr) place->type = cursor.rules.layout.pool.child;
+  }
+  for (const Frame* holder = &frame; holder->parent != nullptr; holder = holder->parent) {
+    if (holder->list != nullptr && holder->list->size >= end) holder->list->size -= end;
   }
   cursor.passOver(end);
 }
