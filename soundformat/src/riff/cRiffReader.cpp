@@ -325,9 +325,11 @@ bool hasAncestor(const Frame& frame, u32 type) {
 // for an ancestor to read: the list's size is in doubt, or the list holds
 // only chunks, or the item is of the list's own type, or every list type it
 // stands in is an ancestor's. The root reads to the form's end, and a list
-// whose size agrees with its items to its own (see passOverAStray).
+// whose size agrees with its items past an item the layout places (see
+// isAStray).
 bool endsList(const cRiffLayout& layout, const Frame& frame, const ItemHeader& item) {
-  if (frame.parent == nullptr || frame.agrees) return false;
+  if (frame.parent == nullptr) return false;
+  if (frame.agrees && isPlacedAnywhere(placementsOf(layout, item.isList), item.id)) return false;
   if (frame.inDoubt || holds(layout.chunksOnly, frame.type)) return true;
   if (item.isList && item.id == frame.type) return true;
   bool placed = false;
@@ -435,12 +437,15 @@ void passOverItem(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame,
   cursor.passOver(next);
 }
 
-// The stray rule. An item that cannot stand in a list whose size agrees
-// with its items (Frame::agrees) and ends within the `limit` bytes left of
-// the list is a stray, whatever its type: it costs itself only, and never
-// ends the list or an ancestor.
-bool isAStray(const Frame& frame, const ItemHeader& item, u32 limit) {
-  return frame.agrees && item.whole && item.bytes <= limit;
+// The stray rule. A well-formed item that cannot stand in a list whose size
+// agrees with its items (Frame::agrees), one of a chunk id or list type the
+// layout places that ends within the `limit` bytes left of the list, is a
+// stray, whatever its type: it costs itself only, and never ends the list
+// or an ancestor. An item the layout places nowhere (an id a damaged byte
+// made, say) follows the other rules.
+bool isAStray(const cRiffLayout& layout, const Frame& frame, const ItemHeader& item, u32 limit) {
+  return frame.agrees && item.whole && item.bytes <= limit &&
+         isPlacedAnywhere(placementsOf(layout, item.isList), item.id);
 }
 
 // Passes over a stray (see isAStray) by its declared size. The sizes read
@@ -1205,7 +1210,7 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
                leavesItsTailToItsParent(rules.layout, frame, *cursor.at, before, limit) ||
                reachesASwallowedTail(frame, before)) {
       return frame.inDoubt || cursor.damage(rules.beyondEnd);
-    } else if (isAStray(frame, item, limit)) {
+    } else if (isAStray(rules.layout, frame, item, limit)) {
       if (!cursor.damage(rules.beyondEnd)) return false;
       passOverAStray(lists, cursor, frame, item, limit);
     } else if (const u32 home = lostHomeOf(rules.layout, frame, item); home != 0 && limit >= 12) {

@@ -39,14 +39,19 @@ enum class cRiffOverrun : u8 {
   //   end.
   // - extentWithin: a list whose size runs past its parent's end or the
   //   image's is in doubt, read up to that end.
-  // - isAStray and passOverAStray (the stray rule): an item that cannot
-  //   stand in a list that agrees with its items, whatever its type, is
-  //   passed over by its declared size; it never ends its list.
+  // - isAStray and passOverAStray (the stray rule): a well-formed item of a
+  //   chunk id or list type the layout places, which cannot stand in a list
+  //   that agrees with its items, is passed over by its declared size,
+  //   whatever its type; it never ends its list.
+  // - swallowedTailFrom (the swallowed tail rule): a list that agrees with
+  //   its items only because its size took in items of its parent's that
+  //   follow it (of a type its parent holds no other of, unless the parent
+  //   holds only lists) ends where that tail begins.
   // - endsList: an item that cannot stand in a list ends it, for an
   //   ancestor to read, when the list is in doubt or holds only chunks,
   //   when the item is of the list's own type, or when it stands only in
   //   types among the list's ancestors. The root never ends early, nor
-  //   does a list that agrees with its items.
+  //   does a list that agrees with its items at an item the layout places.
   // - leavesItsTailToItsParent (the tail rule): a known item that cannot
   //   stand in a list holding only lists (one that does not agree with its
   //   items) but may stand in its parent ends the list when it reaches the
