@@ -61,6 +61,7 @@ constexpr NumberLine kNumberLines[] = {
     {"Damaged chunks removed: %u%n", &Report::chunksRemoved},
     {"Damaged chunks mended: %u%n", &Report::chunksMended},
     {"Pool table offsets mended: %u%n", &Report::poolOffsetsMended},
+    {"Bytes after the collection left out: %u%n", &Report::bytesAfterForm},
 };
 
 bool StartsWith(const std::string& line, const std::string& prefix) {

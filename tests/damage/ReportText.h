@@ -55,6 +55,7 @@ struct Report {
   unsigned chunksRemoved = 0;
   unsigned chunksMended = 0;
   unsigned poolOffsetsMended = 0;
+  unsigned bytesAfterForm = 0;  // bytes after the collection, left out
   Section<ShortInstrument> shortInstruments;
   Section<std::string> headerless;  // "NAME" or "Instrument N"
   Section<WaveLine> removedWaves;
