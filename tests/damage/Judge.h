@@ -42,6 +42,8 @@
 
 namespace damage {
 
+inline const std::vector<Range> kNoRanges;
+
 struct Trial {
   const Bytes& source;
   const Bytes& mutant;
@@ -49,6 +51,8 @@ struct Trial {
   const std::string& report;
   const std::vector<Range>& touched;
   const std::vector<Range>& copied;  // the bytes of the source the damage copied
+  // The size fields the damage set to hold what it put in or took out.
+  const std::vector<Range>& resized = kNoRanges;
 };
 
 // Whether a fault line is an undecided one, which fails no run.
