@@ -498,6 +498,14 @@ class Judgement {
         }
       }
     };
+    // A region first pairs with one of its ranges that plays its wave: a
+    // copy the damage put beside it may have the same ranges.
+    pass([&](const Region& old, const Region& region) {
+      const Wave* played = m_source.Played(old);
+      const Wave* plays = m_saved.Played(region);
+      return SameRanges(old, region) && played != nullptr && plays != nullptr &&
+             SameWave(*played, *plays);
+    });
     pass(SameRanges);
     pass([&](const Region& old, const Region&) { return Touched(old.range); });
     for (size_t j = 0; j < now.regions.size(); ++j) {

@@ -954,6 +954,85 @@ TEST(DamageMutants, AreMadeAgainFromTheirSeedAndIndex) {
   }
 }
 
+// What each kind of a whole collection's damage leaves: its sizes agreeing
+// where items are put in or taken out whole, the pool table as it was.
+bool Agrees(const damage::Walk& walk) { return walk.Whole() && walk.after == 0; }
+
+bool Says(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+struct KindCase {
+  const char* kind;
+  std::function<bool(const damage::Collection& source, const damage::Collection& mutant)> holds;
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.kind; }
+
+std::vector<KindCase> KindCases() {
+  using damage::Collection;
+  return {
+      {"Stray",
+       [](const Collection&, const Collection& mutant) {
+         return Agrees(mutant.walk) && !damage::Strays(mutant.walk).empty();
+       }},
+      {"PoolShift",
+       [](const Collection& source, const Collection& mutant) {
+         return Agrees(mutant.walk) && mutant.table->offsets == source.table->offsets &&
+                mutant.waves.size() != source.waves.size();
+       }},
+      {"After",
+       [](const Collection& source, const Collection& mutant) {
+         return mutant.walk.faults.empty() && mutant.walk.after > 0 &&
+                mutant.walk.nodes.size() == source.walk.nodes.size();
+       }},
+      {"Twice",
+       [](const Collection&, const Collection& mutant) {
+         return Agrees(mutant.walk) &&
+                std::any_of(mutant.waves.begin(), mutant.waves.end(),
+                            [](const damage::Wave& wave) { return wave.twiceOther; });
+       }},
+      {"PadByte",
+       [](const Collection&, const Collection& mutant) {
+         return Agrees(mutant.walk) && mutant.Disagreements().empty();
+       }},
+      {"LoopPast",
+       [](const Collection&, const Collection& mutant) {
+         return Says(mutant.Disagreements(), " past its ");
+       }},
+  };
+}
+
+class WholeCollectionDamage : public testing::TestWithParam<KindCase> {};
+
+TEST_P(WholeCollectionDamage, LeavesWhatItsKindSays) {
+  const KindCase& c = GetParam();
+  const Bytes source = damage::Variants();
+  const damage::Collection whole = damage::ReadCollection(source);
+  unsigned made = 0;
+  for (uint64_t index = 0; index < 1500; ++index) {
+    const damage::Mutant mutant = damage::MakeMutant(source, 11, index);
+    if (mutant.kind != c.kind) continue;
+    ++made;
+    EXPECT_TRUE(c.holds(whole, damage::ReadCollection(mutant.image))) << mutant.description;
+  }
+  EXPECT_GT(made, 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WholeCollectionDamage, testing::ValuesIn(KindCases()),
+                         [](const testing::TestParamInfo<KindCase>& info) {
+                           return info.param.kind;
+                         });
+
+// The collection with every optional chunk reads whole.
+TEST(DamageSources, TheVariantsAgreeWithThemselves) {
+  const damage::Collection variants = damage::ReadCollection(damage::Variants());
+  EXPECT_EQ(variants.Disagreements(), std::vector<std::string>());
+  EXPECT_EQ(variants.waves.size(), 4u);
+  EXPECT_EQ(variants.instruments.size(), 3u);
+}
+
 TEST(DamageJudge, FitsLoopsToTheFramesKept) {
   const std::vector<damage::Loop> loops = {{8, 24}, {30, 4}, {2, 4}};
   EXPECT_EQ(damage::FitLoops(loops, 20), (std::vector<damage::Loop>{{8, 12}, {2, 4}}));
