@@ -101,6 +101,7 @@ class Judgement {
   Judgement& OpenedFrom(const Collection& mutant) {
     m_mutant = &mutant;
     m_readings = BestReadings(mutant);
+    m_asItStands = AsItStands(mutant);
     std::vector<bool> taken(mutant.waves.size(), false);
     for (const Wave& was : m_source.waves) {
       const Wave* whole = nullptr;
@@ -165,6 +166,11 @@ class Judgement {
     return whole != nullptr && !told.empty() &&
            std::all_of(told.begin(), told.end(),
                        [&](const Wave* one) { return one != nullptr && SameWave(*one, *whole); });
+  }
+
+  bool EntryTouched(uint32_t entry) const {
+    return m_source.table && entry < m_source.table->entries.size() &&
+           Touched(m_source.table->entries[entry]);
   }
 
   // Whether some best reading gives the whole wave `wave` to an entry.
@@ -603,6 +609,11 @@ class Judgement {
              (SameWave(*wave, plays) || (wave->cut && HoldsTheFirstBytesOf(plays, *wave)) ||
               (m_cut && KeepsFirstSamples(*wave, plays)));
     };
+    // An entry the damage changed gives what it says as it stands.
+    if (m_asItStands && entry < m_asItStands->waves.size() && EntryTouched(entry) &&
+        gives(m_asItStands->waves[entry])) {
+      return Telling::ByTheFile;
+    }
     if (told.empty() || std::none_of(told.begin(), told.end(), gives)) return Telling::No;
     if (std::all_of(told.begin(), told.end(), gives)) return Telling::ByTheFile;
     // The first reading that gives the wave the save plays, and the first
@@ -666,10 +677,11 @@ class Judgement {
   const std::vector<Range>& m_touched;
   const std::vector<Range>& m_inserted;
   const Copied& m_copied;
-  const Collection* m_mutant = nullptr;  // the file the program opened, when judged against it
-  std::vector<PoolReading> m_readings;   // the best readings of its pool table
-  std::vector<const Wave*> m_inMutant;   // each source wave whole in it, or none
-  std::optional<size_t> m_cut;           // where the file was cut short, when it was
+  const Collection* m_mutant = nullptr;     // the file the program opened, when judged against it
+  std::vector<PoolReading> m_readings;      // the best readings of its pool table
+  std::optional<PoolReading> m_asItStands;  // and that table as it stands
+  std::vector<const Wave*> m_inMutant;      // each source wave whole in it, or none
+  std::optional<size_t> m_cut;              // where the file was cut short, when it was
   bool m_exact;
   std::vector<std::optional<size_t>> m_waveOf;  // the source's wave of each saved one
   std::vector<bool> m_shortened;

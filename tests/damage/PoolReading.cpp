@@ -33,6 +33,8 @@ std::vector<int64_t> Amounts(const std::vector<uint32_t>& offsets,
   return amounts;
 }
 
+constexpr const char* kAsItStands = "the table as it stands";
+
 // An amount past every offset: all the entries past a place taken out.
 constexpr int64_t kPastAll = int64_t{1} << 40;
 
@@ -49,7 +51,7 @@ class Reader {
 
   std::vector<PoolReading> Best() {
     const std::vector<uint32_t>& offsets = m_file.table->offsets;
-    Consider("the table as it stands", 0, 0);
+    Consider(kAsItStands, 0, 0);
     std::vector<int64_t> boundaries = m_others;
     for (const auto& [start, wave] : m_starts) boundaries.push_back(start);
     boundaries.push_back(m_end);
@@ -71,6 +73,11 @@ class Reader {
       }
     }
     return m_best;
+  }
+
+  PoolReading AsItStands() {
+    Consider(kAsItStands, 0, 0);
+    return m_best.front();
   }
 
  private:
@@ -121,7 +128,8 @@ class Reader {
 
   // An entry that lands on no wave, or on one another entry takes too,
   // takes the one wave no entry claims between the waves of the entries
-  // beside it.
+  // beside it; the one entry left without a wave takes the one wave left
+  // without an entry.
   void Fill(PoolReading& reading, const std::vector<bool>& unfilled) const {
     std::vector<unsigned> takers(m_file.waves.size(), 0);
     for (const Wave* wave : reading.waves) {
@@ -144,6 +152,16 @@ class Reader {
       if (now != nullptr) --takers[now->position];
       reading.waves[e] = &m_file.waves[static_cast<size_t>(before + 1)];
       ++takers[static_cast<size_t>(before + 1)];
+    }
+    // One entry without a wave and one wave without an entry left in all.
+    std::vector<size_t> waveless;
+    for (size_t e = 0; e < reading.waves.size(); ++e) {
+      if (reading.waves[e] == nullptr && !unfilled[e]) waveless.push_back(e);
+    }
+    const auto unclaimed = std::find(takers.begin(), takers.end(), 0u);
+    if (waveless.size() == 1 && std::count(takers.begin(), takers.end(), 0u) == 1) {
+      reading.waves[waveless.front()] =
+          &m_file.waves[static_cast<size_t>(unclaimed - takers.begin())];
     }
   }
 
@@ -187,6 +205,11 @@ class Reader {
 std::vector<PoolReading> BestReadings(const Collection& file) {
   if (!file.table || !file.table->fault.empty() || file.waves.empty()) return {};
   return Reader(file).Best();
+}
+
+std::optional<PoolReading> AsItStands(const Collection& file) {
+  if (!file.table || !file.table->fault.empty() || file.waves.empty()) return std::nullopt;
+  return Reader(file).AsItStands();
 }
 
 }  // namespace damage

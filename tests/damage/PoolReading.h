@@ -13,6 +13,7 @@
 #ifndef MELVANE_TESTS_DAMAGE_POOLREADING_H
 #define MELVANE_TESTS_DAMAGE_POOLREADING_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct PoolReading {
 // The best readings of the collection's pool table, each giving other
 // waves to some entry; none when its table cannot be read.
 std::vector<PoolReading> BestReadings(const Collection& file);
+
+// The reading of the table as it stands, its one gap filled; none when it
+// cannot be read.
+std::optional<PoolReading> AsItStands(const Collection& file);
 
 }  // namespace damage
 
