@@ -14,6 +14,7 @@ enum class Kind {
   RemovedWaves,
   ShortenedWaves,
   UnreadWaves,
+  TwiceWaves,
   DamagedRegions,
   RegionsOfLostWaves
 };
@@ -30,6 +31,7 @@ constexpr Heading kHeadings[] = {
     {"These waves could not be played and were removed:", Kind::RemovedWaves},
     {"These waves were cut short; their whole samples were kept:", Kind::ShortenedWaves},
     {"These waves could not be read:", Kind::UnreadWaves},
+    {"These waves held a chunk twice; the copy that fits the wave was kept:", Kind::TwiceWaves},
     {"These regions were damaged and were removed:", Kind::DamagedRegions},
     {"These regions used waves that could not be read and were removed:", Kind::RegionsOfLostWaves},
 };
@@ -61,7 +63,7 @@ constexpr NumberLine kNumberLines[] = {
     {"Damaged chunks removed: %u%n", &Report::chunksRemoved},
     {"Damaged chunks mended: %u%n", &Report::chunksMended},
     {"Pool table offsets mended: %u%n", &Report::poolOffsetsMended},
-    {"Bytes after the collection left out: %u%n", &Report::bytesAfterForm},
+    {"Bytes after the collection left out: %u%n", &Report::bytesAfter},
 };
 
 bool StartsWith(const std::string& line, const std::string& prefix) {
@@ -144,8 +146,8 @@ bool Add(Section<Line>& section, std::optional<Line> line) {
 
 // "and N more instruments" / "and N more waves".
 bool ReadMore(const std::string& line, Kind kind, unsigned& more) {
-  const bool waves =
-      kind == Kind::RemovedWaves || kind == Kind::ShortenedWaves || kind == Kind::UnreadWaves;
+  const bool waves = kind == Kind::RemovedWaves || kind == Kind::ShortenedWaves ||
+                     kind == Kind::UnreadWaves || kind == Kind::TwiceWaves;
   return Whole(line, waves ? "and %u more waves%n" : "and %u more instruments%n", &more);
 }
 
@@ -161,6 +163,8 @@ unsigned& MoreOf(Kind kind, Report& report) {
       return report.shortenedWaves.more;
     case Kind::UnreadWaves:
       return report.unreadWaves.more;
+    case Kind::TwiceWaves:
+      return report.twiceWaves.more;
     case Kind::DamagedRegions:
       return report.damagedRegions.more;
     default:
@@ -181,6 +185,8 @@ bool ReadSectionLine(Kind kind, const std::string& line, Report& report) {
       return Add(report.shortenedWaves, ReadWaveLine(line));
     case Kind::UnreadWaves:
       return Add(report.unreadWaves, ReadWaveLine(line));
+    case Kind::TwiceWaves:
+      return Add(report.twiceWaves, ReadWaveLine(line));
     case Kind::DamagedRegions:
       return Add(report.damagedRegions, ReadRegionLine(line));
     case Kind::RegionsOfLostWaves:

@@ -62,15 +62,19 @@ Mutant Trials::MutantOf(uint64_t seed, uint64_t index) const {
   return MakeMutant(source.image, seed, index);
 }
 
-// Every save loads in libinstpatch and dlsdump; spessasynth is asked of a
-// save that differs from its mutant, where it reads the source.
+// Every save loads in libinstpatch and dlsdump where they read the source
+// (libinstpatch warns of a region's condition chunk, which a collection
+// may hold); spessasynth is asked of a save that differs from its mutant,
+// where it reads the source.
 std::vector<std::string> Trials::PeerFaults(const Source& source, const Mutant& mutant,
                                             const Bytes& saved, Outcome& outcome) {
   std::vector<std::string> faults;
+  const auto [instpatchOfSource, dlsdumpOfSource] = m_peers.Libraries(source.image);
   const auto [instpatch, dlsdump] = m_peers.Libraries(saved);
-  if (!instpatch.loads)
+  if (!instpatch.loads && instpatchOfSource.loads)
     faults.push_back("[peers] libinstpatch refuses the save: " + instpatch.said);
-  if (!dlsdump.loads) faults.push_back("[peers] dlsdump refuses the save: " + dlsdump.said);
+  if (!dlsdump.loads && dlsdumpOfSource.loads)
+    faults.push_back("[peers] dlsdump refuses the save: " + dlsdump.said);
   const size_t s = static_cast<size_t>(&source - m_sources.data());
   if (saved != mutant.image && m_peers.Spessasynth(m_sourceHashes[s]).loads) {
     outcome.askSpessasynth = true;
@@ -110,8 +114,8 @@ Outcome Trials::Run(const Source& source, const Mutant& mutant) {
     faults.push_back("[saved] " + opening.saveFailure);
     return outcome;
   }
-  faults = Judge(
-      {source.image, mutant.image, opening.saved, opening.report, mutant.touched, mutant.copied});
+  faults = Judge({source.image, mutant.image, opening.saved, opening.report, mutant.touched,
+                  mutant.copied, mutant.resized});
   if (mutant.kind == "Whole" && !opening.report.empty() &&
       ReadCollection(source.image).Disagreements().empty()) {
     faults.push_back("[whole] a whole collection opened with a report");

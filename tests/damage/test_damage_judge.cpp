@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "DlsTestCollections.h"
 #include "DlsWalk.h"
 #include "Judge.h"
 #include "Mutants.h"
+#include "PoolReading.h"
 #include "Sources.h"
 
 namespace {
@@ -82,10 +84,21 @@ std::vector<Range> OrganRegionList(const damage::Collection& source) {
   return {{regions.begin - 12, regions.begin - 4}};
 }
 
+std::vector<Range> EightData(const damage::Collection& source) {
+  return {source.waves[1].dataRange};
+}
+
+// The text of the Strings' name, without its chunk's header.
+std::vector<Range> StringsNameText(const damage::Collection& source) {
+  const Range name = source.instruments[1].nameRange;
+  return {{name.begin + 8, name.end}};
+}
+
 // The file the program opened: the source, the save itself (the damage was
-// the edit, and the program kept it), or the source with the region count
-// of the Organ's header set to `regions`.
-enum class Opened { Source, Save, OrganAnnouncing4, CollectionAnnouncing4 };
+// the edit, and the program kept it), the source with the region count of
+// the Organ's header or the instrument count of the collection header set
+// to 4, or the source with the first sample of Eight changed.
+enum class Opened { Source, Save, OrganAnnouncing4, CollectionAnnouncing4, EightSampleChanged };
 
 struct JudgeCase {
   const char* name;
@@ -114,11 +127,17 @@ std::vector<JudgeCase> JudgeCases() {
        kNoReport,
        {"[unnamed] " + kOrgan + ": region 1 (keys 48-83 velocities 0-127) is missing",
         "[silent] the file opened with no report, but the save differs from it"}},
-      {"RegionRemovedNamed",
+      {"AWholeRegionNamedAsLostIsNeedless",
        removeOrganRegion1,
        Nowhere,
        Opened::Source,
        "These regions were damaged and were removed:\nOrgan: Region 1",
+       {"[needless] " + kOrgan + ": region 1 (keys 48-83 velocities 0-127) is named as lost"}},
+      {"ARegionOfAChangedWaveNamedAsLost",
+       removeOrganRegion1,
+       EightData,
+       Opened::EightSampleChanged,
+       "These regions used waves that could not be read and were removed:\nOrgan: Region 1",
        {}},
       {"RegionSectionExcusesOnlyThePositionsItNames",
        removeOrganRegion1,
@@ -126,13 +145,14 @@ std::vector<JudgeCase> JudgeCases() {
        Opened::Source,
        "These regions were damaged and were removed:\nOrgan: Region 2",
        {"[unnamed] " + kOrgan + ": region 1"}},
+      // Named by the count, though needlessly: the file holds it whole.
       {"RegionsPastTheOnesReadAreNamedByTheCount",
        [](cDlsRoot* root) { cDls_RemoveRegion(root, 0, 2); },
        Nowhere,
        Opened::Source,
        "These instruments hold fewer regions than they announce; the others could not be "
        "read:\nOrgan: 2 of 3 regions read",
-       {}},
+       {"[needless] " + kOrgan + ": region 2"}},
       {"ARegionListHeaderTouchedExcusesNoRegion",
        removeOrganRegion1,
        OrganRegionList,
@@ -160,6 +180,18 @@ std::vector<JudgeCase> JudgeCases() {
        Opened::Source,
        "Instruments read: 2 of 3",
        {"[unnamed] " + kStrings + " is missing"}},
+      {"AnInstrumentWhoseNameTextChangedIsKept",
+       [](cDlsRoot* root) { cDls_RemoveIns(root, 1); },
+       StringsNameText,
+       Opened::Source,
+       "Instruments read: 2 of 3",
+       {"[unnamed] " + kStrings + " is missing"}},
+      {"AWholeInstrumentNamedHeaderlessIsNeedless",
+       [](cDlsRoot* root) { cDls_RemoveIns(root, 1); },
+       Nowhere,
+       Opened::Source,
+       "These instruments had no header and were removed:\nStrings",
+       {"[needless] " + kStrings + " is named as an instrument without header"}},
       {"InstrumentRemovedWhereTouched",
        [](cDlsRoot* root) { cDls_RemoveIns(root, 1); },
        StringsList,
@@ -172,8 +204,9 @@ std::vector<JudgeCase> JudgeCases() {
        Opened::Source,
        "These waves could not be played and were removed:\nWave 1: Eight",
        {"[samples] " + kOrgan +
-        ", region 1 (keys 48-83 velocities 0-127): played wave 1 "
-        "\"Eight\" (pool item 1) and now plays saved wave 1 \"Stereo\""}},
+            ", region 1 (keys 48-83 velocities 0-127): played wave 1 "
+            "\"Eight\" (pool item 1) and now plays saved wave 1 \"Stereo\"",
+        "[needless] wave 1 \"Eight\" (pool item 1) is named as lost, but the file holds it whole"}},
       {"WaveRemovedUnnamed",
        removeWave1,
        Nowhere,
@@ -288,11 +321,14 @@ TEST_P(ItemJudgement, FindsWhatTheSaveLostMovedOrChangedAndWhatTheReportLeftUnna
   const Bytes saved = Edited(source, c.edit);
   ASSERT_FALSE(saved.empty());
   const std::vector<Range> touched = c.touched(damage::ReadCollection(source));
-  const Bytes opened =
+  Bytes opened =
       c.opened == Opened::Save                    ? saved
       : c.opened == Opened::OrganAnnouncing4      ? WithCount(source, damage::Tag("insh"), 0, 4)
       : c.opened == Opened::CollectionAnnouncing4 ? WithCount(source, damage::Tag("colh"), 0, 4)
                                                   : source;
+  if (c.opened == Opened::EightSampleChanged) {
+    opened[damage::ReadCollection(source).waves[1].dataRange.begin] ^= 1;
+  }
   const std::string report = c.report;
   const std::vector<Range> copied;
   const std::vector<std::string> faults =
@@ -378,8 +414,9 @@ struct MoveCase {
 
 void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
-// Plain copied before Looped: entry 0 lands on the copy, the other entries
-// on nothing, and the rule fills them with Looped, Eight and Stereo.
+// Plain copied before Looped: entry 0 lands on the copy and the others on
+// nothing; read 102 bytes on (the copy's size), every entry lands on its
+// wave, and the copy is what was put in: the table tells.
 Damaged PlainBeforeLooped(const Bytes& source) { return WaveCopied(source, 3, 0); }
 
 // Plain copied before itself: entry 3 lands on the copy, the same bytes,
@@ -403,41 +440,30 @@ Damaged TableHeaderOf12(const Bytes& source) {
 }
 
 std::vector<MoveCase> MoveCases() {
-  const std::string regionOf = "[undecided] " + kOrgan + ", region ";
-  const std::string kitOf = "[undecided] instrument 2 \"Kit\" (bank 0:0 program 0 drum), region ";
+  const std::string organ = "[samples] " + kOrgan + ", region ";
   return {
-      {"SaveFollowsTheFilesOwnTable",
+      {"ASaveThatReadsTheTableAsItStandsPlaysOtherWaves",
        PlainBeforeLooped,
        {0, 1, 2, 3},
-       {regionOf + "0 (keys 0-47 velocities 0-127): played wave 0 \"Looped\" (pool item 0) and "
-                   "now plays saved wave 0 \"Plain\"",
-        "the file's own pool table gives entry 0 \"Plain\" (the wave list at byte 730), the list "
-        "its offset lands on; whole waves moved in the pool without its table: the table, as it "
-        "was, has entry 0 land on \"Plain\" (the wave list at byte 730) where the source's gave "
-        "\"Looped\"; nothing in the file tells which reading is right",
-        regionOf + "1 (keys 48-83 velocities 0-127): played wave 1 \"Eight\" (pool item 1) and "
-                   "now plays saved wave 1 \"Looped\"",
-        "the file's own pool table gives entry 1 \"Looped\" (the wave list at byte 832): its "
-        "offset "
-        "lands on no wave list, and that wave is the first that no entry claims",
-        kitOf + "1"},
-       {}},
+       {},
+       {organ + "0 (keys 0-47 velocities 0-127): played wave 0 \"Looped\" (pool item 0) and "
+                "now plays saved wave 0 \"Plain\"",
+        organ + "1 (keys 48-83 velocities 0-127): played wave 1 \"Eight\" (pool item 1) and "
+                "now plays saved wave 1 \"Looped\""}},
       {"SaveKeepsTheSourcesReading", PlainBeforeLooped, {1, 2, 3, 4, 0}, {}, {}},
       {"SavePlaysNeitherReadingForTwoEntries",
        PlainBeforeLooped,
-       {0, 3, 2, 1},
-       {regionOf + "0", regionOf + "2", kitOf + "2"},
-       {"[samples] " + kOrgan +
-            ", region 1 (keys 48-83 velocities 0-127): played wave 1 "
-            "\"Eight\" (pool item 1) and now plays saved wave 1 \"Stereo\"",
+       {1, 4, 3, 2},
+       {},
+       {organ + "1 (keys 48-83 velocities 0-127): played wave 1 \"Eight\" (pool item 1) and "
+                "now plays saved wave 1 \"Plain\"",
         "[samples] instrument 2 \"Kit\" (bank 0:0 program 0 drum), region 1"}},
       {"ADamagedTableIsNoMoveOfWholeWaves",
        TableHeaderOf12,
        {1, 2, 3, 0},
        {},
-       {"[samples] " + kOrgan +
-        ", region 0 (keys 0-47 velocities 0-127): played wave 0 "
-        "\"Looped\" (pool item 0) and now plays saved wave 0 \"Eight\""}},
+       {organ + "0 (keys 0-47 velocities 0-127): played wave 0 \"Looped\" (pool item 0) and "
+                "now plays saved wave 0 \"Eight\""}},
       {"ACopyOfAWaveTheDamageCopiedIsNoLoss", PlainCopiedBeforeItself(3), {0, 1, 2, 3}, {}, {}},
       {"AWaveTheDamageDidNotCopyIsNoneOfTheSources",
        PlainCopiedBeforeItself(0),
@@ -454,14 +480,23 @@ std::vector<MoveCase> MoveCases() {
 
 class WavesMoved : public testing::TestWithParam<MoveCase> {};
 
-TEST_P(WavesMoved, AreUndecidedOnlyWhereTheSaveFollowsTheFilesOwnTable) {
+// The report says what the file's table needed: offsets mended where an
+// entry lands off its wave, else a chunk mended.
+std::string ReportOn(const Bytes& mutant) {
+  const damage::Collection file = damage::ReadCollection(mutant);
+  for (uint32_t e = 0; e < file.table->offsets.size(); ++e) {
+    if (file.WaveOfEntry(e) == nullptr) return "Pool table offsets mended: 3";
+  }
+  return "Damaged chunks mended: 1";
+}
+
+TEST_P(WavesMoved, PlayTheWavesTheTableTellsAndAreUndecidedOnlyWhereItTellsTwo) {
   const MoveCase& c = GetParam();
   const Bytes source = damage::Ensemble();
   const Damaged mutant = c.damage(source);
   const Bytes saved = SavedWithWaves(mutant.image, c.saved);
-  const std::string report = "Pool table offsets mended: 3";
-  const std::vector<std::string> lines =
-      damage::Judge({source, mutant.image, saved, report, mutant.touched, mutant.copied});
+  const std::vector<std::string> lines = damage::Judge(
+      {source, mutant.image, saved, ReportOn(mutant.image), mutant.touched, mutant.copied});
   std::vector<std::string> undecided, faults;
   for (const std::string& line : lines)
     (damage::Undecided(line) ? undecided : faults).push_back(line);
@@ -473,6 +508,267 @@ TEST_P(WavesMoved, AreUndecidedOnlyWhereTheSaveFollowsTheFilesOwnTable) {
 
 INSTANTIATE_TEST_SUITE_P(Pools, WavesMoved, testing::ValuesIn(MoveCases()),
                          [](const testing::TestParamInfo<MoveCase>& info) {
+                           return info.param.name;
+                         });
+
+// ---- What a pool table tells.
+
+// Three waves: "Aa" and "Bb" of the same size, "Cc" of another; a region
+// plays each.
+Bytes EqualNeighbours() {
+  dlstest::CollectionBuilder builder;
+  const char* names[] = {"Aa", "Bb", "Cc"};
+  const u32 frames[] = {40, 40, 30};
+  cDlsList* instrument = builder.AddInstrument(0, 1, 0);
+  for (u32 w = 0; w < 3; ++w) {
+    cDlsWav_SetInfo(builder.AddWave(frames[w], 1, 16), C_FOURCC('I', 'N', 'A', 'M'), names[w]);
+    builder.AddRegion(instrument, w, static_cast<u16>(w * 40), static_cast<u16>(w * 40 + 39));
+  }
+  return builder.Image();
+}
+
+// The source with wave `gone` taken out of its pool, the sizes fixed.
+Damaged WaveDeleted(const Bytes& source, size_t gone) {
+  const damage::Collection collection = damage::ReadCollection(source);
+  const Range wave = collection.waves[gone].range;
+  Damaged damaged{source, {wave}, {}};
+  damaged.image.erase(damaged.image.begin() + static_cast<std::ptrdiff_t>(wave.begin),
+                      damaged.image.begin() + static_cast<std::ptrdiff_t>(wave.end));
+  const uint32_t shrunk = static_cast<uint32_t>(wave.end - wave.begin);
+  for (const size_t field : {size_t{4}, collection.pool.begin + 4}) {
+    damage::PutLe32(damaged.image, field, damage::Le32(source, field) - shrunk);
+    damaged.touched.push_back({field, field + 4});
+  }
+  return damaged;
+}
+
+// The source with the offset of pool table entry `entry` moved `by` bytes.
+Damaged EntryMoved(const Bytes& source, uint32_t entry, int32_t by) {
+  const damage::Collection collection = damage::ReadCollection(source);
+  const Range field = collection.table->entries[entry];
+  Damaged damaged{source, {field}, {}};
+  damage::PutLe32(
+      damaged.image, field.begin,
+      static_cast<uint32_t>(static_cast<int32_t>(collection.table->offsets[entry]) + by));
+  return damaged;
+}
+
+struct ReadingCase {
+  const char* name;
+  std::function<Bytes()> source;
+  std::function<Damaged(const Bytes&)> damage;
+  // For each entry, the names of the waves the best readings give it ("-"
+  // for none), in the order of the readings.
+  std::vector<std::vector<std::string>> given;
+};
+
+void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<ReadingCase> ReadingCases() {
+  const auto ensemble = [] { return damage::Ensemble(); };
+  return {
+      {"WholeWavesPutInAtTheStart",
+       ensemble,
+       PlainBeforeLooped,
+       {{"Looped"}, {"Eight"}, {"Stereo"}, {"Plain"}}},
+      {"AWaveTakenOutInTheMiddle",
+       ensemble,
+       [](const Bytes& s) { return WaveDeleted(s, 2); },
+       {{"Looped"}, {"Eight"}, {"-"}, {"Plain"}}},
+      // Plain taken out past the end, or a wave of Stereo's size taken out
+      // before Stereo: nothing tells the two apart.
+      {"TheLastWaveTakenOutReadsTwoWays",
+       ensemble,
+       [](const Bytes& s) { return WaveDeleted(s, 3); },
+       {{"Looped", "Looped"}, {"Eight", "Eight"}, {"Stereo", "-"}, {"-", "Stereo"}}},
+      {"OneEntryOffFilledBetweenItsNeighbours",
+       ensemble,
+       [](const Bytes& s) { return EntryMoved(s, 1, 8); },
+       {{"Looped"}, {"Eight"}, {"Stereo"}, {"Plain"}}},
+      {"AnEntryOnAnotherEntrysWaveFilledBetweenItsNeighbours",
+       ensemble,
+       [](const Bytes& s) { return EntryMoved(s, 1, 100); },
+       {{"Looped"}, {"Eight"}, {"Stereo"}, {"Plain"}}},
+      // A copy of Aa before Bb: the table as it stands with Cc put in at
+      // the end; read a wave's size on from entry 0 (the first Aa put in)
+      // or entry 1 (the copy put in); or Bb put in: each explains the
+      // whole file.
+      {"ACopyBetweenWavesOfOneSizeReadsTwoWays",
+       EqualNeighbours,
+       [](const Bytes& s) { return WaveCopied(s, 0, 1); },
+       {{"Aa", "Aa", "Aa", "Aa"}, {"Aa", "Bb", "Bb", "Aa"}, {"Bb", "Cc", "Cc", "Cc"}}},
+  };
+}
+
+class PoolReadings : public testing::TestWithParam<ReadingCase> {};
+
+TEST_P(PoolReadings, GiveEachEntryTheWaveTheFileTells) {
+  const ReadingCase& c = GetParam();
+  const Damaged mutant = c.damage(c.source());
+  const damage::Collection file = damage::ReadCollection(mutant.image);
+  const std::vector<damage::PoolReading> readings = damage::BestReadings(file);
+  std::vector<std::vector<std::string>> given(file.table->offsets.size());
+  for (const damage::PoolReading& reading : readings) {
+    for (size_t e = 0; e < reading.waves.size(); ++e) {
+      given[e].push_back(reading.waves[e] != nullptr ? reading.waves[e]->name : "-");
+    }
+  }
+  EXPECT_EQ(given, c.given);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, PoolReadings, testing::ValuesIn(ReadingCases()),
+                         [](const testing::TestParamInfo<ReadingCase>& info) {
+                           return info.param.name;
+                         });
+
+// Where two readings explain the file as well, a save that follows the one
+// the source did not is undecided, and the line says both; one that
+// follows the source's is right.
+TEST(WavesMovedUndecided, OnlyWhereTwoReadingsExplainTheFileAsWell) {
+  const Bytes source = EqualNeighbours();
+  const Damaged mutant = WaveCopied(source, 0, 1);
+  const std::string report = "Pool table offsets mended: 2";
+  const auto judge = [&](const std::vector<size_t>& waves) {
+    return damage::Judge({source, mutant.image, SavedWithWaves(mutant.image, waves), report,
+                          mutant.touched, mutant.copied});
+  };
+  const std::vector<std::string> other = judge({0, 1, 3});
+  EXPECT_EQ(other.size(), 1u) << Lines(other);
+  EXPECT_TRUE(std::all_of(other.begin(), other.end(), damage::Undecided)) << Lines(other);
+  ExpectEachSaid({"region 1 (keys 40-79 velocities 0-127): played wave 1 \"Bb\"",
+                  "the file's pool table reads two ways", "gives entry 1 \"Bb\"",
+                  "gives entry 1 \"Aa\"", "nothing in the file tells which is right"},
+                 other, other);
+  EXPECT_EQ(judge({0, 2, 3}), std::vector<std::string>());
+}
+
+// ---- The report's counts.
+
+// The Ensemble with an item put first in the `nth` list of `type`.
+std::function<Bytes(const Bytes&)> Put(uint32_t type, size_t nth, Bytes item) {
+  return [=](const Bytes& source) { return damage::WithItem(source, type, nth, item); };
+}
+
+Bytes Appended(const Bytes& source) {
+  Bytes image = source;
+  image.insert(image.end(), 444, 0x5A);
+  return image;
+}
+
+// The pad byte after the collection's name ("Ensemble", 9 bytes) set.
+Bytes PadByteSet(const Bytes& source) {
+  Bytes image = source;
+  for (const damage::Node& node : damage::WalkImage(source).nodes) {
+    if (!node.list && (node.Size() & 1) != 0) image[node.end] = 0x20;
+  }
+  return image;
+}
+
+std::vector<Range> PadBytes(const Bytes& source) {
+  std::vector<Range> pads;
+  for (const damage::Node& node : damage::WalkImage(source).nodes) {
+    if (!node.list && (node.Size() & 1) != 0) pads.push_back({node.end, node.end + 1});
+  }
+  return pads;
+}
+
+// Plain's samples, 32 bytes: a second copy of 31 bytes is no whole frames.
+Bytes ShortSamples() { return damage::ChunkOf(damage::Tag("data"), Bytes(31, 7)); }
+
+struct CountCase {
+  const char* name;
+  std::function<Bytes(const Bytes&)> opened;  // the file opened, from the source
+  const char* report;                         // the save is the source
+  std::vector<std::string> faults;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<CountCase> CountCases() {
+  const auto same = [](const Bytes& source) { return source; };
+  const Bytes vers = damage::ChunkOf(damage::Tag("vers"), Bytes(8, 1));
+  return {
+      {"WavesReadAreTheSaves", same, "Waves read: 4 of 4\nDamaged chunks mended: 1", {}},
+      {"WavesReadOtherThanTheSaves",
+       same,
+       "Waves read: 3 of 4\nDamaged chunks mended: 1",
+       {"[counts] the report reads 3 waves; the save holds 4"}},
+      {"WavesAnnouncedOtherThanTheTables",
+       same,
+       "Waves read: 4 of 5\nDamaged chunks mended: 1",
+       {"[counts] the report says 5 waves were announced; the file's pool table announces 4"}},
+      {"InstrumentsAnnouncedOtherThanTheHeaders",
+       same,
+       "Instruments read: 3 of 2\nDamaged chunks mended: 1",
+       {"[counts] the report says 2 instruments were announced; the file's collection header "
+        "announces 3"}},
+      {"ChunksRemovedWhereTheSaveKeepsEveryChunk",
+       same,
+       "Damaged chunks removed: 1",
+       {"[counts] the report counts 1 damaged chunks removed, but the save holds every chunk"}},
+      {"PoolOffsetsMendedWhereEveryEntryLands",
+       same,
+       "Pool table offsets mended: 2",
+       {"[counts] the report mends 2 pool table offsets, but every entry of the file's table "
+        "lands on its wave"}},
+      {"AnEntryOffItsWaveMended",
+       [](const Bytes& source) { return EntryMoved(source, 1, 8).image; },
+       "Pool table offsets mended: 1",
+       {}},
+      {"AnEntryOffItsWaveUnmended",
+       [](const Bytes& source) { return EntryMoved(source, 1, 8).image; },
+       "Damaged chunks mended: 1",
+       {"[counts] 1 entries of the file's pool table are off the waves its best reading gives "
+        "them"}},
+      {"AStrayCountedAmongTheChunksRemoved",
+       Put(damage::Tag("ins "), 0, vers),
+       "Damaged chunks removed: 1",
+       {}},
+      {"AStrayNotCounted",
+       Put(damage::Tag("ins "), 0, vers),
+       "Damaged chunks mended: 1",
+       {"[counts] the file holds 1 known items where they do not stand (the first 'vers'"}},
+      {"BytesAfterTheFormLeftOut", Appended, "Bytes after the collection left out: 444", {}},
+      {"BytesAfterTheFormMiscounted",
+       Appended,
+       "Bytes after the collection left out: 400",
+       {"[counts] the file holds 444 bytes after the form; the report leaves out 400"}},
+      {"BytesAfterTheFormUnsaid",
+       Appended,
+       "Damaged chunks mended: 1",
+       {"[counts] the file holds 444 bytes after the form; the report leaves out 0"}},
+      {"AChunkHeldTwiceNamed",
+       Put(damage::Tag("wave"), 3, ShortSamples()),
+       "These waves held a chunk twice; the copy that fits the wave was kept:\nWave 3: Plain",
+       {}},
+      {"AChunkHeldTwiceUnnamed",
+       Put(damage::Tag("wave"), 3, ShortSamples()),
+       "Damaged chunks removed: 1",
+       {"[unnamed] the file's wave 3 \"Plain\" (pool item 3) holds a chunk twice"}},
+      {"APadByteReported",
+       PadByteSet,
+       "Damaged chunks mended: 1",
+       {"[needless] the damage changed only pad bytes"}},
+  };
+}
+
+class ReportCounts : public testing::TestWithParam<CountCase> {};
+
+TEST_P(ReportCounts, AreWhatTheFileAndTheSaveHold) {
+  const CountCase& c = GetParam();
+  const Bytes source = damage::Ensemble();
+  const Bytes opened = c.opened(source);
+  const std::vector<Range> touched =
+      opened == PadByteSet(source) ? PadBytes(source) : std::vector<Range>{{0, 0}};
+  const std::vector<Range> copied;
+  const std::vector<std::string> faults =
+      damage::Judge({source, opened, source, c.report, touched, copied});
+  EXPECT_EQ(faults.empty(), c.faults.empty()) << Lines(faults);
+  ExpectEachSaid(c.faults, faults, faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportCounts, testing::ValuesIn(CountCases()),
+                         [](const testing::TestParamInfo<CountCase>& info) {
                            return info.param.name;
                          });
 
@@ -656,6 +952,85 @@ TEST(DamageMutants, AreMadeAgainFromTheirSeedAndIndex) {
     EXPECT_EQ(a.description, b.description);
     EXPECT_FALSE(a.touched.empty()) << a.description;
   }
+}
+
+// What each kind of a whole collection's damage leaves: its sizes agreeing
+// where items are put in or taken out whole, the pool table as it was.
+bool Agrees(const damage::Walk& walk) { return walk.Whole() && walk.after == 0; }
+
+bool Says(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+struct KindCase {
+  const char* kind;
+  std::function<bool(const damage::Collection& source, const damage::Collection& mutant)> holds;
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.kind; }
+
+std::vector<KindCase> KindCases() {
+  using damage::Collection;
+  return {
+      {"Stray",
+       [](const Collection&, const Collection& mutant) {
+         return Agrees(mutant.walk) && !damage::Strays(mutant.walk).empty();
+       }},
+      {"PoolShift",
+       [](const Collection& source, const Collection& mutant) {
+         return Agrees(mutant.walk) && mutant.table->offsets == source.table->offsets &&
+                mutant.waves.size() != source.waves.size();
+       }},
+      {"After",
+       [](const Collection& source, const Collection& mutant) {
+         return mutant.walk.faults.empty() && mutant.walk.after > 0 &&
+                mutant.walk.nodes.size() == source.walk.nodes.size();
+       }},
+      {"Twice",
+       [](const Collection&, const Collection& mutant) {
+         return Agrees(mutant.walk) &&
+                std::any_of(mutant.waves.begin(), mutant.waves.end(),
+                            [](const damage::Wave& wave) { return wave.twiceOther; });
+       }},
+      {"PadByte",
+       [](const Collection&, const Collection& mutant) {
+         return Agrees(mutant.walk) && mutant.Disagreements().empty();
+       }},
+      {"LoopPast",
+       [](const Collection&, const Collection& mutant) {
+         return Says(mutant.Disagreements(), " past its ");
+       }},
+  };
+}
+
+class WholeCollectionDamage : public testing::TestWithParam<KindCase> {};
+
+TEST_P(WholeCollectionDamage, LeavesWhatItsKindSays) {
+  const KindCase& c = GetParam();
+  const Bytes source = damage::Variants();
+  const damage::Collection whole = damage::ReadCollection(source);
+  unsigned made = 0;
+  for (uint64_t index = 0; index < 1500; ++index) {
+    const damage::Mutant mutant = damage::MakeMutant(source, 11, index);
+    if (mutant.kind != c.kind) continue;
+    ++made;
+    EXPECT_TRUE(c.holds(whole, damage::ReadCollection(mutant.image))) << mutant.description;
+  }
+  EXPECT_GT(made, 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WholeCollectionDamage, testing::ValuesIn(KindCases()),
+                         [](const testing::TestParamInfo<KindCase>& info) {
+                           return info.param.kind;
+                         });
+
+// The collection with every optional chunk reads whole.
+TEST(DamageSources, TheVariantsAgreeWithThemselves) {
+  const damage::Collection variants = damage::ReadCollection(damage::Variants());
+  EXPECT_EQ(variants.Disagreements(), std::vector<std::string>());
+  EXPECT_EQ(variants.waves.size(), 4u);
+  EXPECT_EQ(variants.instruments.size(), 3u);
 }
 
 TEST(DamageJudge, FitsLoopsToTheFramesKept) {
