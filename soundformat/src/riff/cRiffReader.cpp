@@ -1153,9 +1153,9 @@ void markRuns(Entries& entries) {
 // their offsets, at the amount of the run before it where the table tells
 // as much for that as for its own offset (on a wave not the next entry's
 // own), else at its own offset, else at the amount amountNearby finds
-// where the table tells against it. Every entry after a whole wave inserted or deleted (a
-// writer that left its table as it was) is off by the same amount, the
-// size of that wave.
+// where the table tells against it. Every entry after a whole wave
+// inserted or deleted (a writer that left its table as it was) is off by
+// the same amount, the size of that wave.
 void readAtAmounts(const PoolBytes& pool, Entries& entries) {
   int64_t amount = 0;
   u32 before = kNoList;
