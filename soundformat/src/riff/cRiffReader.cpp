@@ -600,9 +600,9 @@ u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDls
 
 // True when the reading of the frame's list, `remaining` bytes of the image
 // left, has reached the swallowed tail (see swallowedTailFrom) its size took
-// in.
+// in, keeping to the walk that found it.
 bool reachesASwallowedTail(const Frame& frame, u32 remaining) {
-  return frame.tailStart != frame.declaredEnd && remaining <= frame.tailStart;
+  return frame.agrees && frame.tailStart != frame.declaredEnd && remaining <= frame.tailStart;
 }
 
 // True when the items from `at` (`available` bytes of the image left),
