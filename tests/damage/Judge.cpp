@@ -785,11 +785,11 @@ void JudgeReadCounts(const Collection& mutant, const Collection& saved, const Re
   }
 }
 
-// The chunks of an image, each by its id and bytes.
+// The chunks and lists of an image, each by its id or type and bytes.
 std::multiset<std::pair<uint32_t, Bytes>> ChunksOf(const Bytes& image, const Walk& walk) {
   std::multiset<std::pair<uint32_t, Bytes>> chunks;
   for (const Node& node : walk.nodes) {
-    if (node.list) continue;
+    if (node.depth == 0) continue;
     chunks.insert({node.id, Bytes(image.begin() + static_cast<std::ptrdiff_t>(node.Data()),
                                   image.begin() + static_cast<std::ptrdiff_t>(node.end))});
   }
@@ -812,9 +812,10 @@ void JudgeRemovedCount(const Trial& trial, const Collection& mutant, const Colle
     kept.erase(found);
   }
   if (report.chunksRemoved != 0 && !lost && Agrees(mutant.walk)) {
-    Count(faults, "the report counts " + std::to_string(report.chunksRemoved) +
-                      " damaged chunks removed, but the save holds every chunk the file held, "
-                      "byte for byte");
+    Count(faults,
+          "the report counts " + std::to_string(report.chunksRemoved) +
+              " damaged chunks removed, but the save holds every chunk and list the file held, "
+              "byte for byte");
   }
   const std::vector<size_t> strays = Strays(mutant.walk);
   if (!strays.empty() && report.chunksRemoved == 0 && Agrees(mutant.walk)) {
