@@ -785,26 +785,37 @@ void JudgeReadCounts(const Collection& mutant, const Collection& saved, const Re
   }
 }
 
-// How many chunks and lists of each id a walk holds.
-std::map<std::pair<uint32_t, bool>, size_t> ItemCounts(const Walk& walk) {
-  std::map<std::pair<uint32_t, bool>, size_t> counts;
-  for (const Node& node : walk.nodes) ++counts[{node.id, node.list}];
-  return counts;
+// The chunks and lists of an image, each by its id or type and bytes.
+std::multiset<std::pair<uint32_t, Bytes>> ChunksOf(const Bytes& image, const Walk& walk) {
+  std::multiset<std::pair<uint32_t, Bytes>> chunks;
+  for (const Node& node : walk.nodes) {
+    if (node.depth == 0) continue;
+    chunks.insert({node.id, Bytes(image.begin() + static_cast<std::ptrdiff_t>(node.Data()),
+                                  image.begin() + static_cast<std::ptrdiff_t>(node.end))});
+  }
+  return chunks;
 }
 
 // "Damaged chunks removed": something the file held is gone from the
 // save; an item where it does not stand is passed over and counted.
-void JudgeRemovedCount(const Collection& mutant, const Collection& saved, const Report& report,
-                       std::vector<std::string>& faults) {
-  const auto held = ItemCounts(mutant.walk);
-  const auto kept = ItemCounts(saved.walk);
-  const bool lost = std::any_of(held.begin(), held.end(), [&](const auto& item) {
-    const auto found = kept.find(item.first);
-    return found == kept.end() || found->second < item.second;
-  });
+void JudgeRemovedCount(const Trial& trial, const Collection& mutant, const Collection& saved,
+                       const Report& report, std::vector<std::string>& faults) {
+  const auto held = ChunksOf(trial.mutant, mutant.walk);
+  auto kept = ChunksOf(trial.saved, saved.walk);
+  bool lost = false;
+  for (const auto& chunk : held) {
+    const auto found = kept.find(chunk);
+    if (found == kept.end()) {
+      lost = true;
+      break;
+    }
+    kept.erase(found);
+  }
   if (report.chunksRemoved != 0 && !lost && Agrees(mutant.walk)) {
-    Count(faults, "the report counts " + std::to_string(report.chunksRemoved) +
-                      " damaged chunks removed, but the save holds every chunk the file held");
+    Count(faults,
+          "the report counts " + std::to_string(report.chunksRemoved) +
+              " damaged chunks removed, but the save holds every chunk and list the file held, "
+              "byte for byte");
   }
   const std::vector<size_t> strays = Strays(mutant.walk);
   if (!strays.empty() && report.chunksRemoved == 0 && Agrees(mutant.walk)) {
@@ -819,8 +830,8 @@ void JudgeRemovedCount(const Collection& mutant, const Collection& saved, const 
 
 // "Pool table offsets mended": nonzero where the file's readable table
 // needs it (some entry's offset lands on no wave, or on another wave than
-// the one every best reading gives it), and zero where every entry lands
-// and one reading alone explains the file.
+// the one every best reading gives it) in a file whose sizes agree, and
+// zero where every entry lands and one reading alone explains the file.
 void JudgePoolCount(const Collection& mutant, const Report& report,
                     std::vector<std::string>& faults) {
   if (!mutant.table || !mutant.table->fault.empty()) return;
@@ -835,7 +846,7 @@ void JudgePoolCount(const Collection& mutant, const Report& report,
                       });
     if (told && readings.front().waves[e] != stands) ++off;
   }
-  if (off != 0 && report.poolOffsetsMended == 0) {
+  if (off != 0 && report.poolOffsetsMended == 0 && Agrees(mutant.walk)) {
     Count(faults, std::to_string(off) +
                       " entries of the file's pool table are off the waves its best reading "
                       "gives them (" +
@@ -954,7 +965,7 @@ std::vector<std::string> Judge(const Trial& trial) {
   JudgeWaveNames(mutant, report, trial.touched, faults);
   JudgeAnnouncedRegions(mutant, saved, report, faults);
   JudgeReadCounts(mutant, saved, report, faults);
-  JudgeRemovedCount(mutant, saved, report, faults);
+  JudgeRemovedCount(trial, mutant, saved, report, faults);
   JudgePoolCount(mutant, report, faults);
   JudgeBytesAfter(mutant, report, faults);
   JudgeChunksTwice(mutant, report, faults);

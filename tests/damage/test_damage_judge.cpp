@@ -705,7 +705,8 @@ std::vector<CountCase> CountCases() {
       {"ChunksRemovedWhereTheSaveKeepsEveryChunk",
        same,
        "Damaged chunks removed: 1",
-       {"[counts] the report counts 1 damaged chunks removed, but the save holds every chunk"}},
+       {"[counts] the report counts 1 damaged chunks removed, but the save holds every chunk and "
+        "list"}},
       {"PoolOffsetsMendedWhereEveryEntryLands",
        same,
        "Pool table offsets mended: 2",
