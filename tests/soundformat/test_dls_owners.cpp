@@ -630,6 +630,18 @@ std::vector<Bytes> withACopy(std::vector<Bytes> waves, size_t at, size_t of) {
   return waves;
 }
 
+// The waves with an item put in before wave `at`.
+std::vector<Bytes> withAnItem(std::vector<Bytes> waves, size_t at, const Bytes& item) {
+  waves.insert(waves.begin() + static_cast<std::ptrdiff_t>(at), item);
+  return waves;
+}
+
+// The waves with the first one's samples taken out, its size fixed.
+std::vector<Bytes> firstWithoutSamples(std::vector<Bytes> waves) {
+  waves[0] = list("wave", {chunk("fmt ", Bytes(16, 1))});
+  return waves;
+}
+
 // Whole waves deleted or inserted by a writer that left the pool table as it
 // was: the entries after the change are read at the size of what changed.
 std::vector<EntriesCase> shiftedEntriesCases() {
@@ -653,6 +665,17 @@ std::vector<EntriesCase> shiftedEntriesCases() {
       // The entries before it stand in a run at their own offsets; the last
       // one, brought onto the last wave, in none.
       {"WaveDeletedAtTheEnd", tabled(without(five, 4), fiveAt), false, {1, 2, 3, 4, '-'}, 0},
+      // The last entry lies past the pool's end: the spacing to it still
+      // tells the extent of the wave before, which the last wave does not
+      // have; at the deleted wave's size, the last entry lands on it.
+      {"WaveDeletedBeforeTheLast", tabled(without(five, 3), fiveAt), false, {1, 2, 3, '-', 5}, 1},
+      // Every entry after the first lies past the pool's end; together
+      // they land on the waves at the size of what was taken out.
+      {"SamplesTakenOutOfTheFirstWave",
+       tabled(firstWithoutSamples(five), fiveAt),
+       false,
+       {'-', 2, 3, 4, 5},
+       4},
       {"CopyInsertedAtTheStart",
        tabled(withACopy(five, 0, 2), fiveAt),
        false,
@@ -725,6 +748,13 @@ std::vector<EntriesCase> entriesCases() {
        false,
        {1, 2, 3, 4, 5},
        4},
+      // A chunk put in between the last two waves, the sizes fixed: the
+      // last entry is read at the chunk's size, and counted.
+      {"AChunkPutInBeforeTheLastWave",
+       tabled(withAnItem(five, 4, chunk("INAM", text("Stray"))), fiveAt),
+       false,
+       {1, 2, 3, 4, 5},
+       1},
       {"ZeroedWaveHeader",
        zeroedInPool(tabled(five, fiveAt), five, fiveAt[1], 16),
        false,

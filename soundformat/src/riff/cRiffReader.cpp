@@ -993,8 +993,10 @@ int64_t nextWaveFrom(const PoolBytes& pool, uint64_t from) {
 
 // What the pool table tells of an entry read with an amount added to its
 // offset. The spacing from an entry to the next one (in the order of the
-// offsets) is the extent the table gives its wave; an entry whose next one
-// lies past the pool's end (at the same amount) is told as the last.
+// offsets) is the extent the table gives its wave, where it is no more than
+// the pool holds; an entry whose next one lies further on (at the same
+// amount) is told as the last. A next entry just past the pool's end (the
+// wave between deleted) still tells against a wave of another extent.
 enum class Told : u8 {
   // It lands on no wave, or on one whose extent (padded size) is not the
   // spacing to the next entry.
@@ -1073,7 +1075,7 @@ Reading readingOf(const PoolBytes& pool, const Entries& entries, u32 g, int64_t 
   reading.at = static_cast<u32>(start);
   reading.end = end;
   const bool last = g + 1 == entries.groupCount ||
-                    int64_t{entries.groups[g + 1].offset} + amount > int64_t{pool.limit};
+                    int64_t{entries.groups[g + 1].offset} + amount - start > int64_t{pool.limit};
   if (last) {
     reading.told = end == pool.limit ? Told::Confirmed : Told::Nothing;
   } else if (int64_t{entries.groups[g + 1].offset} + amount != static_cast<int64_t>(end)) {
@@ -1153,9 +1155,10 @@ void markRuns(Entries& entries) {
 // their offsets, at the amount of the run before it where the table tells
 // as much for that as for its own offset (on a wave not the next entry's
 // own), else at its own offset, else at the amount amountNearby finds
-// where the table tells against it. Every entry after a whole wave
-// inserted or deleted (a writer that left its table as it was) is off by
-// the same amount, the size of that wave.
+// where the table tells against it (an entry past the pool's end, only
+// where entries follow it). Every entry after a whole wave inserted or
+// deleted (a writer that left its table as it was) is off by the same
+// amount, the size of that wave: past the pool's end where it was deleted.
 void readAtAmounts(const PoolBytes& pool, Entries& entries) {
   int64_t amount = 0;
   u32 before = kNoList;
@@ -1169,12 +1172,13 @@ void readAtAmounts(const PoolBytes& pool, Entries& entries) {
         reading = inTheRun;
       }
     }
-    // An entry past the pool's end tells no amount of its own.
-    const bool inThePool = entries.groups[g].offset <= pool.limit;
+    // An entry past the pool's end tells an amount only with the entries
+    // after it: the last one alone there could have been moved anywhere.
+    const bool tellsAnAmount = entries.groups[g].offset <= pool.limit || g + 1 < entries.groupCount;
     u32 from = g;
     if (reading.told != Told::Against) {
       amount = reading.amount;
-    } else if (inThePool && amountNearby(pool, entries, g, before, anchor, &amount, &from) &&
+    } else if (tellsAnAmount && amountNearby(pool, entries, g, before, anchor, &amount, &from) &&
                from == g) {
       reading = readingOf(pool, entries, g, amount);
     }

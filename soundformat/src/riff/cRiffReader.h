@@ -95,7 +95,8 @@ enum class cRiffOverrun : u8 {
   //   is read at the entries of its pool table (see cRiffLayout::entries).
   // - readAtAmounts (the amount rule): an entry the table tells against is
   //   read at the amount that makes a run of entries land on wave starts
-  //   (whole waves inserted or deleted, the table left as it was);
+  //   (whole waves inserted or deleted, the table left as it was), entries
+  //   past the pool's end among them, but for the last one alone there;
   //   giveWinnersTheirWaves gives a wave two entries claim to the one the
   //   table tells more for, to neither where it tells as much;
   //   fillBetweenLandings gives the one wave left to the one entry left
@@ -134,14 +135,17 @@ struct cRiffLayout {
   // collection's own): the offsets of its children, from the first byte
   // after its type. In the order of their offsets, the spacing from one
   // entry to the next is the extent (padded size) the table gives its
-  // child; the table confirms an entry landing on a list that may stand in
-  // the pool (a child, or a list of a type read nowhere else) with that
-  // extent. An entry is read at its own offset where the table confirms it
-  // or does not tell against it, else at the amount added to the offsets of
-  // a run of entries that makes them land on child starts (a writer that
-  // inserted or deleted whole children and left its table as it was leaves
-  // every entry after the change off by the size of what changed), each
-  // such entry counted in the root's poolEntriesMended. Where entries of
+  // child (where the pool could hold it: an entry further on tells the
+  // one before nothing); the table confirms an entry landing on a list
+  // that may stand in the pool (a child, or a list of a type read nowhere
+  // else) with that extent. An entry is read at its own offset where the
+  // table confirms it or does not tell against it, else at the amount added
+  // to the offsets of a run of entries that makes them land on child starts
+  // (a writer that inserted or deleted whole children and left its table as
+  // it was leaves every entry after the change off by the size of what
+  // changed, past the pool's end where it shrank; the last entry alone past
+  // it finds no amount), each such entry counted in the root's
+  // poolEntriesMended. Where entries of
   // several offsets land on one list, the one the table confirms (and then
   // the one standing in a run) keeps it; where it tells as much for two,
   // nothing tells and neither does. Of entries of one offset, the one whose
