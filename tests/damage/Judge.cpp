@@ -760,7 +760,9 @@ size_t RoomOf(const PoolTable& table) {
 
 // "Waves read: R of A" and "Instruments read: R of A": R is what the save
 // holds, A what the file announces where its count agrees with what it
-// holds room for.
+// holds room for. A report never reads more than it announces: where more
+// waves were read than the pool table announces (whole waves put in, the
+// table left), A is R.
 void JudgeReadCounts(const Collection& mutant, const Collection& saved, const Report& report,
                      std::vector<std::string>& faults) {
   if (report.waves) {
@@ -769,11 +771,14 @@ void JudgeReadCounts(const Collection& mutant, const Collection& saved, const Re
                         " waves; the save holds " + std::to_string(saved.waves.size()));
     }
     if (mutant.table && mutant.table->fault.empty() &&
-        mutant.table->announced == RoomOf(*mutant.table) &&
-        report.waves->announced != mutant.table->announced) {
-      Count(faults, "the report says " + std::to_string(report.waves->announced) +
-                        " waves were announced; the file's pool table announces " +
-                        std::to_string(mutant.table->announced));
+        mutant.table->announced == RoomOf(*mutant.table)) {
+      const size_t announced = std::max<size_t>(report.waves->read, mutant.table->announced);
+      if (report.waves->announced != announced) {
+        Count(faults, "the report says " + std::to_string(report.waves->announced) +
+                          " waves were announced; the file's pool table announces " +
+                          std::to_string(mutant.table->announced) + " and the report reads " +
+                          std::to_string(report.waves->read));
+      }
     }
   }
   if (report.instruments && mutant.announcedInstruments &&

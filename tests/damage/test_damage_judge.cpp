@@ -655,6 +655,20 @@ Bytes Appended(const Bytes& source) {
   return image;
 }
 
+// The Ensemble with the last entry of its pool table taken out, the sizes
+// fixed: a table announcing one wave less than the pool holds.
+Bytes LastEntryDropped(const Bytes& source) {
+  const damage::PoolTable& table = *damage::ReadCollection(source).table;
+  Bytes image = source;
+  image.erase(image.begin() + static_cast<std::ptrdiff_t>(table.entries.back().begin),
+              image.begin() + static_cast<std::ptrdiff_t>(table.entries.back().end));
+  for (const size_t field : {size_t{4}, table.range.begin + 4}) {
+    damage::PutLe32(image, field, damage::Le32(source, field) - 4);
+  }
+  damage::PutLe32(image, table.range.begin + 12, table.announced - 1);
+  return image;
+}
+
 // The pad byte after the collection's name ("Ensemble", 9 bytes) set.
 Bytes PadByteSet(const Bytes& source) {
   Bytes image = source;
@@ -697,6 +711,16 @@ std::vector<CountCase> CountCases() {
        same,
        "Waves read: 4 of 5\nDamaged chunks mended: 1",
        {"[counts] the report says 5 waves were announced; the file's pool table announces 4"}},
+      // The program words "R of A" with A no less than R.
+      {"WavesReadPastTheTablesCountAnnounceWhatWasRead",
+       LastEntryDropped,
+       "Waves read: 4 of 4\nPool table offsets mended: 1",
+       {}},
+      {"WavesReadPastTheTablesCountAnnounceTheTables",
+       LastEntryDropped,
+       "Waves read: 4 of 3\nPool table offsets mended: 1",
+       {"[counts] the report says 3 waves were announced; the file's pool table announces 3 and "
+        "the report reads 4"}},
       {"InstrumentsAnnouncedOtherThanTheHeaders",
        same,
        "Instruments read: 3 of 2\nDamaged chunks mended: 1",
