@@ -33,10 +33,10 @@ enum class cRiffOverrun : u8 {
   // Each damage rule has one place in cRiffReader.cpp:
   // - bytesAfterTheForm: the form ends at its declared end, and the bytes
   //   the image holds after it are left out and counted in the root's
-  //   bytesAfterForm, when the root's items end exactly there or another
-  //   form begins there, and no item the layout places stands there; else
-  //   the declared size is the damaged one and the form ends at the image's
-  //   end.
+  //   bytesAfterForm, when another form begins there, or the root's items
+  //   end exactly there and the form lacks no item it cannot do without
+  //   that the bytes after hold (holdsWhatTheFormLacks); else the declared
+  //   size is the damaged one and the form ends at the image's end.
   // - extentWithin: a list whose size runs past its parent's end or the
   //   image's is in doubt, read up to that end.
   // - isAStray and passOverAStray (the stray rule): a well-formed item of a
@@ -156,6 +156,11 @@ struct cRiffLayout {
   // at another offset than its own or lands on nothing, or a child is
   // claimed by no entry.
   std::span<const u32> entries;
+  // The list types and chunk ids a form cannot do without (a collection's
+  // instrument list and pool, its header and pool table): bytes after the
+  // form's declared end that hold one the form lacks are the form's.
+  std::span<const u32> formLists;
+  std::span<const u32> formChunks;
   // The list type and chunk id of the chunk that takes the bytes its list
   // holds when its size is damaged (sample data); 0 for none.
   cRiffPlacement takesListBytes;
