@@ -42,11 +42,14 @@ enum class cRiffOverrun : u8 {
   // - isAStray and passOverAStray (the stray rule): a well-formed item of a
   //   chunk id or list type the layout places, which cannot stand in a list
   //   that agrees with its items, is passed over by its declared size,
-  //   whatever its type; it never ends its list.
+  //   whatever its type and however deep it nests (the walk that finds a
+  //   list agreeing goes no deeper than the reading may); it never ends its
+  //   list.
   // - swallowedTailFrom (the swallowed tail rule): a list that agrees with
   //   its items only because its size took in items of its parent's that
-  //   follow it (of a type its parent holds no other of, unless the parent
-  //   holds only lists) ends where that tail begins.
+  //   follow it (of a type its parent holds no other of, the list itself
+  //   counting, unless the parent holds only lists) ends where that tail
+  //   begins.
   // - endsList: an item that cannot stand in a list ends it, for an
   //   ancestor to read, when the list is in doubt or holds only chunks,
   //   when the item is of the list's own type, or when it stands only in
