@@ -525,9 +525,9 @@ bool itemsEndAt(const u8* at, u32 available, u32 end) {
 }
 
 // True when `holder` (NULL for none) holds an item of the item's kind and
-// type other than `except`, among its first kItemsWalked of that kind; one
-// holding more is taken to hold one.
-bool holdsOneLike(const cDlsList* holder, const cDlsList* except, const ItemHeader& item) {
+// type among its first kItemsWalked of that kind; one holding more is taken
+// to hold one.
+bool holdsOneLike(const cDlsList* holder, const ItemHeader& item) {
   if (holder == nullptr) return false;
   if (!item.isList) {
     const u32 looked = std::min(holder->chunkCount, kItemsWalked);
@@ -538,7 +538,7 @@ bool holdsOneLike(const cDlsList* holder, const cDlsList* except, const ItemHead
   const u32 looked = std::min(holder->listCount, kItemsWalked);
   return looked < holder->listCount ||
          std::any_of(holder->lists, holder->lists + looked,
-                     [&](const cDlsList* list) { return list != except && list->type == item.id; });
+                     [&](const cDlsList* list) { return list->type == item.id; });
 }
 
 // True when an item of the item's kind and type stands among the items from
@@ -566,8 +566,9 @@ bool standsAmong(const u8* at, u32 available, u32 end, const ItemHeader& item) {
 // tail where each one cannot stand in the list and may stand in its parent,
 // a parent of a known layout; and, unless the parent holds only lists (of
 // which it may hold many of a type), is one the parent holds no other of,
-// neither among the items read before the list nor among those from the
-// list's declared end to the parent's end (`parentEnd`): a list of the
+// neither among the items read before the list (the list itself among
+// them: a list of its own type inside it is a stray) nor among those from
+// the list's declared end to the parent's end (`parentEnd`): a list of the
 // collection's own, say, stands in the form itself. The list ends where
 // that tail begins, for its parent to read. The count of bytes left where
 // the tail begins, or `declaredEnd` when there is none.
@@ -578,7 +579,7 @@ u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDls
   const auto parentsOwn = [&](const ItemHeader& item) {
     return !canStand(layout, list->type, item) && canStand(layout, parent.type, item) &&
            (holds(layout.listsOnly, parent.type) ||
-            (!holdsOneLike(parent.list, list, item) &&
+            (!holdsOneLike(parent.list, item) &&
              !standsAmong(listEnd, declaredEnd, parentEnd, item)));
   };
   u32 tail = declaredEnd;
@@ -612,9 +613,12 @@ bool reachesASwallowedTail(const Frame& frame, u32 remaining) {
 // with them (see Frame::agrees). An item added with no size fixed to a
 // list that stands last in its parent, and last in that one's, leaves them
 // all short by as much, and each one's items but the deepest's end at its
-// declared end: that list's walk past its end tells it.
+// declared end: that list's walk past its end tells it. The walk goes no
+// deeper than the reading may (kDeepestList): lists nested past that, a
+// stray nested in lists of its own say, are never read, and the sizes
+// walked down to there tell.
 bool lastListsEndAt(const u8* at, u32 available, u32 end) {
-  for (u32 depth = 0; depth <= kDeepestList; ++depth) {
+  for (u32 depth = 0; depth < kDeepestList; ++depth) {
     const u8* last = nullptr;
     u32 lastAvailable = 0;
     for (u32 walked = 0; available > end; ++walked) {
@@ -632,7 +636,7 @@ bool lastListsEndAt(const u8* at, u32 available, u32 end) {
     available = lastAvailable - 12;
     end = lastAvailable - static_cast<u32>(item.bytes);
   }
-  return false;
+  return true;
 }
 
 // The grown list rule. An item added to a list with no size fixed (a copy
@@ -1575,26 +1579,47 @@ bool formAgrees(const u8* at, u32 available, u32 declaredItems) {
   return (available == declaredItems || available == formItems) && lastListsEndAt(at, available, 0);
 }
 
-// The bytes after the form, which the image holds but the form does not
-// (a file appended to it, say), out of the `itemBytes` bytes at `items`
+// True when the form's items, the `formBytes` bytes at `items` walked at
+// their declared sizes, lack an item the form cannot do without (see
+// cRiffLayout::formLists) and the items after them, walked so up to the
+// `itemBytes`' end, hold it: a form whose size shrank to an item boundary.
+bool holdsWhatTheFormLacks(const cRiffLayout& layout, const u8* items, u32 formBytes,
+                           u32 itemBytes) {
+  const auto lacked = [&](bool isList, u32 id) {
+    ItemHeader needed;
+    needed.isList = isList;
+    needed.id = id;
+    return !standsAmong(items, itemBytes, itemBytes - formBytes, needed) &&
+           standsAmong(items + formBytes, itemBytes - formBytes, 0, needed);
+  };
+  return std::ranges::any_of(layout.formLists, [&](u32 type) { return lacked(true, type); }) ||
+         std::ranges::any_of(layout.formChunks, [&](u32 id) { return lacked(false, id); });
+}
+
+// The bytesAfterTheForm rule. The bytes after the form, which the image
+// holds but the form does not (a file appended to it, or items added past
+// its end with no size fixed), out of the `itemBytes` bytes at `items`
 // after the form's type; `declaredItems` is the form's size less its type.
 // The form ends at its declared end, or after its pad byte where that size
-// is odd, when another form begins there, or the root's items, walked at
-// their declared sizes, end exactly there and so do those of its last list
-// and of that one's last list (see lastListsEndAt); and no item the
-// layout places stands there (one that would be the form's own). Otherwise
-// the declared size is the damaged one (cut short, a bit flipped, or left
-// as it was when an item was added), and the form ends at the image's
-// end: 0.
+// is odd, when another form begins there, or when the root's items, walked
+// at their declared sizes, end exactly there and so do those of its last
+// list and of that one's last list (see lastListsEndAt): the sizes say the
+// form ended, and what follows is not its own, unless the form lacks an
+// item it cannot do without that what follows holds (see
+// holdsWhatTheFormLacks). Otherwise the declared size is the damaged one
+// (cut short, a bit flipped, or left as it was when an item was added
+// within the form), and the form ends at the image's end: 0.
 u32 bytesAfterTheForm(const cRiffLayout& layout, const u8* items, u32 itemBytes,
                       u32 declaredItems) {
   const uint64_t formItems = uint64_t{declaredItems} + (declaredItems & 1u);
   if (formItems >= itemBytes) return 0;
-  const u32 after = itemBytes - static_cast<u32>(formItems);
-  const ItemHeader next = headerAt(items + formItems, after);
-  if (next.whole && isPlacedAnywhere(placementsOf(layout, next.isList), next.id)) return 0;
-  const bool anotherForm = next.whole && !next.isList && next.id == cID_RIFF;
-  return anotherForm || lastListsEndAt(items, itemBytes, after) ? after : 0;
+  const u32 formBytes = static_cast<u32>(formItems);
+  const u32 after = itemBytes - formBytes;
+  const ItemHeader next = headerAt(items + formBytes, after);
+  if (next.whole && !next.isList && next.id == cID_RIFF) return after;
+  const bool formEnds = lastListsEndAt(items, itemBytes, after) &&
+                        !holdsWhatTheFormLacks(layout, items, formBytes, itemBytes);
+  return formEnds ? after : 0;
 }
 
 }  // namespace
