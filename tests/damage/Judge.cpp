@@ -969,10 +969,12 @@ std::vector<std::string> Judge(const Trial& trial) {
   JudgePoolCount(mutant, report, faults);
   JudgeBytesAfter(mutant, report, faults);
   JudgeChunksTwice(mutant, report, faults);
-  if (!report.Empty() && OnlyPadBytes(source.walk, trial.touched)) {
-    faults.push_back(
-        "[needless] the damage changed only pad bytes, which hold nothing, yet the "
-        "file opened with a report");
+  if (trial.report != trial.sourceReport && OnlyPadBytes(source.walk, trial.touched)) {
+    faults.push_back(trial.sourceReport.empty()
+                         ? "[needless] the damage changed only pad bytes, which hold nothing, yet "
+                           "the file opened with a report"
+                         : "[needless] the damage changed only pad bytes, which hold nothing, yet "
+                           "the report is not the one the source opens with");
   }
   if (report.Empty()) {
     const std::vector<std::string> disagreements = mutant.Disagreements();

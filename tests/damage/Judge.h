@@ -12,8 +12,9 @@
 //              copies of a chunk is not named;
 //   [needless] the report names as lost an item the save could have kept
 //              (its bytes and its owner whole in the file, a region's wave
-//              told by the pool table), or the file opened with a report
-//              where the damage changed pad bytes alone;
+//              told by the pool table), or the file opened with another
+//              report than the source's own where the damage changed pad
+//              bytes alone;
 //   [names]    the report names a wave without its name, or misnames it;
 //   [counts]   a count of the report is not what the file and the save
 //              hold: waves read and announced, instruments announced,
@@ -56,6 +57,7 @@
 namespace damage {
 
 inline const std::vector<Range> kNoRanges;
+inline const std::string kNoReport;
 
 struct Trial {
   const Bytes& source;
@@ -66,6 +68,8 @@ struct Trial {
   const std::vector<Range>& copied;  // the bytes of the source the damage copied
   // The size fields the damage set to hold what it put in or took out.
   const std::vector<Range>& resized = kNoRanges;
+  // What the program reported of the source itself.
+  const std::string& sourceReport = kNoReport;
 };
 
 // Whether a fault line is an undecided one, which fails no run.

@@ -680,6 +680,7 @@ struct CountCase {
   std::function<Bytes(const Bytes&)> opened;  // the file opened, from the source
   const char* report;                         // the save is the source
   std::vector<std::string> faults;
+  const char* sourceReport = "";  // what the source itself opens with
 };
 
 void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
@@ -750,6 +751,24 @@ std::vector<CountCase> CountCases() {
        PadByteSet,
        "Damaged chunks mended: 1",
        {"[needless] the damage changed only pad bytes"}},
+      // A source that opens with a report: pad bytes keep that report.
+      {"APadByteWithTheSourcesReport",
+       PadByteSet,
+       "Damaged chunks mended: 1",
+       {},
+       "Damaged chunks mended: 1"},
+      {"APadByteWithAnotherReportThanTheSources",
+       PadByteSet,
+       "Damaged chunks mended: 2",
+       {"[needless] the damage changed only pad bytes, which hold nothing, yet the report is not "
+        "the one the source opens with"},
+       "Damaged chunks mended: 1"},
+      {"APadByteWithoutTheSourcesReport",
+       PadByteSet,
+       "",
+       {"[needless] the damage changed only pad bytes, which hold nothing, yet the report is not "
+        "the one the source opens with"},
+       "Damaged chunks mended: 1"},
   };
 }
 
@@ -762,8 +781,8 @@ TEST_P(ReportCounts, AreWhatTheFileAndTheSaveHold) {
   const std::vector<Range> touched =
       opened == PadByteSet(source) ? PadBytes(source) : std::vector<Range>{{0, 0}};
   const std::vector<Range> copied;
-  const std::vector<std::string> faults =
-      damage::Judge({source, opened, source, c.report, touched, copied});
+  const std::vector<std::string> faults = damage::Judge(
+      {source, opened, source, c.report, touched, copied, damage::kNoRanges, c.sourceReport});
   EXPECT_EQ(faults.empty(), c.faults.empty()) << Lines(faults);
   ExpectEachSaid(c.faults, faults, faults);
 }
