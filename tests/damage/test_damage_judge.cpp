@@ -94,6 +94,16 @@ std::vector<Range> StringsNameText(const damage::Collection& source) {
   return {{name.begin + 8, name.end}};
 }
 
+std::vector<Range> PoolHeader(const damage::Collection& source) {
+  return {{source.pool.begin, source.pool.begin + 12}};
+}
+
+// The headers of the pool and of its table: nothing tells where a wave stood.
+std::vector<Range> PoolAndTableHeaders(const damage::Collection& source) {
+  return {{source.pool.begin, source.pool.begin + 12},
+          {source.table->range.begin, source.table->range.begin + 16}};
+}
+
 // The file the program opened: the source, the save itself (the damage was
 // the edit, and the program kept it), the source with the region count of
 // the Organ's header or the instrument count of the collection header set
@@ -341,6 +351,24 @@ INSTANTIATE_TEST_SUITE_P(Saves, ItemJudgement, testing::ValuesIn(JudgeCases()),
                          [](const testing::TestParamInfo<JudgeCase>& info) {
                            return info.param.name;
                          });
+
+// A wave lost with its pool's header goes unnamed only where the damage
+// also left nothing of the table that tells where it stood.
+TEST(WavesLost, AreNamedWhereTheTableTellsWhereTheyStood) {
+  const Bytes source = damage::Ensemble();
+  const Bytes saved = Edited(source, [](cDlsRoot* root) { cDls_RemoveWave(root, 1); });
+  const damage::Collection read = damage::ReadCollection(source);
+  const std::vector<Range> copied;
+  for (const auto& [touched, named] :
+       {std::pair{PoolHeader(read), true}, std::pair{PoolAndTableHeaders(read), false}}) {
+    const std::vector<std::string> faults =
+        damage::Judge({source, saved, saved, "Damaged chunks mended: 1", touched, copied});
+    const bool unnamed = std::any_of(faults.begin(), faults.end(), [](const std::string& line) {
+      return line.starts_with("[unnamed] wave 1 \"Eight\" (pool item 1) is missing");
+    });
+    EXPECT_EQ(unnamed, named) << Lines(faults);
+  }
+}
 
 // ---- Whole waves moved in the pool without its table.
 
