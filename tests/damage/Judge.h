@@ -35,9 +35,10 @@
 // bytes: a region's list; a wave's list (not its pool table entry), and,
 // for its loss, the header of its pool with its entry or the table's header
 // (then nothing tells where it stood); an instrument's list outside its
-// regions, and, for its loss, the headers that hold it together. Bytes inserted, and the sizes set to hold them,
-// touch nothing where the mutant's sizes all agree; else bytes inserted
-// touch the item they fall inside. A wave is whole in the file when the
+// regions, and, for its loss, the headers that hold it together. Bytes
+// inserted, and the sizes set to hold them, touch nothing where the
+// mutant's sizes all agree; else bytes inserted touch the item they fall
+// inside. A wave is whole in the file when the
 // file's pool holds it with the same format, samples and name. A saved
 // wave no source item accounts for is no fault only when it is a byte copy
 // of a wave whose list the damage copied; a saved instrument, only when it
