@@ -299,7 +299,7 @@ class Judgement {
         }
         continue;
       }
-      if (Changed(was) && InMutant(was) == nullptr) continue;
+      if (InMutant(was) == nullptr && (Changed(was) || PlaceUntold(was))) continue;
       if (ExcusedByMore(m_report.removedWaves, removedMore, was) ||
           ExcusedByMore(m_report.unreadWaves, unreadMore, was)) {
         continue;
@@ -308,6 +308,18 @@ class Judgement {
                            " is missing from the save, and the report does not name "
                            "it among the removed waves");
     }
+  }
+
+  // The damage left nothing that tells where the wave stood, which the
+  // report names it by: it changed the header of the pool that held it, and
+  // its pool table entry or the table's own header.
+  bool PlaceUntold(const Wave& wave) const {
+    const std::optional<uint32_t> entry = m_source.EntryOf(wave.position);
+    if (!m_source.table || !entry || !Touched({m_source.pool.begin, m_source.pool.begin + 12})) {
+      return false;
+    }
+    const Range& table = m_source.table->range;
+    return EntryTouched(*entry) || Touched({table.begin, table.begin + 16});
   }
 
   // An "and N more" line names waves past the ones its section lists.
@@ -974,10 +986,12 @@ std::vector<std::string> Judge(const Trial& trial) {
   JudgePoolCount(mutant, report, faults);
   JudgeBytesAfter(mutant, report, faults);
   JudgeChunksTwice(mutant, report, faults);
-  if (!report.Empty() && OnlyPadBytes(source.walk, trial.touched)) {
-    faults.push_back(
-        "[needless] the damage changed only pad bytes, which hold nothing, yet the "
-        "file opened with a report");
+  if (trial.report != trial.sourceReport && OnlyPadBytes(source.walk, trial.touched)) {
+    faults.push_back(trial.sourceReport.empty()
+                         ? "[needless] the damage changed only pad bytes, which hold nothing, yet "
+                           "the file opened with a report"
+                         : "[needless] the damage changed only pad bytes, which hold nothing, yet "
+                           "the report is not the one the source opens with");
   }
   if (report.Empty()) {
     const std::vector<std::string> disagreements = mutant.Disagreements();

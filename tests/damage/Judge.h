@@ -12,8 +12,9 @@
 //              copies of a chunk is not named;
 //   [needless] the report names as lost an item the save could have kept
 //              (its bytes and its owner whole in the file, a region's wave
-//              told by the pool table), or the file opened with a report
-//              where the damage changed pad bytes alone;
+//              told by the pool table), or the file opened with another
+//              report than the source's own where the damage changed pad
+//              bytes alone;
 //   [names]    the report names a wave without its name, or misnames it;
 //   [counts]   a count of the report is not what the file and the save
 //              hold: waves read and announced, instruments announced,
@@ -31,11 +32,13 @@
 //              different waves, and the save plays one the source did not;
 //              the line says the two readings.
 // An item is touched when a byte range the damage changed meets its own
-// bytes: a region's list; a wave's list (not its pool table entry); an
-// instrument's list outside its regions, and, for its loss, the headers
-// that hold it together. Bytes inserted, and the sizes set to hold them,
-// touch nothing where the mutant's sizes all agree; else bytes inserted
-// touch the item they fall inside. A wave is whole in the file when the
+// bytes: a region's list; a wave's list (not its pool table entry), and,
+// for its loss, the header of its pool with its entry or the table's header
+// (then nothing tells where it stood); an instrument's list outside its
+// regions, and, for its loss, the headers that hold it together. Bytes
+// inserted, and the sizes set to hold them, touch nothing where the
+// mutant's sizes all agree; else bytes inserted touch the item they fall
+// inside. A wave is whole in the file when the
 // file's pool holds it with the same format, samples and name. A saved
 // wave no source item accounts for is no fault only when it is a byte copy
 // of a wave whose list the damage copied; a saved instrument, only when it
@@ -56,6 +59,7 @@
 namespace damage {
 
 inline const std::vector<Range> kNoRanges;
+inline const std::string kNoReport;
 
 struct Trial {
   const Bytes& source;
@@ -66,6 +70,8 @@ struct Trial {
   const std::vector<Range>& copied;  // the bytes of the source the damage copied
   // The size fields the damage set to hold what it put in or took out.
   const std::vector<Range>& resized = kNoRanges;
+  // What the program reported of the source itself.
+  const std::string& sourceReport = kNoReport;
 };
 
 // Whether a fault line is an undecided one, which fails no run.

@@ -49,7 +49,10 @@ bool HoldsCompressedWave(const Bytes& image) {
 }  // namespace
 
 Trials::Trials(std::vector<Source> sources, Peers& peers, std::string folder)
-    : m_sources(std::move(sources)), m_peers(peers), m_folder(std::move(folder)) {
+    : m_sources(std::move(sources)),
+      m_peers(peers),
+      m_folder(std::move(folder)),
+      m_sourceReports(m_sources.size()) {
   for (const Source& source : m_sources) {
     m_sourceHashes.push_back(m_peers.QueueForSpessasynth(source.image));
   }
@@ -60,6 +63,17 @@ Mutant Trials::MutantOf(uint64_t seed, uint64_t index) const {
   const Source& source = SourceOf(index);
   if (index < m_sources.size()) return {"Whole", "unchanged", source.image, {}, {}};
   return MakeMutant(source.image, seed, index);
+}
+
+const std::string& Trials::SourceReport(const Source& source) {
+  std::optional<std::string>& report =
+      m_sourceReports[static_cast<size_t>(&source - m_sources.data())];
+  if (!report) {
+    // At the mutants' path, which the report names.
+    dlstest::WriteBytes(WorkPath(), source.image);
+    report = OpenAndSave(WorkPath()).report;
+  }
+  return *report;
 }
 
 // Every save loads in libinstpatch and dlsdump where they read the source
@@ -95,7 +109,8 @@ void Trials::Settle(Outcome& outcome) const {
 
 Outcome Trials::Run(const Source& source, const Mutant& mutant) {
   Outcome outcome;
-  const std::string path = m_folder + "/work.dls";
+  const std::string& sourceReport = SourceReport(source);
+  const std::string path = WorkPath();
   dlstest::WriteBytes(path, mutant.image);
   const Opening opening = OpenAndSave(path);
   outcome.report = opening.report;
@@ -115,7 +130,7 @@ Outcome Trials::Run(const Source& source, const Mutant& mutant) {
     return outcome;
   }
   faults = Judge({source.image, mutant.image, opening.saved, opening.report, mutant.touched,
-                  mutant.copied, mutant.resized});
+                  mutant.copied, mutant.resized, sourceReport});
   if (mutant.kind == "Whole" && !opening.report.empty() &&
       ReadCollection(source.image).Disagreements().empty()) {
     faults.push_back("[whole] a whole collection opened with a report");

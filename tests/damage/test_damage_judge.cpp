@@ -94,6 +94,16 @@ std::vector<Range> StringsNameText(const damage::Collection& source) {
   return {{name.begin + 8, name.end}};
 }
 
+std::vector<Range> PoolHeader(const damage::Collection& source) {
+  return {{source.pool.begin, source.pool.begin + 12}};
+}
+
+// The headers of the pool and of its table: nothing tells where a wave stood.
+std::vector<Range> PoolAndTableHeaders(const damage::Collection& source) {
+  return {{source.pool.begin, source.pool.begin + 12},
+          {source.table->range.begin, source.table->range.begin + 16}};
+}
+
 // The file the program opened: the source, the save itself (the damage was
 // the edit, and the program kept it), the source with the region count of
 // the Organ's header or the instrument count of the collection header set
@@ -341,6 +351,24 @@ INSTANTIATE_TEST_SUITE_P(Saves, ItemJudgement, testing::ValuesIn(JudgeCases()),
                          [](const testing::TestParamInfo<JudgeCase>& info) {
                            return info.param.name;
                          });
+
+// A wave lost with its pool's header goes unnamed only where the damage
+// also left nothing of the table that tells where it stood.
+TEST(WavesLost, AreNamedWhereTheTableTellsWhereTheyStood) {
+  const Bytes source = damage::Ensemble();
+  const Bytes saved = Edited(source, [](cDlsRoot* root) { cDls_RemoveWave(root, 1); });
+  const damage::Collection read = damage::ReadCollection(source);
+  const std::vector<Range> copied;
+  for (const auto& [touched, named] :
+       {std::pair{PoolHeader(read), true}, std::pair{PoolAndTableHeaders(read), false}}) {
+    const std::vector<std::string> faults =
+        damage::Judge({source, saved, saved, "Damaged chunks mended: 1", touched, copied});
+    const bool unnamed = std::any_of(faults.begin(), faults.end(), [](const std::string& line) {
+      return line.starts_with("[unnamed] wave 1 \"Eight\" (pool item 1) is missing");
+    });
+    EXPECT_EQ(unnamed, named) << Lines(faults);
+  }
+}
 
 // ---- Whole waves moved in the pool without its table.
 
@@ -694,6 +722,7 @@ struct CountCase {
   std::function<Bytes(const Bytes&)> opened;  // the file opened, from the source
   const char* report;                         // the save is the source
   std::vector<std::string> faults;
+  const char* sourceReport = "";  // what the source itself opens with
 };
 
 void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
@@ -774,6 +803,24 @@ std::vector<CountCase> CountCases() {
        PadByteSet,
        "Damaged chunks mended: 1",
        {"[needless] the damage changed only pad bytes"}},
+      // A source that opens with a report: pad bytes keep that report.
+      {"APadByteWithTheSourcesReport",
+       PadByteSet,
+       "Damaged chunks mended: 1",
+       {},
+       "Damaged chunks mended: 1"},
+      {"APadByteWithAnotherReportThanTheSources",
+       PadByteSet,
+       "Damaged chunks mended: 2",
+       {"[needless] the damage changed only pad bytes, which hold nothing, yet the report is not "
+        "the one the source opens with"},
+       "Damaged chunks mended: 1"},
+      {"APadByteWithoutTheSourcesReport",
+       PadByteSet,
+       "",
+       {"[needless] the damage changed only pad bytes, which hold nothing, yet the report is not "
+        "the one the source opens with"},
+       "Damaged chunks mended: 1"},
   };
 }
 
@@ -786,8 +833,8 @@ TEST_P(ReportCounts, AreWhatTheFileAndTheSaveHold) {
   const std::vector<Range> touched =
       opened == PadByteSet(source) ? PadBytes(source) : std::vector<Range>{{0, 0}};
   const std::vector<Range> copied;
-  const std::vector<std::string> faults =
-      damage::Judge({source, opened, source, c.report, touched, copied});
+  const std::vector<std::string> faults = damage::Judge(
+      {source, opened, source, c.report, touched, copied, damage::kNoRanges, c.sourceReport});
   EXPECT_EQ(faults.empty(), c.faults.empty()) << Lines(faults);
   ExpectEachSaid(c.faults, faults, faults);
 }
