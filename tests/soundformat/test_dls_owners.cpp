@@ -986,6 +986,10 @@ INSTANTIATE_TEST_SUITE_P(
         GrownCase{"InstrumentInItsList", keyedInstrument("Strings", 40)},
         GrownCase{"FirstInstrumentInItsList", keyedInstrument("Piano", 0)},
         GrownCase{"LastWaveInThePool", wave(2)},
+        // Both regions copied: the copy of the last one reaches past its
+        // instrument's declared end too, every ancestor short by as much.
+        GrownCase{"RegionsPushedPastTheirInstrument",
+                  concat({keyedRegion(40, 0), keyedRegion(60, 1)})},
         // A chunk copied in before the last chunk of its list: that one
         // straddles or follows the list's declared end.
         GrownCase{"HeaderInItsRegion", chunk("rgnh", le16({60, 70, 0, 127, 0, 0, 0}))},

@@ -675,6 +675,26 @@ bool showsAGrownList(const cRiffLayout& layout, const Frame& frame, const u8* at
   return parentGoesOn && !parentAgrees && !parentsTail;
 }
 
+// The grown list rule where an item of the frame's list's own, read past
+// the list's declared end, reaches past its parent's declared end too: an
+// item added to the list with no size fixed leaves every ancestor short by
+// as much. True when the list's own items from `at` (`available` bytes of
+// the image left) and then the parent's items, walked at their declared
+// sizes, end exactly as far past the parent's declared end as those own
+// items reach past the list's.
+bool parentShortByAsMuch(const cRiffLayout& layout, const Frame& frame, const u8* at,
+                         u32 available) {
+  for (u32 walked = 0; walked < kItemsWalked && isTheListsOwn(layout, frame, at, available);
+       ++walked) {
+    const u32 end = static_cast<u32>(paddedEnd(at, headerAt(at, available), available));
+    at += end;
+    available -= end;
+  }
+  if (available >= frame.declaredEnd) return false;
+  const u32 grownBy = frame.declaredEnd - available;
+  return frame.parentEnd >= grownBy && itemsEndAt(at, available, frame.parentEnd - grownBy);
+}
+
 // The short list rule. The bytes a list at the cursor that runs past the
 // end of the frame's list takes when the frame's list's own size is the
 // damaged one: the list ends within the parent, where the parent ends, or
@@ -856,8 +876,12 @@ bool readGrownList(cDlsList* list, Cursor& cursor, const Frame& frame) {
     const ItemHeader item = headerAt(*cursor.at, *cursor.remaining);
     const u32 end = static_cast<u32>(paddedEnd(*cursor.at, item, *cursor.remaining));
     // An item reaching past the parent's declared end tells a grown list
-    // from a parent whose size grew no better than its type does.
-    if (*cursor.remaining - end < frame.parentEnd) return true;
+    // from a parent whose size grew no better than its type does, unless
+    // the parent is short by as much.
+    if (*cursor.remaining - end < frame.parentEnd &&
+        !parentShortByAsMuch(cursor.rules.layout, frame, *cursor.at, *cursor.remaining)) {
+      return true;
+    }
     if (!cursor.damage(cursor.rules.beyondEnd) ||
         !readStandingItem(chunks, lists, cursor, frame, item, end)) {
       return false;

@@ -79,7 +79,10 @@ enum class cRiffOverrun : u8 {
   //   its items, and the tail rule does not give the item to the
   //   grandparent. readGrownWithItsParent: a list that ends where its parent
   //   ends reads on over lists that stand in it and in no ancestor, each
-  //   followed by an item of an ancestor's.
+  //   followed by an item of an ancestor's. parentShortByAsMuch: an item
+  //   that reaches past the parent's declared end too is read where the
+  //   parent's items end as far past its declared end as the list's own
+  //   items reach past the list's (every ancestor short by as much).
   // - roomOfAChunkAcrossAShortList (the grown chunk rule): a chunk that
   //   straddles or follows its list's declared end is read whole, and the
   //   list with it, when it ends within the image, what follows it is the
