@@ -96,7 +96,10 @@ class Judgement {
         m_inserted(inserted),
         m_copied(copied),
         m_cut(cut),
-        m_exact(exact) {}
+        m_exact(exact),
+        m_moreDamagedRegions(report.damagedRegions.more),
+        m_moreRegionsOfLostWaves(report.regionsOfLostWaves.more),
+        m_moreShortInstruments(report.shortInstruments.more) {}
 
   Judgement& OpenedFrom(const Collection& mutant) {
     m_mutant = &mutant;
@@ -538,7 +541,7 @@ class Judgement {
     for (size_t k = 0; k < was.regions.size(); ++k) {
       if (!taken[k] && !Touched(was.regions[k].range) && !GivenASecond(was)) missing.push_back(k);
     }
-    const std::vector<size_t> unnamed = UnnamedRegions(was, now, missing);
+    const std::vector<size_t> unnamed = UnnamedRegions(was, now, missing, taken);
     for (size_t k : missing) {
       if (std::find(unnamed.begin(), unnamed.end(), k) != unnamed.end()) {
         Fault("unnamed", owner + ": " + Describe(was.regions[k]) +
@@ -556,15 +559,16 @@ class Judgement {
   // a region section names a region by its position as read, which is its
   // own or (when regions before it could not be read) a smaller one; the
   // section of instruments that hold fewer regions than they announce
-  // names those past the ones read.
+  // names those past the ones read; an "and N more instruments" line names
+  // the regions of instruments its section does not list. `kept` are the
+  // source's regions the save holds.
   std::vector<size_t> UnnamedRegions(const Instrument& was, const Instrument& now,
-                                     const std::vector<size_t>& missing) const {
+                                     const std::vector<size_t>& missing,
+                                     const std::vector<bool>& kept) {
     const std::set<std::string> labels = {Label(was.name), Label(now.name)};
     std::multiset<unsigned> positions;
-    unsigned more = 0;
     for (const Section<RegionLine>* section :
          {&m_report.damagedRegions, &m_report.regionsOfLostWaves}) {
-      more += section->more;
       for (const RegionLine& line : section->lines) {
         if (labels.count(line.instrument) != 0)
           positions.insert(line.positions.begin(), line.positions.end());
@@ -574,7 +578,6 @@ class Judgement {
     for (const ShortInstrument& line : m_report.shortInstruments.lines) {
       if (labels.count(line.instrument) != 0) read = line.regions.read;
     }
-    more += m_report.shortInstruments.more;
     std::vector<size_t> left;
     for (size_t k : missing) {
       const auto exact = positions.find(static_cast<unsigned>(k));
@@ -589,13 +592,37 @@ class Judgement {
       const auto earlier = positions.lower_bound(static_cast<unsigned>(k));
       if (earlier != positions.begin()) {
         positions.erase(std::prev(earlier));
-      } else if (more > 0) {
-        --more;
       } else {
         unnamed.push_back(k);
       }
     }
+    if (!unnamed.empty() && OneOfTheMore(labels, unnamed.front(), kept)) unnamed.clear();
     return unnamed;
+  }
+
+  template <typename Line>
+  static bool Lists(const Section<Line>& section, const std::set<std::string>& labels) {
+    return std::any_of(section.lines.begin(), section.lines.end(),
+                       [&](const Line& line) { return labels.count(line.instrument) != 0; });
+  }
+
+  // Whether the instrument whose regions from `first` on the report leaves
+  // unnamed is one of the instruments an "and N more instruments" line
+  // counts: of a section that does not list it, and has instruments left to
+  // count. The section of instruments that hold fewer regions than they
+  // announce counts only one whose regions from `first` on were all lost.
+  bool OneOfTheMore(const std::set<std::string>& labels, size_t first,
+                    const std::vector<bool>& kept) {
+    const auto counts = [&](const auto& section, unsigned& left) {
+      if (left == 0 || Lists(section, labels)) return false;
+      --left;
+      return true;
+    };
+    const bool lostToTheEnd = std::find(kept.begin() + static_cast<std::ptrdiff_t>(first),
+                                        kept.end(), true) == kept.end();
+    return counts(m_report.damagedRegions, m_moreDamagedRegions) ||
+           counts(m_report.regionsOfLostWaves, m_moreRegionsOfLostWaves) ||
+           (lostToTheEnd && counts(m_report.shortInstruments, m_moreShortInstruments));
   }
 
   // ---- The waves regions play.
@@ -695,6 +722,11 @@ class Judgement {
   std::vector<const Wave*> m_inMutant;      // each source wave whole in it, or none
   std::optional<size_t> m_cut;              // where the file was cut short, when it was
   bool m_exact;
+  // The instruments the "and N more instruments" lines of the sections
+  // that name regions count and no instrument has yet been taken for.
+  unsigned m_moreDamagedRegions;
+  unsigned m_moreRegionsOfLostWaves;
+  unsigned m_moreShortInstruments;
   std::vector<std::optional<size_t>> m_waveOf;  // the source's wave of each saved one
   std::vector<bool> m_shortened;
   std::map<size_t, uint32_t> m_framesOf;  // frames kept of the source's waves cut short

@@ -88,6 +88,21 @@ std::vector<Range> EightData(const damage::Collection& source) {
   return {source.waves[1].dataRange};
 }
 
+std::vector<Range> LoopedAndEightData(const damage::Collection& source) {
+  return {source.waves[0].dataRange, source.waves[1].dataRange};
+}
+
+// Removes the regions of each instrument at the positions given, in order.
+Edit RegionsRemoved(std::vector<std::pair<s32, std::vector<s32>>> removed) {
+  return [removed](cDlsRoot* root) {
+    for (const auto& [instrument, regions] : removed) {
+      for (auto region = regions.rbegin(); region != regions.rend(); ++region) {
+        ASSERT_TRUE(cDls_RemoveRegion(root, instrument, *region));
+      }
+    }
+  };
+}
+
 // The text of the Strings' name, without its chunk's header.
 std::vector<Range> StringsNameText(const damage::Collection& source) {
   const Range name = source.instruments[1].nameRange;
@@ -107,8 +122,23 @@ std::vector<Range> PoolAndTableHeaders(const damage::Collection& source) {
 // The file the program opened: the source, the save itself (the damage was
 // the edit, and the program kept it), the source with the region count of
 // the Organ's header or the instrument count of the collection header set
-// to 4, or the source with the first sample of Eight changed.
-enum class Opened { Source, Save, OrganAnnouncing4, CollectionAnnouncing4, EightSampleChanged };
+// to 4, or the source with the first sample of Eight (and of Looped)
+// changed.
+enum class Opened {
+  Source,
+  Save,
+  OrganAnnouncing4,
+  CollectionAnnouncing4,
+  EightSampleChanged,
+  LoopedAndEightSamplesChanged
+};
+
+// The waves whose first sample the opened file changed.
+std::vector<size_t> WavesChangedIn(Opened opened) {
+  if (opened == Opened::EightSampleChanged) return {1};
+  if (opened == Opened::LoopedAndEightSamplesChanged) return {0, 1};
+  return {};
+}
 
 struct JudgeCase {
   const char* name;
@@ -163,6 +193,42 @@ std::vector<JudgeCase> JudgeCases() {
        "These instruments hold fewer regions than they announce; the others could not be "
        "read:\nOrgan: 2 of 3 regions read",
        {"[needless] " + kOrgan + ": region 2"}},
+      // Organ regions 0 and 1 and Kit regions 0 and 2 play Looped or Eight.
+      {"AMoreLineNamesEveryRegionOfEachInstrumentItCounts",
+       RegionsRemoved({{0, {0, 1}}, {2, {0, 2}}}),
+       LoopedAndEightData,
+       Opened::LoopedAndEightSamplesChanged,
+       "These regions used waves that could not be read and were removed:\nOrgan: Region 0, "
+       "1\nand 1 more instruments",
+       {}},
+      {"AMoreLineCountsNoMoreInstrumentsThanItSays",
+       RegionsRemoved({{0, {1}}, {2, {0}}}),
+       EightData,
+       Opened::EightSampleChanged,
+       "These regions used waves that could not be read and were removed:\nand 1 more "
+       "instruments",
+       {"[unnamed] instrument 2 \"Kit\" (bank 0:0 program 0 drum): region 0"}},
+      {"AMoreLineCountsNoInstrumentItsSectionLists",
+       RegionsRemoved({{0, {0, 1}}}),
+       LoopedAndEightData,
+       Opened::LoopedAndEightSamplesChanged,
+       "These regions used waves that could not be read and were removed:\nOrgan: Region "
+       "0\nand 1 more instruments",
+       {"[unnamed] " + kOrgan + ": region 1"}},
+      {"AMoreLineOfShortInstrumentsNamesTheirLastRegions",
+       RegionsRemoved({{2, {2}}}),
+       LoopedAndEightData,
+       Opened::LoopedAndEightSamplesChanged,
+       "These instruments hold fewer regions than they announce; the others could not be "
+       "read:\nand 1 more instruments",
+       {}},
+      {"AMoreLineOfShortInstrumentsNamesNoRegionBeforeOneKept",
+       RegionsRemoved({{0, {1}}}),
+       EightData,
+       Opened::EightSampleChanged,
+       "These instruments hold fewer regions than they announce; the others could not be "
+       "read:\nand 1 more instruments",
+       {"[unnamed] " + kOrgan + ": region 1"}},
       {"ARegionListHeaderTouchedExcusesNoRegion",
        removeOrganRegion1,
        OrganRegionList,
@@ -336,8 +402,8 @@ TEST_P(ItemJudgement, FindsWhatTheSaveLostMovedOrChangedAndWhatTheReportLeftUnna
       : c.opened == Opened::OrganAnnouncing4      ? WithCount(source, damage::Tag("insh"), 0, 4)
       : c.opened == Opened::CollectionAnnouncing4 ? WithCount(source, damage::Tag("colh"), 0, 4)
                                                   : source;
-  if (c.opened == Opened::EightSampleChanged) {
-    opened[damage::ReadCollection(source).waves[1].dataRange.begin] ^= 1;
+  for (size_t wave : WavesChangedIn(c.opened)) {
+    opened[damage::ReadCollection(source).waves[wave].dataRange.begin] ^= 1;
   }
   const std::string report = c.report;
   const std::vector<Range> copied;
