@@ -643,13 +643,17 @@ class Judgement {
     return Telling::Undecided;
   }
 
-  // The damage put into the region a copy of its header, link or "wsmp"
-  // that differs from its own: which one is the region's, nothing tells, and
+  // The damage put into the region (at its end too, where the sizes fixed
+  // to hold the bytes tell) a copy of its header, link or "wsmp" that
+  // differs from its own: which one is the region's, nothing tells, and
   // the region cannot be kept. Where the damage put bytes into the region
   // alone, the mutant's instrument and region at their places are the
   // source's.
   bool GivenASecondReading(const Instrument& owner, const Region& region) const {
-    if (m_mutant == nullptr || !Inserted(region.range) ||
+    const auto into = [&](const Range& damage) {
+      return region.range.begin < damage.begin && damage.begin <= region.range.end;
+    };
+    if (m_mutant == nullptr || std::none_of(m_inserted.begin(), m_inserted.end(), into) ||
         owner.position >= m_mutant->instruments.size()) {
       return false;
     }

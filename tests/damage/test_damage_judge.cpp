@@ -355,23 +355,29 @@ INSTANTIATE_TEST_SUITE_P(Saves, ItemJudgement, testing::ValuesIn(JudgeCases()),
 
 // ---- A region given a second link.
 
+// `image` with `item` put at `at`, the size of every list that holds that
+// place, or ends there, grown to hold it.
+Bytes PutAt(const Bytes& image, size_t at, const Bytes& item) {
+  Bytes result = image;
+  result.insert(result.begin() + static_cast<std::ptrdiff_t>(at), item.begin(), item.end());
+  for (const damage::Node& holder : damage::WalkImage(image).nodes) {
+    if (holder.list && holder.begin < at && at <= holder.end) {
+      damage::PutLe32(result, holder.begin + 4,
+                      damage::Le32(image, holder.begin + 4) + static_cast<uint32_t>(item.size()));
+    }
+  }
+  return result;
+}
+
 // The Ensemble with a link to pool table entry `entry` put first in the
-// Organ's region 1 (which links entry 1), the sizes fixed; and where the
-// link went in.
-std::pair<Bytes, Range> OrganRegion1Linking(const Bytes& source, uint32_t entry) {
-  const damage::Walk walk = damage::WalkImage(source);
+// Organ's region 1 (which links entry 1), or last, the sizes fixed; and
+// where the link went in.
+std::pair<Bytes, Range> OrganRegion1Linking(const Bytes& source, uint32_t entry, bool last) {
   const Range region = damage::ReadCollection(source).instruments[0].regions[1].range;
-  const auto isRegion = [&](const damage::Node& node) {
-    return node.list && node.begin == region.begin;
-  };
-  const auto at = std::find_if(walk.nodes.begin(), walk.nodes.end(), isRegion);
-  const auto sameType = [&](const damage::Node& node) { return node.list && node.id == at->id; };
-  const size_t nth = static_cast<size_t>(std::count_if(walk.nodes.begin(), at, sameType));
+  const size_t at = last ? region.end : region.begin + 12;
   Bytes link(12, 0);
   damage::PutLe32(link, 8, entry);
-  const Bytes image =
-      damage::WithItem(source, at->id, nth, damage::ChunkOf(damage::Tag("wlnk"), link));
-  return {image, {region.begin + 12, region.begin + 12}};
+  return {PutAt(source, at, damage::ChunkOf(damage::Tag("wlnk"), link)), {at, at}};
 }
 
 void OrganRegion1Removed(cDlsRoot* root) { cDls_RemoveRegion(root, 0, 1); }
@@ -383,6 +389,7 @@ void OrganRegion1PlaysEntry2(cDlsRoot* root) {
 struct SecondLinkCase {
   const char* name;
   uint32_t entry;  // the second link's
+  bool last;       // it stands last in the region, else first
   Edit edit;       // the save, from the source
   const char* report;
   std::vector<std::string> faults;
@@ -394,25 +401,36 @@ TEST(RegionsGivenASecondLink, GoWhereTheLinksDiffer) {
   const std::string region1 = kOrgan + ", region 1 (keys 48-83 velocities 0-127)";
   const char* named = "These regions were damaged and were removed:\nOrgan: Region 1";
   const SecondLinkCase cases[] = {
-      {"RemovedAndNamed", 2, OrganRegion1Removed, named, {}},
+      {"RemovedAndNamed", 2, false, OrganRegion1Removed, named, {}},
+      {"LastRemovedAndNamed", 2, true, OrganRegion1Removed, named, {}},
       {"RemovedUnnamed",
        2,
+       false,
        OrganRegion1Removed,
        "These regions were damaged and were removed:\nOrgan: Region 2",
        {"[unnamed] " + kOrgan + ": region 1"}},
       {"KeptPlayingItsOwnWave",
        2,
+       false,
        Untouched,
        "Damaged chunks removed: 1",
        {"[samples] " + region1 + ": holds two copies of its header, link or \"wsmp\" that differ"}},
+      {"LastKeptPlayingItsOwnWave",
+       2,
+       true,
+       Untouched,
+       "Damaged chunks removed: 1",
+       {"[samples] " + region1 + ": holds two copies"}},
       {"KeptPlayingTheSecondLinksWave",
        2,
+       false,
        OrganRegion1PlaysEntry2,
        "Damaged chunks removed: 1",
        {"[samples] " + region1 + ": holds two copies"}},
-      {"ItsOwnLinkRepeatedKept", 1, Untouched, "Damaged chunks removed: 1", {}},
+      {"ItsOwnLinkRepeatedKept", 1, false, Untouched, "Damaged chunks removed: 1", {}},
       {"ItsOwnLinkRepeatedRemoved",
        1,
+       false,
        OrganRegion1Removed,
        named,
        {"[needless] " + kOrgan + ": region 1"}},
@@ -420,7 +438,7 @@ TEST(RegionsGivenASecondLink, GoWhereTheLinksDiffer) {
   const Bytes source = damage::Ensemble();
   for (const SecondLinkCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto [opened, inserted] = OrganRegion1Linking(source, c.entry);
+    const auto [opened, inserted] = OrganRegion1Linking(source, c.entry, c.last);
     const Bytes saved = Edited(source, c.edit);
     const std::string report = c.report;
     const std::vector<Range> touched = {inserted};
