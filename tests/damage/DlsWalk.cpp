@@ -1,6 +1,7 @@
 #include "DlsWalk.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <tuple>
 
@@ -18,6 +19,8 @@ constexpr uint32_t kWave = Tag("wave");
 constexpr uint32_t kInfo = Tag("INFO");
 constexpr uint32_t kInam = Tag("INAM");
 constexpr uint32_t kWsmp = Tag("wsmp");
+// The chunks a region holds once that tell what it plays.
+constexpr std::array<uint32_t, 3> kRegionSingles = {Tag("rgnh"), Tag("wlnk"), kWsmp};
 
 // What one pass over an item's children found: the first chunk of each id
 // and the first list of each type.
@@ -104,6 +107,13 @@ void SetSamples(const Item& item, const Node* format, const Node* data, Wave& wa
   if (data != nullptr) wave.dataRange.begin = data->Data();
 }
 
+// Whether the copies of a chunk an item holds once differ.
+bool CopiesDiffer(const Item& item, const std::vector<const Node*>& copies) {
+  return std::any_of(copies.begin(), copies.end(), [&](const Node* copy) {
+    return item.DataOf(*copy) != item.DataOf(*copies.front());
+  });
+}
+
 Region ReadRegion(const Bytes& image, const Walk& walk, size_t node, size_t position) {
   const Item item(image, walk, node);
   Region region;
@@ -122,6 +132,8 @@ Region ReadRegion(const Bytes& image, const Walk& walk, size_t node, size_t posi
   const Node* wsmp = item.Chunk(kWsmp);
   region.loops = ReadLoops(image, wsmp);
   if (wsmp != nullptr) region.loopsRange = wsmp->Whole();
+  region.twiceOther = std::any_of(kRegionSingles.begin(), kRegionSingles.end(),
+                                  [&](uint32_t id) { return CopiesDiffer(item, item.Chunks(id)); });
   return region;
 }
 
@@ -167,12 +179,7 @@ Wave ReadWave(const Bytes& image, const Walk& walk, size_t node, size_t position
   const std::vector<const Node*> formats = item.Chunks(Tag("fmt "));
   const std::vector<const Node*> datas = item.Chunks(Tag("data"));
   wave.twice = formats.size() > 1 || datas.size() > 1;
-  const auto differ = [&](const std::vector<const Node*>& copies) {
-    return std::any_of(copies.begin(), copies.end(), [&](const Node* copy) {
-      return item.DataOf(*copy) != item.DataOf(*copies.front());
-    });
-  };
-  wave.twiceOther = differ(formats) || differ(datas);
+  wave.twiceOther = CopiesDiffer(item, formats) || CopiesDiffer(item, datas);
   // Of a chunk held twice, the copy that fits: samples of whole frames of
   // the format that hold the wave's loops; else the first of each.
   const auto fitting = [&]() -> std::pair<const Node*, const Node*> {
@@ -285,6 +292,7 @@ void InstrumentDisagreements(const Collection& collection, const Instrument& ins
     const std::string where = who + "region " + std::to_string(region.position) + ": ";
     if (!region.hasHeader) faults.push_back(where + "no header");
     if (!region.tableIndex) faults.push_back(where + "no wave link");
+    if (region.twiceOther) faults.push_back(where + "two copies of a chunk it holds once differ");
     if (region.tableIndex && *region.tableIndex >= entries) {
       faults.push_back(where + "links entry " + std::to_string(*region.tableIndex) +
                        " of a pool table of " + std::to_string(entries));

@@ -29,6 +29,9 @@ struct Region {
   std::optional<uint32_t> tableIndex;      // its "wlnk" entry of the pool table
   std::optional<std::vector<Loop>> loops;  // of its "wsmp", when it holds one
   Range loopsRange;
+  // It holds two copies of its header, link or "wsmp" that differ: which
+  // one is its own, nothing tells.
+  bool twiceOther = false;
 };
 
 struct Instrument {

@@ -531,7 +531,7 @@ class Judgement {
     pass([&](const Region& old, const Region&) { return Touched(old.range); });
     for (size_t j = 0; j < now.regions.size(); ++j) {
       if (pairs[j]) {
-        JudgeRegion(owner, was.regions[*pairs[j]], now.regions[j]);
+        JudgeRegion(was, was.regions[*pairs[j]], now.regions[j]);
       } else if (!CopyOfACopiedRegion(was, now.regions[j])) {
         Fault("owner", owner + ": holds saved " + Describe(now.regions[j]) +
                            " that it did not hold" + HeldElsewhere(now.regions[j], was));
@@ -670,17 +670,42 @@ class Judgement {
     return Telling::Undecided;
   }
 
+  // The damage put into the region (at its end too, where the sizes fixed
+  // to hold the bytes tell) a copy of its header, link or "wsmp" that
+  // differs from its own: which one is the region's, nothing tells, and
+  // the region cannot be kept. Where the damage put bytes into the region
+  // alone, the mutant's instrument and region at their places are the
+  // source's.
+  bool GivenASecondReading(const Instrument& owner, const Region& region) const {
+    const auto into = [&](const Range& damage) {
+      return region.range.begin < damage.begin && damage.begin <= region.range.end;
+    };
+    if (m_mutant == nullptr || std::none_of(m_inserted.begin(), m_inserted.end(), into) ||
+        owner.position >= m_mutant->instruments.size()) {
+      return false;
+    }
+    const std::vector<Region>& there = m_mutant->instruments[owner.position].regions;
+    return region.position < there.size() && there[region.position].twiceOther;
+  }
+
   // A region whose bytes, instrument and wave the damage left whole, and
   // whose entry the file's pool table gives that wave: the save can keep it.
   bool RegionKeepable(const Instrument& owner, const Region& region) const {
     const Wave* played = m_source.Played(region);
-    return !Touched(region.range) && !StructureTouched(owner) && played != nullptr &&
-           region.tableIndex && TellsWave(*region.tableIndex, *played);
+    return !Touched(region.range) && !StructureTouched(owner) &&
+           !GivenASecondReading(owner, region) && played != nullptr && region.tableIndex &&
+           TellsWave(*region.tableIndex, *played);
   }
 
-  void JudgeRegion(const std::string& owner, const Region& was, const Region& now) {
+  void JudgeRegion(const Instrument& owner, const Region& was, const Region& now) {
     if (Touched(was.range)) return;
-    const std::string label = owner + ", " + Describe(was);
+    const std::string label = Describe(owner) + ", " + Describe(was);
+    if (GivenASecondReading(owner, was)) {
+      Fault("samples", label +
+                           ": holds two copies of its header, link or \"wsmp\" that differ, "
+                           "and nothing tells which is its own, yet the save keeps it");
+      return;
+    }
     const Wave* played = m_source.Played(was);
     if (played == nullptr || TouchedWave(*played) || InMutant(*played) == nullptr) return;
     const bool loopsMayChange = Touched(was.loopsRange) || Inserted(was.range);
@@ -845,8 +870,31 @@ std::multiset<std::pair<uint32_t, Bytes>> ChunksOf(const Bytes& image, const Wal
   return chunks;
 }
 
+// Whether the stray at node `n` reads as well as its grandparent's own item
+// that its list's size grew over: it stands last in its list, it stands in
+// the grandparent, and the grandparent holds none of its kind but in that
+// list (a wave whose "data" an INFO list's size took in). A report that
+// mends a size counts it so.
+bool SwallowedByAGrownList(const Walk& walk, size_t n) {
+  const Node& stray = walk.nodes[n];
+  const int list = stray.parent;
+  if (list <= 0) return false;
+  const int holder = walk.nodes[static_cast<size_t>(list)].parent;
+  const std::vector<size_t> siblings = Children(walk, static_cast<size_t>(list));
+  if (holder < 0 || siblings.back() != n ||
+      !StandsIn(stray.id, stray.list, walk.nodes[static_cast<size_t>(holder)].id)) {
+    return false;
+  }
+  const std::vector<size_t> held = Children(walk, static_cast<size_t>(holder));
+  return std::none_of(held.begin(), held.end(), [&](size_t item) {
+    return walk.nodes[item].id == stray.id && walk.nodes[item].list == stray.list;
+  });
+}
+
 // "Damaged chunks removed": something the file held is gone from the
-// save; an item where it does not stand is passed over and counted.
+// save; an item where it does not stand is passed over and counted, or
+// where it reads as its grandparent's own (SwallowedByAGrownList), the
+// size that took it in is mended.
 void JudgeRemovedCount(const Trial& trial, const Collection& mutant, const Collection& saved,
                        const Report& report, std::vector<std::string>& faults) {
   const auto held = ChunksOf(trial.mutant, mutant.walk);
@@ -866,7 +914,10 @@ void JudgeRemovedCount(const Trial& trial, const Collection& mutant, const Colle
               " damaged chunks removed, but the save holds every chunk and list the file held, "
               "byte for byte");
   }
-  const std::vector<size_t> strays = Strays(mutant.walk);
+  std::vector<size_t> strays = Strays(mutant.walk);
+  if (report.chunksMended != 0) {
+    std::erase_if(strays, [&](size_t n) { return SwallowedByAGrownList(mutant.walk, n); });
+  }
   if (!strays.empty() && report.chunksRemoved == 0 && Agrees(mutant.walk)) {
     Count(faults, "the file holds " + std::to_string(strays.size()) +
                       " known items where they do not stand (the first " +

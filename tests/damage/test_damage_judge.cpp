@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sonakit/cDls.h>
 #include <sonakit/cDlsDec.h>
+#include <sonakit/cDlsRgn.h>
 #include <sonakit/cDlsWav.h>
 #include <sonakit/cMem.h>
 
@@ -418,6 +419,103 @@ INSTANTIATE_TEST_SUITE_P(Saves, ItemJudgement, testing::ValuesIn(JudgeCases()),
                            return info.param.name;
                          });
 
+// ---- A region given a second link.
+
+// `image` with `item` put at `at`, the size of every list that holds that
+// place, or ends there, grown to hold it.
+Bytes PutAt(const Bytes& image, size_t at, const Bytes& item) {
+  Bytes result = image;
+  result.insert(result.begin() + static_cast<std::ptrdiff_t>(at), item.begin(), item.end());
+  for (const damage::Node& holder : damage::WalkImage(image).nodes) {
+    if (holder.list && holder.begin < at && at <= holder.end) {
+      damage::PutLe32(result, holder.begin + 4,
+                      damage::Le32(image, holder.begin + 4) + static_cast<uint32_t>(item.size()));
+    }
+  }
+  return result;
+}
+
+// The Ensemble with a link to pool table entry `entry` put first in the
+// Organ's region 1 (which links entry 1), or last, the sizes fixed; and
+// where the link went in.
+std::pair<Bytes, Range> OrganRegion1Linking(const Bytes& source, uint32_t entry, bool last) {
+  const Range region = damage::ReadCollection(source).instruments[0].regions[1].range;
+  const size_t at = last ? region.end : region.begin + 12;
+  Bytes link(12, 0);
+  damage::PutLe32(link, 8, entry);
+  return {PutAt(source, at, damage::ChunkOf(damage::Tag("wlnk"), link)), {at, at}};
+}
+
+void OrganRegion1Removed(cDlsRoot* root) { cDls_RemoveRegion(root, 0, 1); }
+
+void OrganRegion1PlaysEntry2(cDlsRoot* root) {
+  ASSERT_TRUE(cDlsRgn_SetWaveIndex(cDls_GetRegionList(root, 0, 1), 2));
+}
+
+struct SecondLinkCase {
+  const char* name;
+  uint32_t entry;  // the second link's
+  bool last;       // it stands last in the region, else first
+  Edit edit;       // the save, from the source
+  const char* report;
+  std::vector<std::string> faults;
+};
+
+// Two links that differ leave nothing that tells which wave the region
+// plays: it goes, and is named. One that repeats its own link tells it.
+TEST(RegionsGivenASecondLink, GoWhereTheLinksDiffer) {
+  const std::string region1 = kOrgan + ", region 1 (keys 48-83 velocities 0-127)";
+  const char* named = "These regions were damaged and were removed:\nOrgan: Region 1";
+  const SecondLinkCase cases[] = {
+      {"RemovedAndNamed", 2, false, OrganRegion1Removed, named, {}},
+      {"LastRemovedAndNamed", 2, true, OrganRegion1Removed, named, {}},
+      {"RemovedUnnamed",
+       2,
+       false,
+       OrganRegion1Removed,
+       "These regions were damaged and were removed:\nOrgan: Region 2",
+       {"[unnamed] " + kOrgan + ": region 1"}},
+      {"KeptPlayingItsOwnWave",
+       2,
+       false,
+       Untouched,
+       "Damaged chunks removed: 1",
+       {"[samples] " + region1 + ": holds two copies of its header, link or \"wsmp\" that differ"}},
+      {"LastKeptPlayingItsOwnWave",
+       2,
+       true,
+       Untouched,
+       "Damaged chunks removed: 1",
+       {"[samples] " + region1 + ": holds two copies"}},
+      {"KeptPlayingTheSecondLinksWave",
+       2,
+       false,
+       OrganRegion1PlaysEntry2,
+       "Damaged chunks removed: 1",
+       {"[samples] " + region1 + ": holds two copies"}},
+      {"ItsOwnLinkRepeatedKept", 1, false, Untouched, "Damaged chunks removed: 1", {}},
+      {"ItsOwnLinkRepeatedRemoved",
+       1,
+       false,
+       OrganRegion1Removed,
+       named,
+       {"[needless] " + kOrgan + ": region 1"}},
+  };
+  const Bytes source = damage::Ensemble();
+  for (const SecondLinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [opened, inserted] = OrganRegion1Linking(source, c.entry, c.last);
+    const Bytes saved = Edited(source, c.edit);
+    const std::string report = c.report;
+    const std::vector<Range> touched = {inserted};
+    const std::vector<Range> copied;
+    const std::vector<std::string> faults =
+        damage::Judge({source, opened, saved, report, touched, copied});
+    EXPECT_EQ(faults.size(), c.faults.size()) << Lines(faults);
+    ExpectEachSaid(c.faults, faults, faults);
+  }
+}
+
 // A wave lost with its pool's header goes unnamed only where the damage
 // also left nothing of the table that tells where it stood.
 TEST(WavesLost, AreNamedWhereTheTableTellsWhereTheyStood) {
@@ -780,6 +878,33 @@ std::vector<Range> PadBytes(const Bytes& source) {
   return pads;
 }
 
+// The Ensemble with Plain's samples moved to the end of its INFO list and
+// that list's size grown over them: at the declared sizes, the wave's
+// "data" stands in its INFO list, and the wave holds none of its own.
+Bytes SamplesInTheInfoList(const Bytes& source) {
+  const damage::Walk walk = damage::WalkImage(source);
+  const Range wave = damage::ReadCollection(source).waves[3].range;
+  const auto in = [&](uint32_t id) {
+    return *std::find_if(walk.nodes.begin(), walk.nodes.end(), [&](const damage::Node& node) {
+      return node.id == id && wave.begin < node.begin && node.end <= wave.end;
+    });
+  };
+  const damage::Node data = in(damage::Tag("data"));
+  const damage::Node info = in(damage::Tag("INFO"));
+  const size_t length = data.end + (data.Size() & 1) - data.begin;
+  const size_t shift = data.begin < info.begin ? length : 0;
+  Bytes image = source;
+  const Bytes samples(source.begin() + static_cast<std::ptrdiff_t>(data.begin),
+                      source.begin() + static_cast<std::ptrdiff_t>(data.begin + length));
+  image.erase(image.begin() + static_cast<std::ptrdiff_t>(data.begin),
+              image.begin() + static_cast<std::ptrdiff_t>(data.begin + length));
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(info.end - shift), samples.begin(),
+               samples.end());
+  damage::PutLe32(image, info.begin - shift + 4,
+                  damage::Le32(source, info.begin + 4) + static_cast<uint32_t>(length));
+  return image;
+}
+
 // Plain's samples, 32 bytes: a second copy of 31 bytes is no whole frames.
 Bytes ShortSamples() { return damage::ChunkOf(damage::Tag("data"), Bytes(31, 7)); }
 
@@ -848,6 +973,16 @@ std::vector<CountCase> CountCases() {
        Put(damage::Tag("ins "), 0, vers),
        "Damaged chunks mended: 1",
        {"[counts] the file holds 1 known items where they do not stand (the first 'vers'"}},
+      // Read as a stray, or as the wave's own that the list's size grew
+      // over: the report counts the one or the other.
+      {"AStrayThatReadsAsItsGrandparentsOwnMended",
+       SamplesInTheInfoList,
+       "Damaged chunks mended: 1",
+       {}},
+      {"AStrayThatReadsAsItsGrandparentsOwnUncounted",
+       SamplesInTheInfoList,
+       "Waves read: 4 of 4",
+       {"[counts] the file holds 1 known items where they do not stand (the first 'data'"}},
       {"BytesAfterTheFormLeftOut", Appended, "Bytes after the collection left out: 444", {}},
       {"BytesAfterTheFormMiscounted",
        Appended,

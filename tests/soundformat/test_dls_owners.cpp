@@ -1087,20 +1087,29 @@ struct Stray {
 };
 
 // The strays, as the kinds of items they are: a pool holding a name (24
-// bytes), an instrument, an instrument list, a version chunk, a name, a
-// text list, and a version chunk nested in pools deeper than the reader
-// reads lists.
+// bytes), an instrument, an instrument list, a region (which, last in a
+// region, is no sibling of it: the instrument's header counts as many
+// regions as the sizes hold without it), an identifier (which a region
+// never holds; last in a list of an instrument that holds none, it reads as
+// the instrument's own, that list's size grown over it), a version chunk, a
+// name, a text list, and a version chunk nested in pools deeper than the
+// reader reads lists.
 std::vector<Stray> strays() {
   const Bytes bare = list("ins ", {chunk("insh", le32({0, 0, 0}))});
   const Bytes name = chunk("INAM", text("Bel"));
   return {{"Pool", list("wvpl", {name}), {}},
           {"Instrument", bare, {}},
           {"InstrumentList", list("lins", {bare}), {}},
+          {"Region", keyedRegion(100, 1), {}},
+          {"Identifier",
+           chunk("dlid", Bytes(16, 7)),
+           {"InTheFirstInstrument", "AfterAConnectionBlock", "InTheLastWaveBeforeItsSamples",
+            "AfterTheFirstInstrumentsName"}},
           {"Version", chunk("vers", le32({1, 0})), {}},
           {"Name", name, {"InTheCollectionsName", "AfterTheFirstInstrumentsName"}},
           {"Texts",
            list("INFO", {name}),
-           {"InTheFirstInstrument", "InARegion", "InTheLastWaveBeforeItsSamples"}},
+           {"InTheFirstInstrument", "InARegion", "LastInARegion", "InTheLastWaveBeforeItsSamples"}},
           {"DeepPool", nestedIn("wvpl", chunk("vers", le32({1, 0})), 145), {}}};
 }
 
@@ -1114,12 +1123,15 @@ std::vector<StrayPlace> strayPlaces() {
   const Bytes connections = chunk("art1", le32({8, 40}));
   const Bytes lastSamples = chunk("data", Bytes(6, 2));
   const Bytes pianoName = chunk("INAM", text("Piano"));
+  const Bytes firstLink = chunk("wlnk", concat({Bytes(4, 0), le32({1, 0})}));
   return {
       // One deep: in an instrument.
       {"InTheFirstInstrument", pianoHeader, pianoHeader.size()},
-      // Nested deep: in a region, in an articulation (last in its list), in
-      // the last wave before its samples, in the collection's name.
+      // Nested deep: in a region, last in a region, in an articulation
+      // (last in its list), in the last wave before its samples, in the
+      // collection's name.
       {"InARegion", regionHeader, regionHeader.size()},
+      {"LastInARegion", firstLink, firstLink.size()},
       {"AfterAConnectionBlock", connections, connections.size()},
       {"InTheLastWaveBeforeItsSamples", lastSamples, 0},
       {"InTheCollectionsName", chunk("INAM", text("Set")), 0},

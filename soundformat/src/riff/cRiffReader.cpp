@@ -557,6 +557,55 @@ bool standsAmong(const u8* at, u32 available, u32 end, const ItemHeader& item) {
   return false;
 }
 
+// The number of lists the chunk that counts them (see cRiffLayout::counts)
+// gives the frame's list: the first such chunk its owner (the frame's
+// parent) holds among the items read before it. False when none does.
+bool countedLists(const cRiffLayout& layout, const Frame& frame, u32* counted) {
+  const Frame* owner = frame.parent;
+  if (owner == nullptr || owner->list == nullptr) return false;
+  for (const cRiffCount& count : layout.counts) {
+    if (count.owner != owner->type || count.counted != frame.type) continue;
+    const cDlsList* held = owner->list;
+    const auto isCount = [&](const cDlsChunk* chunk) { return chunk->id == count.chunk; };
+    const auto found = std::find_if(held->chunks, held->chunks + held->chunkCount, isCount);
+    if (found == held->chunks + held->chunkCount || (*found)->size < 4) return false;
+    const u8* data = (*found)->data;
+    *counted = cBuffer_GetIntLE(&data);
+    return true;
+  }
+  return false;
+}
+
+// The lists among the items from `at` (`available` bytes of the image left)
+// to where `end` bytes are left, walked at their declared sizes (the first
+// kItemsWalked of them).
+u32 listsAmong(const u8* at, u32 available, u32 end) {
+  u32 lists = 0;
+  u32 left = available > end ? available - end : 0;
+  for (u32 walked = 0; left >= 8 && walked < kItemsWalked; ++walked) {
+    const ItemHeader item = headerAt(at, left);
+    const uint64_t taken = walkedEnd(at, item, left);
+    if (taken > left) break;
+    if (item.isList) ++lists;
+    at += taken;
+    left -= static_cast<u32>(taken);
+  }
+  return lists;
+}
+
+// True when the frame's list holds as many lists as the chunk that counts
+// them says (see countedLists): those read so far, the one being read
+// among them, and those from `at` (that one's declared end, `available`
+// bytes of the image left) to where `end` bytes are left, walked at their
+// declared sizes. Their sizes then hold every list counted: none of them
+// took in a sibling.
+bool heldAsCounted(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available,
+                   u32 end) {
+  u32 counted = 0;
+  return frame.list != nullptr && countedLists(layout, frame, &counted) &&
+         uint64_t{frame.list->listCount} + listsAmong(at, available, end) >= counted;
+}
+
 // The swallowed tail rule. A list whose size agrees with its items may
 // agree only because its size grew to take in its parent's items that
 // follow it (a size doubled over a sibling of the same size, or set to the
@@ -569,13 +618,19 @@ bool standsAmong(const u8* at, u32 available, u32 end, const ItemHeader& item) {
 // neither among the items read before the list (the list itself among
 // them: a list of its own type inside it is a stray) nor among those from
 // the list's declared end to the parent's end (`parentEnd`): a list of the
-// collection's own, say, stands in the form itself. The list ends where
-// that tail begins, for its parent to read. The count of bytes left where
-// the tail begins, or `declaredEnd` when there is none.
+// collection's own, say, stands in the form itself. A parent that holds
+// only lists, as many as the chunk that counts them says, holds no tail
+// (see heldAsCounted): a list of its lists' type inside one is a stray.
+// The list ends where that tail begins, for its parent to read. The count
+// of bytes left where the tail begins, or `declaredEnd` when there is none.
 u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDlsList* list,
                       const u8* at, u32 available, u32 declaredEnd, u32 parentEnd) {
-  if (!isKnownParent(layout, parent.type)) return declaredEnd;
   const u8* listEnd = at + (available - declaredEnd);
+  if (!isKnownParent(layout, parent.type) ||
+      (holds(layout.listsOnly, parent.type) &&
+       heldAsCounted(layout, parent, listEnd, declaredEnd, parentEnd))) {
+    return declaredEnd;
+  }
   const auto parentsOwn = [&](const ItemHeader& item) {
     return !canStand(layout, list->type, item) && canStand(layout, parent.type, item) &&
            (holds(layout.listsOnly, parent.type) ||

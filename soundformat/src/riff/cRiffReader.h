@@ -48,7 +48,8 @@ enum class cRiffOverrun : u8 {
   // - swallowedTailFrom (the swallowed tail rule): a list that agrees with
   //   its items only because its size took in items of its parent's that
   //   follow it (of a type its parent holds no other of, the list itself
-  //   counting, unless the parent holds only lists) ends where that tail
+  //   counting, unless the parent holds only lists and, where a chunk counts
+  //   them, holds fewer than it counts: heldAsCounted) ends where that tail
   //   begins.
   // - endsList: an item that cannot stand in a list ends it, for an
   //   ancestor to read, when the list is in doubt or holds only chunks,
@@ -123,6 +124,15 @@ struct cRiffPlacement {
   u32 child;
 };
 
+// A chunk that counts the lists of a list: in a list of type `owner`, the
+// first chunk `chunk` holds, in its first four bytes (little-endian), the
+// number of lists the list of type `counted` in the owner holds.
+struct cRiffCount {
+  u32 owner;
+  u32 chunk;
+  u32 counted;
+};
+
 // Where the items of a format stand, for a reader that bounds every item by
 // its list. A list type or chunk id named as a child stands only under the
 // parents named with it; one named nowhere stands in any list but one that
@@ -133,6 +143,9 @@ struct cRiffLayout {
   std::span<const cRiffPlacement> chunks;
   std::span<const u32> listsOnly;   // list types that hold only lists
   std::span<const u32> chunksOnly;  // list types that hold only chunks
+  // The chunks that count the lists of a list that holds only lists (see
+  // swallowedTailFrom).
+  std::span<const cRiffCount> counts;
   // The pool's list type and the type of its children (waves); 0 for none.
   // Read in order, an item of a pool passed over whole keeps its place as
   // an empty child.
