@@ -663,10 +663,11 @@ TEST(WavesMovedUndecided, OnlyWhereTwoReadingsExplainTheFileAsWell) {
   const std::vector<std::string> other = judge({0, 1, 3});
   EXPECT_EQ(other.size(), 1u) << Lines(other);
   EXPECT_TRUE(std::all_of(other.begin(), other.end(), damage::Undecided)) << Lines(other);
-  ExpectEachSaid({"region 1 (keys 40-79 velocities 0-127): played wave 1 \"Bb\"",
-                  "the file's pool table reads two ways", "gives entry 1 \"Bb\"",
-                  "gives entry 1 \"Aa\"", "nothing in the file tells which is right"},
-                 other, other);
+  ExpectEachSaid(
+      {"region 1 (keys 40-79 velocities 0-127): played wave 1 \"Bb\"",
+       "the file's pool table reads two ways", "(\"Aa\", the wave list at byte ",
+       "gives entry 1 \"Bb\"", "gives entry 1 \"Aa\"", "nothing in the file tells which is right"},
+      other, other);
   EXPECT_EQ(judge({0, 2, 3}), std::vector<std::string>());
 }
 
