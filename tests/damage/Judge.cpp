@@ -827,29 +827,40 @@ size_t RoomOf(const PoolTable& table) {
   return (size - header) / 4;
 }
 
+// A count line says "R of A" where no more were read than announced, and
+// R beside A where more were: it never calls what was read announced.
+void JudgeWording(const std::string& items, const damage::Count& count,
+                  std::vector<std::string>& faults) {
+  if (count.past == (count.read > count.announced)) return;
+  const std::string read = std::to_string(count.read);
+  const std::string announced = std::to_string(count.announced);
+  Count(faults, count.past ? "the report says more " + items + " were read than the " + announced +
+                                 " announced, but it reads " + read
+                           : "the report reads " + read + " of " + announced + " " + items +
+                                 ", more than were announced");
+}
+
 // "Waves read: R of A" and "Instruments read: R of A": R is what the save
 // holds, A what the file announces where its count agrees with what it
-// holds room for. A report never reads more than it announces: where more
-// waves were read than the pool table announces (whole waves put in, the
-// table left), A is R.
+// holds room for, also where more waves were read than the pool table
+// announces (whole waves put in, the table left).
 void JudgeReadCounts(const Collection& mutant, const Collection& saved, const Report& report,
                      std::vector<std::string>& faults) {
   if (report.waves) {
+    JudgeWording("waves", *report.waves, faults);
     if (report.waves->read != saved.waves.size()) {
       Count(faults, "the report reads " + std::to_string(report.waves->read) +
                         " waves; the save holds " + std::to_string(saved.waves.size()));
     }
     if (mutant.table && mutant.table->fault.empty() &&
-        mutant.table->announced == RoomOf(*mutant.table)) {
-      const size_t announced = std::max<size_t>(report.waves->read, mutant.table->announced);
-      if (report.waves->announced != announced) {
-        Count(faults, "the report says " + std::to_string(report.waves->announced) +
-                          " waves were announced; the file's pool table announces " +
-                          std::to_string(mutant.table->announced) + " and the report reads " +
-                          std::to_string(report.waves->read));
-      }
+        mutant.table->announced == RoomOf(*mutant.table) &&
+        report.waves->announced != mutant.table->announced) {
+      Count(faults, "the report says " + std::to_string(report.waves->announced) +
+                        " waves were announced; the file's pool table announces " +
+                        std::to_string(mutant.table->announced));
     }
   }
+  if (report.instruments) JudgeWording("instruments", *report.instruments, faults);
   if (report.instruments && mutant.announcedInstruments &&
       *mutant.announcedInstruments == mutant.instruments.size() &&
       report.instruments->announced != *mutant.announcedInstruments) {

@@ -18,6 +18,8 @@
 //   [names]    the report names a wave without its name, or misnames it;
 //   [counts]   a count of the report is not what the file and the save
 //              hold: waves read and announced, instruments announced,
+//              either count worded as read of announced where more were
+//              read or as read past announced where no more were,
 //              chunks removed (and items where they do not stand counted),
 //              pool table offsets mended, bytes after the form left out;
 //              or an instrument announces more regions than it holds and

@@ -68,7 +68,7 @@ class Reader {
         if (amount > 0 ? !IsBoundary(at + amount) : !entryAt(at)) continue;
         Consider(std::to_string(amount > 0 ? amount : -amount) + " bytes of whole waves " +
                      (amount > 0 ? "put in" : "taken out") + " at byte " + std::to_string(at) +
-                     " of the pool",
+                     " of the pool" + WavesWithin(at, amount),
                  at, amount);
       }
     }
@@ -84,6 +84,19 @@ class Reader {
   bool IsBoundary(int64_t at) const {
     return at == m_end || m_starts.count(at) != 0 ||
            std::find(m_others.begin(), m_others.end(), at) != m_others.end();
+  }
+
+  // The waves whose lists stand inside the `amount` bytes from `at`, each
+  // named with where its list stands in the file; nothing for bytes taken
+  // out.
+  std::string WavesWithin(int64_t at, int64_t amount) const {
+    std::string named;
+    for (auto wave = m_starts.lower_bound(at); wave != m_starts.end() && wave->first < at + amount;
+         ++wave) {
+      named += std::string(named.empty() ? " (" : "; ") + "\"" + wave->second->name +
+               "\", the wave list at byte " + std::to_string(wave->second->range.begin);
+    }
+    return named.empty() ? named : named + ")";
   }
 
   bool OnAnItem(int64_t at) const { return std::binary_search(m_items.begin(), m_items.end(), at); }

@@ -36,10 +36,11 @@ constexpr Heading kHeadings[] = {
     {"These regions used waves that could not be read and were removed:", Kind::RegionsOfLostWaves},
 };
 
-// The lines that stand outside the sections: a count read of announced, or
-// read alone with why, and the numbers of chunks.
+// The lines that stand outside the sections: a count read of announced,
+// read past announced, or read alone with why, and the numbers of chunks.
 struct CountLine {
   const char* of;     // "%u of %u"
+  const char* past;   // "%u (... as %u)"
   const char* alone;  // "%u (...)"
   std::optional<Count> Report::*count;
   bool Report::*uncounted;
@@ -47,9 +48,10 @@ struct CountLine {
 
 constexpr CountLine kCountLines[] = {
     {"Instruments read: %u of %u%n",
+     "Instruments read: %u (the collection header gives their number as %u)%n",
      "Instruments read: %u (the collection header that gives their number could not be read)%n",
      &Report::instruments, &Report::instrumentsUncounted},
-    {"Waves read: %u of %u%n",
+    {"Waves read: %u of %u%n", "Waves read: %u (the pool table gives their number as %u)%n",
      "Waves read: %u (the pool table that gives their number could not be read)%n", &Report::waves,
      &Report::wavesUncounted},
 };
@@ -82,6 +84,11 @@ bool ReadCountLine(const std::string& line, Report& report) {
   for (const CountLine& count : kCountLines) {
     Count read;
     if (Whole(line, count.of, &read.read, &read.announced)) {
+      report.*count.count = read;
+      return true;
+    }
+    if (Whole(line, count.past, &read.read, &read.announced)) {
+      read.past = true;
       report.*count.count = read;
       return true;
     }

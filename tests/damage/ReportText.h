@@ -10,10 +10,11 @@
 
 namespace damage {
 
-// "read of announced".
+// "read of announced", or read past what was announced.
 struct Count {
   unsigned read = 0;
   unsigned announced = 0;
+  bool past = false;  // worded as more read than announced
   bool operator==(const Count&) const = default;
 };
 

@@ -827,10 +827,11 @@ TEST(WavesMovedUndecided, OnlyWhereTwoReadingsExplainTheFileAsWell) {
   const std::vector<std::string> other = judge({0, 1, 3});
   EXPECT_EQ(other.size(), 1u) << Lines(other);
   EXPECT_TRUE(std::all_of(other.begin(), other.end(), damage::Undecided)) << Lines(other);
-  ExpectEachSaid({"region 1 (keys 40-79 velocities 0-127): played wave 1 \"Bb\"",
-                  "the file's pool table reads two ways", "gives entry 1 \"Bb\"",
-                  "gives entry 1 \"Aa\"", "nothing in the file tells which is right"},
-                 other, other);
+  ExpectEachSaid(
+      {"region 1 (keys 40-79 velocities 0-127): played wave 1 \"Bb\"",
+       "the file's pool table reads two ways", "(\"Aa\", the wave list at byte ",
+       "gives entry 1 \"Bb\"", "gives entry 1 \"Aa\"", "nothing in the file tells which is right"},
+      other, other);
   EXPECT_EQ(judge({0, 2, 3}), std::vector<std::string>());
 }
 
@@ -931,21 +932,39 @@ std::vector<CountCase> CountCases() {
        same,
        "Waves read: 4 of 5\nDamaged chunks mended: 1",
        {"[counts] the report says 5 waves were announced; the file's pool table announces 4"}},
-      // The program words "R of A" with A no less than R.
-      {"WavesReadPastTheTablesCountAnnounceWhatWasRead",
+      // More waves read than the table announces: "R of A" would call R
+      // announced, or read more of A than it holds.
+      {"WavesReadPastTheTablesCountBesideIt",
+       LastEntryDropped,
+       "Waves read: 4 (the pool table gives their number as 3)\nPool table offsets mended: 1",
+       {}},
+      {"WavesReadPastTheTablesCountCalledAnnounced",
        LastEntryDropped,
        "Waves read: 4 of 4\nPool table offsets mended: 1",
-       {}},
-      {"WavesReadPastTheTablesCountAnnounceTheTables",
+       {"[counts] the report says 4 waves were announced; the file's pool table announces 3"}},
+      {"WavesReadPastTheTablesCountWordedAsReadOfIt",
        LastEntryDropped,
        "Waves read: 4 of 3\nPool table offsets mended: 1",
-       {"[counts] the report says 3 waves were announced; the file's pool table announces 3 and "
-        "the report reads 4"}},
-      {"InstrumentsAnnouncedOtherThanTheHeaders",
+       {"[counts] the report reads 4 of 3 waves, more than were announced"}},
+      {"WavesReadWithinTheTablesCountWordedAsPastIt",
+       same,
+       "Waves read: 4 (the pool table gives their number as 4)\nDamaged chunks mended: 1",
+       {"[counts] the report says more waves were read than the 4 announced, but it reads 4"}},
+      {"InstrumentsReadPastTheHeadersCountWordedAsReadOfIt",
        same,
        "Instruments read: 3 of 2\nDamaged chunks mended: 1",
-       {"[counts] the report says 2 instruments were announced; the file's collection header "
+       {"[counts] the report reads 3 of 2 instruments, more than were announced",
+        "[counts] the report says 2 instruments were announced; the file's collection header "
         "announces 3"}},
+      {"InstrumentsAnnouncedOtherThanTheHeaders",
+       same,
+       "Instruments read: 3 of 4\nDamaged chunks mended: 1",
+       {"[counts] the report says 4 instruments were announced; the file's collection header "
+        "announces 3"}},
+      {"InstrumentsReadAsTheHeaderAnnounces",
+       same,
+       "Instruments read: 3 of 3\nDamaged chunks mended: 1",
+       {}},
       {"ChunksRemovedWhereTheSaveKeepsEveryChunk",
        same,
        "Damaged chunks removed: 1",

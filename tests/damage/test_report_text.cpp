@@ -41,6 +41,13 @@ std::vector<ReportCase> ReportCases() {
          r.poolOffsetsMended = 3;
          r.bytesAfter = 444;
        }},
+      {"CountsPastWhatWasAnnounced",
+       "Instruments read: 4 (the collection header gives their number as 3)\n"
+       "Waves read: 5 (the pool table gives their number as 4)",
+       [](Report& r) {
+         r.instruments = damage::Count{4, 3, true};
+         r.waves = damage::Count{5, 4, true};
+       }},
       {"CountsThatCouldNotBeRead",
        "Instruments read: 2 (the collection header that gives their number could not be read)\n"
        "Waves read: 5 (the pool table that gives their number could not be read)",

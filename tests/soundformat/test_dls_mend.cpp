@@ -682,6 +682,12 @@ std::vector<AccountCase> accountCases() {
        waveLeft},
       {"PoolTableAnnouncingFewer", mendable({piano}, 1, {wave, wave}),
        "instruments 1 of 1\nwaves 2 of 1\nmended: 1", waveLeft + " " + waveLeft},
+      // The account gives the header's own count, fewer than were read.
+      {"CollectionHeaderAnnouncingFewer",
+       riff("DLS ",
+            {chunk("colh", le32({1})), poolTable(2),
+             list("lins", {piano, instrument("Organ", 1, {1})}), list("wvpl", {wave, wave})}),
+       "instruments 2 of 1\nwaves 2 of 2\nmended: 1", waveLeft + " " + waveLeft},
       // Without a pool table a link past the pool is to a lost wave.
       {"NoPoolTable", mendable({instrument("Piano", 2, {0, 5})}, kNone, {wave}),
        "instruments 1 of 1\nwaves 1 of -\nlost: [0 Piano: 1]", waveLeft},
