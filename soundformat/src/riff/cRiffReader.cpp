@@ -1545,11 +1545,11 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
     u32 limit = std::min(owed, before);
     const ItemHeader item = headerAt(*cursor.at, before);
     const bool stands = canStand(rules.layout, frame.type, item);
-    if (item.bytes > limit && stands &&
-        isAnAncestorsAfterALoss(rules.layout, frame, *cursor.at, before)) {
-      return frame.inDoubt || cursor.damage(rules.beyondEnd);
-    }
     if (item.bytes > limit && stands) {
+      // An ancestor's item after the list lost bytes ends the list.
+      if (isAnAncestorsAfterALoss(rules.layout, frame, *cursor.at, before)) {
+        return frame.inDoubt || cursor.damage(rules.beyondEnd);
+      }
       // The list is too short for its item: the item is read whole.
       const u32 room = roomPastAShortList(cursor, frame, item, limit);
       if (room != 0) {
