@@ -386,9 +386,76 @@ class Judgement {
     return a.hasHeader && b.hasHeader && a.bank == b.bank && a.program == b.program;
   }
 
+  // The last whole list among the children of walk node `parent`, where it
+  // ends with its parent; none otherwise.
+  const Node* LastListEndingWith(size_t parent) const {
+    const Walk& walk = m_mutant->walk;
+    const std::vector<size_t> children = Children(walk, parent);
+    if (children.empty()) return nullptr;
+    const Node& last = walk.nodes[children.back()];
+    return last.list && !last.cut && last.end == walk.nodes[parent].end ? &last : nullptr;
+  }
+
+  // The bytes of an INFO list that two readings of the mutant give the
+  // instrument or its last region alike: the list stands last in the last
+  // region, which ends with the region list, and the instrument is declared
+  // as many bytes longer than its whole items. Either the region lost as
+  // many bytes and every list holding it is long by as much (the INFO is the
+  // instrument's), or the region holds the INFO and the instrument lost an
+  // item of that size.
+  std::optional<size_t> InfoOfTwoReadings(const Instrument& was) const {
+    if (m_mutant == nullptr) return std::nullopt;
+    const Walk& walk = m_mutant->walk;
+    const auto instrument = std::find_if(walk.nodes.begin(), walk.nodes.end(), [&](const Node& n) {
+      return n.list && n.id == Tag("ins ") && n.begin == was.range.begin && !n.cut;
+    });
+    if (instrument == walk.nodes.end()) return std::nullopt;
+    const auto indexOf = [&](const Node& node) {
+      return static_cast<size_t>(&node - walk.nodes.data());
+    };
+    const Node* regions = nullptr;
+    size_t itemsEnd = instrument->Data();
+    for (size_t c : Children(walk, indexOf(*instrument))) {
+      const Node& child = walk.nodes[c];
+      if (child.cut) break;
+      if (child.list && child.id == Tag("lrgn") && regions == nullptr) regions = &child;
+      itemsEnd = child.end + (child.list ? 0 : child.Size() & 1);
+    }
+    const Node* region = regions != nullptr ? LastListEndingWith(indexOf(*regions)) : nullptr;
+    const Node* info = region != nullptr ? LastListEndingWith(indexOf(*region)) : nullptr;
+    if (info == nullptr || info->id != Tag("INFO")) return std::nullopt;
+    const size_t bytes = info->end - info->begin;
+    return itemsEnd + bytes == instrument->end ? std::optional<size_t>(bytes) : std::nullopt;
+  }
+
+  // The name the mutant's walk gives the instrument at `position`.
+  std::optional<std::string> NameInMutant(size_t position) const {
+    if (m_mutant == nullptr) return std::nullopt;
+    for (const Instrument& instrument : m_mutant->instruments) {
+      if (instrument.position == position) return instrument.name;
+    }
+    return std::nullopt;
+  }
+
   // An instrument the damage put bytes into may take a name they hold.
+  // Where two readings of the file give its INFO to it or to its last
+  // region alike, a save that follows the second is undecided.
   void JudgeName(const Instrument& was, const Instrument& now) {
     if (was.name == now.name || TouchedInstrument(was) || Inserted(was.range)) return;
+    const std::optional<size_t> info = InfoOfTwoReadings(was);
+    if (info && NameInMutant(was.position) == now.name) {
+      const std::string bytes = std::to_string(*info);
+      Fault("undecided", Describe(was) + " is named " + Quoted(now.name) +
+                             " in the save: the file reads two ways; reading A: its last region "
+                             "lost " +
+                             bytes + " bytes and every list holding it is long by " + bytes +
+                             "; reading B: the region holds the instrument's INFO and the "
+                             "instrument lost a " +
+                             bytes +
+                             "-byte item; nothing in the file tells "
+                             "which is right");
+      return;
+    }
     Fault("samples", Describe(was) + " is named " + Quoted(now.name) +
                          " in the save, but the damage did not touch it");
   }

@@ -32,7 +32,11 @@
 //   [undecided] not a fault: the best readings of the file's pool table
 //              (PoolReading.h) explain it as well and give a region's entry
 //              different waves, and the save plays one the source did not;
-//              the line says the two readings.
+//              or an INFO list standing last in an instrument's last region
+//              is as long as the instrument is declared longer than its
+//              items (the region lost as many bytes, or the instrument lost
+//              an item of that size), and the save names the instrument as
+//              the second reading does; the line says the two readings.
 // An item is touched when a byte range the damage changed meets its own
 // bytes: a region's list; a wave's list (not its pool table entry), and,
 // for its loss, the header of its pool with its entry or the table's header

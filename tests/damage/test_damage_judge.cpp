@@ -835,6 +835,75 @@ TEST(WavesMovedUndecided, OnlyWhereTwoReadingsExplainTheFileAsWell) {
   EXPECT_EQ(judge({0, 2, 3}), std::vector<std::string>());
 }
 
+// ---- A name two readings give the instrument or its last region.
+
+// The Ensemble with the Strings' INFO list put last in its last region, the
+// region and its region list grown to hold it, and the instrument, the
+// instrument list and the form declared `longer` bytes longer than they
+// hold. Where `longer` is the INFO's size, the file reads two ways: the
+// region lost as many bytes and every list holding it is long by as much
+// (the INFO is the instrument's), or the region holds the INFO and the
+// instrument lost an item of that size.
+Damaged StringsInfoInItsLastRegion(const Bytes& source, int64_t lessThanTheInfo) {
+  const damage::Walk walk = damage::WalkImage(source);
+  const damage::Instrument& strings = damage::ReadCollection(source).instruments[1];
+  const Range region = strings.regions.back().range;
+  std::vector<const damage::Node*> within;  // the lists holding the region, outermost first
+  const damage::Node* info = nullptr;
+  for (const damage::Node& node : walk.nodes) {
+    if (node.list && node.begin < region.begin && region.end <= node.end) within.push_back(&node);
+    if (node.list && node.id == damage::Tag("INFO") && node.begin >= region.end &&
+        node.end <= strings.range.end) {
+      info = &node;
+    }
+  }
+  EXPECT_NE(info, nullptr);
+  if (info == nullptr) return {source, {}, {}};
+  const size_t bytes = info->end - info->begin;
+  Bytes image(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(region.end));
+  image.insert(image.end(), source.begin() + static_cast<std::ptrdiff_t>(info->begin),
+               source.begin() + static_cast<std::ptrdiff_t>(info->end));
+  image.insert(image.end(), source.begin() + static_cast<std::ptrdiff_t>(region.end),
+               source.begin() + static_cast<std::ptrdiff_t>(info->begin));
+  image.insert(image.end(), source.begin() + static_cast<std::ptrdiff_t>(info->end), source.end());
+  const int64_t longer = static_cast<int64_t>(bytes) - lessThanTheInfo;
+  for (const damage::Node* list : within) {
+    const bool holdsTheInfo = list->end <= info->begin;
+    const int64_t grown = holdsTheInfo ? static_cast<int64_t>(bytes) : longer;
+    damage::PutLe32(image, list->begin + 4,
+                    static_cast<uint32_t>(damage::Le32(source, list->begin + 4) + grown));
+  }
+  damage::PutLe32(image, region.begin + 4,
+                  static_cast<uint32_t>(damage::Le32(source, region.begin + 4) + bytes));
+  return {image, {{region.begin + 4, region.begin + 8}}, {}};
+}
+
+// The save without the Strings' name is undecided where both readings
+// explain the file as well, and names both; the save with it is right. An
+// instrument declared other than as much longer tells the INFO is its own.
+TEST(InstrumentNameUndecided, OnlyWhereTheInstrumentIsLongByTheInfosSize) {
+  const Bytes source = damage::Ensemble();
+  const Bytes unnamed = Edited(source, [](cDlsRoot* root) {
+    cDls_RemoveListByType(cDls_GetInstrumentList(root, 1), C_FOURCC('I', 'N', 'F', 'O'));
+  });
+  const std::string report = "Damaged chunks mended: 2";
+  const auto judge = [&](const Damaged& mutant, const Bytes& saved) {
+    return damage::Judge({source, mutant.image, saved, report, mutant.touched, mutant.copied});
+  };
+  const Damaged tie = StringsInfoInItsLastRegion(source, 0);
+  const std::vector<std::string> lines = judge(tie, unnamed);
+  EXPECT_EQ(lines.size(), 1u) << Lines(lines);
+  EXPECT_TRUE(std::all_of(lines.begin(), lines.end(), damage::Undecided)) << Lines(lines);
+  ExpectEachSaid({kStrings + " is named \"\" in the save", "reading A: its last region lost 28",
+                  "reading B: the region holds the instrument's INFO"},
+                 lines, lines);
+  EXPECT_EQ(judge(tie, source), std::vector<std::string>());
+  const std::vector<std::string> told = judge(StringsInfoInItsLastRegion(source, 2), unnamed);
+  EXPECT_TRUE(std::none_of(told.begin(), told.end(), damage::Undecided)) << Lines(told);
+  ExpectEachSaid({"[samples] " + kStrings + " is named \"\" in the save, but the damage did not"},
+                 told, told);
+}
+
 // ---- The report's counts.
 
 // The Ensemble with an item put first in the `nth` list of `type`.

@@ -999,7 +999,10 @@ INSTANTIATE_TEST_SUITE_P(
 // An item deleted from a region with no size fixed leaves the region list
 // and its ancestors declared longer than what they hold: the region list's
 // declared bytes reach into its instrument's articulation and name, which
-// stay the instrument's (the tail rule). A list standing astray among the
+// stay the instrument's (the tail rule). From the last region, the
+// instrument's articulation, which may stand in a region too, runs past the
+// region's declared end: every ancestor long by as much tells it is the
+// instrument's (the left-out rule). A list standing astray among the
 // regions, with every size fixed, is passed over: no region gains it. The
 // lenient read gives the tree of the collection `reference` gives.
 struct LeftOutCase {
@@ -1014,6 +1017,8 @@ void PrintTo(const LeftOutCase& c, std::ostream* out) { *out << c.name; }
 std::vector<LeftOutCase> leftOutCases() {
   const Bytes firstLink = chunk("wlnk", concat({Bytes(4, 0), le32({1, 0})}));
   const Bytes firstHeader = chunk("rgnh", le16({0, 10, 0, 127, 0, 0, 0}));
+  const Bytes lastPianoLink = chunk("wlnk", concat({Bytes(4, 0), le32({1, 1})}));
+  const Bytes lastStringsHeader = chunk("rgnh", le16({60, 70, 0, 127, 0, 0, 0}));
   const Bytes lastKitRegion = keyedRegion(100, 1);
   const Bytes stray = list("lar2", {chunk("art2", le32({8, 0}))});
   return {
@@ -1025,6 +1030,9 @@ std::vector<LeftOutCase> leftOutCases() {
        without(keyedRegion(40, 0), true), 0},
       {"LinkOfARegion", without(firstLink, false), without(firstLink, true), 0},
       {"HeaderOfARegion", without(firstHeader, false), without(firstHeader, true), 0},
+      {"LinkOfTheLastRegion", without(lastPianoLink, false), without(lastPianoLink, true), 0},
+      {"HeaderOfTheLastRegion", without(lastStringsHeader, false), without(lastStringsHeader, true),
+       0},
       {"ArticulationAstrayAmongTheRegions", withInserted(keyedRegion(0, 0), stray, true),
        keyedCollection(), 1},
   };
