@@ -1016,6 +1016,12 @@ bool OnlyPadBytes(const Walk& walk, const std::vector<Range>& touched) {
   });
 }
 
+bool AStrayBeginsAt(const Walk& walk, size_t at) {
+  const std::vector<size_t> strays = Strays(walk);
+  return std::any_of(strays.begin(), strays.end(),
+                     [&](size_t stray) { return walk.nodes[stray].begin == at; });
+}
+
 std::optional<size_t> CutAt(const Trial& trial) {
   for (const Range& range : trial.touched) {
     if (range.end == trial.source.size() && range.begin == trial.mutant.size()) return range.begin;
@@ -1056,10 +1062,15 @@ std::vector<std::string> Judge(const Trial& trial) {
   const Report report = ReadReport(trial.report);
   const Copied copied = CopiedOf(trial.source, source, trial.copied);
   // Where the mutant's sizes all agree, bytes put in touch no item they
-  // stand in, and the sizes set to hold them are no damage.
+  // stand in, and the sizes set to hold them are no damage; a stray put in
+  // costs only itself, and excuses nothing of the item it stands in.
   std::vector<Range> touched, inserted;
   for (const Range& range : trial.touched) {
-    (range.begin == range.end ? inserted : touched).push_back(range);
+    if (range.begin != range.end) {
+      touched.push_back(range);
+    } else if (!Agrees(mutant.walk) || !AStrayBeginsAt(mutant.walk, range.begin)) {
+      inserted.push_back(range);
+    }
   }
   if (!Agrees(mutant.walk)) {
     touched.insert(touched.end(), inserted.begin(), inserted.end());

@@ -1196,6 +1196,37 @@ TEST(DamageWalk, SaysACountedChunkWhoseCountOrHeaderRunsPastIt) {
   }
 }
 
+// The list `type` holding `items`, its size set.
+Bytes ListOf(uint32_t type, const Bytes& items) {
+  Bytes list(12);
+  damage::PutLe32(list, 0, damage::Tag("LIST"));
+  damage::PutLe32(list, 4, static_cast<uint32_t>(items.size() + 4));
+  damage::PutLe32(list, 8, type);
+  list.insert(list.end(), items.begin(), items.end());
+  return list;
+}
+
+// A stray put into a file whose sizes agree costs only itself: the
+// instrument it stands in keeps its name.
+TEST(StraysPutIn, ExcuseNothingOfTheItemTheyStandIn) {
+  const Bytes source = damage::Ensemble();
+  const Bytes name = damage::ChunkOf(damage::Tag("INAM"), {'S', 't', 'r', 'a', 'y', 0});
+  const Bytes stray = ListOf(damage::Tag("wave"), ListOf(damage::Tag("INFO"), name));
+  const Bytes opened = damage::WithItem(source, damage::Tag("ins "), 0, stray);
+  const size_t at = damage::ReadCollection(source).instruments[0].range.begin + 12;
+  const Bytes renamed = Edited(source, [](cDlsRoot* root) {
+    cDls_SetListInfo(cDls_GetInstrumentList(root, 0), C_FOURCC('I', 'N', 'A', 'M'), "Stray");
+  });
+  const std::vector<Range> touched = {{at, at}};
+  const std::vector<Range> copied;
+  const std::string renamedLine = "[samples] " + kOrgan + " is named \"Stray\" in the save";
+  for (const auto& [saved, faulted] : {std::pair{source, false}, std::pair{renamed, true}}) {
+    const std::vector<std::string> faults =
+        damage::Judge({source, opened, saved, "Damaged chunks removed: 1", touched, copied});
+    EXPECT_EQ(Found(faults, renamedLine), faulted) << Lines(faults);
+  }
+}
+
 // The collection with every optional chunk reads whole.
 TEST(DamageSources, TheVariantsAgreeWithThemselves) {
   const damage::Collection variants = damage::ReadCollection(damage::Variants());
