@@ -243,6 +243,38 @@ void ReadPool(const Bytes& image, const Walk& walk, size_t wvpl, Collection& col
   }
 }
 
+// A chunk that counts the items after a header whose size it gives first:
+// the least header, where its count stands and the bytes of each item.
+struct CountedLayout {
+  uint32_t id;
+  size_t header;
+  size_t countAt;
+  size_t item;
+};
+
+constexpr CountedLayout kCountedLayouts[] = {
+    {kWsmp, 20, 16, 16}, {Tag("art1"), 8, 4, 12}, {Tag("art2"), 8, 4, 12}};
+
+// Where a counted chunk's header runs past it or its count past its items,
+// said; or nothing.
+std::string CountFault(const Bytes& image, const Node& node) {
+  for (const CountedLayout& layout : kCountedLayouts) {
+    if (node.list || node.cut || node.id != layout.id || node.Size() < layout.header) continue;
+    const size_t header = Le32(image, node.Data());
+    const size_t count = Le32(image, node.Data() + layout.countAt);
+    const std::string where = TagText(node.id) + " at " + std::to_string(node.begin);
+    if (header < layout.header || header > node.Size()) {
+      return where + ": a header of " + std::to_string(header) + " bytes in " +
+             std::to_string(node.Size());
+    }
+    if (count > (node.Size() - header) / layout.item) {
+      return where + ": " + std::to_string(count) + " items counted in " +
+             std::to_string(node.Size() - header) + " bytes";
+    }
+  }
+  return std::string();
+}
+
 std::string Range127(const char* what, uint16_t low, uint16_t high) {
   if (low <= high && high <= 127) return std::string();
   return std::string(what) + " range " + std::to_string(low) + "-" + std::to_string(high);
@@ -371,6 +403,7 @@ std::vector<std::string> Collection::Disagreements() const {
     faults.push_back(TagText(walk.nodes[stray].id) + " where it does not stand, at " +
                      std::to_string(walk.nodes[stray].begin));
   }
+  faults.insert(faults.end(), countFaults.begin(), countFaults.end());
   if (instrumentLists != 1) faults.push_back(std::to_string(instrumentLists) + " instrument lists");
   if (pools != 1) faults.push_back(std::to_string(pools) + " wave pools");
   if (!announcedInstruments) {
@@ -407,6 +440,11 @@ Collection ReadCollection(const Bytes& image) {
   if (lins) {
     collection.instrumentList = walk.nodes[*lins].Whole();
     ReadInstruments(image, walk, *lins, collection);
+  }
+  for (const Node& node : walk.nodes) {
+    if (std::string fault = CountFault(image, node); !fault.empty()) {
+      collection.countFaults.push_back(std::move(fault));
+    }
   }
   if (wvpl) {
     collection.pool = walk.nodes[*wvpl].Whole();

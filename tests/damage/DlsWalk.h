@@ -81,14 +81,15 @@ struct Collection {
   std::vector<Instrument> instruments;
   std::optional<PoolTable> table;
   std::vector<Wave> waves;
-  Range instrumentList;                 // the first "lins" in the root
-  Range pool;                           // the first "wvpl" in the root
-  bool poolCut = false;                 // it ran past the form and was cut at its end
-  size_t instrumentLists = 0;           // "lins" lists in the root
-  size_t pools = 0;                     // "wvpl" lists in the root
-  std::vector<std::string> poolFaults;  // pool items that are no wave
-  std::vector<size_t> otherItems;       // where they stand, as offsets in the pool
-  std::vector<size_t> nestedItems;      // where the items inside the pool's items stand
+  Range instrumentList;                  // the first "lins" in the root
+  Range pool;                            // the first "wvpl" in the root
+  bool poolCut = false;                  // it ran past the form and was cut at its end
+  size_t instrumentLists = 0;            // "lins" lists in the root
+  size_t pools = 0;                      // "wvpl" lists in the root
+  std::vector<std::string> poolFaults;   // pool items that are no wave
+  std::vector<size_t> otherItems;        // where they stand, as offsets in the pool
+  std::vector<size_t> nestedItems;       // where the items inside the pool's items stand
+  std::vector<std::string> countFaults;  // chunks that count more items than they hold
 
   // The wave that entry `entry` of the pool table lands on.
   const Wave* WaveOfEntry(uint32_t entry) const;

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 
 #include "PoolReading.h"
 
@@ -80,6 +81,12 @@ Copied CopiedOf(const Bytes& image, const Collection& source, const std::vector<
   }
   return copied;
 }
+
+// What stands once in an instrument and in a region.
+constexpr uint32_t kOnceInInstrument[] = {Tag("insh"), Tag("lrgn"), Tag("lart"), Tag("lar2"),
+                                          Tag("INFO")};
+constexpr uint32_t kOnceInRegion[] = {Tag("rgnh"), Tag("wlnk"), Tag("wsmp"),
+                                      Tag("lart"), Tag("lar2"), Tag("INFO")};
 
 class Judgement {
  public:
@@ -302,14 +309,15 @@ class Judgement {
         }
         continue;
       }
-      if (InMutant(was) == nullptr && (Changed(was) || PlaceUntold(was))) continue;
+      const bool told = PastTheCut(was) || OtherListInPlace(was);
+      if (!told && InMutant(was) == nullptr && (Changed(was) || PlaceUntold(was))) continue;
       if (ExcusedByMore(m_report.removedWaves, removedMore, was) ||
           ExcusedByMore(m_report.unreadWaves, unreadMore, was)) {
         continue;
       }
-      Fault("unnamed", SourceWave(was) +
-                           " is missing from the save, and the report does not name "
-                           "it among the removed waves");
+      Fault("unnamed", SourceWave(was) + " is missing from the save, and the report does not " +
+                           (PastTheCut(was) ? "name it among the waves that could not be read"
+                                            : "name it among the removed waves"));
     }
   }
 
@@ -323,6 +331,43 @@ class Judgement {
     }
     const Range& table = m_source.table->range;
     return EntryTouched(*entry) || Touched({table.begin, table.begin + 16});
+  }
+
+  // The mutant's pool table, when it is whole in the file.
+  const PoolTable* WholeTable() const {
+    if (m_mutant == nullptr || !m_mutant->table || !m_mutant->table->fault.empty()) return nullptr;
+    return &*m_mutant->table;
+  }
+
+  // The file was cut before the wave's list and after the pool table that
+  // announces it, whose entry for it is its own position in the pool: the
+  // report names it among the waves that could not be read.
+  bool PastTheCut(const Wave& wave) const {
+    const PoolTable* table = WholeTable();
+    const std::optional<uint32_t> entry = m_source.EntryOf(wave.position);
+    return m_cut && table != nullptr && table->range.end <= *m_cut &&
+           m_source.pool.begin + 12 <= *m_cut && *m_cut <= wave.range.begin && entry &&
+           *entry == wave.position && *entry < table->offsets.size();
+  }
+
+  // A list of another type stands whole where the wave's list stood in the
+  // mutant's pool, and the wave's entry of the pool table is left as it
+  // was: a pool holds no such list, and the file tells which wave the
+  // report names.
+  bool OtherListInPlace(const Wave& wave) const {
+    const PoolTable* table = WholeTable();
+    const std::optional<uint32_t> entry = m_source.EntryOf(wave.position);
+    if (table == nullptr || !entry || *entry >= table->offsets.size() ||
+        table->offsets[*entry] != m_source.table->offsets[*entry] ||
+        m_mutant->pool.begin != m_source.pool.begin) {
+      return false;
+    }
+    const Walk& walk = m_mutant->walk;
+    return std::any_of(walk.nodes.begin(), walk.nodes.end(), [&](const Node& node) {
+      return node.list && node.id != Tag("wave") && !node.cut && node.Whole() == wave.range &&
+             node.parent >= 0 &&
+             walk.nodes[static_cast<size_t>(node.parent)].Whole() == m_mutant->pool;
+    });
   }
 
   // An "and N more" line names waves past the ones its section lists.
@@ -538,17 +583,16 @@ class Judgement {
     });
   }
 
-  // The damage put into the instrument a copy of a list or chunk that
-  // stands in it once (its header, its region list, its articulation or
-  // its INFO): which of the two it keeps, nothing tells.
-  bool GivenASecond(const Instrument& instrument) const {
-    if (!Inserted(instrument.range)) return false;
-    const uint32_t once[] = {Tag("insh"), Tag("lrgn"), Tag("lart"), Tag("lar2"), Tag("INFO")};
-    return std::any_of(
-        m_source.walk.nodes.begin(), m_source.walk.nodes.end(), [&](const Node& node) {
-          return std::find(std::begin(once), std::end(once), node.id) != std::end(once) &&
-                 Within(node.Whole(), m_copied.ranges);
-        });
+  // The damage put into the item (an instrument or a region) a copy of a
+  // list or chunk of `once`, which stands in it once: which of the two it
+  // keeps, nothing tells.
+  bool GivenASecond(const Range& item, std::span<const uint32_t> once) const {
+    if (!Inserted(item)) return false;
+    return std::any_of(m_source.walk.nodes.begin(), m_source.walk.nodes.end(),
+                       [&](const Node& node) {
+                         return std::find(once.begin(), once.end(), node.id) != once.end() &&
+                                Within(node.Whole(), m_copied.ranges);
+                       });
   }
 
   bool NamesHeaderless(const Instrument& instrument) const {
@@ -606,7 +650,10 @@ class Judgement {
     }
     std::vector<size_t> missing;
     for (size_t k = 0; k < was.regions.size(); ++k) {
-      if (!taken[k] && !Touched(was.regions[k].range) && !GivenASecond(was)) missing.push_back(k);
+      if (!taken[k] && !Touched(was.regions[k].range) &&
+          !GivenASecond(was.range, kOnceInInstrument)) {
+        missing.push_back(k);
+      }
     }
     const std::vector<size_t> unnamed = UnnamedRegions(was, now, missing, taken);
     for (size_t k : missing) {
@@ -773,6 +820,7 @@ class Judgement {
                            "and nothing tells which is its own, yet the save keeps it");
       return;
     }
+    if (GivenASecond(was.range, kOnceInRegion)) return;
     const Wave* played = m_source.Played(was);
     if (played == nullptr || TouchedWave(*played) || InMutant(*played) == nullptr) return;
     const bool loopsMayChange = Touched(was.loopsRange) || Inserted(was.range);
@@ -1006,6 +1054,55 @@ void JudgeRemovedCount(const Trial& trial, const Collection& mutant, const Colle
   }
 }
 
+// A chunk whose fields take a fixed size: `size` bytes, or `longest` with
+// its optional ones.
+struct FixedLayout {
+  uint32_t id;
+  size_t size;
+  size_t longest;
+};
+
+constexpr FixedLayout kFixedLayouts[] = {
+    {Tag("rgnh"), 12, 14}, {Tag("insh"), 12, 12}, {Tag("wlnk"), 12, 12}};
+
+// The chunks of fixed fields that stand where they belong, outside any
+// stray, and hold more bytes than those fields take.
+std::vector<size_t> LongerThanTheirFields(const Walk& walk) {
+  const std::vector<size_t> strays = Strays(walk);
+  const auto inStray = [&](const Node& node) {
+    return std::any_of(strays.begin(), strays.end(), [&](size_t stray) {
+      return walk.nodes[stray].begin <= node.begin && node.end <= walk.nodes[stray].end;
+    });
+  };
+  std::vector<size_t> longer;
+  for (size_t n = 1; n < walk.nodes.size(); ++n) {
+    const Node& node = walk.nodes[n];
+    const uint32_t parent = walk.nodes[static_cast<size_t>(node.parent)].id;
+    for (const FixedLayout& fixed : kFixedLayouts) {
+      if (node.list || node.cut || node.id != fixed.id || node.Size() <= fixed.size ||
+          node.Size() == fixed.longest || !StandsIn(node.id, false, parent) || inStray(node)) {
+        continue;
+      }
+      longer.push_back(n);
+    }
+  }
+  return longer;
+}
+
+// "Damaged chunks mended": nonzero where a file whose sizes agree holds a
+// chunk longer than its fields, which a whole collection does not.
+void JudgeMendedCount(const Collection& mutant, const Report& report,
+                      std::vector<std::string>& faults) {
+  if (report.chunksMended != 0 || !Agrees(mutant.walk)) return;
+  const std::vector<size_t> longer = LongerThanTheirFields(mutant.walk);
+  if (longer.empty()) return;
+  const Node& first = mutant.walk.nodes[longer.front()];
+  Count(faults, "the file holds " + std::to_string(longer.size()) +
+                    " chunks longer than their fields (the first " + TagText(first.id) + " of " +
+                    std::to_string(first.Size()) + " bytes at " + std::to_string(first.begin) +
+                    "), but the report mends no damaged chunk");
+}
+
 // "Pool table offsets mended": nonzero where the file's readable table
 // needs it (some entry's offset lands on no wave, or on another wave than
 // the one every best reading gives it) in a file whose sizes agree, and
@@ -1081,6 +1178,12 @@ bool OnlyPadBytes(const Walk& walk, const std::vector<Range>& touched) {
   });
 }
 
+bool AStrayBeginsAt(const Walk& walk, size_t at) {
+  const std::vector<size_t> strays = Strays(walk);
+  return std::any_of(strays.begin(), strays.end(),
+                     [&](size_t stray) { return walk.nodes[stray].begin == at; });
+}
+
 std::optional<size_t> CutAt(const Trial& trial) {
   for (const Range& range : trial.touched) {
     if (range.end == trial.source.size() && range.begin == trial.mutant.size()) return range.begin;
@@ -1121,10 +1224,15 @@ std::vector<std::string> Judge(const Trial& trial) {
   const Report report = ReadReport(trial.report);
   const Copied copied = CopiedOf(trial.source, source, trial.copied);
   // Where the mutant's sizes all agree, bytes put in touch no item they
-  // stand in, and the sizes set to hold them are no damage.
+  // stand in, and the sizes set to hold them are no damage; a stray put in
+  // costs only itself, and excuses nothing of the item it stands in.
   std::vector<Range> touched, inserted;
   for (const Range& range : trial.touched) {
-    (range.begin == range.end ? inserted : touched).push_back(range);
+    if (range.begin != range.end) {
+      touched.push_back(range);
+    } else if (!Agrees(mutant.walk) || !AStrayBeginsAt(mutant.walk, range.begin)) {
+      inserted.push_back(range);
+    }
   }
   if (!Agrees(mutant.walk)) {
     touched.insert(touched.end(), inserted.begin(), inserted.end());
@@ -1144,6 +1252,7 @@ std::vector<std::string> Judge(const Trial& trial) {
   JudgeAnnouncedRegions(mutant, saved, report, faults);
   JudgeReadCounts(mutant, saved, report, faults);
   JudgeRemovedCount(trial, mutant, saved, report, faults);
+  JudgeMendedCount(mutant, report, faults);
   JudgePoolCount(mutant, report, faults);
   JudgeBytesAfter(mutant, report, faults);
   JudgeChunksTwice(mutant, report, faults);

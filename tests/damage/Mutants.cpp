@@ -268,6 +268,10 @@ class Maker {
     const auto n = PickChunk(Tag("fmt "), 16);
     if (!n) return std::nullopt;
     const Node& format = At(*n);
+    // A third of them set the tag to 0, which names no format at all.
+    if (Below(m_random, 3) == 0) {
+      return Field("format tag of " + Where(format), format.Data(), 2, 0);
+    }
     struct FieldValues {
       const char* name;
       size_t offset;
@@ -434,8 +438,10 @@ class Maker {
   }
 
   // An item put into another list that holds items of its kind (a region
-  // into another instrument, a wave into the pool at another place).
+  // into another instrument, a wave into the pool at another place); a
+  // quarter of them put bytes after the fields of a chunk instead.
   std::optional<Damage> Insert() {
+    if (Below(m_random, 4) == 0) return Longer();
     const auto n = Pick([](const Node& node) { return node.depth >= 2; });
     if (!n) return std::nullopt;
     const Node& item = At(*n);
@@ -447,6 +453,37 @@ class Maker {
     const size_t at =
         items.empty() ? At(*into).Data() : Extent(At(items[Below(m_random, items.size())])).end;
     return Inserted(Where(item) + " inserted at " + std::to_string(at), Extent(item), at, *into);
+  }
+
+  // Bytes put after the fields of a chunk whose fields take a fixed size,
+  // or after the items of one that counts them; the sizes fixed.
+  std::optional<Damage> Longer() {
+    const uint32_t ids[] = {Tag("rgnh"), Tag("insh"), Tag("wlnk"),
+                            Tag("wsmp"), Tag("art1"), Tag("art2")};
+    const auto n = Pick([&](const Node& node) {
+      return !node.list && !node.cut &&
+             std::find(std::begin(ids), std::end(ids), node.id) != std::end(ids);
+    });
+    if (!n) return std::nullopt;
+    const Node& node = At(*n);
+    const size_t extras[] = {1, 4, 8, 16};
+    const size_t extra = OneOf(m_random, extras);
+    const Range was = Extent(node);
+    Bytes chunk = Chunk(node.id, node.Size() + extra);
+    std::copy(m_source.begin() + static_cast<std::ptrdiff_t>(node.Data()),
+              m_source.begin() + static_cast<std::ptrdiff_t>(node.end), chunk.begin() + 8);
+    for (size_t b = 8 + node.Size(); b < 8 + node.Size() + extra; ++b) {
+      chunk[b] = static_cast<uint8_t>(m_random());
+    }
+    Damage damage{
+        std::to_string(extra) + " bytes put after the fields of " + Where(node), m_source, {was}};
+    damage.image.erase(damage.image.begin() + static_cast<std::ptrdiff_t>(was.begin),
+                       damage.image.begin() + static_cast<std::ptrdiff_t>(was.end));
+    damage.image.insert(damage.image.begin() + static_cast<std::ptrdiff_t>(was.begin),
+                        chunk.begin(), chunk.end());
+    FixSizes(damage, static_cast<size_t>(node.parent),
+             static_cast<int64_t>(chunk.size()) - static_cast<int64_t>(was.end - was.begin));
+    return damage;
   }
 
   // A cut inside a wave's loop: the wave keeps a whole number of frames

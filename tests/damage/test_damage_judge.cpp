@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "DlsTestCollections.h"
 #include "DlsWalk.h"
@@ -975,6 +976,23 @@ Bytes SamplesInTheInfoList(const Bytes& source) {
   return image;
 }
 
+// The source with four bytes put after the fields of its first region
+// header, the sizes fixed.
+Bytes RegionHeaderOf16(const Bytes& source) {
+  const damage::Walk walk = damage::WalkImage(source);
+  const auto header =
+      std::find_if(walk.nodes.begin(), walk.nodes.end(),
+                   [](const damage::Node& node) { return node.id == damage::Tag("rgnh"); });
+  Bytes image = source;
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(header->end), 4, 0);
+  for (const damage::Node& node : walk.nodes) {
+    if (node.begin <= header->begin && header->end <= node.end) {
+      damage::PutLe32(image, node.begin + 4, damage::Le32(source, node.begin + 4) + 4);
+    }
+  }
+  return image;
+}
+
 // Plain's samples, 32 bytes: a second copy of 31 bytes is no whole frames.
 Bytes ShortSamples() { return damage::ChunkOf(damage::Tag("data"), Bytes(31, 7)); }
 
@@ -1071,6 +1089,11 @@ std::vector<CountCase> CountCases() {
        SamplesInTheInfoList,
        "Waves read: 4 of 4",
        {"[counts] the file holds 1 known items where they do not stand (the first 'data'"}},
+      {"AChunkLongerThanItsFieldsMended", RegionHeaderOf16, "Damaged chunks mended: 1", {}},
+      {"AChunkLongerThanItsFieldsUnmended",
+       RegionHeaderOf16,
+       "Waves read: 4 of 4",
+       {"[counts] the file holds 1 chunks longer than their fields (the first 'rgnh' of 16 bytes"}},
       {"BytesAfterTheFormLeftOut", Appended, "Bytes after the collection left out: 444", {}},
       {"BytesAfterTheFormMiscounted",
        Appended,
@@ -1385,6 +1408,113 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WholeCollectionDamage, testing::ValuesIn(KindCas
                          [](const testing::TestParamInfo<KindCase>& info) {
                            return info.param.kind;
                          });
+
+// Whether the judge finds a line that starts with `start`.
+bool Found(const std::vector<std::string>& faults, const std::string& start) {
+  return std::any_of(faults.begin(), faults.end(),
+                     [&](const std::string& line) { return line.starts_with(start); });
+}
+
+// A wave gone with the bytes the damage touched is still named where the
+// file tells it: past a cut after the pool table that announces it, or as
+// a list of another type standing where its wave list stood.
+TEST(WavesLost, AreNamedWherePastTheCutOrRetypedInPlace) {
+  const Bytes source = damage::Ensemble();
+  const damage::Collection read = damage::ReadCollection(source);
+  ASSERT_LT(read.table->range.end, read.waves[2].range.begin);
+  const std::vector<Range> copied;
+  const size_t cut = read.waves[2].range.begin;
+  const Bytes cutShort(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(cut));
+  const Bytes keptTwo = Edited(source, [](cDlsRoot* root) {
+    cDls_RemoveWave(root, 3);
+    cDls_RemoveWave(root, 2);
+  });
+  Bytes retyped = source;
+  damage::PutLe32(retyped, read.waves[1].range.begin + 8, damage::Tag("wxve"));
+  const Bytes keptThree = Edited(source, [](cDlsRoot* root) { cDls_RemoveWave(root, 1); });
+  const std::string unread = "These waves could not be read:\n";
+  const std::string removed = "These waves could not be played and were removed:\n";
+  struct Lost {
+    const Bytes& opened;
+    const Bytes& saved;
+    std::vector<Range> touched;
+    std::string report;
+    std::string unnamed;  // the start of the line that says a wave is unnamed; none when empty
+  };
+  const std::string unnamedStereo = "[unnamed] wave 2 \"Stereo\" (pool item 2) is missing";
+  const std::string unnamedEight = "[unnamed] wave 1 \"Eight\" (pool item 1) is missing";
+  const Range cutOff{cut, source.size()};
+  const Range type{read.waves[1].range.begin + 8, read.waves[1].range.begin + 12};
+  const Lost cases[] = {
+      {cutShort, keptTwo, {cutOff}, unread + "Wave 2\nWave 3", ""},
+      {cutShort, keptTwo, {cutOff}, unread + "Wave 3", unnamedStereo},
+      {retyped, keptThree, {type}, removed + "Wave 1", ""},
+      {retyped, keptThree, {type}, "Damaged chunks mended: 1", unnamedEight},
+  };
+  for (const Lost& lost : cases) {
+    const std::vector<std::string> faults =
+        damage::Judge({source, lost.opened, lost.saved, lost.report, lost.touched, copied});
+    if (lost.unnamed.empty()) {
+      EXPECT_FALSE(Found(faults, "[unnamed] wave")) << lost.report << "\n" << Lines(faults);
+    } else {
+      EXPECT_TRUE(Found(faults, lost.unnamed)) << lost.report << "\n" << Lines(faults);
+    }
+  }
+}
+
+// A chunk that counts more items than its bytes hold, or whose header runs
+// past them, is a disagreement.
+TEST(DamageWalk, SaysACountedChunkWhoseCountOrHeaderRunsPastIt) {
+  const Bytes source = damage::Ensemble();
+  EXPECT_EQ(damage::ReadCollection(source).Disagreements(), std::vector<std::string>());
+  const damage::Walk walk = damage::WalkImage(source);
+  const auto looped = std::find_if(
+      walk.nodes.begin(), walk.nodes.end(),
+      [](const damage::Node& node) { return node.id == damage::Tag("wsmp") && node.Size() == 36; });
+  ASSERT_NE(looped, walk.nodes.end());
+  const std::string where = "'wsmp' at " + std::to_string(looped->begin);
+  const std::tuple<size_t, uint32_t, std::string> cases[] = {
+      {16, 2, ": 2 items counted in 16 bytes"}, {0, 40, ": a header of 40 bytes in 36"}};
+  for (const auto& [field, value, said] : cases) {
+    Bytes image = source;
+    damage::PutLe32(image, looped->Data() + field, value);
+    const std::vector<std::string> disagreements = damage::ReadCollection(image).Disagreements();
+    EXPECT_NE(std::find(disagreements.begin(), disagreements.end(), where + said),
+              disagreements.end())
+        << Lines(disagreements);
+  }
+}
+
+// The list `type` holding `items`, its size set.
+Bytes ListOf(uint32_t type, const Bytes& items) {
+  Bytes list(12);
+  damage::PutLe32(list, 0, damage::Tag("LIST"));
+  damage::PutLe32(list, 4, static_cast<uint32_t>(items.size() + 4));
+  damage::PutLe32(list, 8, type);
+  list.insert(list.end(), items.begin(), items.end());
+  return list;
+}
+
+// A stray put into a file whose sizes agree costs only itself: the
+// instrument it stands in keeps its name.
+TEST(StraysPutIn, ExcuseNothingOfTheItemTheyStandIn) {
+  const Bytes source = damage::Ensemble();
+  const Bytes name = damage::ChunkOf(damage::Tag("INAM"), {'S', 't', 'r', 'a', 'y', 0});
+  const Bytes stray = ListOf(damage::Tag("wave"), ListOf(damage::Tag("INFO"), name));
+  const Bytes opened = damage::WithItem(source, damage::Tag("ins "), 0, stray);
+  const size_t at = damage::ReadCollection(source).instruments[0].range.begin + 12;
+  const Bytes renamed = Edited(source, [](cDlsRoot* root) {
+    cDls_SetListInfo(cDls_GetInstrumentList(root, 0), C_FOURCC('I', 'N', 'A', 'M'), "Stray");
+  });
+  const std::vector<Range> touched = {{at, at}};
+  const std::vector<Range> copied;
+  const std::string renamedLine = "[samples] " + kOrgan + " is named \"Stray\" in the save";
+  for (const auto& [saved, faulted] : {std::pair{source, false}, std::pair{renamed, true}}) {
+    const std::vector<std::string> faults =
+        damage::Judge({source, opened, saved, "Damaged chunks removed: 1", touched, copied});
+    EXPECT_EQ(Found(faults, renamedLine), faulted) << Lines(faults);
+  }
+}
 
 // The collection with every optional chunk reads whole.
 TEST(DamageSources, TheVariantsAgreeWithThemselves) {
