@@ -2,6 +2,7 @@
 // the checks of mandatory parts, wave links, loops and wave formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -75,10 +76,16 @@ Bytes Wave(u16 bits = 16, u16 channels = 1, u32 dataBytes = 4, std::vector<Bytes
   return List("wave", items);
 }
 
-// A pool table and a wave pool of one wave.
-Bytes Ptbl(u32 cues) {
+// A pool table of `cues` entries at the offsets of the waves given, one
+// after another (every offset 0 when none is given).
+Bytes Ptbl(u32 cues, const std::vector<Bytes>& waves = {}) {
   Bytes data = Le({{4, 8}, {4, cues}});
-  for (u32 i = 0; i < cues; ++i) dlstest::appendLE(data, 0);
+  u32 offset = 0;
+  for (u32 i = 0; i < cues; ++i) {
+    dlstest::appendLE(data, offset);
+    if (!waves.empty())
+      offset += static_cast<u32>(waves[std::min<size_t>(i, waves.size() - 1)].size());
+  }
   return Chunk("ptbl", data);
 }
 const Bytes kPool = List("wvpl", {Wave()});
@@ -180,13 +187,14 @@ TEST(DlsFilter, MakesIrregularCollectionsRegular) {
              kPool}),
        "colh:4=1 ptbl:12 lins(ins (insh:12=2 lrgn(rgn (rgnh:12 wlnk:12=0 lart(art1:20[1])) "
        "rgn2(rgnh:12 wlnk:12=0 lar2(art2:20[1]))))) wvpl(wave(fmt :16 data:4))"},
-      // Every offset is 0: the second wave fills the second entry, and the
-      // reader keeps an empty wave for the third.
+      // Every offset is 0: the first entry keeps the first wave; nothing
+      // tells whose the second wave is, so the reader keeps an empty wave
+      // for each of the other entries, and the second wave follows.
       {"stale pool table",
        Riff({Colh(1), List("lins", {Instrument(1, {kRegularRegion})}), Ptbl(3),
              List("wvpl", {Wave(), Wave(8, 1, 2)})}),
-       "colh:4=1 ptbl:20 lins(" + plainInstrument +
-           ") wvpl(wave(fmt :16 data:4) wave(fmt :16 data:2) wave())"},
+       "colh:4=1 ptbl:24 lins(" + plainInstrument +
+           ") wvpl(wave(fmt :16 data:4) wave() wave() wave(fmt :16 data:2))"},
   };
   for (const Case& c : cases) {
     dlstest::RootPtr root = ReadLeniently(c.image);
@@ -250,7 +258,7 @@ TEST(DlsFilter, EveryStepNeedsTheInstrumentList) {
 Bytes Collection(std::vector<Bytes> waves, std::vector<Bytes> regionExtra = {}, u32 regionWave = 0,
                  int cues = -1) {
   return Riff({Colh(1), List("lins", {Instrument(1, {Region("rgn ", regionExtra, regionWave)})}),
-               Ptbl(cues >= 0 ? (u32)cues : (u32)waves.size()), List("wvpl", waves)});
+               Ptbl(cues >= 0 ? (u32)cues : (u32)waves.size(), waves), List("wvpl", waves)});
 }
 
 TEST(DlsCheck, LoopsMustEndWithinTheirWave) {

@@ -563,12 +563,15 @@ INSTANTIATE_TEST_SUITE_P(Collections, ItemsKeepTheirOwner, testing::ValuesIn(own
                            return info.param.name;
                          });
 
-// Each entry of the pool table is matched with the pool's waves on its own:
-// one that lands on a wave gives it the entry's index; the waves no entry
-// claims fill, in pool order, the entries that land on nothing (counted in
-// poolEntriesMended); an entry left with no wave gets an empty one, so that
-// no other wave changes index. A strict read fails where the table and the
-// pool disagree.
+// Each entry of the pool table is read at its own offset, or at the amount
+// that makes a run of entries land on wave starts (each counted in
+// poolEntriesMended): the table confirms a wave whose extent is the spacing
+// to the next entry. Where two entries claim one wave, the one the table
+// tells more for keeps it; where it tells as much for both, neither does.
+// The one wave no entry claims fills the one entry left with none between
+// entries that kept theirs (counted too); an entry left with no wave gets an
+// empty one, so that no other wave changes index. A strict read fails where
+// the table and the pool disagree.
 struct EntriesCase {
   std::string name;
   Bytes image;
@@ -604,6 +607,91 @@ Bytes addedInPool(Bytes image, const std::vector<Bytes>& waves, size_t at, const
   image.insert(image.begin() + static_cast<std::ptrdiff_t>(poolStart + at), added.begin(),
                added.end());
   return image;
+}
+
+// Five waves of sizes that differ, so that the spacing of the table tells
+// each from its neighbours.
+std::vector<Bytes> unevenWaves() {
+  std::vector<Bytes> waves;
+  for (u8 fill = 1; fill <= 5; ++fill) waves.push_back(wave(fill, 2 + 4 * fill));
+  return waves;
+}
+
+// The waves with one left out or a copy of another put in, the table left
+// as it was.
+std::vector<Bytes> without(std::vector<Bytes> waves, size_t at) {
+  waves.erase(waves.begin() + static_cast<std::ptrdiff_t>(at));
+  return waves;
+}
+
+std::vector<Bytes> withACopy(std::vector<Bytes> waves, size_t at, size_t of) {
+  const Bytes copy = waves[of];
+  waves.insert(waves.begin() + static_cast<std::ptrdiff_t>(at), copy);
+  return waves;
+}
+
+// Whole waves deleted or inserted by a writer that left the pool table as it
+// was: the entries after the change are read at the size of what changed.
+std::vector<EntriesCase> shiftedEntriesCases() {
+  const std::vector<Bytes> five = unevenWaves();
+  const std::vector<u32> fiveAt = offsetsOf(five, {0, 1, 2, 3, 4});
+  const std::vector<Bytes> two = wavesFilled(1, 2);
+  const std::vector<u32> twoAt = offsetsOf(two, {0, 1});
+  std::vector<u32> twoOffsetsLost = fiveAt;
+  twoOffsetsLost[1] += 3;
+  twoOffsetsLost[2] += 5;
+  std::vector<u32> oneOffsetLost = fiveAt;
+  oneOffsetLost[2] += 3;
+  // The third entry's offset moved by what the third wave is longer than
+  // the second: the spacing from the second entry is the third wave's
+  // extent, but no run of entries goes on at that amount.
+  std::vector<u32> movedByTheDifference = fiveAt;
+  movedByTheDifference[2] += static_cast<u32>(five[2].size() - five[1].size());
+  return {
+      {"WaveDeletedAtTheStart", tabled(without(five, 0), fiveAt), false, {'-', 2, 3, 4, 5}, 4},
+      {"WaveDeletedInTheMiddle", tabled(without(five, 2), fiveAt), false, {1, 2, '-', 4, 5}, 2},
+      // The entries before it stand in a run at their own offsets; the last
+      // one, brought onto the last wave, in none.
+      {"WaveDeletedAtTheEnd", tabled(without(five, 4), fiveAt), false, {1, 2, 3, 4, '-'}, 0},
+      {"CopyInsertedAtTheStart",
+       tabled(withACopy(five, 0, 2), fiveAt),
+       false,
+       {1, 2, 3, 4, 5, 3},
+       5},
+      {"CopyInsertedInTheMiddle",
+       tabled(withACopy(five, 2, 0), fiveAt),
+       false,
+       {1, 2, 3, 4, 5, 1},
+       3},
+      {"CopyInsertedAtTheEnd", tabled(withACopy(five, 5, 1), fiveAt), false, {1, 2, 3, 4, 5, 2}, 0},
+      {"OneEntryAndOneWaveLeftBetweenLandings",
+       tabled(five, oneOffsetLost),
+       false,
+       {1, 2, 3, 4, 5},
+       1},
+      {"OffsetMovedByTheDifferenceOfTwoSizes",
+       tabled(five, movedByTheDifference),
+       false,
+       {1, 2, 3, 4, 5},
+       1},
+      // No amount brings them onto a wave, and nothing tells which wave is
+      // whose: both lose their waves, which follow.
+      {"TwoEntriesLeftBetweenLandings",
+       tabled(five, twoOffsetsLost),
+       false,
+       {1, '-', '-', 4, 5, 2, 3},
+       0},
+      // The wave left is the first one's at its own offset, or the second's
+      // brought back by the first's size: nothing tells which.
+      {"TwoWavePoolLosingItsSecondWave", tabled({two[0]}, twoAt), false, {'-', '-', 1}, 0},
+      {"TwoWavePoolLosingItsFirstWave", tabled({two[1]}, twoAt), false, {'-', '-', 2}, 0},
+      // Of another size than the first, the wave left is the second's.
+      {"TwoWavePoolLosingItsFirstWaveOfAnotherSize",
+       tabled({five[1]}, offsetsOf(five, {0, 1})),
+       false,
+       {'-', 2},
+       1},
+  };
 }
 
 std::vector<EntriesCase> entriesCases() {
@@ -651,12 +739,14 @@ std::vector<EntriesCase> entriesCases() {
        0},
       {"OffsetMovedBy8", tabled(five, movedBy8), false, {1, 2, 3, 4, 5}, 1},
       {"OffsetOutOfThePool", tabled(five, outOfThePool), false, {1, 2, 3, 4, 5}, 1},
-      // The entry of B finds C at its offset; B, claimed by none, fills the
-      // entry of C, which lands inside B.
+      // The entry of B finds C at its offset, of another size than the
+      // table gives: read at C's size, it lands on B. The entry of C lands
+      // inside B, and at that amount on D, which the table gives the last
+      // entry: it loses its wave, and C, claimed by none, follows.
       {"TwoWavesSwappedWithoutTheTable",
        tabled(acbd, offsetsOf(abcd, {0, 1, 2, 3})),
        false,
-       {1, 3, 2, 4},
+       {1, 2, '-', 4, 3},
        1},
       {"FewerEntriesThanWaves",
        tabled(five, offsetsOf(five, {0, 1, 2})),
@@ -723,6 +813,10 @@ TEST_P(PoolEntries, KeepTheirWavesOneByOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Collections, PoolEntries, testing::ValuesIn(entriesCases()),
+                         [](const testing::TestParamInfo<EntriesCase>& info) {
+                           return info.param.name;
+                         });
+INSTANTIATE_TEST_SUITE_P(ShiftedByAWholeWave, PoolEntries, testing::ValuesIn(shiftedEntriesCases()),
                          [](const testing::TestParamInfo<EntriesCase>& info) {
                            return info.param.name;
                          });

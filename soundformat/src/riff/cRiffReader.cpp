@@ -22,7 +22,7 @@ struct Cursor {
   u32* chunksRead;
   u32* passedOver;  // items and stretches passed over as damage
   const cRiffRules& rules;
-  u32* entriesMended;  // pool table entries given a wave no entry claimed
+  u32* entriesMended;  // pool table entries read at another amount than 0, or filled
   bool strict;
   cMemImageUse* image;  // the image the chunks refer into, or NULL to copy
 
@@ -755,47 +755,265 @@ bool isTheCollectionsPool(const cRiffLayout& layout, const Slots<cDlsList>& list
 // The index of no list.
 constexpr u32 kNoList = UINT32_MAX;
 
-// A pool table's entries being matched with the waves of the pool.
-struct Entries {
-  std::span<const u32> offsets;  // from the first byte after the pool's type
-  u32* waveOf;                   // per entry: the index of its wave in the pool, or kNoList
-  u32* landed;                   // the entries that land on a wave, by offset
-  u32 landedCount;
-  u32* sharing;  // per entry: the landed entry whose wave it lands on too, or kNoList
+// The collection's pool, from the first byte after its type, under the
+// layout that says what stands in it.
+struct PoolBytes {
+  const u8* at;
+  u32 limit;
+  const cRiffLayout& layout;
 };
 
-// Fills `landed` with the entries whose offsets land, within the `limit`
-// bytes from the cursor, on a list that may stand in the pool (a wave, or a
-// list of a type read nowhere else, which a writer gives an entry too), in
-// the order of their offsets; an entry landing on the same list as one
-// before it is `sharing` that one's. An entry that lands within the header
-// of the one before it lands on nothing.
-void findLandings(const Cursor& cursor, Entries& entries, u32 limit) {
-  const cRiffLayout& layout = cursor.rules.layout;
-  u32 count = 0;
-  for (u32 e = 0; e < entries.offsets.size(); ++e) {
-    const u32 offset = entries.offsets[e];
-    entries.waveOf[e] = kNoList;
-    entries.sharing[e] = kNoList;
-    if (limit < 12 || offset > limit - 12) continue;
-    const ItemHeader child = headerAt(*cursor.at + offset, limit - offset);
-    if (child.isList && canStand(layout, layout.pool.parent, child)) entries.landed[count++] = e;
+// The padded end of the list that may stand in the pool (a wave, or a list
+// of a type read nowhere else) whose header stands whole at `start`; 0 when
+// none does.
+uint64_t waveEndAt(const PoolBytes& pool, int64_t start) {
+  if (start < 0 || pool.limit < 12 || start > pool.limit - 12) return 0;
+  const u32 room = pool.limit - static_cast<u32>(start);
+  const u8* at = pool.at + start;
+  const ItemHeader child = headerAt(at, room);
+  if (!child.isList || !canStand(pool.layout, pool.layout.pool.parent, child)) return 0;
+  return static_cast<uint64_t>(start) + paddedEnd(at, child, room);
+}
+
+// The most whole items passed over from a position to the next wave start,
+// so that looking for an amount stays linear in the entries.
+constexpr u32 kItemsToAWave = 4;
+
+// The start of the first wave at or after `from` in the pool read in order
+// by the items' declared sizes; -1 for none.
+int64_t nextWaveFrom(const PoolBytes& pool, uint64_t from) {
+  for (u32 items = 0; items <= kItemsToAWave && from + 8 <= pool.limit; ++items) {
+    if (waveEndAt(pool, static_cast<int64_t>(from)) != 0) return static_cast<int64_t>(from);
+    const u32 room = pool.limit - static_cast<u32>(from);
+    const ItemHeader item = headerAt(pool.at + from, room);
+    if (!readsAsCode(item.id)) return -1;
+    from += paddedEnd(pool.at + from, item, room);
   }
+  return -1;
+}
+
+// What the pool table tells of an entry read with an amount added to its
+// offset. The spacing from an entry to the next one (in the order of the
+// offsets) is the extent the table gives its wave; an entry whose next one
+// lies past the pool's end (at the same amount) is told as the last.
+enum class Told : u8 {
+  // It lands on no wave, or on one whose extent (padded size) is not the
+  // spacing to the next entry.
+  Against,
+  // It lands on a wave the table gives no extent for: the last entry's,
+  // not ending at the pool's end, or one at whose end the next entry finds
+  // no wave.
+  Nothing,
+  // The wave's extent is the spacing to the next entry, which lands there,
+  // at the same amount, on the next wave or at the pool's end; the last
+  // entry's wave ends at the pool's end.
+  Confirmed,
+};
+
+// An entry read with `amount` added to its offset.
+struct Reading {
+  int64_t amount = 0;
+  u32 at = kNoList;  // the start of the wave it lands on, or kNoList
+  uint64_t end = 0;  // the wave's padded end
+  Told told = Told::Against;
+  // The entry before or after it (in the order of the offsets) is read at
+  // the same amount on the wave before or after its own.
+  bool inARun = false;
+};
+
+// The entries of one offset.
+struct Group {
+  u32 offset;  // from the first byte after the pool's type
+  u32 first;   // its first entry in Entries::byOffset
+  u32 count;
+  Reading reading;
+  u32 wave;  // the index in the pool of the wave at its reading, or kNoList
+};
+
+// A pool table's entries being matched with the waves of the pool.
+struct Entries {
+  std::span<const u32> offsets;
+  u32* byOffset;  // the entries in the order of their offsets, then of their indexes
+  Group* groups;  // in the order of their offsets
+  u32 groupCount;
+  u32* byPlace;  // the groups that land, in the order of the starts they land on
+  u32 placedCount;
+  u32* waveOf;  // per entry: the index of its wave in the pool, or kNoList
+};
+
+// Sorts the entries by offset into groups of one offset each.
+void groupByOffset(Entries& entries) {
   const std::span<const u32> offsets = entries.offsets;
-  std::sort(entries.landed, entries.landed + count, [offsets](u32 a, u32 b) {
+  const u32 count = static_cast<u32>(offsets.size());
+  for (u32 e = 0; e < count; ++e) {
+    entries.byOffset[e] = e;
+    entries.waveOf[e] = kNoList;
+  }
+  std::sort(entries.byOffset, entries.byOffset + count, [offsets](u32 a, u32 b) {
     return offsets[a] != offsets[b] ? offsets[a] < offsets[b] : a < b;
   });
-  u32 kept = 0;
+  entries.groupCount = 0;
   for (u32 i = 0; i < count; ++i) {
-    const u32 e = entries.landed[i];
-    const u32 before = kept == 0 ? kNoList : entries.landed[kept - 1];
-    if (before == kNoList || offsets[e] >= uint64_t{offsets[before]} + 12) {
-      entries.landed[kept++] = e;
-    } else if (offsets[e] == offsets[before]) {
-      entries.sharing[e] = before;
+    const u32 offset = offsets[entries.byOffset[i]];
+    Group* last = entries.groupCount == 0 ? nullptr : &entries.groups[entries.groupCount - 1];
+    if (last != nullptr && last->offset == offset) {
+      ++last->count;
+    } else {
+      entries.groups[entries.groupCount++] = {offset, i, 1, {}, kNoList};
     }
   }
-  entries.landedCount = kept;
+}
+
+// The reading of group g with `amount` added to its offset.
+Reading readingOf(const PoolBytes& pool, const Entries& entries, u32 g, int64_t amount) {
+  Reading reading;
+  reading.amount = amount;
+  const int64_t start = int64_t{entries.groups[g].offset} + amount;
+  const uint64_t end = waveEndAt(pool, start);
+  if (end == 0) return reading;
+  reading.at = static_cast<u32>(start);
+  reading.end = end;
+  const bool last = g + 1 == entries.groupCount ||
+                    int64_t{entries.groups[g + 1].offset} + amount > int64_t{pool.limit};
+  if (last) {
+    reading.told = end == pool.limit ? Told::Confirmed : Told::Nothing;
+  } else if (int64_t{entries.groups[g + 1].offset} + amount != static_cast<int64_t>(end)) {
+    reading.told = Told::Against;
+  } else {
+    const bool nextStands = end == pool.limit || waveEndAt(pool, static_cast<int64_t>(end)) != 0;
+    reading.told = nextStands ? Told::Confirmed : Told::Nothing;
+  }
+  return reading;
+}
+
+// True when group g read at `amount` (not its own offset) begins a run of
+// entries on wave starts: the table confirms its reading and the next
+// group's at the amount, but not the next group's at its own offset (the
+// table's own reading does not go on there).
+bool beginsARun(const PoolBytes& pool, const Entries& entries, u32 g, int64_t amount) {
+  if (amount == 0 || readingOf(pool, entries, g, amount).told != Told::Confirmed) return false;
+  return g + 1 == entries.groupCount ||
+         (readingOf(pool, entries, g + 1, amount).told == Told::Confirmed &&
+          readingOf(pool, entries, g + 1, 0).told != Told::Confirmed);
+}
+
+// Looks for the amount at which the entries go on past group g, whose
+// reading the table tells against: the amount that brings g, or one of the
+// two groups after it (an entry whose wave was deleted comes before), to a
+// wave start near the `anchor` (the end of the last wave an entry landed
+// on): the wave there or after it, the one after that (a wave inserted
+// there), or the wave of the entry `before` (one of its neighbours deleted).
+// On success `amount` and the group `from` which it holds are set.
+bool amountNearby(const PoolBytes& pool, const Entries& entries, u32 g, u32 before, uint64_t anchor,
+                  int64_t* amount, u32* from) {
+  const int64_t next = nextWaveFrom(pool, anchor);
+  const int64_t afterNext = next < 0 ? -1 : nextWaveFrom(pool, waveEndAt(pool, next));
+  const int64_t targets[] = {next, afterNext, before == kNoList ? -1 : int64_t{before}};
+  for (u32 j = g; j < entries.groupCount && j <= g + 2; ++j) {
+    for (const int64_t target : targets) {
+      const int64_t candidate = target - int64_t{entries.groups[j].offset};
+      if (target >= 0 && beginsARun(pool, entries, j, candidate)) {
+        *amount = candidate;
+        *from = j;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// True when the reading lands on the wave the next group's own offset
+// lands on and the table confirms there, and the run cannot go on past it
+// (the table does not confirm the next group at the reading's amount):
+// that wave is the next entry's.
+bool isTheNextOnesOwn(const PoolBytes& pool, const Entries& entries, u32 g,
+                      const Reading& reading) {
+  if (g + 1 == entries.groupCount) return false;
+  const Reading next = readingOf(pool, entries, g + 1, 0);
+  return next.told == Told::Confirmed && next.at == reading.at &&
+         readingOf(pool, entries, g + 1, reading.amount).told != Told::Confirmed;
+}
+
+// Marks the readings that stand in a run: the group before or after reads
+// at the same amount on the wave that ends where this one starts, or starts
+// where it ends.
+void markRuns(Entries& entries) {
+  for (u32 g = 0; g < entries.groupCount; ++g) {
+    Reading& reading = entries.groups[g].reading;
+    const auto adjoins = [&reading](const Reading& first, const Reading& second) {
+      return first.at != kNoList && second.at != kNoList && first.amount == reading.amount &&
+             second.amount == reading.amount && first.end == second.at;
+    };
+    reading.inARun =
+        (g > 0 && adjoins(entries.groups[g - 1].reading, reading)) ||
+        (g + 1 < entries.groupCount && adjoins(reading, entries.groups[g + 1].reading));
+  }
+}
+
+// The pool table's amounts: reads each group of entries, in the order of
+// their offsets, at the amount of the run before it where the table tells
+// as much for that as for its own offset (on a wave not the next entry's
+// own), else at its own offset, else at the amount amountNearby finds
+// where the table tells against it. Every entry after a whole wave
+// inserted or deleted (a writer that left its table as it was) is off by
+// the same amount, the size of that wave.
+void readAtAmounts(const PoolBytes& pool, Entries& entries) {
+  int64_t amount = 0;
+  u32 before = kNoList;
+  uint64_t anchor = 0;
+  for (u32 g = 0; g < entries.groupCount; ++g) {
+    Reading reading = readingOf(pool, entries, g, 0);
+    if (amount != 0) {
+      const Reading inTheRun = readingOf(pool, entries, g, amount);
+      if (inTheRun.at != kNoList && inTheRun.told >= reading.told &&
+          !isTheNextOnesOwn(pool, entries, g, inTheRun)) {
+        reading = inTheRun;
+      }
+    }
+    // An entry past the pool's end tells no amount of its own.
+    const bool inThePool = entries.groups[g].offset <= pool.limit;
+    u32 from = g;
+    if (reading.told != Told::Against) {
+      amount = reading.amount;
+    } else if (inThePool && amountNearby(pool, entries, g, before, anchor, &amount, &from) &&
+               from == g) {
+      reading = readingOf(pool, entries, g, amount);
+    }
+    entries.groups[g].reading = reading;
+    if (reading.at != kNoList) {
+      before = reading.at;
+      anchor = reading.end;
+    }
+  }
+  markRuns(entries);
+}
+
+// Fills `byPlace` with the groups whose readings land, in the order of the
+// starts they land on. A reading that lands within the header of the wave
+// before it lands on nothing.
+void placeReadings(Entries& entries) {
+  u32 count = 0;
+  for (u32 g = 0; g < entries.groupCount; ++g) {
+    if (entries.groups[g].reading.at != kNoList) entries.byPlace[count++] = g;
+  }
+  const Group* groups = entries.groups;
+  std::sort(entries.byPlace, entries.byPlace + count, [groups](u32 a, u32 b) {
+    return groups[a].reading.at != groups[b].reading.at
+               ? groups[a].reading.at < groups[b].reading.at
+               : a < b;
+  });
+  u32 kept = 0;
+  u32 last = kNoList;
+  for (u32 i = 0; i < count; ++i) {
+    Reading& reading = entries.groups[entries.byPlace[i]].reading;
+    if (last == kNoList || reading.at == last || reading.at >= uint64_t{last} + 12) {
+      last = reading.at;
+      entries.byPlace[kept++] = entries.byPlace[i];
+    } else {
+      reading.at = kNoList;
+    }
+  }
+  entries.placedCount = kept;
 }
 
 // Reads the items of the pool in order over the `bytes` bytes at the cursor:
@@ -813,52 +1031,110 @@ bool readPoolInOrder(cDlsList* pool, Cursor& cursor, u32 bytes, const Frame& fra
   return passOverGap(cursor, bytes - std::min(bytes, before - *cursor.remaining));
 }
 
-// Gives each entry its wave: the one at its offset (of several entries
-// landing on one wave, the one whose index is the wave's position in the
-// pool keeps it, else the first; the others land on nothing); else the next
-// wave no entry claims, in pool order (a pool table entry mended); else an
+// True when the table tells more for reading `a` than for `b`: what it
+// tells of each, then whether each stands in a run.
+bool tellsMore(const Reading& a, const Reading& b) {
+  return a.told != b.told ? a.told > b.told : a.inARun && !b.inARun;
+}
+
+// Gives each group that wins its wave to one of its entries: a group wins
+// the wave its reading lands on when the table tells more for it than for
+// every other group landing there (see tellsMore); where two tell as much,
+// nothing tells and none wins. Of a group's entries, the one whose index is the wave's
+// position in the pool keeps it, else the first. Each entry keeping a wave
+// at an amount other than 0 counts as mended. Marks the waves taken.
+void giveWinnersTheirWaves(Cursor& cursor, Entries& entries, u8* taken) {
+  for (u32 i = 0; i < entries.placedCount;) {
+    const u32 at = entries.groups[entries.byPlace[i]].reading.at;
+    u32 end = i;
+    u32 winner = kNoList;
+    const Reading* best = nullptr;
+    for (; end < entries.placedCount && entries.groups[entries.byPlace[end]].reading.at == at;
+         ++end) {
+      const u32 g = entries.byPlace[end];
+      const Reading& reading = entries.groups[g].reading;
+      if (best == nullptr || tellsMore(reading, *best)) {
+        winner = g;
+        best = &reading;
+      } else if (!tellsMore(*best, reading)) {
+        winner = kNoList;
+      }
+    }
+    i = end;
+    if (winner == kNoList) continue;
+    const Group& group = entries.groups[winner];
+    u32 keeper = entries.byOffset[group.first];
+    for (u32 k = group.first; k < group.first + group.count; ++k) {
+      if (entries.byOffset[k] == group.wave) keeper = group.wave;
+    }
+    entries.waveOf[keeper] = group.wave;
+    taken[group.wave] = 1;
+    if (group.reading.amount != 0) ++*cursor.entriesMended;
+  }
+}
+
+// Fills the entries no wave was given with the waves no entry took, where
+// exactly one of each is left between two entries that kept a wave (in the
+// order of the table, their waves in pool order), or the table's start or
+// end: nothing else tells which wave is whose. Each fill counts as mended.
+// `unclaimed` counts, per position in the pool, the waves before it no
+// entry took.
+void fillBetweenLandings(Cursor& cursor, const cDlsList* pool, Entries& entries,
+                         const u32* unclaimed, u8* taken) {
+  const u32 count = static_cast<u32>(entries.offsets.size());
+  const u32 read = pool->listCount;
+  u32 last = kNoList;  // the last entry that kept a wave
+  for (u32 e = 0; e <= count; ++e) {
+    if (e < count && entries.waveOf[e] == kNoList) continue;
+    const u32 lone = last == kNoList ? 0 : last + 1;
+    const u32 low = last == kNoList ? 0 : entries.waveOf[last] + 1;
+    const u32 high = e == count ? read : entries.waveOf[e];
+    last = e;
+    if (e - lone != 1 || low > high || unclaimed[high] - unclaimed[low] != 1) continue;
+    // The one wave left: where the count of those before it steps.
+    const u32 wave =
+        static_cast<u32>(std::upper_bound(unclaimed + low, unclaimed + high + 1, unclaimed[low]) -
+                         unclaimed) -
+        1;
+    if (taken[wave] != 0) continue;  // filled between two entries before
+    entries.waveOf[lone] = wave;
+    taken[wave] = 1;
+    ++*cursor.entriesMended;
+  }
+}
+
+// Gives each entry its wave (see cRiffLayout::entries): the wave its group
+// wins, else the one wave left between entries that kept theirs, else an
 // empty list of the child type. The lists no entry took follow in pool
 // order. A strict read fails when the table and the pool disagree.
 bool placeEntries(cDlsList* pool, Cursor& cursor, Entries& entries, bool disagree) {
   const cRiffRules& rules = cursor.rules;
   const u32 read = pool->listCount;
-  u8* taken = static_cast<u8*>(cMem_Calloc(read + entries.offsets.size(), 1));
-  if (taken == nullptr) return cursor.fail(rules.noMemory);
-  u32* waveOf = entries.waveOf;
-  for (u32 e = 0; e < entries.offsets.size(); ++e) {
-    if (entries.sharing[e] != kNoList) waveOf[e] = waveOf[entries.sharing[e]];
-    if (waveOf[e] == e) taken[e] = 1;
+  const u32 count = static_cast<u32>(entries.offsets.size());
+  u8* taken = static_cast<u8*>(cMem_Calloc(read + count, 1));
+  u32* unclaimed = static_cast<u32*>(cMem_Alloc((static_cast<size_t>(read) + 1) * sizeof(u32)));
+  if (taken == nullptr || unclaimed == nullptr) {
+    cMem_Free(taken);
+    cMem_Free(unclaimed);
+    return cursor.fail(rules.noMemory);
   }
-  for (u32 e = 0; e < entries.offsets.size(); ++e) {
-    const u32 wave = waveOf[e];
-    if (wave == kNoList || wave == e) continue;
-    if (taken[wave] != 0) {
-      waveOf[e] = kNoList;
-    } else {
-      taken[wave] = 1;
-    }
-  }
-  u32 unclaimed = 0;
-  const auto nextUnclaimed = [&] {
-    while (unclaimed < read &&
-           (taken[unclaimed] != 0 || pool->lists[unclaimed]->type != rules.layout.pool.child)) {
-      ++unclaimed;
-    }
-    return unclaimed;
+  giveWinnersTheirWaves(cursor, entries, taken);
+  const auto isUnclaimed = [&](u32 i) {
+    return taken[i] == 0 && pool->lists[i]->type == rules.layout.pool.child;
   };
-  for (u32 e = 0; e < entries.offsets.size(); ++e) {
-    if (entries.waveOf[e] != kNoList) continue;
-    disagree = true;
-    if (nextUnclaimed() == read) break;
-    entries.waveOf[e] = unclaimed;
-    taken[unclaimed] = 1;
-    ++*cursor.entriesMended;
+  unclaimed[0] = 0;
+  for (u32 i = 0; i < read; ++i) unclaimed[i + 1] = unclaimed[i] + (isUnclaimed(i) ? 1 : 0);
+  for (u32 e = 0; e < count; ++e) disagree = disagree || entries.waveOf[e] == kNoList;
+  for (u32 g = 0; g < entries.groupCount; ++g) {
+    disagree = disagree || entries.groups[g].reading.amount != 0;
   }
-  disagree = disagree || nextUnclaimed() != read;
+  fillBetweenLandings(cursor, pool, entries, unclaimed, taken);
+  cMem_Free(unclaimed);
+  for (u32 i = 0; i < read; ++i) disagree = disagree || isUnclaimed(i);
   bool placed = !disagree || cursor.damage(rules.beyondEnd);
   // The entries left with no wave get empty lists, after the lists read.
   Slots<cDlsList> lists{&pool->lists, &pool->listCount, pool->listCount};
-  for (u32 e = 0; placed && e < entries.offsets.size(); ++e) {
+  for (u32 e = 0; placed && e < count; ++e) {
     if (entries.waveOf[e] != kNoList) continue;
     cDlsList* place = appendRecord(lists, cDls_NewList);
     if (place == nullptr) placed = cursor.fail(rules.noMemory);
@@ -873,7 +1149,7 @@ bool placeEntries(cDlsList* pool, Cursor& cursor, Entries& entries, bool disagre
   if (placed && ordered == nullptr) placed = cursor.fail(rules.noMemory);
   if (placed) {
     u32 at = 0;
-    for (u32 e = 0; e < entries.offsets.size(); ++e) ordered[at++] = pool->lists[entries.waveOf[e]];
+    for (u32 e = 0; e < count; ++e) ordered[at++] = pool->lists[entries.waveOf[e]];
     for (u32 i = 0; i < read; ++i) {
       if (taken[i] == 0) ordered[at++] = pool->lists[i];
     }
@@ -885,9 +1161,9 @@ bool placeEntries(cDlsList* pool, Cursor& cursor, Entries& entries, bool disagre
 }
 
 // Reads the collection's pool at its table's entries (see
-// cRiffLayout::entries), within its `limit` bytes: each wave at an entry is
-// bounded by the next in pool order, and what stands between them is read
-// in order.
+// cRiffLayout::entries), within its `limit` bytes: each entry is read at
+// its amount (see readAtAmounts), each wave an entry lands on is bounded by
+// the next in pool order, and what stands between them is read in order.
 bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame) {
   const cRiffLayout& layout = cursor.rules.layout;
   // Each wave takes 12 bytes at least: entries past as many as the pool
@@ -895,20 +1171,39 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
   const u32 most = static_cast<u32>(std::min<size_t>(layout.entries.size(), limit / 12));
   const bool tooMany = most < layout.entries.size();
   if (tooMany && !cursor.damage(cursor.rules.beyondEnd)) return false;
-  auto* slots = static_cast<u32*>(cMem_Alloc(std::max(3u * most, 1u) * sizeof(u32)));
-  if (slots == nullptr) return cursor.fail(cursor.rules.noMemory);
-  Entries entries{layout.entries.first(most), slots, slots + most, 0, slots + 2 * most};
-  findLandings(cursor, entries, limit);
+  const size_t groupBytes = std::max<size_t>(most, 1) * sizeof(Group);
+  auto* block =
+      static_cast<u8*>(cMem_Alloc(groupBytes + std::max<size_t>(3 * most, 1) * sizeof(u32)));
+  if (block == nullptr) return cursor.fail(cursor.rules.noMemory);
+  auto* slots = reinterpret_cast<u32*>(block + groupBytes);
+  Entries entries{layout.entries.first(most),
+                  slots,
+                  reinterpret_cast<Group*>(block),
+                  0,
+                  slots + most,
+                  0,
+                  slots + 2 * most};
+  groupByOffset(entries);
+  readAtAmounts({*cursor.at, limit, layout}, entries);
+  placeReadings(entries);
   const u32 start = *cursor.remaining;
   const auto readSoFar = [&] { return start - *cursor.remaining; };
   bool read = true;
-  for (u32 i = 0; read && i < entries.landedCount; ++i) {
-    const u32 e = entries.landed[i];
-    const u32 offset = entries.offsets[e];
-    read = readPoolInOrder(pool, cursor, offset - std::min(offset, readSoFar()), frame);
+  for (u32 i = 0; read && i < entries.placedCount; ++i) {
+    Group& group = entries.groups[entries.byPlace[i]];
+    const u32 at = group.reading.at;
+    if (at < readSoFar()) {  // a group landing on the wave just read
+      group.wave = entries.groups[entries.byPlace[i - 1]].wave;
+      continue;
+    }
+    read = readPoolInOrder(pool, cursor, at - readSoFar(), frame);
     if (!read) break;
-    const bool last = i + 1 == entries.landedCount;
-    u32 bound = (last ? limit : entries.offsets[entries.landed[i + 1]]) - offset;
+    u32 next = i + 1;
+    while (next < entries.placedCount && entries.groups[entries.byPlace[next]].reading.at == at) {
+      ++next;
+    }
+    const bool last = next == entries.placedCount;
+    u32 bound = (last ? limit : entries.groups[entries.byPlace[next]].reading.at) - at;
     const ItemHeader child = headerAt(*cursor.at, bound);
     if (last && child.bytes > bound) {
       // The pool is too short for its last wave: the wave is read whole.
@@ -916,17 +1211,17 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
       if (room != 0) {
         read = cursor.damage(cursor.rules.beyondEnd);
         bound = room;
-        limit = offset + room;
+        limit = at + room;
       }
     }
     Slots<cDlsList> lists{&pool->lists, &pool->listCount, pool->listCount};
-    entries.waveOf[e] = pool->listCount;
+    group.wave = pool->listCount;
     read = read &&
            readBoundedList(lists, cursor, child, extentAtEntry(cursor, frame, child, bound), frame);
   }
   read = read && readPoolInOrder(pool, cursor, limit - std::min(limit, readSoFar()), frame, true) &&
          placeEntries(pool, cursor, entries, tooMany);
-  cMem_Free(slots);
+  cMem_Free(block);
   return read;
 }
 

@@ -68,6 +68,13 @@ enum class cRiffOverrun : u8 {
   //   size keeps the declared size + 8 in sizeWithHeader.
   // - readAtEntries, extentAtEntry and placeEntries: the collection's pool
   //   is read at the entries of its pool table (see cRiffLayout::entries).
+  // - readAtAmounts (the amount rule): an entry the table tells against is
+  //   read at the amount that makes a run of entries land on wave starts
+  //   (whole waves inserted or deleted, the table left as it was);
+  //   giveWinnersTheirWaves gives a wave two entries claim to the one the
+  //   table tells more for, to neither where it tells as much;
+  //   fillBetweenLandings gives the one wave left to the one entry left
+  //   between entries that kept theirs, and no other.
   // - lostHomeOf and readUnderALostHeader (the lost header rule): lists
   //   that stand in one type only, found where a list of that type may
   //   stand but none was read (its header was zeroed, say), are read into a
@@ -100,18 +107,29 @@ struct cRiffLayout {
   cRiffPlacement pool;
   // The entries of the pool table of the first pool in the root (the
   // collection's own): the offsets of its children, from the first byte
-  // after its type. Each entry is matched on its own: one that lands on a
-  // list that may stand in the pool (a child, or a list of a type read
-  // nowhere else) gives it the entry's index (of several landing on one
-  // list, the one whose index is the list's position in the pool, else the
-  // first; the others land on nothing); the children no entry claims fill,
-  // in pool order, the entries that land on nothing, each counted in the
-  // root's poolEntriesMended; an entry left with no child gets an empty one;
-  // the children and other lists no entry took follow, in pool order. A
-  // child at an entry ends by the next child's start in pool order: the next
-  // one at an entry, or a list that may stand in the pool where its
-  // declared end is (see extentAtEntry). A strict read fails when an entry
-  // lands on nothing or a child is claimed by no entry.
+  // after its type. In the order of their offsets, the spacing from one
+  // entry to the next is the extent (padded size) the table gives its
+  // child; the table confirms an entry landing on a list that may stand in
+  // the pool (a child, or a list of a type read nowhere else) with that
+  // extent. An entry is read at its own offset where the table confirms it
+  // or does not tell against it, else at the amount added to the offsets of
+  // a run of entries that makes them land on child starts (a writer that
+  // inserted or deleted whole children and left its table as it was leaves
+  // every entry after the change off by the size of what changed), each
+  // such entry counted in the root's poolEntriesMended. Where entries of
+  // several offsets land on one list, the one the table confirms (and then
+  // the one standing in a run) keeps it; where it tells as much for two,
+  // nothing tells and neither does. Of entries of one offset, the one whose
+  // index is the list's position in the pool keeps it, else the first. The
+  // one child no entry claims fills the one entry left with none between
+  // two that kept theirs (or the table's start or end), counted too; no
+  // child is guessed for any other entry: it gets an empty one. The
+  // children and other lists no entry took follow, in pool order. A child
+  // at an entry ends by the next child's start in pool order: the next one
+  // at an entry, or a list that may stand in the pool where its declared
+  // end is (see extentAtEntry). A strict read fails when an entry is read
+  // at another offset than its own or lands on nothing, or a child is
+  // claimed by no entry.
   std::span<const u32> entries;
   // The list type and chunk id of the chunk that takes the bytes its list
   // holds when its size is damaged (sample data); 0 for none.

@@ -8,6 +8,8 @@
 #include <sonakit/cDlsWav.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <string>
 
 #include "DlsTestCollections.h"
@@ -1242,6 +1244,124 @@ TEST_F(DamagedDocument, ACutCollectionKeepsEveryWaveWhoseSamplesAreWhole) {
     EXPECT_EQ(peers::Refusals(path), "");
   }
 }
+
+// The sample collection with one whole wave cut out of its pool or a copy
+// of one put in, every size fixed and the pool table left as it was (what
+// a writer that forgets its table leaves).
+struct ShiftedPoolCase {
+  const char* name;
+  size_t wave;           // the wave cut out, or the one the copy goes before
+  int copyOf;            // the wave copied, or -1 to cut `wave` out
+  const char* removed;   // the report's line of the regions removed, or ""
+  const char* lostName;  // the instrument whose region goes with the wave cut
+};
+
+void PrintTo(const ShiftedPoolCase& c, std::ostream* os) { *os << c.name; }
+
+class ShiftedPool : public DamagedDocument, public testing::WithParamInterface<ShiftedPoolCase> {
+ protected:
+  // The image with its pool's waves (from `pool`, the offset of the pool's
+  // list) replaced by `waves`, the pool's and the form's sizes fixed.
+  static Bytes WithWaves(const Bytes& image, size_t pool, const std::vector<Bytes>& waves) {
+    Bytes out(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(pool + 12));
+    for (const Bytes& wave : waves) out.insert(out.end(), wave.begin(), wave.end());
+    const size_t poolEnd = pool + 8 + Le(image, pool + 4);
+    out.insert(out.end(), image.begin() + static_cast<std::ptrdiff_t>(poolEnd), image.end());
+    SetLe(out, pool + 4, Le(image, pool + 4) + out.size() - image.size());
+    SetLe(out, 4, Le(image, 4) + out.size() - image.size());
+    return out;
+  }
+  static size_t Le(const Bytes& image, size_t at) {
+    return static_cast<size_t>(image[at] | image[at + 1] << 8 | image[at + 2] << 16 |
+                               static_cast<u32>(image[at + 3]) << 24);
+  }
+  static void SetLe(Bytes& image, size_t at, size_t value) {
+    for (int i = 0; i < 4; ++i) image[at + i] = static_cast<u8>(value >> (8 * i));
+  }
+  // The pool's offset in the image and its waves' bytes.
+  static size_t PoolOf(const Bytes& image, std::vector<Bytes>* waves) {
+    const auto tag = [&](size_t at, const char* name) {
+      return std::equal(name, name + 4, image.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    const auto next = [&](size_t at) {
+      return at + 8 + Le(image, at + 4) + (Le(image, at + 4) & 1);
+    };
+    size_t pool = 12;
+    while (!(tag(pool, "LIST") && tag(pool + 8, "wvpl"))) pool = next(pool);
+    for (size_t wave = pool + 12; wave < next(pool); wave = next(wave)) {
+      waves->emplace_back(image.begin() + static_cast<std::ptrdiff_t>(wave),
+                          image.begin() + static_cast<std::ptrdiff_t>(next(wave)));
+    }
+    return pool;
+  }
+  // The samples each region plays, by its instrument's name and its lowest
+  // key.
+  static std::map<std::string, Bytes> RegionSamples(const Bytes& image) {
+    LibraryPtr<cDlsRoot> root(cDlsDec(image.data(), static_cast<u32>(image.size()), 0, nullptr));
+    std::map<std::string, Bytes> samples;
+    if (!root) return samples;
+    for (s32 i = 0; cDlsList* instrument = cDls_GetInstrumentList(root.get(), i); ++i) {
+      s32 length = 0;
+      const u8* name = cDlsIns_GetInfo(instrument, C_FOURCC('I', 'N', 'A', 'M'), &length);
+      const std::string label(
+          reinterpret_cast<const char*>(name),
+          name ? strnlen(reinterpret_cast<const char*>(name), static_cast<size_t>(length)) : 0);
+      for (s32 r = 0; cDlsList* region = cDls_GetRegionList(root.get(), i, r); ++r) {
+        u32 low = 0, high = 0, wave = 0;
+        u8* data = nullptr;
+        u32 size = 0;
+        if (!cDlsRgn_GetRangeKey(region, &low, &high) || !cDlsRgn_GetWaveIndex(region, &wave) ||
+            !cDlsWav_GetData(cDls_GetWaveList(root.get(), static_cast<s32>(wave)), &data, &size)) {
+          continue;
+        }
+        samples[label + " " + std::to_string(low)] = Bytes(data, data + size);
+      }
+    }
+    return samples;
+  }
+};
+
+// Every region plays the samples it played in the source after a Yes-save,
+// but the region of the wave cut out, which the report names as removed.
+TEST_P(ShiftedPool, EveryRegionPlaysItsOwnWaveOrIsNamedAsRemoved) {
+  const ShiftedPoolCase& c = GetParam();
+  const Bytes whole = dlstest::ReadBytes(MELVANE_SAMPLE_COLLECTION);
+  std::vector<Bytes> waves;
+  const size_t pool = PoolOf(whole, &waves);
+  ASSERT_EQ(waves.size(), 10u);
+  std::map<std::string, Bytes> expected = RegionSamples(whole);
+  std::vector<Bytes> changed = waves;
+  if (c.copyOf < 0) {
+    changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(c.wave));
+    ASSERT_EQ(expected.erase(c.lostName), 1u);
+  } else {
+    changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(c.wave), waves[c.copyOf]);
+  }
+  const std::string path = Write("shifted.dls", WithWaves(whole, pool, changed));
+  ASSERT_TRUE(m_document.Open(ToWx(path.c_str())));
+  const wxString report = m_document.TakeDamageReport();
+  EXPECT_EQ(report.Find(kLostWaveRegionsLine + wxString(c.removed)) != wxNOT_FOUND,
+            *c.removed != '\0')
+      << report;
+  EXPECT_EQ(report.Find(kLostWaveRegionsLine) != wxNOT_FOUND, *c.removed != '\0') << report;
+  m_prompts.Answer(wxYES);
+  ASSERT_TRUE(m_document.Save(wxString(), false));
+  EXPECT_EQ(peers::Refusals(path), "");
+  const std::map<std::string, Bytes> saved = RegionSamples(dlstest::ReadBytes(path));
+  EXPECT_EQ(saved.size(), expected.size());
+  for (const auto& [region, samples] : expected) {
+    const auto found = saved.find(region);
+    ASSERT_NE(found, saved.end()) << region;
+    EXPECT_TRUE(found->second == samples) << region << " plays other samples";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleCollection, ShiftedPool,
+    testing::Values(ShiftedPoolCase{"OrganCutOut", 1, -1, "Bellhaven Organ: Region 0\n",
+                                    "Bellhaven Organ 0"},
+                    ShiftedPoolCase{"KickCopiedBeforeStrings", 2, 5, "", ""}),
+    [](const testing::TestParamInfo<ShiftedPoolCase>& info) { return info.param.name; });
 
 TEST_F(DamagedDocument, AWholeFileOpensWithoutReportAndSavesWithoutQuestion) {
   const std::string path = Write("sample.dls", dlstest::ReadBytes(MELVANE_SAMPLE_COLLECTION));
