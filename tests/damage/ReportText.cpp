@@ -30,6 +30,7 @@ constexpr Heading kHeadings[] = {
     {"These waves could not be played and were removed:", Kind::RemovedWaves},
     {"These waves were cut short; their whole samples were kept:", Kind::ShortenedWaves},
     {"These waves could not be read:", Kind::UnreadWaves},
+    {"These waves held a chunk twice; the copy that fits the wave was kept:", Kind::TwiceHeldWaves},
     {"These regions were damaged and were removed:", Kind::DamagedRegions},
     {"These regions used waves that could not be read and were removed:", Kind::RegionsOfLostWaves},
 };
@@ -61,6 +62,7 @@ constexpr NumberLine kNumberLines[] = {
     {"Damaged chunks removed: %u%n", &Report::chunksRemoved},
     {"Damaged chunks mended: %u%n", &Report::chunksMended},
     {"Pool table offsets mended: %u%n", &Report::poolOffsetsMended},
+    {"Bytes after the collection left out: %u%n", &Report::bytesAfterForm},
 };
 
 bool StartsWith(const std::string& line, const std::string& prefix) {
@@ -143,8 +145,8 @@ bool Add(Section<Line>& section, std::optional<Line> line) {
 
 // "and N more instruments" / "and N more waves".
 bool ReadMore(const std::string& line, Kind kind, unsigned& more) {
-  const bool waves =
-      kind == Kind::RemovedWaves || kind == Kind::ShortenedWaves || kind == Kind::UnreadWaves;
+  const bool waves = kind == Kind::RemovedWaves || kind == Kind::ShortenedWaves ||
+                     kind == Kind::UnreadWaves || kind == Kind::TwiceHeldWaves;
   return Whole(line, waves ? "and %u more waves%n" : "and %u more instruments%n", &more);
 }
 
@@ -160,6 +162,8 @@ unsigned& MoreOf(Kind kind, Report& report) {
       return report.shortenedWaves.more;
     case Kind::UnreadWaves:
       return report.unreadWaves.more;
+    case Kind::TwiceHeldWaves:
+      return report.twiceHeldWaves.more;
     case Kind::DamagedRegions:
       return report.damagedRegions.more;
     default:
@@ -180,6 +184,8 @@ bool ReadSectionLine(Kind kind, const std::string& line, Report& report) {
       return Add(report.shortenedWaves, ReadWaveLine(line));
     case Kind::UnreadWaves:
       return Add(report.unreadWaves, ReadWaveLine(line));
+    case Kind::TwiceHeldWaves:
+      return Add(report.twiceHeldWaves, ReadWaveLine(line));
     case Kind::DamagedRegions:
       return Add(report.damagedRegions, ReadRegionLine(line));
     case Kind::RegionsOfLostWaves:

@@ -55,11 +55,13 @@ struct Report {
   unsigned chunksRemoved = 0;
   unsigned chunksMended = 0;
   unsigned poolOffsetsMended = 0;
+  unsigned bytesAfterForm = 0;  // bytes after the collection, left out
   Section<ShortInstrument> shortInstruments;
   Section<std::string> headerless;  // "NAME" or "Instrument N"
   Section<WaveLine> removedWaves;
   Section<WaveLine> shortenedWaves;
-  Section<WaveLine> unreadWaves;  // past the last wave read, up to the pool table's count
+  Section<WaveLine> unreadWaves;     // past the last wave read, up to the pool table's count
+  Section<WaveLine> twiceHeldWaves;  // waves that held a chunk twice
   Section<RegionLine> damagedRegions;
   Section<RegionLine> regionsOfLostWaves;
   std::vector<std::string> unread;  // lines the reader knows no place for

@@ -888,9 +888,10 @@ size_t offsetOf(const Bytes& image, const Bytes& item) {
                              image.begin());
 }
 
-// The collection with `inserted` inserted after `item` (found by its
-// bytes); the form and the lists holding `item` grow with it when `sized`.
-Bytes withInserted(const Bytes& item, const Bytes& inserted, bool sized) {
+// The collection with `inserted` put `into` bytes into the first copy of
+// `item` (found by its bytes); the form and the lists holding `item` grow
+// with it when `sized`.
+Bytes insertedInto(const Bytes& item, size_t into, const Bytes& inserted, bool sized) {
   Bytes image = keyedCollection();
   const size_t at = offsetOf(image, item);
   const u32 grow = static_cast<u32>(inserted.size());
@@ -898,9 +899,14 @@ Bytes withInserted(const Bytes& item, const Bytes& inserted, bool sized) {
     setSizeAt(image, 4, sizeAt(image, 4) + grow);
     growListsHolding(image, 12, image.size(), at, at + item.size(), grow);
   }
-  image.insert(image.begin() + static_cast<std::ptrdiff_t>(at + item.size()), inserted.begin(),
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(at + into), inserted.begin(),
                inserted.end());
   return image;
+}
+
+// The collection with `inserted` inserted after `item`.
+Bytes withInserted(const Bytes& item, const Bytes& inserted, bool sized) {
+  return insertedInto(item, item.size(), inserted, sized);
 }
 
 // The collection with a copy of `item` inserted after it.
@@ -1009,6 +1015,103 @@ INSTANTIATE_TEST_SUITE_P(Collections, ItemsLeftOut, testing::ValuesIn(leftOutCas
                          [](const testing::TestParamInfo<LeftOutCase>& info) {
                            return info.param.name;
                          });
+
+// A well-formed item put where it does not stand, with every size fixed:
+// its list's size agrees with its items, so the item is a stray that costs
+// itself only, whatever its type and however deep its list stands. It never
+// ends its list or an ancestor, and a pool or instrument list inside another
+// list is no list of the collection's. The lenient read gives the tree of
+// the collection without it, and counts it passed over.
+struct StrayCase {
+  std::string name;
+  Bytes image;
+};
+
+void PrintTo(const StrayCase& c, std::ostream* out) { *out << c.name; }
+
+// Where a stray is put: `into` bytes into the first copy of `item`.
+struct StrayPlace {
+  std::string name;
+  Bytes item;
+  size_t into;
+};
+
+// The strays of every type whose place the reader knows, as the kinds of
+// items they are: a pool holding a name (24 bytes), an instrument, an
+// instrument list and a version chunk.
+std::vector<std::pair<std::string, Bytes>> strays() {
+  const Bytes bare = list("ins ", {chunk("insh", le32({0, 0, 0}))});
+  return {{"Pool", list("wvpl", {chunk("INAM", text("Bel"))})},
+          {"Instrument", bare},
+          {"InstrumentList", list("lins", {bare})},
+          {"Version", chunk("vers", le32({1, 0}))}};
+}
+
+std::vector<StrayPlace> strayPlaces() {
+  const Bytes pianoHeader = chunk("insh", le32({2, 0, 0}));
+  const Bytes regionHeader = chunk("rgnh", le16({0, 10, 0, 127, 0, 0, 0}));
+  const Bytes connections = chunk("art1", le32({8, 40}));
+  const Bytes lastSamples = chunk("data", Bytes(6, 2));
+  return {
+      // One deep: in an instrument.
+      {"InTheFirstInstrument", pianoHeader, pianoHeader.size()},
+      // Nested deep: in a region, in an articulation (last in its list), in
+      // the last wave before its samples, in the collection's name.
+      {"InARegion", regionHeader, regionHeader.size()},
+      {"AfterAConnectionBlock", connections, connections.size()},
+      {"InTheLastWaveBeforeItsSamples", lastSamples, 0},
+      {"InTheCollectionsName", chunk("INAM", text("Set")), 0},
+  };
+}
+
+std::vector<StrayCase> strayCases() {
+  std::vector<StrayCase> out;
+  for (const auto& [kind, stray] : strays()) {
+    for (const StrayPlace& place : strayPlaces()) {
+      out.push_back({kind + place.name, insertedInto(place.item, place.into, stray, true)});
+    }
+  }
+  return out;
+}
+
+class StraysInAgreeingLists : public testing::TestWithParam<StrayCase> {};
+
+TEST_P(StraysInAgreeingLists, CostThemselvesOnly) {
+  const StrayCase& c = GetParam();
+  ASSERT_NE(c.image, keyedCollection()) << "the place is not in the collection";
+  RootPtr whole = read(keyedCollection(), false);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(read(c.image, false), nullptr);
+  RootPtr lenient = read(c.image, true);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(shape(lenient.get()), shape(whole.get()));
+  EXPECT_EQ(waveFills(lenient.get()), waveFills(whole.get()));
+  EXPECT_EQ(lenient->itemsPassedOver, 1u);
+  EXPECT_EQ(lenient->bytesAfterForm, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, StraysInAgreeingLists, testing::ValuesIn(strayCases()),
+                         [](const testing::TestParamInfo<StrayCase>& info) {
+                           return info.param.name;
+                         });
+
+// The same strays in an instrument whose size runs past the image: its
+// size is in doubt, so the stray ends it, as any item that cannot stand in
+// a list in doubt does, and the instrument keeps what stands before it.
+TEST(StraysInListsInDoubt, EndTheirList) {
+  const Bytes pianoHeader = chunk("insh", le32({2, 0, 0}));
+  for (const auto& [kind, stray] : strays()) {
+    SCOPED_TRACE(kind);
+    Bytes image = withInserted(pianoHeader, stray, true);
+    setSizeAt(image, offsetOf(image, pianoHeader) - 8, 100000);
+    RootPtr lenient = read(image, true);
+    ASSERT_NE(lenient, nullptr);
+    const cDlsList* instruments = cDls_GetDlsList(lenient.get(), C_FOURCC('l', 'i', 'n', 's'));
+    ASSERT_NE(instruments, nullptr);
+    ASSERT_NE(instruments->listCount, 0u);
+    EXPECT_EQ(shape(instruments->lists[0]), "insh:12");
+  }
+}
 
 // The samples a wave keeps at another size than they declare keep the
 // declared size + 8 as sizeWithHeader, for the mending to see.

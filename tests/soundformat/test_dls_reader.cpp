@@ -7,6 +7,7 @@
 
 #include "dls_images.h"
 #include "sonakit/cDlsDec.h"
+#include "sonakit/cDlsMend.h"
 #include "sonakit/cError.h"
 
 namespace {
@@ -300,24 +301,117 @@ TEST(DlsReaderWellFormed, TheFixtureReadsIdenticallyInBothModes) {
             std::string("Piano High", 11));
 }
 
-TEST(DlsReaderWellFormed, OddChunksConsumeOnlyAZeroPadByte) {
+// Readers ignore the value of the pad byte after odd data: the reader takes
+// a pad byte of any value where the sizes then agree (what follows it is
+// the list's end or a whole item), a zero anywhere, and none where a writer
+// left it out. The lists holding such a chunk agree with their items, for
+// the mending too.
+TEST(DlsReaderWellFormed, OddChunksConsumeAPadByteWhereTheSizesThenAgree) {
+  const auto unpadded = [](const Bytes& pad) {
+    return concat({chunk("odd ", text("abc"), false), pad});
+  };
+  const auto eightBitWave = [](u8 pad) {
+    return list("wave", {chunk("fmt ", Bytes(16, 1)),
+                         concat({chunk("data", Bytes(41, 0x80), false), Bytes{pad}}),
+                         list("INFO", {chunk("INAM", text("Odd"))})});
+  };
   struct Case {
     const char* name;
     Bytes image;
+    bool strictReads;
     u8 padded;
     const char* tree;
   } cases[] = {
-      {"zero pad", riff("DLS ", {chunk("odd ", text("abc")), kColh}), 1, "odd :3 colh:4"},
-      {"pad byte at the image end", riff("DLS ", {chunk("odd ", text("abc"))}), 1, "odd :3"},
-      {"no byte left for the pad", riff("DLS ", {chunk("odd ", text("abc"), false)}), 0, "odd :3"},
+      {"zero pad", riff("DLS ", {chunk("odd ", text("abc")), kColh}), true, 1, "odd :3 colh:4"},
+      {"pad byte at the image end", riff("DLS ", {chunk("odd ", text("abc"))}), true, 1, "odd :3"},
+      {"no byte left for the pad", riff("DLS ", {unpadded({})}), true, 0, "odd :3"},
+      {"0x80 before a chunk", riff("DLS ", {unpadded({0x80}), kColh}), true, 1, "odd :3 colh:4"},
+      {"0xFF at the image end", riff("DLS ", {unpadded({0xFF})}), true, 1, "odd :3"},
+      {"0x80 before the end of a list", riff("DLS ", {list("INFO", {unpadded({0x80})}), kColh}),
+       true, 1, "colh:4 INFO(odd :3)"},
+      {"left out before a chunk", riff("DLS ", {unpadded({}), kColh}), true, 0, "odd :3 colh:4"},
+      // What follows a byte of 0x80 is no whole item: it is no pad byte.
+      {"0x80 before a cut item", riff("DLS ", {unpadded({0x80, 1, 2, 3})}), false, 0, "odd :3"},
   };
   for (const auto& c : cases) {
-    RootPtr root = read(c.image, false);
+    RootPtr root = read(c.image, !c.strictReads);
     ASSERT_NE(root, nullptr) << c.name;
-    EXPECT_EQ(root->chunks[0]->padded, c.padded) << c.name;
+    EXPECT_EQ(read(c.image, false) != nullptr, c.strictReads) << c.name;
+    const cDlsChunk* odd = cDls_GetChunk(root.get(), C_FOURCC('o', 'd', 'd', ' '));
+    if (odd == nullptr) odd = cDls_GetChunk(root->lists[0], C_FOURCC('o', 'd', 'd', ' '));
+    ASSERT_NE(odd, nullptr) << c.name;
+    EXPECT_EQ(odd->padded, c.padded) << c.name;
     EXPECT_EQ(describe(root.get()), c.tree) << c.name;
   }
+  for (const u8 pad : {0x00, 0x80, 0xFF}) {
+    RootPtr root = read(riff("DLS ", {list("wvpl", {eightBitWave(pad)})}), false);
+    ASSERT_NE(root, nullptr) << int{pad};
+    EXPECT_EQ(describe(root.get()), "wvpl(wave(fmt :16 data:41 INFO(INAM:3)))") << int{pad};
+    EXPECT_EQ(cDlsMend_CountListsSizedOtherwise(root.get()), 0u) << int{pad};
+  }
 }
+
+// What follows the form's end is not the collection's: a lenient read
+// leaves it out and counts its bytes, where the file tells the form's end
+// by the RIFF size: the root's items and those of its last list end exactly
+// there, or another form begins there. Where the RIFF size is the damaged
+// one (cut short, a bit flipped, left as it was when an item was added at
+// the end), or an item of the form follows, the form ends at the image's
+// end.
+struct FormEndCase {
+  const char* name;
+  Bytes image;
+  const char* tree;
+  u32 bytesAfterForm;
+};
+
+void PrintTo(const FormEndCase& c, std::ostream* os) { *os << c.name; }
+
+class FormEnd : public testing::TestWithParam<FormEndCase> {};
+
+TEST_P(FormEnd, LeavesOutWhatFollowsTheForm) {
+  const FormEndCase& c = GetParam();
+  EXPECT_EQ(read(c.image, false), nullptr);
+  RootPtr root = read(c.image, true);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(describe(root.get()), c.tree);
+  EXPECT_EQ(root->bytesAfterForm, c.bytesAfterForm);
+  EXPECT_EQ(root->itemsPassedOver, 0u);
+}
+
+const Bytes kInstruments = list("lins", {list("ins ", {chunk("insh", le32({1, 0, 0}))})});
+const Bytes kName = list("INFO", {chunk("INAM", text("Set"))});
+const char kWhole[] = "colh:4 lins(ins (insh:12)) INFO(INAM:3)";
+// A RIFF WAVE of 444 bytes.
+const Bytes kWaveForm = riff("WAVE", {chunk("fmt ", Bytes(16, 1)), chunk("data", Bytes(400, 2))});
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, FormEnd,
+    testing::Values(
+        FormEndCase{"AnotherForm", concat({riff("DLS ", {kColh, kInstruments, kName}), kWaveForm}),
+                    kWhole, 444},
+        FormEndCase{"Zeros", concat({riff("DLS ", {kColh, kInstruments, kName}), Bytes(100, 0)}),
+                    kWhole, 100},
+        // The form's items end before a form whose size is damaged too.
+        FormEndCase{"AnotherFormAfterADamagedItem",
+                    concat({riff("DLS ", {kColh, resized(kInstruments, 9), kName}), kWaveForm}),
+                    kWhole, 444},
+        FormEndCase{"SizeCutShort", riff("DLS ", {kColh, kInstruments, kName}, -20), kWhole, 0},
+        FormEndCase{"SizeWithABitFlipped", riff("DLS ", {kColh, kInstruments, kName}, -32), kWhole,
+                    0},
+        FormEndCase{"AnItemOfTheFormAfterIt", concat({riff("DLS ", {kColh, kInstruments}), kName}),
+                    kWhole, 0},
+        // A text that stands nowhere but in a list follows the form.
+        FormEndCase{"ATextAfterIt",
+                    concat({riff("DLS ", {kColh, kInstruments, kName}), chunk("ICOP", text("Me"))}),
+                    kWhole, 10},
+        // A text added to the last list with no size fixed: that list's
+        // items walk past its end, and every byte is read.
+        FormEndCase{"ItsLastListGrown",
+                    concat({cut(riff("DLS ", {kColh, kInstruments, kName}), 12),
+                            chunk("ICOP", text("Me")), chunk("INAM", text("Set"))}),
+                    "colh:4 INAM:3 lins(ins (insh:12)) INFO(ICOP:2)", 0}),
+    [](const testing::TestParamInfo<FormEndCase>& info) { return info.param.name; });
 
 std::vector<u32> progress;
 void recordProgress(u32 remaining) { progress.push_back(remaining); }

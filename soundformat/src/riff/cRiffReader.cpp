@@ -110,12 +110,45 @@ ItemHeader headerAt(const u8* at, u32 available) {
   return header;
 }
 
+// True when the id reads as a four-character code: printable characters.
+bool readsAsCode(u32 id) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const u8 c = static_cast<u8>(id >> shift);
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+// True when the byte at `at`, after odd data and `left` bytes (at least 1)
+// before the end of the room the data stands in, is its pad byte. Readers
+// ignore the pad byte's value and some writers leave it as it was: any
+// value is taken where the sizes then agree, what follows it being the
+// room's end or a whole item; a 0 is taken anywhere. A writer that omits
+// the pad byte leaves an item's first byte there.
+bool isPadByte(const u8* at, u32 left) {
+  if (at[0] == 0 || left == 1) return true;
+  const ItemHeader next = headerAt(at + 1, left - 1);
+  return next.whole && next.bytes <= left - 1 &&
+         (next.isList ? next.bytes >= 12 : readsAsCode(next.id));
+}
+
 // The end of an item from the `at` its header stands at, within `room`
-// bytes: its declared end, and the pad byte after an odd size when it is 0.
+// bytes: its declared end, and the pad byte after an odd size.
 uint64_t paddedEnd(const u8* at, const ItemHeader& item, u32 room) {
   uint64_t end = item.bytes;
-  if ((item.declared & 1u) != 0 && end < room && at[end] == 0) ++end;
+  if ((item.declared & 1u) != 0 && end < room &&
+      isPadByte(at + end, room - static_cast<u32>(end))) {
+    ++end;
+  }
   return end;
+}
+
+// The end of an item as a walk of its list's items at their declared sizes
+// takes it, as reading does: a chunk's padded end (see paddedEnd), a list's
+// declared end. Writers pad the chunks within a list, so that its size is
+// even: a list of odd size is one whose size is damaged.
+uint64_t walkedEnd(const u8* at, const ItemHeader& item, u32 room) {
+  return item.isList ? item.bytes : paddedEnd(at, item, room);
 }
 
 // The data bytes a chunk keeps: what it declares, unless that reaches past
@@ -128,9 +161,13 @@ bool chunkSize(const Cursor& cursor, const ItemHeader& header, u32* size) {
 }
 
 // Reads the chunk whose whole header stands at the cursor, keeping `kept`
-// data bytes (which the image holds), and a zero pad byte after odd data.
-bool keepChunk(Slots<cDlsChunk>& chunks, Cursor& cursor, const ItemHeader& header, u32 kept) {
+// data bytes (which the image holds), and the pad byte after odd data (see
+// isPadByte) within the `room` bytes its list holds from the chunk's header.
+bool keepChunk(Slots<cDlsChunk>& chunks, Cursor& cursor, const ItemHeader& header, u32 kept,
+               u32 room) {
   const cRiffRules& rules = cursor.rules;
+  const u32 held = std::min(room, *cursor.remaining);
+  const u32 afterData = held >= 8 + uint64_t{kept} ? held - 8 - kept : 0;
   // The data and the record exist before any byte of the data is consumed.
   u8* data = nullptr;
   if (kept != 0 && cursor.image == nullptr) {
@@ -157,7 +194,7 @@ bool keepChunk(Slots<cDlsChunk>& chunks, Cursor& cursor, const ItemHeader& heade
     cBuffer_SkipByteN(cursor.at, kept);
   }
   chunk->data = data;
-  if ((kept & 1u) != 0 && *cursor.remaining >= 1 && **cursor.at == 0) {
+  if ((kept & 1u) != 0 && afterData >= 1 && isPadByte(*cursor.at, afterData)) {
     cursor.skip(1);
     chunk->padded = 1;
   }
@@ -165,7 +202,9 @@ bool keepChunk(Slots<cDlsChunk>& chunks, Cursor& cursor, const ItemHeader& heade
   return true;
 }
 
-bool readChunk(Slots<cDlsChunk>& chunks, Cursor& cursor, bool underRoot) {
+// Reads the chunk at the cursor, within the `room` bytes its list holds from
+// its header.
+bool readChunk(Slots<cDlsChunk>& chunks, Cursor& cursor, bool underRoot, u32 room) {
   const cRiffRules& rules = cursor.rules;
   const ItemHeader header = headerAt(*cursor.at, *cursor.remaining);
   if (!header.whole) return cursor.fail(rules.truncated);
@@ -174,7 +213,7 @@ bool readChunk(Slots<cDlsChunk>& chunks, Cursor& cursor, bool underRoot) {
   if (underRoot && header.id == rules.rootChunkId && size < rules.rootChunkMinimum) {
     return cursor.fail(rules.notForm);
   }
-  return keepChunk(chunks, cursor, header, size);
+  return keepChunk(chunks, cursor, header, size, room);
 }
 
 bool readList(Slots<cDlsList>& lists, Cursor& cursor, u32 depth);
@@ -189,7 +228,7 @@ bool readItems(cDlsList* list, Cursor& cursor, u32 owed, u32 depth) {
   while (owed >= 4 && *cursor.remaining >= 4) {
     const u32 before = *cursor.remaining;
     const bool read = nextIsList(cursor) ? readList(lists, cursor, depth + 1)
-                                         : readChunk(chunks, cursor, depth == 0);
+                                         : readChunk(chunks, cursor, depth == 0, *cursor.remaining);
     if (!read) return false;
     const u32 consumed = before - *cursor.remaining;
     owed = consumed >= owed ? 0 : owed - consumed;
@@ -205,14 +244,22 @@ struct Frame {
   // Its size runs past its parent's end or the image's, or disagrees with
   // the bound of the pool table entry it stands at.
   bool inDoubt;
+  // Its size agrees with its items: it is not in doubt, and its items,
+  // walked at their declared sizes, end exactly at its declared end, and so
+  // do those of its last list, down to the deepest (see lastListsEndAt).
+  // Such a list ends early only at a tail of its parent's
+  // items that its size took in (see swallowedTailFrom). Cleared where the
+  // reading leaves that walk: an item of it ends other than it declares.
+  bool agrees;
   // Its items end at its declared end when they reach it exactly, though
   // it is bounded further on (a wave at an entry, see extentAtEntry).
   bool endsAtDeclaredEnd;
   u32 declaredEnd;
-  u32 parentEnd;         // where its parent's room ends (0 for the root)
-  const Frame* parent;   // NULL for the root
-  bool keepsPlaces;      // an item passed over whole keeps its place as an empty list
-  const cDlsList* list;  // the list read; NULL for a list read alone
+  u32 tailStart;        // where that tail begins; declaredEnd when none
+  u32 parentEnd;        // where its parent's room ends (0 for the root)
+  const Frame* parent;  // NULL for the root
+  bool keepsPlaces;     // an item passed over whole keeps its place as an empty list
+  cDlsList* list;       // the list read; NULL for a list read alone
 };
 
 // How far the items of a list read in a bounded parent reach.
@@ -257,15 +304,6 @@ bool isKnownParent(const cRiffLayout& layout, u32 type) {
          holds(layout.chunksOnly, type);
 }
 
-// True when the id reads as a four-character code: printable characters.
-bool readsAsCode(u32 id) {
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    const u8 c = static_cast<u8>(id >> shift);
-    if (c < 0x20 || c > 0x7E) return false;
-  }
-  return true;
-}
-
 // True when the item may stand in a list of type `parent`. A chunk whose id
 // is no code stands nowhere: it is the bytes of some other item.
 bool canStand(const cRiffLayout& layout, u32 parent, const ItemHeader& item) {
@@ -286,9 +324,12 @@ bool hasAncestor(const Frame& frame, u32 type) {
 // True when an item that cannot stand in the frame's list ends the list,
 // for an ancestor to read: the list's size is in doubt, or the list holds
 // only chunks, or the item is of the list's own type, or every list type it
-// stands in is an ancestor's. The root reads to the image's end.
+// stands in is an ancestor's. The root reads to the form's end, and a list
+// whose size agrees with its items past an item the layout places (see
+// isAStray).
 bool endsList(const cRiffLayout& layout, const Frame& frame, const ItemHeader& item) {
   if (frame.parent == nullptr) return false;
+  if (frame.agrees && isPlacedAnywhere(placementsOf(layout, item.isList), item.id)) return false;
   if (frame.inDoubt || holds(layout.chunksOnly, frame.type)) return true;
   if (item.isList && item.id == frame.type) return true;
   bool placed = false;
@@ -313,8 +354,9 @@ bool endsList(const cRiffLayout& layout, const Frame& frame, const ItemHeader& i
 bool leavesItsTailToItsParent(const cRiffLayout& layout, const Frame& frame, const u8* at,
                               u32 available, u32 limit) {
   const ItemHeader item = headerAt(at, available);
-  if (frame.parent == nullptr || !holds(layout.listsOnly, frame.type) || !item.whole ||
-      item.bytes > available || !isPlacedAnywhere(placementsOf(layout, item.isList), item.id) ||
+  if (frame.parent == nullptr || frame.agrees || !holds(layout.listsOnly, frame.type) ||
+      !item.whole || item.bytes > available ||
+      !isPlacedAnywhere(placementsOf(layout, item.isList), item.id) ||
       !canStand(layout, frame.parent->type, item)) {
     return false;
   }
@@ -395,6 +437,35 @@ void passOverItem(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame,
   cursor.passOver(next);
 }
 
+// The stray rule. A well-formed item that cannot stand in a list whose size
+// agrees with its items (Frame::agrees), one of a chunk id or list type the
+// layout places that ends within the `limit` bytes left of the list, is a
+// stray, whatever its type: it costs itself only, and never ends the list
+// or an ancestor. An item the layout places nowhere (an id a damaged byte
+// made, say) follows the other rules.
+bool isAStray(const cRiffLayout& layout, const Frame& frame, const ItemHeader& item, u32 limit) {
+  return frame.agrees && item.whole && item.bytes <= limit &&
+         isPlacedAnywhere(placementsOf(layout, item.isList), item.id);
+}
+
+// Passes over a stray (see isAStray) by its declared size. The sizes read
+// of its list and of the lists holding it (the root's aside) lose its
+// bytes: they agreed with their items, and still do without it. In a pool
+// whose waves keep their places, it keeps its place as an empty wave:
+// nothing tells it from a wave whose header is damaged.
+void passOverAStray(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame,
+                    const ItemHeader& item, u32 limit) {
+  const u32 end = static_cast<u32>(walkedEnd(*cursor.at, item, limit));
+  if (frame.keepsPlaces) {
+    cDlsList* place = appendRecord(lists, cDls_NewList);
+    if (place != nullptr) place->type = cursor.rules.layout.pool.child;
+  }
+  for (const Frame* holder = &frame; holder->parent != nullptr; holder = holder->parent) {
+    if (holder->list != nullptr && holder->list->size >= end) holder->list->size -= end;
+  }
+  cursor.passOver(end);
+}
+
 bool takesListBytes(const cRiffLayout& layout, const Frame& frame, const ItemHeader& item) {
   const cRiffPlacement& taker = layout.takesListBytes;
   return taker.parent != 0 && taker.parent == frame.type && taker.child == item.id;
@@ -402,22 +473,23 @@ bool takesListBytes(const cRiffLayout& layout, const Frame& frame, const ItemHea
 
 // The data bytes kept by the chunk that takes what its list holds, out of
 // the `limit` bytes of the list from its header: all of them when it runs
-// past; its declared size when what follows is the list's end, its declared
-// end or a whole item that may stand; else those up to the next such item.
+// past; its declared size when the list's size agrees with its items, or
+// what follows is the list's end, its declared end or a whole item that may
+// stand; else those up to the next such item.
 u32 bytesTaken(const Cursor& cursor, const Frame& frame, const ItemHeader& item, u32 limit) {
   if (item.bytes > limit) return limit - 8;
   const u8* at = *cursor.at;
   const u32 end = static_cast<u32>(paddedEnd(at, item, limit));
   const bool atDeclaredEnd =
       frame.endsAtDeclaredEnd && *cursor.remaining - end == frame.declaredEnd;
-  if (limit - end < 8 || atDeclaredEnd ||
+  if (frame.agrees || limit - end < 8 || atDeclaredEnd ||
       isMark(cursor.rules.layout, frame, at + end, limit - end, Mark::Item)) {
     return item.declared;
   }
   return nextMarkAt(cursor, frame, end, limit, Mark::Item) - 8;
 }
 
-bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, const Frame& frame);
+bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame);
 bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame);
 
 // True when the item is named as standing in a list of the type.
@@ -444,12 +516,123 @@ constexpr u32 kItemsWalked = 256;
 bool itemsEndAt(const u8* at, u32 available, u32 end) {
   for (u32 walked = 0; available > end && walked < kItemsWalked; ++walked) {
     const ItemHeader item = headerAt(at, available);
-    const uint64_t taken = paddedEnd(at, item, available);
+    const uint64_t taken = walkedEnd(at, item, available - end);
     if (!item.whole || taken > available - end) return false;
     at += taken;
     available -= static_cast<u32>(taken);
   }
   return available == end;
+}
+
+// True when `holder` (NULL for none) holds an item of the item's kind and
+// type other than `except`, among its first kItemsWalked of that kind; one
+// holding more is taken to hold one.
+bool holdsOneLike(const cDlsList* holder, const cDlsList* except, const ItemHeader& item) {
+  if (holder == nullptr) return false;
+  if (!item.isList) {
+    const u32 looked = std::min(holder->chunkCount, kItemsWalked);
+    return looked < holder->chunkCount ||
+           std::any_of(holder->chunks, holder->chunks + looked,
+                       [&](const cDlsChunk* chunk) { return chunk->id == item.id; });
+  }
+  const u32 looked = std::min(holder->listCount, kItemsWalked);
+  return looked < holder->listCount ||
+         std::any_of(holder->lists, holder->lists + looked,
+                     [&](const cDlsList* list) { return list != except && list->type == item.id; });
+}
+
+// True when an item of the item's kind and type stands among the items from
+// `at` (`available` bytes of the image left) to where `end` bytes are left,
+// walked at their declared sizes; one past kItemsWalked items is taken to.
+bool standsAmong(const u8* at, u32 available, u32 end, const ItemHeader& item) {
+  u32 left = available > end ? available - end : 0;
+  for (u32 walked = 0; left >= 8; ++walked) {
+    const ItemHeader later = headerAt(at, left);
+    if (walked == kItemsWalked || (later.isList == item.isList && later.id == item.id)) return true;
+    const uint64_t taken = walkedEnd(at, later, left);
+    if (taken > left) return false;
+    at += taken;
+    left -= static_cast<u32>(taken);
+  }
+  return false;
+}
+
+// The swallowed tail rule. A list whose size agrees with its items may
+// agree only because its size grew to take in its parent's items that
+// follow it (a size doubled over a sibling of the same size, or set to the
+// parent's or the image's end). Found once as the list at `at` (its items,
+// with `available` bytes of the image left) is entered: the last of its
+// items, walked at their declared sizes up to its declared end, are such a
+// tail where each one cannot stand in the list and may stand in its parent,
+// a parent of a known layout; and, unless the parent holds only lists (of
+// which it may hold many of a type), is one the parent holds no other of,
+// neither among the items read before the list nor among those from the
+// list's declared end to the parent's end (`parentEnd`): a list of the
+// collection's own, say, stands in the form itself. The list ends where
+// that tail begins, for its parent to read. The count of bytes left where
+// the tail begins, or `declaredEnd` when there is none.
+u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDlsList* list,
+                      const u8* at, u32 available, u32 declaredEnd, u32 parentEnd) {
+  if (!isKnownParent(layout, parent.type)) return declaredEnd;
+  const u8* listEnd = at + (available - declaredEnd);
+  const auto parentsOwn = [&](const ItemHeader& item) {
+    return !canStand(layout, list->type, item) && canStand(layout, parent.type, item) &&
+           (holds(layout.listsOnly, parent.type) ||
+            (!holdsOneLike(parent.list, list, item) &&
+             !standsAmong(listEnd, declaredEnd, parentEnd, item)));
+  };
+  u32 tail = declaredEnd;
+  for (u32 walked = 0; available > declaredEnd; ++walked) {
+    const u32 left = available - declaredEnd;
+    const ItemHeader item = headerAt(at, left);
+    if (walked == kItemsWalked || !item.whole || item.bytes > left) return declaredEnd;
+    if (!parentsOwn(item)) {
+      tail = declaredEnd;
+    } else if (tail == declaredEnd) {
+      tail = available;
+    }
+    const u32 taken = static_cast<u32>(walkedEnd(at, item, left));
+    at += taken;
+    available -= taken;
+  }
+  return tail;
+}
+
+// True when the reading of the frame's list, `remaining` bytes of the image
+// left, has reached the swallowed tail (see swallowedTailFrom) its size took
+// in, keeping to the walk that found it.
+bool reachesASwallowedTail(const Frame& frame, u32 remaining) {
+  return frame.agrees && frame.tailStart != frame.declaredEnd && remaining <= frame.tailStart;
+}
+
+// True when the items from `at` (`available` bytes of the image left),
+// walked at their declared sizes, end exactly where `end` bytes are left,
+// and so do the items of the last of them where it is a list, and of its
+// own last list, down to the deepest: the list whose items they are agrees
+// with them (see Frame::agrees). An item added with no size fixed to a
+// list that stands last in its parent, and last in that one's, leaves them
+// all short by as much, and each one's items but the deepest's end at its
+// declared end: that list's walk past its end tells it.
+bool lastListsEndAt(const u8* at, u32 available, u32 end) {
+  for (u32 depth = 0; depth <= kDeepestList; ++depth) {
+    const u8* last = nullptr;
+    u32 lastAvailable = 0;
+    for (u32 walked = 0; available > end; ++walked) {
+      const ItemHeader item = headerAt(at, available - end);
+      const uint64_t taken = walkedEnd(at, item, available - end);
+      if (walked == kItemsWalked || !item.whole || taken > available - end) return false;
+      last = at;
+      lastAvailable = available;
+      at += taken;
+      available -= static_cast<u32>(taken);
+    }
+    const ItemHeader item = headerAt(last, last != nullptr ? lastAvailable : 0);
+    if (available != end || !item.isList || item.bytes < 12) return available == end;
+    at = last + 12;
+    available = lastAvailable - 12;
+    end = lastAvailable - static_cast<u32>(item.bytes);
+  }
+  return false;
 }
 
 // The grown list rule. An item added to a list with no size fixed (a copy
@@ -496,20 +679,25 @@ bool showsAGrownList(const cRiffLayout& layout, const Frame& frame, const u8* at
 // no size fixed leaves every ancestor short by as much: a list running past
 // its parent's end too ends within the nearest ancestor whose room holds
 // it, where that one ends or goes on. 0 when the list's size is the damaged
-// one, or the frame's is in doubt already. A chunk's size is never taken
-// over its list's: a chunk holds no items that would tell.
+// one, or the frame's is in doubt already; and when the frame's parent or
+// an ancestor the list runs past or ends in agrees with its items (see
+// Frame::agrees): walked at the declared sizes of the lists within, its
+// items end at its end, which tells that those sizes are whole. A chunk's
+// size is never taken over its list's: a chunk holds no items that would
+// tell.
 u32 roomOfAListPastAShortList(const Cursor& cursor, const Frame& frame, const ItemHeader& item) {
   const cRiffLayout& layout = cursor.rules.layout;
   if (frame.parent == nullptr || frame.inDoubt || !item.whole || !item.isList) return 0;
   const Frame* holder = frame.parent;
   u32 holderEnd = frame.parentEnd;
   while (*cursor.remaining > holderEnd && holder->parent != nullptr && !holder->inDoubt &&
+         !holder->agrees &&
          paddedEnd(*cursor.at, item, *cursor.remaining - holderEnd) >
              *cursor.remaining - holderEnd) {
     holderEnd = holder->parentEnd;
     holder = holder->parent;
   }
-  if (*cursor.remaining <= holderEnd) return 0;
+  if (holder->agrees || *cursor.remaining <= holderEnd) return 0;
   const u32 room = *cursor.remaining - holderEnd;
   const uint64_t end = paddedEnd(*cursor.at, item, room);
   if (end > room) return 0;
@@ -696,10 +884,21 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
   const u32 declaredItems = header.declared >= 4 ? header.declared - 4 : 0;
   const u32 declaredEnd = *cursor.remaining - std::min(declaredItems, *cursor.remaining);
   const bool atEntries = isTheCollectionsPool(rules.layout, lists, parent);
-  const Frame frame{
-      list->type,  depth,     extent.inDoubt, extent.endsAtDeclaredEnd,
-      declaredEnd, parentEnd, &parent,        !atEntries && list->type == rules.layout.pool.parent,
-      list};
+  const bool agrees = !extent.inDoubt && lastListsEndAt(*cursor.at, *cursor.remaining, declaredEnd);
+  const u32 tailStart = agrees ? swallowedTailFrom(rules.layout, parent, list, *cursor.at,
+                                                   *cursor.remaining, declaredEnd, parentEnd)
+                               : declaredEnd;
+  Frame frame{list->type,
+              depth,
+              extent.inDoubt,
+              agrees,
+              extent.endsAtDeclaredEnd,
+              declaredEnd,
+              tailStart,
+              parentEnd,
+              &parent,
+              !atEntries && list->type == rules.layout.pool.parent,
+              list};
   const bool read =
       atEntries ? readAtEntries(list, cursor, std::min(extent.owed, *cursor.remaining), frame)
                 : readBoundedItems(list, cursor, extent.owed, frame);
@@ -1235,9 +1434,9 @@ bool readStandingItem(Slots<cDlsChunk>& chunks, Slots<cDlsList>& lists, Cursor& 
   } else if (limit >= 8 && takesListBytes(rules.layout, frame, item)) {
     const u32 kept = bytesTaken(cursor, frame, item, limit);
     return (kept == item.declared || cursor.damage(rules.beyondEnd)) &&
-           keepChunk(chunks, cursor, item, kept);
+           keepChunk(chunks, cursor, item, kept, limit);
   } else if (item.bytes <= limit) {
-    return readChunk(chunks, cursor, frame.parent == nullptr);
+    return readChunk(chunks, cursor, frame.parent == nullptr, limit);
   }
   // Its header or its data runs past the list.
   if (!cursor.damage(rules.beyondEnd)) return false;
@@ -1263,7 +1462,8 @@ bool readUnderALostHeader(Slots<cDlsList>& lists, Cursor& cursor, const Frame& f
   if (list == nullptr) return cursor.fail(cursor.rules.noMemory);
   list->type = home;
   const u32 end = *cursor.remaining - limit;
-  const Frame homeFrame{home, frame.depth + 1, true, false, end, end, &frame, false, list};
+  const Frame homeFrame{home, frame.depth + 1, true,  false, false, end, end,
+                        end,  &frame,          false, list};
   Slots<cDlsList> children{&list->lists, &list->listCount, list->listCount};
   while (*cursor.remaining > end) {
     const u32 left = *cursor.remaining - end;
@@ -1278,7 +1478,7 @@ bool readUnderALostHeader(Slots<cDlsList>& lists, Cursor& cursor, const Frame& f
 
 // The items of `list` under rules that bound every item by its list (see
 // cRiffOverrun::IsDamage); as readItems otherwise.
-bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, const Frame& frame) {
+bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
   const cRiffRules& rules = cursor.rules;
   Slots<cDlsChunk> chunks{&list->chunks, &list->chunkCount, list->chunkCount};
   Slots<cDlsList> lists{&list->lists, &list->listCount, list->listCount};
@@ -1298,11 +1498,16 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, const Frame& fra
       }
     }
     if (!item.whole) return endAtACutHeader(cursor);
+    const uint64_t itemEnd = walkedEnd(*cursor.at, item, limit);
     if (stands) {
       if (!readStandingItem(chunks, lists, cursor, frame, item, limit)) return false;
     } else if (endsList(rules.layout, frame, item) ||
-               leavesItsTailToItsParent(rules.layout, frame, *cursor.at, before, limit)) {
+               leavesItsTailToItsParent(rules.layout, frame, *cursor.at, before, limit) ||
+               reachesASwallowedTail(frame, before)) {
       return frame.inDoubt || cursor.damage(rules.beyondEnd);
+    } else if (isAStray(rules.layout, frame, item, limit)) {
+      if (!cursor.damage(rules.beyondEnd)) return false;
+      passOverAStray(lists, cursor, frame, item, limit);
     } else if (const u32 home = lostHomeOf(rules.layout, frame, item); home != 0 && limit >= 12) {
       if (!cursor.damage(rules.beyondEnd) ||
           !readUnderALostHeader(lists, cursor, frame, home, limit)) {
@@ -1313,6 +1518,7 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, const Frame& fra
       passOverItem(lists, cursor, frame, item, limit);
     }
     const u32 consumed = before - *cursor.remaining;
+    frame.agrees = frame.agrees && consumed == itemEnd;
     owed = consumed >= owed ? 0 : owed - consumed;
   }
   return true;
@@ -1356,6 +1562,37 @@ bool readHeader(cDlsRoot* root, u32 imageSize, Cursor& cursor) {
   return !cursor.strict || root->type == cursor.rules.form;
 }
 
+// The form's size agrees with its items: the `available` bytes left after
+// its type (the image's, less the bytes after the form) are its
+// `declaredItems` (and its pad byte where that count is odd), and the items
+// from `at`, walked at their declared sizes, end exactly at its end.
+bool formAgrees(const u8* at, u32 available, u32 declaredItems) {
+  const uint64_t formItems = uint64_t{declaredItems} + (declaredItems & 1u);
+  return (available == declaredItems || available == formItems) && lastListsEndAt(at, available, 0);
+}
+
+// The bytes after the form, which the image holds but the form does not
+// (a file appended to it, say), out of the `itemBytes` bytes at `items`
+// after the form's type; `declaredItems` is the form's size less its type.
+// The form ends at its declared end, or after its pad byte where that size
+// is odd, when another form begins there, or the root's items, walked at
+// their declared sizes, end exactly there and so do those of its last list
+// and of that one's last list (see lastListsEndAt); and no item the
+// layout places stands there (one that would be the form's own). Otherwise
+// the declared size is the damaged one (cut short, a bit flipped, or left
+// as it was when an item was added), and the form ends at the image's
+// end: 0.
+u32 bytesAfterTheForm(const cRiffLayout& layout, const u8* items, u32 itemBytes,
+                      u32 declaredItems) {
+  const uint64_t formItems = uint64_t{declaredItems} + (declaredItems & 1u);
+  if (formItems >= itemBytes) return 0;
+  const u32 after = itemBytes - static_cast<u32>(formItems);
+  const ItemHeader next = headerAt(items + formItems, after);
+  if (next.whole && isPlacedAnywhere(placementsOf(layout, next.isList), next.id)) return 0;
+  const bool anotherForm = next.whole && !next.isList && next.id == cID_RIFF;
+  return anotherForm || lastListsEndAt(items, itemBytes, after) ? after : 0;
+}
+
 }  // namespace
 
 cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCallback callback,
@@ -1377,8 +1614,13 @@ cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCall
                 !lenient,
                 referred};
   const auto readRoot = [&] {
+    if (cursor.bounded() && lenient) {
+      root->bytesAfterForm = bytesAfterTheForm(rules.layout, at, remaining, root->size);
+      remaining -= root->bytesAfterForm;
+    }
     // The root holds what the form holds, whatever type a damaged header gives it.
-    const Frame top{rules.form, 0, false, false, 0, 0, nullptr, false, root};
+    Frame top{rules.form, 0,     false, formAgrees(at, remaining, root->size), false, 0, 0, 0,
+              nullptr,    false, root};
     return cursor.bounded() ? readBoundedItems(root, cursor, UINT32_MAX, top)
                             : readItems(root, cursor, UINT32_MAX, 0);
   };
@@ -1394,7 +1636,7 @@ bool cRiff_ReadChunk(const cRiffRules& rules, cDlsChunk*** chunks, u32* chunkCou
   u32 passedOver = 0;
   u32 entriesMended = 0;
   Cursor at{cursor, remaining, chunksRead, &passedOver, rules, &entriesMended, false, nullptr};
-  return readChunk(slots, at, false);
+  return readChunk(slots, at, false, *remaining);
 }
 
 bool cRiff_ReadList(const cRiffRules& rules, cDlsList*** lists, u32* listCount, const u8** cursor,
@@ -1407,6 +1649,6 @@ bool cRiff_ReadList(const cRiffRules& rules, cDlsList*** lists, u32* listCount, 
   // A list read alone stands in a parent that takes anything.
   const ItemHeader header = headerAt(*cursor, *remaining);
   if (!header.isList || *remaining < 12) return at.fail(rules.truncated);
-  const Frame anywhere{0, 0, false, false, 0, 0, nullptr, false, nullptr};
+  const Frame anywhere{0, 0, false, false, false, 0, 0, 0, nullptr, false, nullptr};
   return readBoundedList(slots, at, header, extentWithin(header, *remaining), anywhere);
 }

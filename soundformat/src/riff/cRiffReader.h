@@ -24,17 +24,39 @@ enum class cRiffOverrun : u8 {
   // damage fails a strict read; a lenient read stores the rules' beyondEnd
   // code, keeps each whole item under the owner it stands in, and counts
   // each item and stretch it passes over in the root's itemsPassedOver.
+  // A list agrees with its items when it is not in doubt and its items,
+  // walked at their declared sizes, end exactly at its declared end
+  // (Frame::agrees, found once as the list is entered); the rules below
+  // that end or cut a list serve lists that do not. The pad byte after odd
+  // data is no damage whatever its value where what follows it is its
+  // list's end or a whole item (isPadByte).
   // Each damage rule has one place in cRiffReader.cpp:
+  // - bytesAfterTheForm: the form ends at its declared end, and the bytes
+  //   the image holds after it are left out and counted in the root's
+  //   bytesAfterForm, when the root's items end exactly there or another
+  //   form begins there, and no item the layout places stands there; else
+  //   the declared size is the damaged one and the form ends at the image's
+  //   end.
   // - extentWithin: a list whose size runs past its parent's end or the
   //   image's is in doubt, read up to that end.
+  // - isAStray and passOverAStray (the stray rule): a well-formed item of a
+  //   chunk id or list type the layout places, which cannot stand in a list
+  //   that agrees with its items, is passed over by its declared size,
+  //   whatever its type; it never ends its list.
+  // - swallowedTailFrom (the swallowed tail rule): a list that agrees with
+  //   its items only because its size took in items of its parent's that
+  //   follow it (of a type its parent holds no other of, unless the parent
+  //   holds only lists) ends where that tail begins.
   // - endsList: an item that cannot stand in a list ends it, for an
   //   ancestor to read, when the list is in doubt or holds only chunks,
   //   when the item is of the list's own type, or when it stands only in
-  //   types among the list's ancestors. The root never ends early.
+  //   types among the list's ancestors. The root never ends early, nor
+  //   does a list that agrees with its items at an item the layout places.
   // - leavesItsTailToItsParent (the tail rule): a known item that cannot
-  //   stand in a list holding only lists but may stand in its parent ends
-  //   the list when it reaches the list's end or what follows it would end
-  //   the list too; followed by one of the list's own, it is a stray.
+  //   stand in a list holding only lists (one that does not agree with its
+  //   items) but may stand in its parent ends the list when it reaches the
+  //   list's end or what follows it would end the list too; followed by
+  //   one of the list's own, it is a stray.
   // - passOverItem: any other item that cannot stand, and a chunk running
   //   past its list or the image, is passed over up to the next list that
   //   can stand and ends within the list; in a pool read in order, an item
@@ -44,7 +66,9 @@ enum class cRiffOverrun : u8 {
   //   the parent ends or the list goes on (the grown list rule), is too
   //   short for it: that last list is read whole. Where every ancestor is
   //   short by as much, the nearest one whose room holds the list tells;
-  //   readGrownList applies it to an item whose header the end cuts.
+  //   readGrownList applies it to an item whose header the end cuts. An
+  //   ancestor on the way that agrees with its items tells that the sizes
+  //   within it are whole: the list is then read up to its parent's end.
   // - showsAGrownList and readGrownList (the grown list rule): a list whose
   //   items reach its declared end before its parent's reads on while the
   //   next item is of a type named as standing in it but not in its parent,
@@ -63,9 +87,10 @@ enum class cRiffOverrun : u8 {
   //   the declared end on.
   // - bytesTaken: the chunk that takes what its list holds (the samples)
   //   keeps the bytes its list holds when it runs past; declared shorter
-  //   than that and followed by no item that can stand, it takes the bytes
-  //   up to the next such item. A chunk that keeps other than its declared
-  //   size keeps the declared size + 8 in sizeWithHeader.
+  //   than that and followed by no item that can stand, in a list that does
+  //   not agree with its items, it takes the bytes up to the next such
+  //   item. A chunk that keeps other than its declared size keeps the
+  //   declared size + 8 in sizeWithHeader.
   // - readAtEntries, extentAtEntry and placeEntries: the collection's pool
   //   is read at the entries of its pool table (see cRiffLayout::entries).
   // - readAtAmounts (the amount rule): an entry the table tells against is

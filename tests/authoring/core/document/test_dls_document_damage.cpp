@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "DlsTestCollections.h"
 #include "PeerReaders.h"
@@ -1362,6 +1363,224 @@ INSTANTIATE_TEST_SUITE_P(
                                     "Bellhaven Organ 0"},
                     ShiftedPoolCase{"KickCopiedBeforeStrings", 2, 5, "", ""}),
     [](const testing::TestParamInfo<ShiftedPoolCase>& info) { return info.param.name; });
+
+u32 LeAt(const Bytes& image, size_t at) {
+  return static_cast<u32>(image[at] | image[at + 1] << 8 | image[at + 2] << 16 |
+                          static_cast<u32>(image[at + 3]) << 24);
+}
+
+void SetLeAt(Bytes& image, size_t at, u32 value) {
+  for (size_t i = 0; i < 4; ++i) image[at + i] = static_cast<u8>(value >> (8 * i));
+}
+
+bool TagIs(const Bytes& image, size_t at, const char* tag) {
+  return std::equal(tag, tag + 4, image.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// The offset of the `n`-th (from 0) copy of `tag` in the image.
+size_t TagAt(const Bytes& image, const char* tag, int n) {
+  auto at = image.begin();
+  for (int i = 0; i <= n; ++i) at = std::search(at + (i == 0 ? 0 : 1), image.end(), tag, tag + 4);
+  return static_cast<size_t>(at - image.begin());
+}
+
+// Grows by `grow` the lists among the items in [from, to) that hold the
+// byte at `at`, and the lists within them that do.
+void GrowListsHolding(Bytes& image, size_t from, size_t to, size_t at, u32 grow) {
+  for (size_t item = from; item + 8 <= to;) {
+    const u32 size = LeAt(image, item + 4);
+    const size_t end = item + 8 + size;
+    if (TagIs(image, item, "LIST") && item + 12 <= at && at <= end) {
+      GrowListsHolding(image, item + 12, end, at, grow);
+      SetLeAt(image, item + 4, size + grow);
+    }
+    item = end + (size & 1u);
+  }
+}
+
+// The image with `inserted` put at `at`, as a writer that keeps its tables
+// leaves it: the form and every list holding the place grow with it, and
+// the pool table's offsets of the waves after it move with them.
+Bytes InsertedWithTablesKept(Bytes image, size_t at, const Bytes& inserted) {
+  const u32 grow = static_cast<u32>(inserted.size());
+  const size_t table = TagAt(image, "ptbl", 0) + 8;
+  const size_t poolItems = TagAt(image, "wvpl", 0) + 4;
+  for (u32 e = 0; e < LeAt(image, table + 4); ++e) {
+    const size_t entry = table + LeAt(image, table) + 4 * e;
+    if (at > poolItems && poolItems + LeAt(image, entry) >= at) {
+      SetLeAt(image, entry, LeAt(image, entry) + grow);
+    }
+  }
+  SetLeAt(image, 4, LeAt(image, 4) + grow);
+  GrowListsHolding(image, 12, image.size(), at, grow);
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(at), inserted.begin(), inserted.end());
+  return image;
+}
+
+// The samples each region of each instrument plays, in order; an empty
+// entry for a region without wave.
+std::vector<Bytes> RegionSamples(const Bytes& image) {
+  LibraryPtr<cDlsRoot> read(cDlsDec(image.data(), static_cast<u32>(image.size()), 0, nullptr));
+  std::vector<Bytes> played;
+  for (s32 i = 0; read && cDls_GetInstrumentList(read.get(), i) != nullptr; ++i) {
+    for (s32 r = 0; cDlsList* region = cDls_GetRegionList(read.get(), i, r); ++r) {
+      u32 wave = 0;
+      u8* data = nullptr;
+      u32 size = 0;
+      cDlsList* list = cDlsRgn_GetWaveIndex(region, &wave)
+                           ? cDls_GetWaveList(read.get(), static_cast<s32>(wave))
+                           : nullptr;
+      played.push_back(list != nullptr && cDlsWav_GetData(list, &data, &size)
+                           ? Bytes(data, data + size)
+                           : Bytes());
+    }
+  }
+  return played;
+}
+
+// The types of the lists each instrument holds, in order.
+std::vector<std::string> InstrumentLists(const Bytes& image) {
+  LibraryPtr<cDlsRoot> read(cDlsDec(image.data(), static_cast<u32>(image.size()), 0, nullptr));
+  std::vector<std::string> lists;
+  for (s32 i = 0; cDlsList* instrument = read ? cDls_GetInstrumentList(read.get(), i) : nullptr;
+       ++i) {
+    std::string types;
+    for (u32 l = 0; l < instrument->listCount; ++l)
+      types += dlstest::fourcc(instrument->lists[l]->type);
+    lists.push_back(types);
+  }
+  return lists;
+}
+
+// The sample collection with one item damaged where the file tells what it
+// was: a well-formed item standing where it does not, with every size and
+// the pool table right; bytes after the collection; a region whose size
+// grew. Each opens with a report of the lines given alone, and saves with a
+// Yes as a whole collection in which every instrument keeps its name and
+// lists, and every region plays the samples it played.
+struct SampleDamageCase {
+  const char* name;
+  Bytes (*damage)(const Bytes& whole);
+  std::vector<std::string> reported;  // the lines of the report between its first and last
+};
+
+void PrintTo(const SampleDamageCase& c, std::ostream* os) { *os << c.name; }
+
+// The offset just past the first chunk of the `n`-th list of `type`.
+size_t AfterFirstChunkOf(const Bytes& image, const char* type, int n) {
+  const size_t first = TagAt(image, type, n) + 4;
+  return first + 8 + LeAt(image, first + 4);
+}
+
+const std::vector<std::string> kOneRemoved = {"Instruments read: 6 of 6", "Waves read: 10 of 10",
+                                              "Damaged chunks removed: 1"};
+
+const SampleDamageCase kSampleDamageCases[] = {
+    // 24 bytes: a pool holding one name, in the first instrument.
+    {"PoolInTheFirstInstrument",
+     [](const Bytes& whole) {
+       return InsertedWithTablesKept(
+           whole, AfterFirstChunkOf(whole, "ins ", 0),
+           dlstest::list("wvpl", {dlstest::chunk("INAM", dlstest::text("Bel"))}));
+     },
+     kOneRemoved},
+    {"InstrumentInARegion",
+     [](const Bytes& whole) {
+       return InsertedWithTablesKept(
+           whole, AfterFirstChunkOf(whole, "rgn ", 1),
+           dlstest::list("ins ", {dlstest::chunk("insh", dlstest::le32({0, 0, 0}))}));
+     },
+     kOneRemoved},
+    {"InstrumentListInTheLastRegion",
+     [](const Bytes& whole) {
+       return InsertedWithTablesKept(
+           whole, AfterFirstChunkOf(whole, "rgn ", 11),
+           dlstest::list("lins", {dlstest::list(
+                                     "ins ", {dlstest::chunk("insh", dlstest::le32({0, 0, 0}))})}));
+     },
+     kOneRemoved},
+    // The Organ's wave, before its samples.
+    {"VersionBeforeTheSamples",
+     [](const Bytes& whole) {
+       return InsertedWithTablesKept(whole, TagAt(whole, "data", 1),
+                                     dlstest::chunk("vers", dlstest::le32({1, 0})));
+     },
+     kOneRemoved},
+    {"VersionBeforeTheWaveSample",
+     [](const Bytes& whole) {
+       return InsertedWithTablesKept(whole, TagAt(whole, "wsmp", 1),
+                                     dlstest::chunk("vers", dlstest::le32({1, 0})));
+     },
+     kOneRemoved},
+    {"WaveFileAfterTheCollection",
+     [](const Bytes& whole) {
+       return dlstest::concat(
+           {whole, dlstest::riff("WAVE", {dlstest::chunk("fmt ", Bytes(16, 1)),
+                                          dlstest::chunk("data", Bytes(400, 2))})});
+     },
+     {"Instruments read: 6 of 6", "Waves read: 10 of 10",
+      "Bytes after the collection left out: 444"}},
+    // The Bass's region list grew by 47 bytes: it runs past its parent's
+    // end, and is read up to it.
+    {"RegionOfTheBassGrownBy47",
+     [](const Bytes& whole) {
+       Bytes image = whole;
+       const size_t size = TagAt(image, "rgn ", 3) - 4;
+       SetLeAt(image, size, LeAt(image, size) + 47);
+       return image;
+     },
+     {"Instruments read: 6 of 6", "Waves read: 10 of 10", "Damaged chunks mended: 1"}},
+};
+
+class DamagedSampleItem : public DamagedDocument,
+                          public testing::WithParamInterface<SampleDamageCase> {};
+
+TEST_P(DamagedSampleItem, CostsNoOtherItem) {
+  const SampleDamageCase& c = GetParam();
+  const Bytes whole = dlstest::ReadBytes(MELVANE_SAMPLE_COLLECTION);
+  const std::string path = Write("damaged.dls", c.damage(whole));
+
+  ASSERT_TRUE(m_document.Open(ToWx(path.c_str())));
+  std::string lines;
+  for (const std::string& line : c.reported) lines += "\n" + line;
+  EXPECT_EQ(ToUtf8(m_document.TakeDamageReport()),
+            "The " + path + " is damaged. Only what could be read is shown.\n" + lines +
+                "\n\nSaving over the damaged file asks first; Save As keeps it as it is.");
+  m_prompts.Answer(wxYES);
+  ASSERT_TRUE(m_document.Save(wxString(), false));
+  EXPECT_EQ(m_prompts.Questions().size(), 1u);
+  EXPECT_EQ(peers::Refusals(path), "");
+  const Bytes saved = dlstest::ReadBytes(path);
+  EXPECT_EQ(probe::RegionLinks(probe::Run(saved.data(), static_cast<u32>(saved.size()))),
+            probe::RegionLinks(probe::Run(whole.data(), static_cast<u32>(whole.size()))));
+  EXPECT_EQ(InstrumentLists(saved), InstrumentLists(whole));
+  EXPECT_EQ(RegionSamples(saved), RegionSamples(whole));
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, DamagedSampleItem, testing::ValuesIn(kSampleDamageCases),
+                         [](const testing::TestParamInfo<SampleDamageCase>& info) {
+                           return info.param.name;
+                         });
+
+// Readers ignore the pad byte's value: an 8-bit wave of odd length whose
+// pad byte is not 0 is no damage.
+TEST_F(DamagedDocument, APadByteOfAnyValueIsNoDamage) {
+  using namespace images;
+  for (const u8 pad : {0x80, 0xFF}) {
+    SCOPED_TRACE(int{pad});
+    const Bytes odd =
+        Wave("W1", {FormatOf(1, 22050, 1, 8, 22050),
+                    dlstest::concat({chunk("data", Bytes(41, 0x80), false), Bytes{pad}})});
+    const std::string path =
+        Write("odd.dls", WithWaves(Wave("W0", {Format(), images::Samples()}), odd));
+    DlsDocument document{m_hub, nullptr};
+    ASSERT_TRUE(document.Open(ToWx(path.c_str())));
+    EXPECT_EQ(document.TakeDamageReport(), wxString());
+    EXPECT_TRUE(document.Save(wxString(), false));
+    EXPECT_TRUE(m_prompts.Questions().empty());
+    EXPECT_EQ(peers::Refusals(path), "");
+  }
+}
 
 TEST_F(DamagedDocument, AWholeFileOpensWithoutReportAndSavesWithoutQuestion) {
   const std::string path = Write("sample.dls", dlstest::ReadBytes(MELVANE_SAMPLE_COLLECTION));
