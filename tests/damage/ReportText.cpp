@@ -14,6 +14,7 @@ enum class Kind {
   RemovedWaves,
   ShortenedWaves,
   UnreadWaves,
+  TwiceHeldWaves,
   DamagedRegions,
   RegionsOfLostWaves
 };
