@@ -543,6 +543,20 @@ Bytes instrument(const std::string& name, u32 announced, const std::vector<u32>&
   return named("ins ", name, {chunk("insh", le32({announced, 0, 0})), lrgn});
 }
 
+// An instrument whose regions play wave 0, each with its own "wsmp".
+Bytes loopedInstrument(const std::vector<Bytes>& loops) {
+  Bytes regions;
+  for (const Bytes& wsmp : loops) {
+    regions =
+        concat({regions,
+                list("rgn ", {chunk("rgnh", Bytes(12, 0)), wsmp, chunk("wlnk", le32({0, 1, 0}))})});
+  }
+  const Bytes lrgn =
+      concat({text("LIST"), le32({static_cast<u32>(regions.size() + 4)}), text("lrgn"), regions});
+  return named("ins ", "Piano",
+               {chunk("insh", le32({static_cast<u32>(loops.size()), 0, 0})), lrgn});
+}
+
 std::string itemText(const cDlsMendItem& item) {
   return std::to_string(item.position) + (item.name != nullptr ? std::string(" ") + item.name : "");
 }
@@ -618,9 +632,26 @@ std::vector<AccountCase> accountCases() {
   const Bytes damagedType = list("wXve", {format(), samples()});
   const std::string waveLeft = "wave(fmt :16 data:8)";
   const Bytes piano = instrument("Piano", 2, {0, 1});
+  // 8 bytes of 16-bit mono: 4 frames. Each "wsmp" changed is mended once.
+  const Bytes pastItsWave = loopedSampleChunk(1, 0xFFFFFFFF);
+  const Bytes plainInstrument = instrument("Piano", 1, {0});
   return {
       {"Whole", mendable({piano}, 2, {wave, wave}), "instruments 1 of 1\nwaves 2 of 2",
        waveLeft + " " + waveLeft},
+      {"WaveLoopEndingPastItsFrames",
+       mendable({plainInstrument}, 1, {list("wave", {format(), pastItsWave, samples()})}),
+       "instruments 1 of 1\nwaves 1 of 1\nmended: 1", "wave(fmt :16 wsmp:36 data:8)"},
+      {"WaveLoopStartingPastItsFrames",
+       mendable({plainInstrument}, 1,
+                {list("wave", {format(), loopedSampleChunk(4, 0), samples()})}),
+       "instruments 1 of 1\nwaves 1 of 1\nmended: 1", "wave(fmt :16 wsmp:20 data:8)"},
+      {"RegionLoopsPastTheWaveTheyPlay",
+       mendable({loopedInstrument({pastItsWave, loopedSampleChunk(9, 1)})}, 1, {wave}),
+       "instruments 1 of 1\nwaves 1 of 1\nmended: 2", waveLeft},
+      {"LoopsInsideTheirFrames",
+       mendable({loopedInstrument({loopedSampleChunk(3, 0), loopedSampleChunk(0, 4)})}, 1,
+                {list("wave", {format(), loopedSampleChunk(3, 1), samples()})}),
+       "instruments 1 of 1\nwaves 1 of 1", "wave(fmt :16 wsmp:36 data:8)"},
       // The list at position 0 is no wave: it is the wave removed, none is
       // unread, and the region that played it lost it.
       {"DamagedWaveTypeAtTheStart", mendable({piano}, 3, {damagedType, wave, wave}),
@@ -715,6 +746,72 @@ TEST_P(MendedCollection, IsAccountedForInOneCall) {
 
 INSTANTIATE_TEST_SUITE_P(Collections, MendedCollection, testing::ValuesIn(accountCases()),
                          [](const testing::TestParamInfo<AccountCase>& info) {
+                           return info.param.name;
+                         });
+
+// The loops of a wave and of a region that plays it, after the mending: each
+// inside the wave's frames as players take it, or gone when it starts past
+// them; a loop inside them stays as it is.
+using Loops = std::vector<std::pair<u32, u32>>;  // start and length of each loop
+
+Bytes loopsChunk(const Loops& loops) {
+  Bytes data = le32({20, 0, 0, 0, static_cast<u32>(loops.size())});
+  for (const auto& [start, length] : loops) data = concat({data, le32({16, 0, start, length})});
+  return chunk("wsmp", data);
+}
+
+Loops loopsOf(const cDlsChunk* wsmp) {
+  const auto at = [&](u32 offset) {
+    const u8* field = wsmp->data + offset;
+    return static_cast<u32>(field[0] | field[1] << 8 | field[2] << 16) | static_cast<u32>(field[3])
+                                                                             << 24;
+  };
+  Loops loops;
+  for (u32 loop = 20; loop + 16 <= wsmp->size; loop += 16) {
+    loops.emplace_back(at(loop + 8), at(loop + 12));
+  }
+  EXPECT_EQ(at(16), loops.size()) << "the count follows the loops";
+  return loops;
+}
+
+struct LoopCase {
+  const char* name;
+  Loops loops;
+  Loops kept;  // in a wave of 4 frames
+};
+
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
+
+const LoopCase kLoopCases[] = {
+    {"Inside", {{0, 4}}, {{0, 4}}},
+    {"OfLengthZeroInside", {{3, 0}}, {{3, 0}}},
+    {"EndingPast", {{1, 4}}, {{1, 3}}},
+    {"OfTheLongestLength", {{1, 0xFFFFFFFF}}, {{1, 3}}},
+    {"StartingAtTheEnd", {{4, 0}}, {}},
+    {"StartingFarPast", {{0xFFFFFFFF, 24}}, {}},
+    {"OneOfTwoStartingPast", {{9, 1}, {2, 9}}, {{2, 2}}},
+};
+
+class LoopsPastTheirWave : public testing::TestWithParam<LoopCase> {};
+
+TEST_P(LoopsPastTheirWave, EndWithinItsFrames) {
+  const LoopCase& c = GetParam();
+  RootPtr root =
+      readLeniently(mendable({loopedInstrument({loopsChunk(c.loops)})}, 1,
+                             {list("wave", {format(), loopsChunk(c.loops), samples()})}));
+  ASSERT_NE(root, nullptr);
+  cDlsMendAccount account{};
+  ASSERT_TRUE(cDlsMend_Collection(root.get(), &account));
+  EXPECT_EQ(account.itemsMended, c.loops == c.kept ? 0u : 2u);
+  cDlsMend_ReleaseAccount(&account);
+
+  const u32 wsmp = C_FOURCC('w', 's', 'm', 'p');
+  EXPECT_EQ(loopsOf(cDls_GetChunk(cDls_GetWaveList(root.get(), 0), wsmp)), c.kept) << "wave";
+  EXPECT_EQ(loopsOf(cDls_GetChunk(cDls_GetRegionList(root.get(), 0, 0), wsmp)), c.kept) << "region";
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, LoopsPastTheirWave, testing::ValuesIn(kLoopCases),
+                         [](const testing::TestParamInfo<LoopCase>& info) {
                            return info.param.name;
                          });
 

@@ -630,6 +630,18 @@ std::vector<Bytes> withACopy(std::vector<Bytes> waves, size_t at, size_t of) {
   return waves;
 }
 
+// The waves with an item put in before wave `at`.
+std::vector<Bytes> withAnItem(std::vector<Bytes> waves, size_t at, const Bytes& item) {
+  waves.insert(waves.begin() + static_cast<std::ptrdiff_t>(at), item);
+  return waves;
+}
+
+// The waves with the first one's samples taken out, its size fixed.
+std::vector<Bytes> firstWithoutSamples(std::vector<Bytes> waves) {
+  waves[0] = list("wave", {chunk("fmt ", Bytes(16, 1))});
+  return waves;
+}
+
 // Whole waves deleted or inserted by a writer that left the pool table as it
 // was: the entries after the change are read at the size of what changed.
 std::vector<EntriesCase> shiftedEntriesCases() {
@@ -653,6 +665,17 @@ std::vector<EntriesCase> shiftedEntriesCases() {
       // The entries before it stand in a run at their own offsets; the last
       // one, brought onto the last wave, in none.
       {"WaveDeletedAtTheEnd", tabled(without(five, 4), fiveAt), false, {1, 2, 3, 4, '-'}, 0},
+      // The last entry lies past the pool's end: the spacing to it still
+      // tells the extent of the wave before, which the last wave does not
+      // have; at the deleted wave's size, the last entry lands on it.
+      {"WaveDeletedBeforeTheLast", tabled(without(five, 3), fiveAt), false, {1, 2, 3, '-', 5}, 1},
+      // Every entry after the first lies past the pool's end; together
+      // they land on the waves at the size of what was taken out.
+      {"SamplesTakenOutOfTheFirstWave",
+       tabled(firstWithoutSamples(five), fiveAt),
+       false,
+       {'-', 2, 3, 4, 5},
+       4},
       {"CopyInsertedAtTheStart",
        tabled(withACopy(five, 0, 2), fiveAt),
        false,
@@ -725,6 +748,13 @@ std::vector<EntriesCase> entriesCases() {
        false,
        {1, 2, 3, 4, 5},
        4},
+      // A chunk put in between the last two waves, the sizes fixed: the
+      // last entry is read at the chunk's size, and counted.
+      {"AChunkPutInBeforeTheLastWave",
+       tabled(withAnItem(five, 4, chunk("INAM", text("Stray"))), fiveAt),
+       false,
+       {1, 2, 3, 4, 5},
+       1},
       {"ZeroedWaveHeader",
        zeroedInPool(tabled(five, fiveAt), five, fiveAt[1], 16),
        false,
@@ -1018,7 +1048,9 @@ INSTANTIATE_TEST_SUITE_P(Collections, ItemsLeftOut, testing::ValuesIn(leftOutCas
 
 // A well-formed item put where it does not stand, with every size fixed:
 // its list's size agrees with its items, so the item is a stray that costs
-// itself only, whatever its type and however deep its list stands. It never
+// itself only, whatever its type (an INFO text or list among them), however
+// deep its list stands and however deep it nests (the reader never goes
+// into it: it is passed over by its declared size). It never
 // ends its list or an ancestor, and a pool or instrument list inside another
 // list is no list of the collection's. The lenient read gives the tree of
 // the collection without it, and counts it passed over.
@@ -1036,15 +1068,40 @@ struct StrayPlace {
   size_t into;
 };
 
-// The strays of every type whose place the reader knows, as the kinds of
-// items they are: a pool holding a name (24 bytes), an instrument, an
-// instrument list and a version chunk.
-std::vector<std::pair<std::string, Bytes>> strays() {
+// `inner` nested `depth` lists of the type deep.
+Bytes nestedIn(const char* type, Bytes inner, u32 depth) {
+  for (u32 d = 0; d < depth; ++d) inner = list(type, {inner});
+  return inner;
+}
+
+// A stray of a type whose place the reader knows, and the places (see
+// strayPlaces) where it stands and so is no stray.
+struct Stray {
+  std::string kind;
+  Bytes bytes;
+  std::vector<std::string> standsAt;
+};
+
+// The strays, as the kinds of items they are: a pool holding a name (24
+// bytes), an instrument, an instrument list, a version chunk, a name, a
+// text list, and a version chunk nested in pools deeper than the reader
+// reads lists.
+std::vector<Stray> strays() {
   const Bytes bare = list("ins ", {chunk("insh", le32({0, 0, 0}))});
-  return {{"Pool", list("wvpl", {chunk("INAM", text("Bel"))})},
-          {"Instrument", bare},
-          {"InstrumentList", list("lins", {bare})},
-          {"Version", chunk("vers", le32({1, 0}))}};
+  const Bytes name = chunk("INAM", text("Bel"));
+  return {{"Pool", list("wvpl", {name}), {}},
+          {"Instrument", bare, {}},
+          {"InstrumentList", list("lins", {bare}), {}},
+          {"Version", chunk("vers", le32({1, 0})), {}},
+          {"Name", name, {"InTheCollectionsName", "AfterTheFirstInstrumentsName"}},
+          {"Texts",
+           list("INFO", {name}),
+           {"InTheFirstInstrument", "InARegion", "InTheLastWaveBeforeItsSamples"}},
+          {"DeepPool", nestedIn("wvpl", chunk("vers", le32({1, 0})), 145), {}}};
+}
+
+bool standsAt(const Stray& stray, const std::string& place) {
+  return std::ranges::count(stray.standsAt, place) != 0;
 }
 
 std::vector<StrayPlace> strayPlaces() {
@@ -1052,6 +1109,7 @@ std::vector<StrayPlace> strayPlaces() {
   const Bytes regionHeader = chunk("rgnh", le16({0, 10, 0, 127, 0, 0, 0}));
   const Bytes connections = chunk("art1", le32({8, 40}));
   const Bytes lastSamples = chunk("data", Bytes(6, 2));
+  const Bytes pianoName = chunk("INAM", text("Piano"));
   return {
       // One deep: in an instrument.
       {"InTheFirstInstrument", pianoHeader, pianoHeader.size()},
@@ -1061,14 +1119,18 @@ std::vector<StrayPlace> strayPlaces() {
       {"AfterAConnectionBlock", connections, connections.size()},
       {"InTheLastWaveBeforeItsSamples", lastSamples, 0},
       {"InTheCollectionsName", chunk("INAM", text("Set")), 0},
+      // Last in the first instrument's name, its instrument's last list.
+      {"AfterTheFirstInstrumentsName", pianoName, pianoName.size()},
   };
 }
 
 std::vector<StrayCase> strayCases() {
   std::vector<StrayCase> out;
-  for (const auto& [kind, stray] : strays()) {
+  for (const Stray& stray : strays()) {
     for (const StrayPlace& place : strayPlaces()) {
-      out.push_back({kind + place.name, insertedInto(place.item, place.into, stray, true)});
+      if (standsAt(stray, place.name)) continue;
+      out.push_back(
+          {stray.kind + place.name, insertedInto(place.item, place.into, stray.bytes, true)});
     }
   }
   return out;
@@ -1100,9 +1162,10 @@ INSTANTIATE_TEST_SUITE_P(Collections, StraysInAgreeingLists, testing::ValuesIn(s
 // a list in doubt does, and the instrument keeps what stands before it.
 TEST(StraysInListsInDoubt, EndTheirList) {
   const Bytes pianoHeader = chunk("insh", le32({2, 0, 0}));
-  for (const auto& [kind, stray] : strays()) {
-    SCOPED_TRACE(kind);
-    Bytes image = withInserted(pianoHeader, stray, true);
+  for (const Stray& stray : strays()) {
+    if (standsAt(stray, "InTheFirstInstrument")) continue;
+    SCOPED_TRACE(stray.kind);
+    Bytes image = withInserted(pianoHeader, stray.bytes, true);
     setSizeAt(image, offsetOf(image, pianoHeader) - 8, 100000);
     RootPtr lenient = read(image, true);
     ASSERT_NE(lenient, nullptr);

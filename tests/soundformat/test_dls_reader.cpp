@@ -354,15 +354,18 @@ TEST(DlsReaderWellFormed, OddChunksConsumeAPadByteWhereTheSizesThenAgree) {
 // What follows the form's end is not the collection's: a lenient read
 // leaves it out and counts its bytes, where the file tells the form's end
 // by the RIFF size: the root's items and those of its last list end exactly
-// there, or another form begins there. Where the RIFF size is the damaged
-// one (cut short, a bit flipped, left as it was when an item was added at
-// the end), or an item of the form follows, the form ends at the image's
-// end.
+// there, or another form begins there. Items added past that end with no
+// size fixed (a wave, samples, a name) are left out too. Where the RIFF size
+// is the damaged one (cut short, a bit flipped, left as it was when an item
+// was added within the form), or it shrank to an item boundary so that the
+// form lacks its pool, instrument list, header or pool table and what
+// follows holds it, the form ends at the image's end.
 struct FormEndCase {
   const char* name;
   Bytes image;
   const char* tree;
   u32 bytesAfterForm;
+  u32 passedOver;
 };
 
 void PrintTo(const FormEndCase& c, std::ostream* os) { *os << c.name; }
@@ -376,7 +379,7 @@ TEST_P(FormEnd, LeavesOutWhatFollowsTheForm) {
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(describe(root.get()), c.tree);
   EXPECT_EQ(root->bytesAfterForm, c.bytesAfterForm);
-  EXPECT_EQ(root->itemsPassedOver, 0u);
+  EXPECT_EQ(root->itemsPassedOver, c.passedOver);
 }
 
 const Bytes kInstruments = list("lins", {list("ins ", {chunk("insh", le32({1, 0, 0}))})});
@@ -384,33 +387,61 @@ const Bytes kName = list("INFO", {chunk("INAM", text("Set"))});
 const char kWhole[] = "colh:4 lins(ins (insh:12)) INFO(INAM:3)";
 // A RIFF WAVE of 444 bytes.
 const Bytes kWaveForm = riff("WAVE", {chunk("fmt ", Bytes(16, 1)), chunk("data", Bytes(400, 2))});
+// A wave of 50 bytes, and a pool table for a pool of one.
+const Bytes kOneWave = damage::wave(1);
+const Bytes kTable = chunk("ptbl", le32({8, 1, 0}));
+const char kWithPool[] =
+    "colh:4 ptbl:12 lins(ins (insh:12)) INFO(INAM:3) wvpl(wave(fmt :16 data:6))";
 
 INSTANTIATE_TEST_SUITE_P(
     Images, FormEnd,
     testing::Values(
         FormEndCase{"AnotherForm", concat({riff("DLS ", {kColh, kInstruments, kName}), kWaveForm}),
-                    kWhole, 444},
+                    kWhole, 444, 0},
         FormEndCase{"Zeros", concat({riff("DLS ", {kColh, kInstruments, kName}), Bytes(100, 0)}),
-                    kWhole, 100},
+                    kWhole, 100, 0},
         // The form's items end before a form whose size is damaged too.
         FormEndCase{"AnotherFormAfterADamagedItem",
                     concat({riff("DLS ", {kColh, resized(kInstruments, 9), kName}), kWaveForm}),
-                    kWhole, 444},
-        FormEndCase{"SizeCutShort", riff("DLS ", {kColh, kInstruments, kName}, -20), kWhole, 0},
+                    kWhole, 444, 0},
+        FormEndCase{"SizeCutShort", riff("DLS ", {kColh, kInstruments, kName}, -20), kWhole, 0, 0},
         FormEndCase{"SizeWithABitFlipped", riff("DLS ", {kColh, kInstruments, kName}, -32), kWhole,
-                    0},
+                    0, 0},
+        // A list the form may hold but can do without follows it.
         FormEndCase{"AnItemOfTheFormAfterIt", concat({riff("DLS ", {kColh, kInstruments}), kName}),
-                    kWhole, 0},
+                    "colh:4 lins(ins (insh:12))", 24, 0},
         // A text that stands nowhere but in a list follows the form.
         FormEndCase{"ATextAfterIt",
                     concat({riff("DLS ", {kColh, kInstruments, kName}), chunk("ICOP", text("Me"))}),
-                    kWhole, 10},
+                    kWhole, 10, 0},
         // A text added to the last list with no size fixed: that list's
-        // items walk past its end, and every byte is read.
+        // items walk past its end, and every byte is read; the text that
+        // then stands in the form itself is passed over.
         FormEndCase{"ItsLastListGrown",
                     concat({cut(riff("DLS ", {kColh, kInstruments, kName}), 12),
                             chunk("ICOP", text("Me")), chunk("INAM", text("Set"))}),
-                    "colh:4 INAM:3 lins(ins (insh:12)) INFO(ICOP:2)", 0}),
+                    "colh:4 lins(ins (insh:12)) INFO(ICOP:2)", 0, 1},
+        // A wave or samples added after the pool's last wave, no size fixed.
+        FormEndCase{
+            "AWaveAfterThePool",
+            concat({riff("DLS ", {kColh, kTable, kInstruments, kName, list("wvpl", {kOneWave})}),
+                    damage::wave(2)}),
+            kWithPool, 50, 0},
+        FormEndCase{
+            "SamplesAfterTheLastWave",
+            concat({riff("DLS ", {kColh, kTable, kInstruments, kName, list("wvpl", {kOneWave})}),
+                    chunk("data", Bytes(6, 1))}),
+            kWithPool, 14, 0},
+        // The RIFF size shrank to an item boundary: the form lacks its pool
+        // (or its table and pool), which follows.
+        FormEndCase{
+            "ItsPoolAfterIt",
+            concat({riff("DLS ", {kColh, kTable, kInstruments, kName}), list("wvpl", {kOneWave})}),
+            kWithPool, 0, 0},
+        FormEndCase{
+            "ItsTableAndPoolAfterIt",
+            concat({riff("DLS ", {kColh, kInstruments, kName}), kTable, list("wvpl", {kOneWave})}),
+            kWithPool, 0, 0}),
     [](const testing::TestParamInfo<FormEndCase>& info) { return info.param.name; });
 
 std::vector<u32> progress;

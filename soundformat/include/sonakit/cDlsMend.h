@@ -246,8 +246,9 @@ typedef struct cDlsMendAccount {
   u32 unreadWaves;
   /* Chunks and lists removed, those the reader passed over among them. */
   u32 itemsRemoved;
-  /* Chunks and lists set to agree with their own counts, sizes, ranges and
-     derived fields, or given the type their items tell; with the collection
+  /* Chunks and lists set to agree with their own counts, sizes, ranges,
+     derived fields and the frames their loops play, or given the type their
+     items tell; with the collection
      header and pool table counts that announce fewer items than held. */
   u32 itemsMended;
   /* Pool table entries the reader gave a wave no entry claimed. */
@@ -281,7 +282,10 @@ typedef struct cDlsMendAccount {
    cDlsMend_RemoveUnplayableWaves, cDlsMend_FitWaveFormats,
    cDlsMend_KeepWholeFrames and cDlsMend_RemoveRegionsWithoutWave with the
    pool table's count (every link past the pool is to a lost wave when it
-   could not be read). Release the account with cDlsMend_ReleaseAccount.
+   could not be read); last, the loops of every "wsmp" of a wave and of a
+   region are brought inside the frames of the wave they play (a loop that
+   starts past its last frame goes, one that ends past it ends there), each
+   "wsmp" changed counted as mended. Release the account with cDlsMend_ReleaseAccount.
    False when `root` or `account` is NULL, or memory for a note ran out
    (the mending is whole; the account lacks that note). */
 SONAKIT_API cBool cDlsMend_Collection(cDlsRoot* root, cDlsMendAccount* account);

@@ -22,9 +22,8 @@ constexpr cRiffPlacement kListPlacements[] = {
     {cID_WVPL, cID_WAVE}, {cID_WAVE, cID_INFO},
 };
 
-// Where each chunk of a collection stands; the INFO texts, named nowhere,
-// stand in any list that holds chunks.
-constexpr cRiffPlacement kChunkPlacements[] = {
+// Where each chunk of a collection's structure stands.
+constexpr cRiffPlacement kStructureChunks[] = {
     {cID_DLS, cID_COLH},  {cID_DLS, cID_VERS},  {cID_DLS, cID_DLID},  {cID_DLS, cID_PTBL},
     {cID_DLS, cID_CDL},   {cID_INS, cID_INSH},  {cID_INS, cID_DLID},  {cID_INS, cID_CDL},
     {cID_RGN, cID_RGNH},  {cID_RGN, cID_WSMP},  {cID_RGN, cID_WLNK},  {cID_RGN, cID_CDL},
@@ -35,8 +34,23 @@ constexpr cRiffPlacement kChunkPlacements[] = {
     {cID_WAVE, cID_FACT}, {cID_WAVE, cID_SMPL},
 };
 
+// Where each chunk of a collection stands: its structure's, and the INFO
+// texts in INFO lists. A text of another id stands in any list that holds
+// chunks.
+constexpr auto kChunkPlacements = [] {
+  constexpr size_t structure = std::size(kStructureChunks);
+  std::array<cRiffPlacement, structure + std::size(cID_INFO_TEXTS)> placements{};
+  for (size_t i = 0; i < structure; ++i) placements[i] = kStructureChunks[i];
+  for (size_t i = 0; i < std::size(cID_INFO_TEXTS); ++i) {
+    placements[structure + i] = {cID_INFO, cID_INFO_TEXTS[i]};
+  }
+  return placements;
+}();
+
 constexpr u32 kListsOnly[] = {cID_LINS, cID_LRGN, cID_WVPL};
 constexpr u32 kChunksOnly[] = {cID_INFO};
+constexpr u32 kFormLists[] = {cID_LINS, cID_WVPL};
+constexpr u32 kFormChunks[] = {cID_COLH, cID_PTBL};
 
 // A collection image is refused where the writer would not give it back:
 // a chunk or list reaching past its list or the image, a list too short for
@@ -56,6 +70,8 @@ constexpr cRiffRules kDlsRules{
             .chunksOnly = kChunksOnly,
             .pool = {cID_WVPL, cID_WAVE},
             .entries = {},  // the pool table's offsets, given by readCollection
+            .formLists = kFormLists,
+            .formChunks = kFormChunks,
             .takesListBytes = {cID_WAVE, cID_DATA},
         },
     .rootChunkId = 0,

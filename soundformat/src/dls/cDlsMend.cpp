@@ -385,30 +385,37 @@ u32 removeHeaderlessInstruments(cDlsList* instruments, cDlsMendNotice notice, vo
 constexpr u32 kLoopStart = 8;
 constexpr u32 kLoopLength = 12;
 
-// Brings the loops of a "wsmp" inside `frames` sample frames: a loop that
-// starts past them goes, one that ends past them is shortened.
-void fitLoops(cDlsChunk* wsmp, u32 frames) {
+// Brings the loops of a "wsmp" inside `frames` sample frames, as players
+// take them: a loop that starts past the last frame goes, one that ends past
+// it ends there. A loop inside them, of length 0 too, stays as it is, and so
+// does the count of loops where none goes. True when the chunk changed.
+bool fitLoops(cDlsChunk* wsmp, u32 frames) {
   const CountedChunk& loops = *countedChunk(cID_WSMP);
-  if (!cDlsModel_HasBytes(wsmp, loops.fixedSize)) return;
+  if (!cDlsModel_HasBytes(wsmp, loops.fixedSize)) return false;
   u8* data = wsmp->data;
   const u32 header = cLe_Get32(data, 0);
-  if (header < loops.fixedSize || header > wsmp->size) return;
+  if (header < loops.fixedSize || header > wsmp->size) return false;
   const u32 room = (wsmp->size - header) / loops.itemSize;
   const u32 count = std::min(cLe_Get32(data, loops.countOffset), room);
+  bool shortened = false;
   u32 kept = 0;
   for (u32 n = 0; n < count; ++n) {
     u8* loop = data + header + n * loops.itemSize;
     const u32 start = cLe_Get32(loop, kLoopStart);
     if (start >= frames) continue;
-    if (cLe_Get32(loop, kLoopLength) > frames - start) cLe_Put32(loop, kLoopLength, frames - start);
+    if (cLe_Get32(loop, kLoopLength) > frames - start) {
+      cLe_Put32(loop, kLoopLength, frames - start);
+      shortened = true;
+    }
     if (kept != n) std::memmove(data + header + kept * loops.itemSize, loop, loops.itemSize);
     ++kept;
   }
-  if (kept == count) return;
+  if (kept == count) return shortened;
   cLe_Put32(data, loops.countOffset, kept);
   wsmp->size = header + kept * loops.itemSize;
   wsmp->sizeWithHeader = wsmp->size + 8;
   wsmp->padded = 0;
+  return true;
 }
 
 // What keeping the whole frames of a wave's samples did to them.
@@ -505,6 +512,16 @@ u32 fitOf(const cDlsChunk* format, const cDlsChunk* samples, const cDlsChunk* ws
   const bool whole = samples->size >= block && samples->size % block == 0;
   const bool loops = !pcm || holdsLoops(wsmp, samples->size / block);
   return 4 + (whole ? 2 : 0) + (loops ? 1 : 0);
+}
+
+// The sample frames of a wave of the pool whose PCM format tells them;
+// false for a compressed one or a list that is no playable wave.
+bool framesOf(cDlsList* wave, u32* frames) {
+  if (!isPlayableWave(wave)) return false;
+  const cDlsChunk* format = cDls_GetChunk(wave, cID_FMT);
+  if (!isPcm(format)) return false;
+  *frames = cDls_GetChunk(wave, cID_DATA)->size / frameSize(pcmFields(format));
+  return true;
 }
 
 u32 countChunks(const cDlsList* list, u32 id) {
@@ -755,6 +772,25 @@ bool holdsUnderADamagedType(const cDlsList* list, u32 itemType) {
 }
 
 }  // namespace
+
+u32 cDlsMendSteps_FitLoops(cDlsRoot* root) {
+  cDlsList* pool = cDls_GetCollectionPool(root);
+  if (pool == nullptr) return 0;
+  u32 changed = 0;
+  u32 frames = 0;
+  for (u32 w = 0; w < pool->listCount; ++w) {
+    cDlsList* wave = pool->lists[w];
+    if (framesOf(wave, &frames) && fitLoops(cDls_GetChunk(wave, cID_WSMP), frames)) ++changed;
+  }
+  cDlsModel_EachRegion(root, [&](cDlsList* region) {
+    u32 link = 0;
+    if (cDlsRgn_GetWaveIndex(region, &link) && link < pool->listCount &&
+        framesOf(pool->lists[link], &frames) && fitLoops(cDls_GetChunk(region, cID_WSMP), frames)) {
+      ++changed;
+    }
+  });
+  return changed;
+}
 
 u32 cDlsMendSteps_RetypeCollectionLists(cDlsRoot* root) {
   u32 retyped = 0;

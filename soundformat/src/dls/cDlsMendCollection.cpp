@@ -211,6 +211,7 @@ SONAKIT_API cBool cDlsMend_Collection(cDlsRoot* root, cDlsMendAccount* account) 
   RegionNotes regions{root, told, whole};
   cDlsMend_RemoveRegionsWithoutWave(root, told.hasWaveCount ? told.announcedWaves : UINT32_MAX,
                                     noteRegion, &regions);
+  told.itemsMended += cDlsMendSteps_FitLoops(root);
   told.instrumentsRead = countInstruments(root);
   told.wavesRead = countPoolEntries(root);
   return whole ? 1 : 0;

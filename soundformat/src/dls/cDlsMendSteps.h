@@ -11,4 +11,11 @@
 // the number of lists retyped.
 u32 cDlsMendSteps_RetypeCollectionLists(cDlsRoot* root);
 
+// Brings the loops of every "wsmp" of a PCM wave of the collection's pool,
+// and of every region that plays one, inside the wave's sample frames: a
+// loop that starts past the last frame goes, one that ends past it ends
+// there; loops inside them and their count stay as they are. Run after
+// cDlsMend_KeepWholeFrames. Gives the number of "wsmp" chunks changed.
+u32 cDlsMendSteps_FitLoops(cDlsRoot* root);
+
 #endif

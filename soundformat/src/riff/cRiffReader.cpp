@@ -525,9 +525,9 @@ bool itemsEndAt(const u8* at, u32 available, u32 end) {
 }
 
 // True when `holder` (NULL for none) holds an item of the item's kind and
-// type other than `except`, among its first kItemsWalked of that kind; one
-// holding more is taken to hold one.
-bool holdsOneLike(const cDlsList* holder, const cDlsList* except, const ItemHeader& item) {
+// type among its first kItemsWalked of that kind; one holding more is taken
+// to hold one.
+bool holdsOneLike(const cDlsList* holder, const ItemHeader& item) {
   if (holder == nullptr) return false;
   if (!item.isList) {
     const u32 looked = std::min(holder->chunkCount, kItemsWalked);
@@ -538,7 +538,7 @@ bool holdsOneLike(const cDlsList* holder, const cDlsList* except, const ItemHead
   const u32 looked = std::min(holder->listCount, kItemsWalked);
   return looked < holder->listCount ||
          std::any_of(holder->lists, holder->lists + looked,
-                     [&](const cDlsList* list) { return list != except && list->type == item.id; });
+                     [&](const cDlsList* list) { return list->type == item.id; });
 }
 
 // True when an item of the item's kind and type stands among the items from
@@ -566,8 +566,9 @@ bool standsAmong(const u8* at, u32 available, u32 end, const ItemHeader& item) {
 // tail where each one cannot stand in the list and may stand in its parent,
 // a parent of a known layout; and, unless the parent holds only lists (of
 // which it may hold many of a type), is one the parent holds no other of,
-// neither among the items read before the list nor among those from the
-// list's declared end to the parent's end (`parentEnd`): a list of the
+// neither among the items read before the list (the list itself among
+// them: a list of its own type inside it is a stray) nor among those from
+// the list's declared end to the parent's end (`parentEnd`): a list of the
 // collection's own, say, stands in the form itself. The list ends where
 // that tail begins, for its parent to read. The count of bytes left where
 // the tail begins, or `declaredEnd` when there is none.
@@ -578,7 +579,7 @@ u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDls
   const auto parentsOwn = [&](const ItemHeader& item) {
     return !canStand(layout, list->type, item) && canStand(layout, parent.type, item) &&
            (holds(layout.listsOnly, parent.type) ||
-            (!holdsOneLike(parent.list, list, item) &&
+            (!holdsOneLike(parent.list, item) &&
              !standsAmong(listEnd, declaredEnd, parentEnd, item)));
   };
   u32 tail = declaredEnd;
@@ -612,9 +613,12 @@ bool reachesASwallowedTail(const Frame& frame, u32 remaining) {
 // with them (see Frame::agrees). An item added with no size fixed to a
 // list that stands last in its parent, and last in that one's, leaves them
 // all short by as much, and each one's items but the deepest's end at its
-// declared end: that list's walk past its end tells it.
+// declared end: that list's walk past its end tells it. The walk goes no
+// deeper than the reading may (kDeepestList): lists nested past that, a
+// stray nested in lists of its own say, are never read, and the sizes
+// walked down to there tell.
 bool lastListsEndAt(const u8* at, u32 available, u32 end) {
-  for (u32 depth = 0; depth <= kDeepestList; ++depth) {
+  for (u32 depth = 0; depth < kDeepestList; ++depth) {
     const u8* last = nullptr;
     u32 lastAvailable = 0;
     for (u32 walked = 0; available > end; ++walked) {
@@ -632,7 +636,7 @@ bool lastListsEndAt(const u8* at, u32 available, u32 end) {
     available = lastAvailable - 12;
     end = lastAvailable - static_cast<u32>(item.bytes);
   }
-  return false;
+  return true;
 }
 
 // The grown list rule. An item added to a list with no size fixed (a copy
@@ -993,8 +997,10 @@ int64_t nextWaveFrom(const PoolBytes& pool, uint64_t from) {
 
 // What the pool table tells of an entry read with an amount added to its
 // offset. The spacing from an entry to the next one (in the order of the
-// offsets) is the extent the table gives its wave; an entry whose next one
-// lies past the pool's end (at the same amount) is told as the last.
+// offsets) is the extent the table gives its wave, where it is no more than
+// the pool holds; an entry whose next one lies further on (at the same
+// amount) is told as the last. A next entry just past the pool's end (the
+// wave between deleted) still tells against a wave of another extent.
 enum class Told : u8 {
   // It lands on no wave, or on one whose extent (padded size) is not the
   // spacing to the next entry.
@@ -1073,7 +1079,7 @@ Reading readingOf(const PoolBytes& pool, const Entries& entries, u32 g, int64_t 
   reading.at = static_cast<u32>(start);
   reading.end = end;
   const bool last = g + 1 == entries.groupCount ||
-                    int64_t{entries.groups[g + 1].offset} + amount > int64_t{pool.limit};
+                    int64_t{entries.groups[g + 1].offset} + amount - start > int64_t{pool.limit};
   if (last) {
     reading.told = end == pool.limit ? Told::Confirmed : Told::Nothing;
   } else if (int64_t{entries.groups[g + 1].offset} + amount != static_cast<int64_t>(end)) {
@@ -1153,9 +1159,10 @@ void markRuns(Entries& entries) {
 // their offsets, at the amount of the run before it where the table tells
 // as much for that as for its own offset (on a wave not the next entry's
 // own), else at its own offset, else at the amount amountNearby finds
-// where the table tells against it. Every entry after a whole wave
-// inserted or deleted (a writer that left its table as it was) is off by
-// the same amount, the size of that wave.
+// where the table tells against it (an entry past the pool's end, only
+// where entries follow it). Every entry after a whole wave inserted or
+// deleted (a writer that left its table as it was) is off by the same
+// amount, the size of that wave: past the pool's end where it was deleted.
 void readAtAmounts(const PoolBytes& pool, Entries& entries) {
   int64_t amount = 0;
   u32 before = kNoList;
@@ -1169,12 +1176,13 @@ void readAtAmounts(const PoolBytes& pool, Entries& entries) {
         reading = inTheRun;
       }
     }
-    // An entry past the pool's end tells no amount of its own.
-    const bool inThePool = entries.groups[g].offset <= pool.limit;
+    // An entry past the pool's end tells an amount only with the entries
+    // after it: the last one alone there could have been moved anywhere.
+    const bool tellsAnAmount = entries.groups[g].offset <= pool.limit || g + 1 < entries.groupCount;
     u32 from = g;
     if (reading.told != Told::Against) {
       amount = reading.amount;
-    } else if (inThePool && amountNearby(pool, entries, g, before, anchor, &amount, &from) &&
+    } else if (tellsAnAmount && amountNearby(pool, entries, g, before, anchor, &amount, &from) &&
                from == g) {
       reading = readingOf(pool, entries, g, amount);
     }
@@ -1571,26 +1579,47 @@ bool formAgrees(const u8* at, u32 available, u32 declaredItems) {
   return (available == declaredItems || available == formItems) && lastListsEndAt(at, available, 0);
 }
 
-// The bytes after the form, which the image holds but the form does not
-// (a file appended to it, say), out of the `itemBytes` bytes at `items`
+// True when the form's items, the `formBytes` bytes at `items` walked at
+// their declared sizes, lack an item the form cannot do without (see
+// cRiffLayout::formLists) and the items after them, walked so up to the
+// `itemBytes`' end, hold it: a form whose size shrank to an item boundary.
+bool holdsWhatTheFormLacks(const cRiffLayout& layout, const u8* items, u32 formBytes,
+                           u32 itemBytes) {
+  const auto lacked = [&](bool isList, u32 id) {
+    ItemHeader needed;
+    needed.isList = isList;
+    needed.id = id;
+    return !standsAmong(items, itemBytes, itemBytes - formBytes, needed) &&
+           standsAmong(items + formBytes, itemBytes - formBytes, 0, needed);
+  };
+  return std::ranges::any_of(layout.formLists, [&](u32 type) { return lacked(true, type); }) ||
+         std::ranges::any_of(layout.formChunks, [&](u32 id) { return lacked(false, id); });
+}
+
+// The bytesAfterTheForm rule. The bytes after the form, which the image
+// holds but the form does not (a file appended to it, or items added past
+// its end with no size fixed), out of the `itemBytes` bytes at `items`
 // after the form's type; `declaredItems` is the form's size less its type.
 // The form ends at its declared end, or after its pad byte where that size
-// is odd, when another form begins there, or the root's items, walked at
-// their declared sizes, end exactly there and so do those of its last list
-// and of that one's last list (see lastListsEndAt); and no item the
-// layout places stands there (one that would be the form's own). Otherwise
-// the declared size is the damaged one (cut short, a bit flipped, or left
-// as it was when an item was added), and the form ends at the image's
-// end: 0.
+// is odd, when another form begins there, or when the root's items, walked
+// at their declared sizes, end exactly there and so do those of its last
+// list and of that one's last list (see lastListsEndAt): the sizes say the
+// form ended, and what follows is not its own, unless the form lacks an
+// item it cannot do without that what follows holds (see
+// holdsWhatTheFormLacks). Otherwise the declared size is the damaged one
+// (cut short, a bit flipped, or left as it was when an item was added
+// within the form), and the form ends at the image's end: 0.
 u32 bytesAfterTheForm(const cRiffLayout& layout, const u8* items, u32 itemBytes,
                       u32 declaredItems) {
   const uint64_t formItems = uint64_t{declaredItems} + (declaredItems & 1u);
   if (formItems >= itemBytes) return 0;
-  const u32 after = itemBytes - static_cast<u32>(formItems);
-  const ItemHeader next = headerAt(items + formItems, after);
-  if (next.whole && isPlacedAnywhere(placementsOf(layout, next.isList), next.id)) return 0;
-  const bool anotherForm = next.whole && !next.isList && next.id == cID_RIFF;
-  return anotherForm || lastListsEndAt(items, itemBytes, after) ? after : 0;
+  const u32 formBytes = static_cast<u32>(formItems);
+  const u32 after = itemBytes - formBytes;
+  const ItemHeader next = headerAt(items + formBytes, after);
+  if (next.whole && !next.isList && next.id == cID_RIFF) return after;
+  const bool formEnds = lastListsEndAt(items, itemBytes, after) &&
+                        !holdsWhatTheFormLacks(layout, items, formBytes, itemBytes);
+  return formEnds ? after : 0;
 }
 
 }  // namespace

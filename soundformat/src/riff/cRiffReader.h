@@ -33,20 +33,23 @@ enum class cRiffOverrun : u8 {
   // Each damage rule has one place in cRiffReader.cpp:
   // - bytesAfterTheForm: the form ends at its declared end, and the bytes
   //   the image holds after it are left out and counted in the root's
-  //   bytesAfterForm, when the root's items end exactly there or another
-  //   form begins there, and no item the layout places stands there; else
-  //   the declared size is the damaged one and the form ends at the image's
-  //   end.
+  //   bytesAfterForm, when another form begins there, or the root's items
+  //   end exactly there and the form lacks no item it cannot do without
+  //   that the bytes after hold (holdsWhatTheFormLacks); else the declared
+  //   size is the damaged one and the form ends at the image's end.
   // - extentWithin: a list whose size runs past its parent's end or the
   //   image's is in doubt, read up to that end.
   // - isAStray and passOverAStray (the stray rule): a well-formed item of a
   //   chunk id or list type the layout places, which cannot stand in a list
   //   that agrees with its items, is passed over by its declared size,
-  //   whatever its type; it never ends its list.
+  //   whatever its type and however deep it nests (the walk that finds a
+  //   list agreeing goes no deeper than the reading may); it never ends its
+  //   list.
   // - swallowedTailFrom (the swallowed tail rule): a list that agrees with
   //   its items only because its size took in items of its parent's that
-  //   follow it (of a type its parent holds no other of, unless the parent
-  //   holds only lists) ends where that tail begins.
+  //   follow it (of a type its parent holds no other of, the list itself
+  //   counting, unless the parent holds only lists) ends where that tail
+  //   begins.
   // - endsList: an item that cannot stand in a list ends it, for an
   //   ancestor to read, when the list is in doubt or holds only chunks,
   //   when the item is of the list's own type, or when it stands only in
@@ -95,7 +98,8 @@ enum class cRiffOverrun : u8 {
   //   is read at the entries of its pool table (see cRiffLayout::entries).
   // - readAtAmounts (the amount rule): an entry the table tells against is
   //   read at the amount that makes a run of entries land on wave starts
-  //   (whole waves inserted or deleted, the table left as it was);
+  //   (whole waves inserted or deleted, the table left as it was), entries
+  //   past the pool's end among them, but for the last one alone there;
   //   giveWinnersTheirWaves gives a wave two entries claim to the one the
   //   table tells more for, to neither where it tells as much;
   //   fillBetweenLandings gives the one wave left to the one entry left
@@ -134,14 +138,17 @@ struct cRiffLayout {
   // collection's own): the offsets of its children, from the first byte
   // after its type. In the order of their offsets, the spacing from one
   // entry to the next is the extent (padded size) the table gives its
-  // child; the table confirms an entry landing on a list that may stand in
-  // the pool (a child, or a list of a type read nowhere else) with that
-  // extent. An entry is read at its own offset where the table confirms it
-  // or does not tell against it, else at the amount added to the offsets of
-  // a run of entries that makes them land on child starts (a writer that
-  // inserted or deleted whole children and left its table as it was leaves
-  // every entry after the change off by the size of what changed), each
-  // such entry counted in the root's poolEntriesMended. Where entries of
+  // child (where the pool could hold it: an entry further on tells the
+  // one before nothing); the table confirms an entry landing on a list
+  // that may stand in the pool (a child, or a list of a type read nowhere
+  // else) with that extent. An entry is read at its own offset where the
+  // table confirms it or does not tell against it, else at the amount added
+  // to the offsets of a run of entries that makes them land on child starts
+  // (a writer that inserted or deleted whole children and left its table as
+  // it was leaves every entry after the change off by the size of what
+  // changed, past the pool's end where it shrank; the last entry alone past
+  // it finds no amount), each such entry counted in the root's
+  // poolEntriesMended. Where entries of
   // several offsets land on one list, the one the table confirms (and then
   // the one standing in a run) keeps it; where it tells as much for two,
   // nothing tells and neither does. Of entries of one offset, the one whose
@@ -156,6 +163,11 @@ struct cRiffLayout {
   // at another offset than its own or lands on nothing, or a child is
   // claimed by no entry.
   std::span<const u32> entries;
+  // The list types and chunk ids a form cannot do without (a collection's
+  // instrument list and pool, its header and pool table): bytes after the
+  // form's declared end that hold one the form lacks are the form's.
+  std::span<const u32> formLists;
+  std::span<const u32> formChunks;
   // The list type and chunk id of the chunk that takes the bytes its list
   // holds when its size is damaged (sample data); 0 for none.
   cRiffPlacement takesListBytes;

@@ -327,6 +327,21 @@ std::vector<DamageCase> DamageCases() {
        WithWaves(Wave("W0", {Format(), SampleChunk(0, {0}), Samples()}), w1),
        {"Waves read: 2 of 2", "Damaged chunks mended: 1"},
        kBothLinks},
+      // A loop past the 20 frames of the wave it plays ends at the last
+      // frame, or goes when it starts past it: each "wsmp" changed is
+      // mended, the wave's and a region's alike.
+      {"WaveLoopPastItsFrames",
+       WithWaves(Wave("W0", {Format(), SampleChunk(1, le32({16, 0, 8, 34})), Samples()}), w1),
+       {"Waves read: 2 of 2", "Damaged chunks mended: 1"},
+       kBothLinks},
+      {"RegionLoopStartingPastItsWave",
+       WithInstruments(list(
+           "lins", {PianoOf(list("rgn ", {chunk("rgnh", {0, 0, 63, 0, 0, 0, 127, 0, 0, 0, 0, 0}),
+                                          SampleChunk(1, le32({16, 0, 0xFFFFFFFF, 24})),
+                                          chunk("wlnk", le32({0, 1, 0}))}),
+                            Region(1, 64, 127))})),
+       {"Instruments read: 1 of 1", "Damaged chunks mended: 1"},
+       kBothLinks},
       {"WaveSampleTooShortForItsFields",
        WithWaves(w0, Wave("W1", {Format(), chunk("wsmp", Bytes(12, 0)), Samples()})),
        {"Waves read: 2 of 2", "Damaged chunks removed: 1"},
