@@ -1,6 +1,7 @@
 #include "DlsWalk.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <tuple>
 
@@ -18,6 +19,8 @@ constexpr uint32_t kWave = Tag("wave");
 constexpr uint32_t kInfo = Tag("INFO");
 constexpr uint32_t kInam = Tag("INAM");
 constexpr uint32_t kWsmp = Tag("wsmp");
+// The chunks a region holds once that tell what it plays.
+constexpr std::array<uint32_t, 3> kRegionSingles = {Tag("rgnh"), Tag("wlnk"), kWsmp};
 
 // What one pass over an item's children found: the first chunk of each id
 // and the first list of each type.
@@ -27,6 +30,13 @@ class Item {
       : m_image(image), m_walk(walk), m_children(Children(walk, node)) {}
 
   const Node* Chunk(uint32_t id) const { return Find(id, false); }
+  std::vector<const Node*> Chunks(uint32_t id) const {
+    std::vector<const Node*> found;
+    for (size_t c : m_children) {
+      if (!m_walk.nodes[c].list && m_walk.nodes[c].id == id) found.push_back(&m_walk.nodes[c]);
+    }
+    return found;
+  }
   const Node* List(uint32_t type) const { return Find(type, true); }
   const std::vector<size_t>& All() const { return m_children; }
 
@@ -79,6 +89,31 @@ std::optional<std::vector<Loop>> ReadLoops(const Bytes& image, const Node* wsmp)
   return loops;
 }
 
+// Whether a wave's samples are whole frames of its format and hold its
+// loops.
+bool Fits(const Wave& wave) {
+  const size_t align = wave.BlockAlign();
+  if (align == 0 || !wave.data || wave.data->size() % align != 0) return false;
+  if (!wave.loops) return true;
+  return std::all_of(wave.loops->begin(), wave.loops->end(), [&](const Loop& loop) {
+    return uint64_t{loop.start} + loop.length <= wave.Frames();
+  });
+}
+
+void SetSamples(const Item& item, const Node* format, const Node* data, Wave& wave) {
+  wave.format = format != nullptr ? std::optional<Bytes>(item.DataOf(*format)) : std::nullopt;
+  wave.data = data != nullptr ? std::optional<Bytes>(item.DataOf(*data)) : std::nullopt;
+  wave.dataRange = data != nullptr ? data->Whole() : Range{};
+  if (data != nullptr) wave.dataRange.begin = data->Data();
+}
+
+// Whether the copies of a chunk an item holds once differ.
+bool CopiesDiffer(const Item& item, const std::vector<const Node*>& copies) {
+  return std::any_of(copies.begin(), copies.end(), [&](const Node* copy) {
+    return item.DataOf(*copy) != item.DataOf(*copies.front());
+  });
+}
+
 Region ReadRegion(const Bytes& image, const Walk& walk, size_t node, size_t position) {
   const Item item(image, walk, node);
   Region region;
@@ -97,6 +132,8 @@ Region ReadRegion(const Bytes& image, const Walk& walk, size_t node, size_t posi
   const Node* wsmp = item.Chunk(kWsmp);
   region.loops = ReadLoops(image, wsmp);
   if (wsmp != nullptr) region.loopsRange = wsmp->Whole();
+  region.twiceOther = std::any_of(kRegionSingles.begin(), kRegionSingles.end(),
+                                  [&](uint32_t id) { return CopiesDiffer(item, item.Chunks(id)); });
   return region;
 }
 
@@ -135,15 +172,26 @@ Wave ReadWave(const Bytes& image, const Walk& walk, size_t node, size_t position
   wave.range = walk.nodes[node].Whole();
   wave.offset = wave.range.begin - pool;
   wave.cut = walk.nodes[node].cut;
-  if (const Node* format = item.Chunk(Tag("fmt "))) wave.format = item.DataOf(*format);
-  if (const Node* data = item.Chunk(Tag("data"))) {
-    wave.data = item.DataOf(*data);
-    wave.dataRange = {data->Data(), data->end};
-  }
   std::tie(wave.name, wave.nameRange) = item.Name();
   const Node* wsmp = item.Chunk(kWsmp);
   wave.loops = ReadLoops(image, wsmp);
   if (wsmp != nullptr) wave.loopsRange = wsmp->Whole();
+  const std::vector<const Node*> formats = item.Chunks(Tag("fmt "));
+  const std::vector<const Node*> datas = item.Chunks(Tag("data"));
+  wave.twice = formats.size() > 1 || datas.size() > 1;
+  wave.twiceOther = CopiesDiffer(item, formats) || CopiesDiffer(item, datas);
+  // Of a chunk held twice, the copy that fits: samples of whole frames of
+  // the format that hold the wave's loops; else the first of each.
+  const auto fitting = [&]() -> std::pair<const Node*, const Node*> {
+    for (const Node* format : formats) {
+      for (const Node* data : datas) {
+        SetSamples(item, format, data, wave);
+        if (Fits(wave)) return {format, data};
+      }
+    }
+    return {formats.empty() ? nullptr : formats.front(), datas.empty() ? nullptr : datas.front()};
+  }();
+  SetSamples(item, fitting.first, fitting.second, wave);
   return wave;
 }
 
@@ -182,41 +230,54 @@ void ReadPool(const Bytes& image, const Walk& walk, size_t wvpl, Collection& col
     if (!node.list || node.id != kWave) {
       collection.poolFaults.push_back("the pool holds " + TagText(node.id) + " at " +
                                       std::to_string(node.begin));
+      collection.otherItems.push_back(node.begin - walk.nodes[wvpl].Data());
       continue;
     }
     collection.waves.push_back(ReadWave(image, walk, w, position++, walk.nodes[wvpl].Data()));
   }
+  for (size_t n = wvpl + 1; n < walk.nodes.size() && walk.nodes[n].begin < walk.nodes[wvpl].end;
+       ++n) {
+    if (walk.nodes[n].depth > walk.nodes[wvpl].depth + 1) {
+      collection.nestedItems.push_back(walk.nodes[n].begin - walk.nodes[wvpl].Data());
+    }
+  }
+}
+
+// A chunk that counts the items after a header whose size it gives first:
+// the least header, where its count stands and the bytes of each item.
+struct CountedLayout {
+  uint32_t id;
+  size_t header;
+  size_t countAt;
+  size_t item;
+};
+
+constexpr CountedLayout kCountedLayouts[] = {
+    {kWsmp, 20, 16, 16}, {Tag("art1"), 8, 4, 12}, {Tag("art2"), 8, 4, 12}};
+
+// Where a counted chunk's header runs past it or its count past its items,
+// said; or nothing.
+std::string CountFault(const Bytes& image, const Node& node) {
+  for (const CountedLayout& layout : kCountedLayouts) {
+    if (node.list || node.cut || node.id != layout.id || node.Size() < layout.header) continue;
+    const size_t header = Le32(image, node.Data());
+    const size_t count = Le32(image, node.Data() + layout.countAt);
+    const std::string where = TagText(node.id) + " at " + std::to_string(node.begin);
+    if (header < layout.header || header > node.Size()) {
+      return where + ": a header of " + std::to_string(header) + " bytes in " +
+             std::to_string(node.Size());
+    }
+    if (count > (node.Size() - header) / layout.item) {
+      return where + ": " + std::to_string(count) + " items counted in " +
+             std::to_string(node.Size() - header) + " bytes";
+    }
+  }
+  return std::string();
 }
 
 std::string Range127(const char* what, uint16_t low, uint16_t high) {
   if (low <= high && high <= 127) return std::string();
   return std::string(what) + " range " + std::to_string(low) + "-" + std::to_string(high);
-}
-
-void InstrumentDisagreements(const Collection& collection, const Instrument& instrument,
-                             std::vector<std::string>& faults) {
-  const std::string who = Describe(instrument) + ": ";
-  for (const std::string& fault : instrument.faults) faults.push_back(who + fault);
-  if (!instrument.hasHeader) faults.push_back(who + "no header");
-  if (instrument.hasHeader && instrument.announcedRegions != instrument.regions.size()) {
-    faults.push_back(who + "its header announces " + std::to_string(instrument.announcedRegions) +
-                     " regions, it holds " + std::to_string(instrument.regions.size()));
-  }
-  const size_t entries = collection.table ? collection.table->offsets.size() : 0;
-  for (const Region& region : instrument.regions) {
-    const std::string where = who + "region " + std::to_string(region.position) + ": ";
-    if (!region.hasHeader) faults.push_back(where + "no header");
-    if (!region.tableIndex) faults.push_back(where + "no wave link");
-    if (region.tableIndex && *region.tableIndex >= entries) {
-      faults.push_back(where + "links entry " + std::to_string(*region.tableIndex) +
-                       " of a pool table of " + std::to_string(entries));
-    }
-    for (const std::string& range :
-         {Range127("key", region.keyLow, region.keyHigh),
-          Range127("velocity", region.velocityLow, region.velocityHigh)}) {
-      if (!range.empty()) faults.push_back(where + range);
-    }
-  }
 }
 
 std::string FormatDisagreement(const Wave& wave) {
@@ -235,6 +296,51 @@ std::string FormatDisagreement(const Wave& wave) {
   }
   if (wave.data->size() % wave.BlockAlign() != 0) return "samples that are no whole frames";
   return std::string();
+}
+
+// A loop that runs past a wave's `frames`, said; or nothing.
+std::string LoopsPast(const std::optional<std::vector<Loop>>& loops, size_t frames) {
+  if (!loops) return std::string();
+  for (const Loop& loop : *loops) {
+    if (uint64_t{loop.start} + loop.length > frames) {
+      return "a loop of " + std::to_string(loop.start) + "+" + std::to_string(loop.length) +
+             " past its " + std::to_string(frames) + " frames";
+    }
+  }
+  return std::string();
+}
+
+void InstrumentDisagreements(const Collection& collection, const Instrument& instrument,
+                             std::vector<std::string>& faults) {
+  const std::string who = Describe(instrument) + ": ";
+  for (const std::string& fault : instrument.faults) faults.push_back(who + fault);
+  if (!instrument.hasHeader) faults.push_back(who + "no header");
+  if (instrument.hasHeader && instrument.announcedRegions != instrument.regions.size()) {
+    faults.push_back(who + "its header announces " + std::to_string(instrument.announcedRegions) +
+                     " regions, it holds " + std::to_string(instrument.regions.size()));
+  }
+  const size_t entries = collection.table ? collection.table->offsets.size() : 0;
+  for (const Region& region : instrument.regions) {
+    const std::string where = who + "region " + std::to_string(region.position) + ": ";
+    if (!region.hasHeader) faults.push_back(where + "no header");
+    if (!region.tableIndex) faults.push_back(where + "no wave link");
+    if (region.twiceOther) faults.push_back(where + "two copies of a chunk it holds once differ");
+    if (region.tableIndex && *region.tableIndex >= entries) {
+      faults.push_back(where + "links entry " + std::to_string(*region.tableIndex) +
+                       " of a pool table of " + std::to_string(entries));
+    }
+    for (const std::string& range :
+         {Range127("key", region.keyLow, region.keyHigh),
+          Range127("velocity", region.velocityLow, region.velocityHigh)}) {
+      if (!range.empty()) faults.push_back(where + range);
+    }
+    const Wave* played = collection.Played(region);
+    if (played != nullptr && FormatDisagreement(*played).empty()) {
+      if (const std::string loops = LoopsPast(region.loops, played->Frames()); !loops.empty()) {
+        faults.push_back(where + loops);
+      }
+    }
+  }
 }
 
 void PoolDisagreements(const Collection& collection, std::vector<std::string>& faults) {
@@ -261,7 +367,10 @@ void PoolDisagreements(const Collection& collection, std::vector<std::string>& f
     }
     if (const std::string format = FormatDisagreement(wave); !format.empty()) {
       faults.push_back(Describe(collection, wave) + ": " + format);
+    } else if (const std::string loops = LoopsPast(wave.loops, wave.Frames()); !loops.empty()) {
+      faults.push_back(Describe(collection, wave) + ": " + loops);
     }
+    if (wave.twice) faults.push_back(Describe(collection, wave) + ": a chunk held twice");
   }
 }
 
@@ -283,29 +392,18 @@ std::optional<uint32_t> Collection::EntryOf(size_t position) const {
   return std::nullopt;
 }
 
-std::vector<EntryReading> Collection::Reading() const {
-  if (!table) return {};
-  std::vector<EntryReading> reading(table->offsets.size());
-  for (uint32_t e = 0; e < reading.size(); ++e) {
-    if (const Wave* wave = WaveOfEntry(e)) reading[e] = {wave, true};
-  }
-  auto entry = reading.begin();
-  for (const Wave& wave : waves) {
-    if (EntryOf(wave.position)) continue;
-    entry = std::find_if(entry, reading.end(),
-                         [](const EntryReading& one) { return one.wave == nullptr; });
-    if (entry == reading.end()) break;
-    *entry++ = {&wave, false};
-  }
-  return reading;
-}
-
 const Wave* Collection::Played(const Region& region) const {
   return region.tableIndex ? WaveOfEntry(*region.tableIndex) : nullptr;
 }
 
 std::vector<std::string> Collection::Disagreements() const {
   std::vector<std::string> faults = walk.faults;
+  if (walk.after != 0) faults.push_back(std::to_string(walk.after) + " bytes after the form");
+  for (size_t stray : Strays(walk)) {
+    faults.push_back(TagText(walk.nodes[stray].id) + " where it does not stand, at " +
+                     std::to_string(walk.nodes[stray].begin));
+  }
+  faults.insert(faults.end(), countFaults.begin(), countFaults.end());
   if (instrumentLists != 1) faults.push_back(std::to_string(instrumentLists) + " instrument lists");
   if (pools != 1) faults.push_back(std::to_string(pools) + " wave pools");
   if (!announcedInstruments) {
@@ -343,11 +441,74 @@ Collection ReadCollection(const Bytes& image) {
     collection.instrumentList = walk.nodes[*lins].Whole();
     ReadInstruments(image, walk, *lins, collection);
   }
+  for (const Node& node : walk.nodes) {
+    if (std::string fault = CountFault(image, node); !fault.empty()) {
+      collection.countFaults.push_back(std::move(fault));
+    }
+  }
   if (wvpl) {
     collection.pool = walk.nodes[*wvpl].Whole();
+    collection.poolCut = walk.nodes[*wvpl].cut;
     ReadPool(image, walk, *wvpl, collection);
   }
   return collection;
+}
+
+const std::vector<Known>& KnownItems() {
+  static const std::vector<Known> items = {
+      {Tag("colh"), false}, {Tag("vers"), false}, {Tag("dlid"), false}, {Tag("ptbl"), false},
+      {Tag("insh"), false}, {Tag("rgnh"), false}, {Tag("wlnk"), false}, {Tag("wsmp"), false},
+      {Tag("art1"), false}, {Tag("art2"), false}, {Tag("fmt "), false}, {Tag("data"), false},
+      {Tag("cdl "), false}, {kInam, false},       {kLins, true},        {kIns, true},
+      {kLrgn, true},        {kRgn, true},         {kRgn2, true},        {Tag("lart"), true},
+      {Tag("lar2"), true},  {kWvpl, true},        {kWave, true},        {kInfo, true}};
+  return items;
+}
+
+bool StandsIn(uint32_t id, bool list, uint32_t parent) {
+  struct Place {
+    uint32_t parent;
+    std::vector<uint32_t> chunks;
+    std::vector<uint32_t> lists;
+  };
+  static const std::vector<Place> places = {
+      {Tag("DLS "), {Tag("colh"), Tag("vers"), Tag("dlid"), Tag("ptbl")}, {kLins, kWvpl, kInfo}},
+      {kLins, {}, {kIns}},
+      {kIns, {Tag("insh"), Tag("dlid"), Tag("cdl ")}, {kLrgn, Tag("lart"), Tag("lar2"), kInfo}},
+      {kLrgn, {}, {kRgn, kRgn2}},
+      {kRgn, {Tag("rgnh"), kWsmp, Tag("wlnk"), Tag("cdl ")}, {Tag("lart"), Tag("lar2"), kInfo}},
+      {kRgn2, {Tag("rgnh"), kWsmp, Tag("wlnk"), Tag("cdl ")}, {Tag("lart"), Tag("lar2"), kInfo}},
+      {Tag("lart"), {Tag("art1"), Tag("cdl ")}, {}},
+      {Tag("lar2"), {Tag("art2"), Tag("cdl ")}, {}},
+      {kWvpl, {}, {kWave}},
+      {kWave, {Tag("fmt "), Tag("data"), kWsmp, Tag("dlid")}, {kInfo}},
+  };
+  if (parent == kInfo) return !list && (id & 0xFF) == 'I';
+  for (const Place& place : places) {
+    if (place.parent != parent) continue;
+    const std::vector<uint32_t>& ids = list ? place.lists : place.chunks;
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  }
+  return true;
+}
+
+std::vector<size_t> Strays(const Walk& walk) {
+  std::vector<size_t> strays;
+  std::vector<bool> inside(walk.nodes.size(), false);
+  for (size_t n = 1; n < walk.nodes.size(); ++n) {
+    const Node& node = walk.nodes[n];
+    const size_t parent = static_cast<size_t>(node.parent);
+    inside[n] = inside[parent];
+    if (inside[n]) continue;
+    const bool known = std::any_of(KnownItems().begin(), KnownItems().end(), [&](const Known& k) {
+      return k.id == node.id && k.list == node.list;
+    });
+    if (known && !StandsIn(node.id, node.list, walk.nodes[parent].id)) {
+      strays.push_back(n);
+      inside[n] = true;
+    }
+  }
+  return strays;
 }
 
 std::vector<Wave> WavesWithin(const Bytes& image, const std::vector<Range>& ranges) {

@@ -1,9 +1,8 @@
 // A DLS collection as the damage judge reads it with its own walker: the
 // instruments of the first "lins" in the root with their regions, the pool
 // table, and the waves of the first "wvpl" in the root (the collection's
-// own, by the rule the reader and the mending share), each with the bytes
-// where it stands in the file. A region plays the wave whose offset in the
-// pool its "wlnk" entry of the pool table gives.
+// own), each with the bytes where it stands in the file. A region plays the wave whose offset in
+// the pool its "wlnk" entry of the pool table gives.
 #ifndef MELVANE_TESTS_DAMAGE_DLSWALK_H
 #define MELVANE_TESTS_DAMAGE_DLSWALK_H
 
@@ -30,6 +29,9 @@ struct Region {
   std::optional<uint32_t> tableIndex;      // its "wlnk" entry of the pool table
   std::optional<std::vector<Loop>> loops;  // of its "wsmp", when it holds one
   Range loopsRange;
+  // It holds two copies of its header, link or "wsmp" that differ: which
+  // one is its own, nothing tells.
+  bool twiceOther = false;
 };
 
 struct Instrument {
@@ -56,9 +58,13 @@ struct Wave {
   Range nameRange;
   std::optional<std::vector<Loop>> loops;
   Range loopsRange;
-  bool cut = false;  // its list ran past the pool and was cut at the pool's end
+  bool cut = false;         // its list ran past the pool and was cut at the pool's end
+  bool twice = false;       // it holds a "fmt " or "data" chunk twice; the copies that fit are read
+  bool twiceOther = false;  // and the two copies of one of them differ
 
   uint16_t BlockAlign() const { return format ? Le16(*format, 12) : 0; }
+  // Its whole sample frames; 0 without a format or samples.
+  size_t Frames() const { return data && BlockAlign() != 0 ? data->size() / BlockAlign() : 0; }
 };
 
 struct PoolTable {
@@ -69,34 +75,26 @@ struct PoolTable {
   std::string fault;           // its header does not fit its size
 };
 
-// The wave the pool table's rule gives an entry: the wave whose list
-// header its offset lands on (`landed`); else, for the entries that land on
-// nothing in entry order, the waves no entry lands on in pool order; else
-// none.
-struct EntryReading {
-  const Wave* wave = nullptr;
-  bool landed = false;
-};
-
 struct Collection {
   Walk walk;
   std::optional<uint32_t> announcedInstruments;  // by "colh"
   std::vector<Instrument> instruments;
   std::optional<PoolTable> table;
   std::vector<Wave> waves;
-  Range instrumentList;                 // the first "lins" in the root
-  Range pool;                           // the first "wvpl" in the root
-  size_t instrumentLists = 0;           // "lins" lists in the root
-  size_t pools = 0;                     // "wvpl" lists in the root
-  std::vector<std::string> poolFaults;  // pool items that are no wave
+  Range instrumentList;                  // the first "lins" in the root
+  Range pool;                            // the first "wvpl" in the root
+  bool poolCut = false;                  // it ran past the form and was cut at its end
+  size_t instrumentLists = 0;            // "lins" lists in the root
+  size_t pools = 0;                      // "wvpl" lists in the root
+  std::vector<std::string> poolFaults;   // pool items that are no wave
+  std::vector<size_t> otherItems;        // where they stand, as offsets in the pool
+  std::vector<size_t> nestedItems;       // where the items inside the pool's items stand
+  std::vector<std::string> countFaults;  // chunks that count more items than they hold
 
   // The wave that entry `entry` of the pool table lands on.
   const Wave* WaveOfEntry(uint32_t entry) const;
   // The entry of the pool table that lands on the wave at `position`.
   std::optional<uint32_t> EntryOf(size_t position) const;
-  // What the rule gives each entry of the pool table, as the reader and
-  // the mending read it.
-  std::vector<EntryReading> Reading() const;
   const Wave* Played(const Region& region) const;
   // Where the collection disagrees with itself: its layout, its tables and
   // counts, ranges and formats no whole collection has.
@@ -104,6 +102,24 @@ struct Collection {
 };
 
 Collection ReadCollection(const Bytes& image);
+
+// A chunk id or a list type that a collection's reader knows.
+struct Known {
+  uint32_t id = 0;
+  bool list = false;
+};
+
+// Every chunk id and list type a collection's reader knows.
+const std::vector<Known>& KnownItems();
+
+// Whether an item of `id` (a list's type when `list`) stands in a list of
+// type `parent` ("DLS " for the form) in a whole collection.
+bool StandsIn(uint32_t id, bool list, uint32_t parent);
+
+// The known items of a walk that stand where they do not: the nodes of
+// chunks and lists the reader knows, inside a list where no such item
+// stands, outermost only.
+std::vector<size_t> Strays(const Walk& walk);
 
 // The "wave" lists of `image` that stand inside one of `ranges`, in any
 // list.

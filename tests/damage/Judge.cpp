@@ -4,6 +4,9 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
+
+#include "PoolReading.h"
 
 namespace damage {
 
@@ -59,6 +62,7 @@ struct Copied {
   std::vector<Wave> waves;
   std::vector<const Instrument*> instruments;
   std::vector<const Region*> regions;
+  std::vector<Range> ranges;  // the bytes it copied
 };
 
 bool Within(const Range& item, const std::vector<Range>& ranges) {
@@ -68,7 +72,7 @@ bool Within(const Range& item, const std::vector<Range>& ranges) {
 }
 
 Copied CopiedOf(const Bytes& image, const Collection& source, const std::vector<Range>& ranges) {
-  Copied copied{WavesWithin(image, ranges), {}, {}};
+  Copied copied{WavesWithin(image, ranges), {}, {}, ranges};
   for (const Instrument& instrument : source.instruments) {
     if (Within(instrument.range, ranges)) copied.instruments.push_back(&instrument);
     for (const Region& region : instrument.regions) {
@@ -78,24 +82,47 @@ Copied CopiedOf(const Bytes& image, const Collection& source, const std::vector<
   return copied;
 }
 
+// What stands once in an instrument and in a region.
+constexpr uint32_t kOnceInInstrument[] = {Tag("insh"), Tag("lrgn"), Tag("lart"), Tag("lar2"),
+                                          Tag("INFO")};
+constexpr uint32_t kOnceInRegion[] = {Tag("rgnh"), Tag("wlnk"), Tag("wsmp"),
+                                      Tag("lart"), Tag("lar2"), Tag("INFO")};
+
 class Judgement {
  public:
   // With `exact`, a saved wave is the source's only when it is the same.
+  // `touched` are the bytes the damage changed; `inserted`, where it put
+  // bytes in.
   Judgement(const Collection& source, const Collection& saved, const Report& report,
-            const std::vector<Range>& touched, const Copied& copied, std::optional<size_t> cut,
-            bool exact = false)
+            const std::vector<Range>& touched, const std::vector<Range>& inserted,
+            const Copied& copied, std::optional<size_t> cut, bool exact = false)
       : m_source(source),
         m_saved(saved),
         m_report(report),
         m_touched(touched),
+        m_inserted(inserted),
         m_copied(copied),
         m_cut(cut),
-        m_exact(exact) {}
+        m_exact(exact),
+        m_moreDamagedRegions(report.damagedRegions.more),
+        m_moreRegionsOfLostWaves(report.regionsOfLostWaves.more),
+        m_moreShortInstruments(report.shortInstruments.more) {}
 
   Judgement& OpenedFrom(const Collection& mutant) {
     m_mutant = &mutant;
-    m_mutantReading = mutant.Reading();
-    m_wavesMoved = WavesMoved();
+    m_readings = BestReadings(mutant);
+    m_asItStands = AsItStands(mutant);
+    std::vector<bool> taken(mutant.waves.size(), false);
+    for (const Wave& was : m_source.waves) {
+      const Wave* whole = nullptr;
+      for (const Wave& wave : mutant.waves) {
+        if (taken[wave.position] || wave.cut || !SameWave(was, wave)) continue;
+        taken[wave.position] = true;
+        whole = &wave;
+        break;
+      }
+      m_inMutant.push_back(whole);
+    }
     return *this;
   }
 
@@ -113,24 +140,75 @@ class Judgement {
   }
 
   bool Inserted(const Range& range) const {
-    return std::any_of(m_touched.begin(), m_touched.end(), [&](const Range& damage) {
-      return damage.begin == damage.end && Meets(damage, range);
-    });
+    return std::any_of(m_inserted.begin(), m_inserted.end(),
+                       [&](const Range& damage) { return Meets(damage, range); });
   }
 
-  bool TouchedWave(const Wave& wave) const {
-    if (Touched(wave.range)) return true;
-    const std::optional<uint32_t> entry = m_source.EntryOf(wave.position);
-    return entry && Touched(m_source.table->entries[*entry]);
+  bool TouchedWave(const Wave& wave) const { return Touched(wave.range); }
+
+  // The damage changed the wave's bytes or put bytes into it (which may
+  // hold another name, format or samples).
+  bool Changed(const Wave& wave) const { return Touched(wave.range) || Inserted(wave.range); }
+
+  // The mutant's wave that is the source's wave whole: the same format,
+  // samples and name, its list whole in the collection's pool. Judged
+  // against the file it opened, every wave is whole.
+  const Wave* InMutant(const Wave& wave) const {
+    if (m_mutant == nullptr) return &wave;
+    return wave.position < m_inMutant.size() ? m_inMutant[wave.position] : nullptr;
   }
 
-  // Whether the mutant, whole, still holds a wave list at the source wave's
-  // entry of the pool table: the program read it, and removing it is a loss
-  // the report names, however the damage touched it.
-  bool HeldByTheMutant(const Wave& wave) const {
-    const std::optional<uint32_t> entry = m_source.EntryOf(wave.position);
-    return m_mutant != nullptr && m_mutant->walk.Whole() && entry &&
-           *entry < m_mutantReading.size() && m_mutantReading[*entry].landed;
+  // The waves the best readings of the mutant's pool table give `entry`,
+  // one for each reading (none past its table).
+  std::vector<const Wave*> Told(uint32_t entry) const {
+    std::vector<const Wave*> told;
+    for (const PoolReading& reading : m_readings) {
+      told.push_back(entry < reading.waves.size() ? reading.waves[entry] : nullptr);
+    }
+    return told;
+  }
+
+  // Whether every best reading of the mutant's table gives the source's
+  // `wave`, whole in the mutant, to `entry`: the file tells it.
+  bool TellsWave(uint32_t entry, const Wave& wave) const {
+    const Wave* whole = InMutant(wave);
+    const std::vector<const Wave*> told = Told(entry);
+    return whole != nullptr && !told.empty() &&
+           std::all_of(told.begin(), told.end(),
+                       [&](const Wave* one) { return one != nullptr && SameWave(*one, *whole); });
+  }
+
+  bool EntryTouched(uint32_t entry) const {
+    return m_source.table && entry < m_source.table->entries.size() &&
+           Touched(m_source.table->entries[entry]);
+  }
+
+  // Whether some best reading gives the whole wave `wave` to an entry.
+  bool Claimed(const Wave& wave) const {
+    const Wave* whole = InMutant(wave);
+    return whole != nullptr &&
+           std::any_of(m_readings.begin(), m_readings.end(), [&](const PoolReading& reading) {
+             return std::find(reading.waves.begin(), reading.waves.end(), whole) !=
+                    reading.waves.end();
+           });
+  }
+
+  // The bytes that hold an instrument together: the headers of its list
+  // and of every item in it outside its regions, its own header chunk, and
+  // the headers of the instrument list and the form that hold it.
+  bool StructureTouched(const Instrument& instrument) const {
+    std::vector<Range> structure = {
+        {0, 12}, {m_source.instrumentList.begin, m_source.instrumentList.begin + 12}};
+    for (const Node& node : m_source.walk.nodes) {
+      if (node.begin < instrument.range.begin || node.end > instrument.range.end) continue;
+      const bool inRegion = std::any_of(
+          instrument.regions.begin(), instrument.regions.end(),
+          [&](const Region& r) { return r.range.begin <= node.begin && node.end <= r.range.end; });
+      if (inRegion) continue;
+      structure.push_back({node.begin, node.id == Tag("insh") ? node.end : node.Data()});
+    }
+    return std::any_of(structure.begin(), structure.end(),
+                       [&](const Range& range) { return Touched(range); });
   }
 
   // The instrument's own bytes: its list outside its regions' lists.
@@ -184,7 +262,7 @@ class Judgement {
     for (size_t j = 0; j < m_saved.waves.size(); ++j) {
       if (m_waveOf[j]) m_shortened[j] = !SameWave(was[*m_waveOf[j]], m_saved.waves[j]);
     }
-    pass([&](const Wave& old, const Wave&) { return TouchedWave(old); });
+    pass([&](const Wave& old, const Wave&) { return Changed(old); });
   }
 
   std::optional<size_t> SavedPositionOf(size_t source) const {
@@ -214,25 +292,92 @@ class Judgement {
       const Wave& was = m_source.waves[*m_waveOf[j]];
       if (m_shortened[j]) {
         JudgeShortened(was, now);
-      } else if (!TouchedWave(was) && now.loops != was.loops && !Touched(was.loopsRange)) {
+      } else if (!Changed(was) && now.loops != was.loops && !Touched(was.loopsRange)) {
         Fault("samples", SavedWave(now) + " has " + LoopsText(now.loops) + " where " +
                              SourceWave(was) + " had " + LoopsText(was.loops));
       }
     }
-    unsigned more = m_report.removedWaves.more + m_report.unreadWaves.more;
+    unsigned removedMore = m_report.removedWaves.more;
+    unsigned unreadMore = m_report.unreadWaves.more;
     for (const Wave& was : m_source.waves) {
-      if (SavedPositionOf(was.position) || Names(m_report.removedWaves, was) ||
-          Names(m_report.unreadWaves, was) || (TouchedWave(was) && !HeldByTheMutant(was))) {
+      if (SavedPositionOf(was.position)) continue;
+      if (Names(m_report.removedWaves, was) || Names(m_report.unreadWaves, was)) {
+        if (InMutant(was) != nullptr && Claimed(was)) {
+          Fault("needless", SourceWave(was) +
+                                " is named as lost, but the file holds it whole and its pool "
+                                "table gives it an entry");
+        }
         continue;
       }
-      if (more > 0) {
-        --more;
+      const bool told = PastTheCut(was) || OtherListInPlace(was);
+      if (!told && InMutant(was) == nullptr && (Changed(was) || PlaceUntold(was))) continue;
+      if (ExcusedByMore(m_report.removedWaves, removedMore, was) ||
+          ExcusedByMore(m_report.unreadWaves, unreadMore, was)) {
         continue;
       }
-      Fault("unnamed", SourceWave(was) +
-                           " is missing from the save, and the report does not name "
-                           "it among the removed waves");
+      Fault("unnamed", SourceWave(was) + " is missing from the save, and the report does not " +
+                           (PastTheCut(was) ? "name it among the waves that could not be read"
+                                            : "name it among the removed waves"));
     }
+  }
+
+  // The damage left nothing that tells where the wave stood, which the
+  // report names it by: it changed the header of the pool that held it, and
+  // its pool table entry or the table's own header.
+  bool PlaceUntold(const Wave& wave) const {
+    const std::optional<uint32_t> entry = m_source.EntryOf(wave.position);
+    if (!m_source.table || !entry || !Touched({m_source.pool.begin, m_source.pool.begin + 12})) {
+      return false;
+    }
+    const Range& table = m_source.table->range;
+    return EntryTouched(*entry) || Touched({table.begin, table.begin + 16});
+  }
+
+  // The mutant's pool table, when it is whole in the file.
+  const PoolTable* WholeTable() const {
+    if (m_mutant == nullptr || !m_mutant->table || !m_mutant->table->fault.empty()) return nullptr;
+    return &*m_mutant->table;
+  }
+
+  // The file was cut before the wave's list and after the pool table that
+  // announces it, whose entry for it is its own position in the pool: the
+  // report names it among the waves that could not be read.
+  bool PastTheCut(const Wave& wave) const {
+    const PoolTable* table = WholeTable();
+    const std::optional<uint32_t> entry = m_source.EntryOf(wave.position);
+    return m_cut && table != nullptr && table->range.end <= *m_cut &&
+           m_source.pool.begin + 12 <= *m_cut && *m_cut <= wave.range.begin && entry &&
+           *entry == wave.position && *entry < table->offsets.size();
+  }
+
+  // A list of another type stands whole where the wave's list stood in the
+  // mutant's pool, and the wave's entry of the pool table is left as it
+  // was: a pool holds no such list, and the file tells which wave the
+  // report names.
+  bool OtherListInPlace(const Wave& wave) const {
+    const PoolTable* table = WholeTable();
+    const std::optional<uint32_t> entry = m_source.EntryOf(wave.position);
+    if (table == nullptr || !entry || *entry >= table->offsets.size() ||
+        table->offsets[*entry] != m_source.table->offsets[*entry] ||
+        m_mutant->pool.begin != m_source.pool.begin) {
+      return false;
+    }
+    const Walk& walk = m_mutant->walk;
+    return std::any_of(walk.nodes.begin(), walk.nodes.end(), [&](const Node& node) {
+      return node.list && node.id != Tag("wave") && !node.cut && node.Whole() == wave.range &&
+             node.parent >= 0 &&
+             walk.nodes[static_cast<size_t>(node.parent)].Whole() == m_mutant->pool;
+    });
+  }
+
+  // An "and N more" line names waves past the ones its section lists.
+  bool ExcusedByMore(const Section<WaveLine>& section, unsigned& more, const Wave& wave) const {
+    const std::optional<uint32_t> entry = m_source.EntryOf(wave.position);
+    unsigned last = 0;
+    for (const WaveLine& line : section.lines) last = std::max(last, line.index);
+    if (more == 0 || (entry && !section.lines.empty() && *entry <= last)) return false;
+    --more;
+    return true;
   }
 
   // A byte copy of a wave the damage copied: an extra wave the damage put
@@ -286,8 +431,76 @@ class Judgement {
     return a.hasHeader && b.hasHeader && a.bank == b.bank && a.program == b.program;
   }
 
+  // The last whole list among the children of walk node `parent`, where it
+  // ends with its parent; none otherwise.
+  const Node* LastListEndingWith(size_t parent) const {
+    const Walk& walk = m_mutant->walk;
+    const std::vector<size_t> children = Children(walk, parent);
+    if (children.empty()) return nullptr;
+    const Node& last = walk.nodes[children.back()];
+    return last.list && !last.cut && last.end == walk.nodes[parent].end ? &last : nullptr;
+  }
+
+  // The bytes of an INFO list that two readings of the mutant give the
+  // instrument or its last region alike: the list stands last in the last
+  // region, which ends with the region list, and the instrument is declared
+  // as many bytes longer than its whole items. Either the region lost as
+  // many bytes and every list holding it is long by as much (the INFO is the
+  // instrument's), or the region holds the INFO and the instrument lost an
+  // item of that size.
+  std::optional<size_t> InfoOfTwoReadings(const Instrument& was) const {
+    if (m_mutant == nullptr) return std::nullopt;
+    const Walk& walk = m_mutant->walk;
+    const auto instrument = std::find_if(walk.nodes.begin(), walk.nodes.end(), [&](const Node& n) {
+      return n.list && n.id == Tag("ins ") && n.begin == was.range.begin && !n.cut;
+    });
+    if (instrument == walk.nodes.end()) return std::nullopt;
+    const auto indexOf = [&](const Node& node) {
+      return static_cast<size_t>(&node - walk.nodes.data());
+    };
+    const Node* regions = nullptr;
+    size_t itemsEnd = instrument->Data();
+    for (size_t c : Children(walk, indexOf(*instrument))) {
+      const Node& child = walk.nodes[c];
+      if (child.cut) break;
+      if (child.list && child.id == Tag("lrgn") && regions == nullptr) regions = &child;
+      itemsEnd = child.end + (child.list ? 0 : child.Size() & 1);
+    }
+    const Node* region = regions != nullptr ? LastListEndingWith(indexOf(*regions)) : nullptr;
+    const Node* info = region != nullptr ? LastListEndingWith(indexOf(*region)) : nullptr;
+    if (info == nullptr || info->id != Tag("INFO")) return std::nullopt;
+    const size_t bytes = info->end - info->begin;
+    return itemsEnd + bytes == instrument->end ? std::optional<size_t>(bytes) : std::nullopt;
+  }
+
+  // The name the mutant's walk gives the instrument at `position`.
+  std::optional<std::string> NameInMutant(size_t position) const {
+    if (m_mutant == nullptr) return std::nullopt;
+    for (const Instrument& instrument : m_mutant->instruments) {
+      if (instrument.position == position) return instrument.name;
+    }
+    return std::nullopt;
+  }
+
+  // An instrument the damage put bytes into may take a name they hold.
+  // Where two readings of the file give its INFO to it or to its last
+  // region alike, a save that follows the second is undecided.
   void JudgeName(const Instrument& was, const Instrument& now) {
-    if (was.name == now.name || TouchedInstrument(was)) return;
+    if (was.name == now.name || TouchedInstrument(was) || Inserted(was.range)) return;
+    const std::optional<size_t> info = InfoOfTwoReadings(was);
+    if (info && NameInMutant(was.position) == now.name) {
+      const std::string bytes = std::to_string(*info);
+      Fault("undecided", Describe(was) + " is named " + Quoted(now.name) +
+                             " in the save: the file reads two ways; reading A: its last region "
+                             "lost " +
+                             bytes + " bytes and every list holding it is long by " + bytes +
+                             "; reading B: the region holds the instrument's INFO and the "
+                             "instrument lost a " +
+                             bytes +
+                             "-byte item; nothing in the file tells "
+                             "which is right");
+      return;
+    }
     Fault("samples", Describe(was) + " is named " + Quoted(now.name) +
                          " in the save, but the damage did not touch it");
   }
@@ -321,7 +534,13 @@ class Judgement {
     }
     unsigned more = m_report.headerless.more;
     for (size_t k = 0; k < was.size(); ++k) {
-      if (taken[k] || TouchedInstrument(was[k]) || NamesHeaderless(was[k])) continue;
+      if (taken[k] || StructureTouched(was[k])) continue;
+      if (NamesHeaderless(was[k])) {
+        Fault("needless", Describe(was[k]) +
+                              " is named as an instrument without header, but the damage left "
+                              "its header and list whole");
+        continue;
+      }
       if (more > 0) {
         --more;
         continue;
@@ -364,6 +583,18 @@ class Judgement {
     });
   }
 
+  // The damage put into the item (an instrument or a region) a copy of a
+  // list or chunk of `once`, which stands in it once: which of the two it
+  // keeps, nothing tells.
+  bool GivenASecond(const Range& item, std::span<const uint32_t> once) const {
+    if (!Inserted(item)) return false;
+    return std::any_of(m_source.walk.nodes.begin(), m_source.walk.nodes.end(),
+                       [&](const Node& node) {
+                         return std::find(once.begin(), once.end(), node.id) != once.end() &&
+                                Within(node.Whole(), m_copied.ranges);
+                       });
+  }
+
   bool NamesHeaderless(const Instrument& instrument) const {
     const std::vector<std::string>& lines = m_report.headerless.lines;
     return std::find(lines.begin(), lines.end(), instrument.name) != lines.end() ||
@@ -399,11 +630,19 @@ class Judgement {
         }
       }
     };
+    // A region first pairs with one of its ranges that plays its wave: a
+    // copy the damage put beside it may have the same ranges.
+    pass([&](const Region& old, const Region& region) {
+      const Wave* played = m_source.Played(old);
+      const Wave* plays = m_saved.Played(region);
+      return SameRanges(old, region) && played != nullptr && plays != nullptr &&
+             SameWave(*played, *plays);
+    });
     pass(SameRanges);
     pass([&](const Region& old, const Region&) { return Touched(old.range); });
     for (size_t j = 0; j < now.regions.size(); ++j) {
       if (pairs[j]) {
-        JudgeRegion(owner, was.regions[*pairs[j]], now.regions[j]);
+        JudgeRegion(was, was.regions[*pairs[j]], now.regions[j]);
       } else if (!CopyOfACopiedRegion(was, now.regions[j])) {
         Fault("owner", owner + ": holds saved " + Describe(now.regions[j]) +
                            " that it did not hold" + HeldElsewhere(now.regions[j], was));
@@ -411,12 +650,22 @@ class Judgement {
     }
     std::vector<size_t> missing;
     for (size_t k = 0; k < was.regions.size(); ++k) {
-      if (!taken[k] && !Touched(was.regions[k].range)) missing.push_back(k);
+      if (!taken[k] && !Touched(was.regions[k].range) &&
+          !GivenASecond(was.range, kOnceInInstrument)) {
+        missing.push_back(k);
+      }
     }
-    for (size_t k : UnnamedRegions(was, now, missing)) {
-      Fault("unnamed", owner + ": " + Describe(was.regions[k]) +
-                           " is missing from the save, and no region section of the report "
-                           "names it");
+    const std::vector<size_t> unnamed = UnnamedRegions(was, now, missing, taken);
+    for (size_t k : missing) {
+      if (std::find(unnamed.begin(), unnamed.end(), k) != unnamed.end()) {
+        Fault("unnamed", owner + ": " + Describe(was.regions[k]) +
+                             " is missing from the save, and no region section of the report "
+                             "names it");
+      } else if (RegionKeepable(was, was.regions[k])) {
+        Fault("needless", owner + ": " + Describe(was.regions[k]) +
+                              " is named as lost, but its bytes, its instrument and its wave "
+                              "are whole in the file and its pool table gives it that wave");
+      }
     }
   }
 
@@ -424,15 +673,16 @@ class Judgement {
   // a region section names a region by its position as read, which is its
   // own or (when regions before it could not be read) a smaller one; the
   // section of instruments that hold fewer regions than they announce
-  // names those past the ones read.
+  // names those past the ones read; an "and N more instruments" line names
+  // the regions of instruments its section does not list. `kept` are the
+  // source's regions the save holds.
   std::vector<size_t> UnnamedRegions(const Instrument& was, const Instrument& now,
-                                     const std::vector<size_t>& missing) const {
+                                     const std::vector<size_t>& missing,
+                                     const std::vector<bool>& kept) {
     const std::set<std::string> labels = {Label(was.name), Label(now.name)};
     std::multiset<unsigned> positions;
-    unsigned more = 0;
     for (const Section<RegionLine>* section :
          {&m_report.damagedRegions, &m_report.regionsOfLostWaves}) {
-      more += section->more;
       for (const RegionLine& line : section->lines) {
         if (labels.count(line.instrument) != 0)
           positions.insert(line.positions.begin(), line.positions.end());
@@ -442,7 +692,6 @@ class Judgement {
     for (const ShortInstrument& line : m_report.shortInstruments.lines) {
       if (labels.count(line.instrument) != 0) read = line.regions.read;
     }
-    more += m_report.shortInstruments.more;
     std::vector<size_t> left;
     for (size_t k : missing) {
       const auto exact = positions.find(static_cast<unsigned>(k));
@@ -457,92 +706,124 @@ class Judgement {
       const auto earlier = positions.lower_bound(static_cast<unsigned>(k));
       if (earlier != positions.begin()) {
         positions.erase(std::prev(earlier));
-      } else if (more > 0) {
-        --more;
       } else {
         unnamed.push_back(k);
       }
     }
+    if (!unnamed.empty() && OneOfTheMore(labels, unnamed.front(), kept)) unnamed.clear();
     return unnamed;
   }
 
-  // ---- Whole waves moved in the pool.
+  template <typename Line>
+  static bool Lists(const Section<Line>& section, const std::set<std::string>& labels) {
+    return std::any_of(section.lines.begin(), section.lines.end(),
+                       [&](const Line& line) { return labels.count(line.instrument) != 0; });
+  }
+
+  // Whether the instrument whose regions from `first` on the report leaves
+  // unnamed is one of the instruments an "and N more instruments" line
+  // counts: of a section that does not list it, and has instruments left to
+  // count. The section of instruments that hold fewer regions than they
+  // announce counts only one whose regions from `first` on were all lost.
+  bool OneOfTheMore(const std::set<std::string>& labels, size_t first,
+                    const std::vector<bool>& kept) {
+    const auto counts = [&](const auto& section, unsigned& left) {
+      if (left == 0 || Lists(section, labels)) return false;
+      --left;
+      return true;
+    };
+    const bool lostToTheEnd = std::find(kept.begin() + static_cast<std::ptrdiff_t>(first),
+                                        kept.end(), true) == kept.end();
+    return counts(m_report.damagedRegions, m_moreDamagedRegions) ||
+           counts(m_report.regionsOfLostWaves, m_moreRegionsOfLostWaves) ||
+           (lostToTheEnd && counts(m_report.shortInstruments, m_moreShortInstruments));
+  }
+
+  // ---- The waves regions play.
 
   // A wave of the mutant: its name and where its list stands.
-  static std::string MutantWave(const Wave& wave) {
-    return Quoted(wave.name) + " (the wave list at byte " + std::to_string(wave.range.begin) + ")";
+  static std::string MutantWave(const Wave* wave) {
+    if (wave == nullptr) return "no wave";
+    return Quoted(wave->name) + " (the wave list at byte " + std::to_string(wave->range.begin) +
+           ")";
   }
 
-  // A wave of the mutant is one of the source's waves, moved or copied
-  // whole: the same, or its first bytes where the pool's end cut its list.
-  bool IsASourceWave(const Wave& wave) const {
-    return std::any_of(m_source.waves.begin(), m_source.waves.end(), [&](const Wave& was) {
-      return SameWave(was, wave) || (wave.cut && HoldsTheFirstBytesOf(was, wave));
-    });
-  }
+  // What the best readings of the mutant's pool table say of a region's
+  // entry, when the save plays a wave other than the source's: nothing
+  // when every reading gives the entry the wave the save plays (the file
+  // tells it); why it is undecided when the readings disagree and one of
+  // them gives that wave; else that the save follows no reading.
+  enum class Telling { ByTheFile, Undecided, No };
 
-  // Whole waves moved in the pool while its table stayed as it was: the
-  // damage left every byte of the pool table alone, and an entry of it
-  // lands on the list of a whole wave other than the one the source's
-  // entry gave. What says so, or nothing.
-  std::string WavesMoved() const {
-    const std::optional<PoolTable>& was = m_source.table;
-    const std::optional<PoolTable>& now = m_mutant->table;
-    if (!was || !now || !was->fault.empty() || !now->fault.empty() ||
-        was->offsets != now->offsets || Touched(was->range)) {
-      return std::string();
+  Telling TellsThePlay(uint32_t entry, const Wave& plays, std::string& why) const {
+    const std::vector<const Wave*> told = Told(entry);
+    const auto gives = [&](const Wave* wave) {
+      return wave != nullptr &&
+             (SameWave(*wave, plays) || (wave->cut && HoldsTheFirstBytesOf(plays, *wave)) ||
+              (m_cut && KeepsFirstSamples(*wave, plays)));
+    };
+    // An entry the damage changed gives what it says as it stands.
+    if (m_asItStands && entry < m_asItStands->waves.size() && EntryTouched(entry) &&
+        gives(m_asItStands->waves[entry])) {
+      return Telling::ByTheFile;
     }
-    for (uint32_t e = 0; e < m_mutantReading.size(); ++e) {
-      const Wave* landed = m_mutantReading[e].wave;
-      const Wave* gave = m_source.WaveOfEntry(e);
-      if (!m_mutantReading[e].landed || !IsASourceWave(*landed) ||
-          (gave != nullptr && SameWave(*gave, *landed))) {
-        continue;
-      }
-      return "whole waves moved in the pool without its table: the table, as it was, has entry " +
-             std::to_string(e) + " land on " + MutantWave(*landed) + " where the source's gave " +
-             (gave != nullptr ? Quoted(gave->name) : std::string("no wave"));
+    if (told.empty() || std::none_of(told.begin(), told.end(), gives)) return Telling::No;
+    if (std::all_of(told.begin(), told.end(), gives)) return Telling::ByTheFile;
+    // The first reading that gives the wave the save plays, and the first
+    // that gives another.
+    const size_t one =
+        static_cast<size_t>(std::find_if(told.begin(), told.end(), gives) - told.begin());
+    const size_t other =
+        static_cast<size_t>(std::find_if_not(told.begin(), told.end(), gives) - told.begin());
+    why = "; the file's pool table reads two ways that explain it as well:";
+    for (const size_t r : {one, other}) {
+      why += std::string(r == one ? " " : "; ") + m_readings[r].how + " gives entry " +
+             std::to_string(entry) + " " + MutantWave(told[r]);
     }
-    return std::string();
+    why += "; nothing in the file tells which is right";
+    return Telling::Undecided;
   }
 
-  // The saved wave `now` is the mutant's wave `was`: the same, its first
-  // whole frames, or, where the pool's end cut its list, what the pool cut
-  // and the frames that follow in the file.
-  static bool PlaysTheWaveOf(const Wave& was, const Wave& now) {
-    return SameWave(was, now) || KeepsFirstSamples(was, now) ||
-           (was.cut && HoldsTheFirstBytesOf(now, was));
+  // The damage put into the region (at its end too, where the sizes fixed
+  // to hold the bytes tell) a copy of its header, link or "wsmp" that
+  // differs from its own: which one is the region's, nothing tells, and
+  // the region cannot be kept. Where the damage put bytes into the region
+  // alone, the mutant's instrument and region at their places are the
+  // source's.
+  bool GivenASecondReading(const Instrument& owner, const Region& region) const {
+    const auto into = [&](const Range& damage) {
+      return region.range.begin < damage.begin && damage.begin <= region.range.end;
+    };
+    if (m_mutant == nullptr || std::none_of(m_inserted.begin(), m_inserted.end(), into) ||
+        owner.position >= m_mutant->instruments.size()) {
+      return false;
+    }
+    const std::vector<Region>& there = m_mutant->instruments[owner.position].regions;
+    return region.position < there.size() && there[region.position].twiceOther;
   }
 
-  // A region whose wave the save changed, where whole waves moved in the
-  // pool without its table: the file's own table, read by the rule the
-  // reader and the mending share, gives the region's entry a wave other
-  // than the source's, and the save plays that wave. Both readings stand
-  // and no byte of the file tells which is right: why, or nothing when the
-  // save is simply wrong.
-  std::optional<std::string> Undecided(const Region& was, const Wave& played,
-                                       const Wave& plays) const {
-    if (m_wavesMoved.empty() || !was.tableIndex || *was.tableIndex >= m_mutantReading.size()) {
-      return std::nullopt;
-    }
-    const EntryReading& reading = m_mutantReading[*was.tableIndex];
-    if (reading.wave == nullptr || !IsASourceWave(*reading.wave) ||
-        SameWave(*reading.wave, played) || !PlaysTheWaveOf(*reading.wave, plays)) {
-      return std::nullopt;
-    }
-    const std::string entry = "entry " + std::to_string(*was.tableIndex);
-    return "; the file's own pool table gives " + entry + " " + MutantWave(*reading.wave) +
-           (reading.landed ? ", the list its offset lands on"
-                           : ": its offset lands on no wave list, and that wave is the first "
-                             "that no entry claims") +
-           "; " + m_wavesMoved + "; nothing in the file tells which reading is right";
+  // A region whose bytes, instrument and wave the damage left whole, and
+  // whose entry the file's pool table gives that wave: the save can keep it.
+  bool RegionKeepable(const Instrument& owner, const Region& region) const {
+    const Wave* played = m_source.Played(region);
+    return !Touched(region.range) && !StructureTouched(owner) &&
+           !GivenASecondReading(owner, region) && played != nullptr && region.tableIndex &&
+           TellsWave(*region.tableIndex, *played);
   }
 
-  void JudgeRegion(const std::string& owner, const Region& was, const Region& now) {
+  void JudgeRegion(const Instrument& owner, const Region& was, const Region& now) {
     if (Touched(was.range)) return;
-    const std::string label = owner + ", " + Describe(was);
+    const std::string label = Describe(owner) + ", " + Describe(was);
+    if (GivenASecondReading(owner, was)) {
+      Fault("samples", label +
+                           ": holds two copies of its header, link or \"wsmp\" that differ, "
+                           "and nothing tells which is its own, yet the save keeps it");
+      return;
+    }
+    if (GivenASecond(was.range, kOnceInRegion)) return;
     const Wave* played = m_source.Played(was);
-    if (played == nullptr || TouchedWave(*played)) return;
+    if (played == nullptr || TouchedWave(*played) || InMutant(*played) == nullptr) return;
+    const bool loopsMayChange = Touched(was.loopsRange) || Inserted(was.range);
     const Wave* plays = m_saved.Played(now);
     if (plays == nullptr) {
       Fault("samples", label + ": played " + SourceWave(*played) + " and now plays no wave");
@@ -550,18 +831,20 @@ class Judgement {
     }
     const std::optional<size_t> source = m_waveOf[plays->position];
     if (source != played->position && !SameWave(*played, *plays)) {
-      const std::optional<std::string> undecided = Undecided(was, *played, *plays);
-      Fault(undecided ? "undecided" : "samples",
+      std::string why;
+      const Telling told = TellsThePlay(*was.tableIndex, *plays, why);
+      if (told == Telling::ByTheFile) return;
+      Fault(told == Telling::Undecided ? "undecided" : "samples",
             label + ": played " + SourceWave(*played) + " and now plays " + SavedWave(*plays) +
                 (source ? ", the source's " + SourceWave(m_source.waves[*source])
                         : ", none of the source's waves") +
-                undecided.value_or(std::string()));
+                why);
       return;
     }
     std::optional<std::vector<Loop>> expected = was.loops;
     const auto frames = m_framesOf.find(played->position);
     if (expected && frames != m_framesOf.end()) expected = FitLoops(*expected, frames->second);
-    if (now.loops != expected && !Touched(was.loopsRange)) {
+    if (now.loops != expected && !loopsMayChange) {
       Fault(frames != m_framesOf.end() ? "frames" : "samples",
             label + ": has " + LoopsText(now.loops) + "; expected " + LoopsText(expected));
     }
@@ -571,12 +854,19 @@ class Judgement {
   const Collection& m_saved;
   const Report& m_report;
   const std::vector<Range>& m_touched;
+  const std::vector<Range>& m_inserted;
   const Copied& m_copied;
-  const Collection* m_mutant = nullptr;       // the file the program opened, when judged against it
-  std::vector<EntryReading> m_mutantReading;  // what its pool table's rule gives each entry
-  std::string m_wavesMoved;                   // how whole waves moved in its pool, when they did
-  std::optional<size_t> m_cut;                // where the file was cut short, when it was
+  const Collection* m_mutant = nullptr;     // the file the program opened, when judged against it
+  std::vector<PoolReading> m_readings;      // the best readings of its pool table
+  std::optional<PoolReading> m_asItStands;  // and that table as it stands
+  std::vector<const Wave*> m_inMutant;      // each source wave whole in it, or none
+  std::optional<size_t> m_cut;              // where the file was cut short, when it was
   bool m_exact;
+  // The instruments the "and N more instruments" lines of the sections
+  // that name regions count and no instrument has yet been taken for.
+  unsigned m_moreDamagedRegions;
+  unsigned m_moreRegionsOfLostWaves;
+  unsigned m_moreShortInstruments;
   std::vector<std::optional<size_t>> m_waveOf;  // the source's wave of each saved one
   std::vector<bool> m_shortened;
   std::map<size_t, uint32_t> m_framesOf;  // frames kept of the source's waves cut short
@@ -637,19 +927,261 @@ void JudgeAnnouncedRegions(const Collection& mutant, const Collection& saved, co
   }
 }
 
-// Entries of the mutant's pool table that land on no wave, filled by the
-// waves no entry claims: the report says the table was mended.
-void JudgeFilledEntries(const Collection& mutant, const Report& report,
-                        std::vector<std::string>& faults) {
-  if (!mutant.walk.Whole() || report.poolOffsetsMended != 0) return;
-  const std::vector<EntryReading> reading = mutant.Reading();
-  const auto filled = std::count_if(reading.begin(), reading.end(), [](const EntryReading& one) {
-    return one.wave != nullptr && !one.landed;
+// The sizes of a form agree with its items, and no bytes follow it.
+bool Agrees(const Walk& walk) { return walk.Whole() && walk.after == 0; }
+
+void Count(std::vector<std::string>& faults, const std::string& text) {
+  faults.push_back("[counts] " + text);
+}
+
+// The entries a pool table's chunk has room for.
+size_t RoomOf(const PoolTable& table) {
+  const size_t size = table.range.end - table.range.begin - 8;
+  const size_t header =
+      table.entries.empty() ? 8 : table.entries.front().begin - table.range.begin - 8;
+  return (size - header) / 4;
+}
+
+// A count line says "R of A" where no more were read than announced, and
+// R beside A where more were: it never calls what was read announced.
+void JudgeWording(const std::string& items, const damage::Count& count,
+                  std::vector<std::string>& faults) {
+  if (count.past == (count.read > count.announced)) return;
+  const std::string read = std::to_string(count.read);
+  const std::string announced = std::to_string(count.announced);
+  Count(faults, count.past ? "the report says more " + items + " were read than the " + announced +
+                                 " announced, but it reads " + read
+                           : "the report reads " + read + " of " + announced + " " + items +
+                                 ", more than were announced");
+}
+
+// "Waves read: R of A" and "Instruments read: R of A": R is what the save
+// holds, A what the file announces where its count agrees with what it
+// holds room for, also where more waves were read than the pool table
+// announces (whole waves put in, the table left).
+void JudgeReadCounts(const Collection& mutant, const Collection& saved, const Report& report,
+                     std::vector<std::string>& faults) {
+  if (report.waves) {
+    JudgeWording("waves", *report.waves, faults);
+    if (report.waves->read != saved.waves.size()) {
+      Count(faults, "the report reads " + std::to_string(report.waves->read) +
+                        " waves; the save holds " + std::to_string(saved.waves.size()));
+    }
+    if (mutant.table && mutant.table->fault.empty() &&
+        mutant.table->announced == RoomOf(*mutant.table) &&
+        report.waves->announced != mutant.table->announced) {
+      Count(faults, "the report says " + std::to_string(report.waves->announced) +
+                        " waves were announced; the file's pool table announces " +
+                        std::to_string(mutant.table->announced));
+    }
+  }
+  if (report.instruments) JudgeWording("instruments", *report.instruments, faults);
+  if (report.instruments && mutant.announcedInstruments &&
+      *mutant.announcedInstruments == mutant.instruments.size() &&
+      report.instruments->announced != *mutant.announcedInstruments) {
+    Count(faults, "the report says " + std::to_string(report.instruments->announced) +
+                      " instruments were announced; the file's collection header announces " +
+                      std::to_string(*mutant.announcedInstruments));
+  }
+}
+
+// The chunks and lists of an image, each by its id or type and bytes.
+std::multiset<std::pair<uint32_t, Bytes>> ChunksOf(const Bytes& image, const Walk& walk) {
+  std::multiset<std::pair<uint32_t, Bytes>> chunks;
+  for (const Node& node : walk.nodes) {
+    if (node.depth == 0) continue;
+    chunks.insert({node.id, Bytes(image.begin() + static_cast<std::ptrdiff_t>(node.Data()),
+                                  image.begin() + static_cast<std::ptrdiff_t>(node.end))});
+  }
+  return chunks;
+}
+
+// Whether the stray at node `n` reads as well as its grandparent's own item
+// that its list's size grew over: it stands last in its list, it stands in
+// the grandparent, and the grandparent holds none of its kind but in that
+// list (a wave whose "data" an INFO list's size took in). A report that
+// mends a size counts it so.
+bool SwallowedByAGrownList(const Walk& walk, size_t n) {
+  const Node& stray = walk.nodes[n];
+  const int list = stray.parent;
+  if (list <= 0) return false;
+  const int holder = walk.nodes[static_cast<size_t>(list)].parent;
+  const std::vector<size_t> siblings = Children(walk, static_cast<size_t>(list));
+  if (holder < 0 || siblings.back() != n ||
+      !StandsIn(stray.id, stray.list, walk.nodes[static_cast<size_t>(holder)].id)) {
+    return false;
+  }
+  const std::vector<size_t> held = Children(walk, static_cast<size_t>(holder));
+  return std::none_of(held.begin(), held.end(), [&](size_t item) {
+    return walk.nodes[item].id == stray.id && walk.nodes[item].list == stray.list;
   });
-  if (filled == 0) return;
-  faults.push_back("[tables] " + std::to_string(filled) +
-                   " entries of the file's pool table land on no wave and take a wave no entry "
-                   "claims, but the report does not say the pool table was mended");
+}
+
+// "Damaged chunks removed": something the file held is gone from the
+// save; an item where it does not stand is passed over and counted, or
+// where it reads as its grandparent's own (SwallowedByAGrownList), the
+// size that took it in is mended.
+void JudgeRemovedCount(const Trial& trial, const Collection& mutant, const Collection& saved,
+                       const Report& report, std::vector<std::string>& faults) {
+  const auto held = ChunksOf(trial.mutant, mutant.walk);
+  auto kept = ChunksOf(trial.saved, saved.walk);
+  bool lost = false;
+  for (const auto& chunk : held) {
+    const auto found = kept.find(chunk);
+    if (found == kept.end()) {
+      lost = true;
+      break;
+    }
+    kept.erase(found);
+  }
+  if (report.chunksRemoved != 0 && !lost && Agrees(mutant.walk)) {
+    Count(faults,
+          "the report counts " + std::to_string(report.chunksRemoved) +
+              " damaged chunks removed, but the save holds every chunk and list the file held, "
+              "byte for byte");
+  }
+  std::vector<size_t> strays = Strays(mutant.walk);
+  if (report.chunksMended != 0) {
+    std::erase_if(strays, [&](size_t n) { return SwallowedByAGrownList(mutant.walk, n); });
+  }
+  if (!strays.empty() && report.chunksRemoved == 0 && Agrees(mutant.walk)) {
+    Count(faults, "the file holds " + std::to_string(strays.size()) +
+                      " known items where they do not stand (the first " +
+                      TagText(mutant.walk.nodes[strays.front()].id) + " at " +
+                      std::to_string(mutant.walk.nodes[strays.front()].begin) +
+                      "), but the report counts " + std::to_string(report.chunksRemoved) +
+                      " damaged chunks removed");
+  }
+}
+
+// A chunk whose fields take a fixed size: `size` bytes, or `longest` with
+// its optional ones.
+struct FixedLayout {
+  uint32_t id;
+  size_t size;
+  size_t longest;
+};
+
+constexpr FixedLayout kFixedLayouts[] = {
+    {Tag("rgnh"), 12, 14}, {Tag("insh"), 12, 12}, {Tag("wlnk"), 12, 12}};
+
+// The chunks of fixed fields that stand where they belong, outside any
+// stray, and hold more bytes than those fields take.
+std::vector<size_t> LongerThanTheirFields(const Walk& walk) {
+  const std::vector<size_t> strays = Strays(walk);
+  const auto inStray = [&](const Node& node) {
+    return std::any_of(strays.begin(), strays.end(), [&](size_t stray) {
+      return walk.nodes[stray].begin <= node.begin && node.end <= walk.nodes[stray].end;
+    });
+  };
+  std::vector<size_t> longer;
+  for (size_t n = 1; n < walk.nodes.size(); ++n) {
+    const Node& node = walk.nodes[n];
+    const uint32_t parent = walk.nodes[static_cast<size_t>(node.parent)].id;
+    for (const FixedLayout& fixed : kFixedLayouts) {
+      if (node.list || node.cut || node.id != fixed.id || node.Size() <= fixed.size ||
+          node.Size() == fixed.longest || !StandsIn(node.id, false, parent) || inStray(node)) {
+        continue;
+      }
+      longer.push_back(n);
+    }
+  }
+  return longer;
+}
+
+// "Damaged chunks mended": nonzero where a file whose sizes agree holds a
+// chunk longer than its fields, which a whole collection does not.
+void JudgeMendedCount(const Collection& mutant, const Report& report,
+                      std::vector<std::string>& faults) {
+  if (report.chunksMended != 0 || !Agrees(mutant.walk)) return;
+  const std::vector<size_t> longer = LongerThanTheirFields(mutant.walk);
+  if (longer.empty()) return;
+  const Node& first = mutant.walk.nodes[longer.front()];
+  Count(faults, "the file holds " + std::to_string(longer.size()) +
+                    " chunks longer than their fields (the first " + TagText(first.id) + " of " +
+                    std::to_string(first.Size()) + " bytes at " + std::to_string(first.begin) +
+                    "), but the report mends no damaged chunk");
+}
+
+// "Pool table offsets mended": nonzero where the file's readable table
+// needs it (some entry's offset lands on no wave, or on another wave than
+// the one every best reading gives it) in a file whose sizes agree, and
+// zero where every entry lands and one reading alone explains the file.
+void JudgePoolCount(const Collection& mutant, const Report& report,
+                    std::vector<std::string>& faults) {
+  if (!mutant.table || !mutant.table->fault.empty()) return;
+  const std::vector<PoolReading> readings = BestReadings(mutant);
+  uint32_t off = 0, landed = 0;
+  for (uint32_t e = 0; e < mutant.table->offsets.size(); ++e) {
+    const Wave* stands = mutant.WaveOfEntry(e);
+    if (stands != nullptr) ++landed;
+    const bool told = !readings.empty() && readings.front().waves[e] != nullptr &&
+                      std::all_of(readings.begin(), readings.end(), [&](const PoolReading& r) {
+                        return r.waves[e] == readings.front().waves[e];
+                      });
+    if (told && readings.front().waves[e] != stands) ++off;
+  }
+  if (off != 0 && report.poolOffsetsMended == 0 && Agrees(mutant.walk)) {
+    Count(faults, std::to_string(off) +
+                      " entries of the file's pool table are off the waves its best reading "
+                      "gives them (" +
+                      readings.front().how + "), but the report mends no pool table offset");
+  }
+  if (landed == mutant.table->offsets.size() && readings.size() == 1 && off == 0 &&
+      report.poolOffsetsMended != 0) {
+    Count(faults, "the report mends " + std::to_string(report.poolOffsetsMended) +
+                      " pool table offsets, but every entry of the file's table lands on its wave");
+  }
+}
+
+// "Bytes after the collection left out": the bytes after the form.
+// Where the form's own sizes hold, the report leaves out exactly the bytes
+// after it; else no more than there are.
+void JudgeBytesAfter(const Collection& mutant, const Report& report,
+                     std::vector<std::string>& faults) {
+  if (mutant.walk.nodes.empty() || report.bytesAfter == mutant.walk.after ||
+      (!mutant.walk.faults.empty() && report.bytesAfter < mutant.walk.after)) {
+    return;
+  }
+  Count(faults, "the file holds " + std::to_string(mutant.walk.after) +
+                    " bytes after the form; the report leaves out " +
+                    std::to_string(report.bytesAfter));
+}
+
+// A wave that held two different copies of its "fmt " or "data" chunk, in
+// a file whose sizes agree, is named.
+void JudgeChunksTwice(const Collection& mutant, const Report& report,
+                      std::vector<std::string>& faults) {
+  if (report.twiceWaves.more != 0 || !Agrees(mutant.walk)) return;
+  for (const Wave& wave : mutant.waves) {
+    if (!wave.twiceOther) continue;
+    const std::optional<uint32_t> entry = mutant.EntryOf(wave.position);
+    const auto& lines = report.twiceWaves.lines;
+    const bool named = std::any_of(lines.begin(), lines.end(), [&](const WaveLine& line) {
+      return (entry && line.index == *entry) || (line.name && *line.name == wave.name);
+    });
+    if (named) continue;
+    faults.push_back("[unnamed] the file's " + Describe(mutant, wave) +
+                     " holds a chunk twice, and the report does not name it among the waves "
+                     "that held a chunk twice");
+  }
+}
+
+// The pad bytes of a walk: the byte after each item of odd size.
+bool OnlyPadBytes(const Walk& walk, const std::vector<Range>& touched) {
+  if (touched.empty()) return false;
+  return std::all_of(touched.begin(), touched.end(), [&](const Range& range) {
+    return range.end == range.begin + 1 &&
+           std::any_of(walk.nodes.begin(), walk.nodes.end(), [&](const Node& node) {
+             return !node.list && (node.Size() & 1) != 0 && node.end == range.begin;
+           });
+  });
+}
+
+bool AStrayBeginsAt(const Walk& walk, size_t at) {
+  const std::vector<size_t> strays = Strays(walk);
+  return std::any_of(strays.begin(), strays.end(),
+                     [&](size_t stray) { return walk.nodes[stray].begin == at; });
 }
 
 std::optional<size_t> CutAt(const Trial& trial) {
@@ -691,8 +1223,23 @@ std::vector<std::string> Judge(const Trial& trial) {
   const Collection saved = ReadCollection(trial.saved);
   const Report report = ReadReport(trial.report);
   const Copied copied = CopiedOf(trial.source, source, trial.copied);
+  // Where the mutant's sizes all agree, bytes put in touch no item they
+  // stand in, and the sizes set to hold them are no damage; a stray put in
+  // costs only itself, and excuses nothing of the item it stands in.
+  std::vector<Range> touched, inserted;
+  for (const Range& range : trial.touched) {
+    if (range.begin != range.end) {
+      touched.push_back(range);
+    } else if (!Agrees(mutant.walk) || !AStrayBeginsAt(mutant.walk, range.begin)) {
+      inserted.push_back(range);
+    }
+  }
+  if (!Agrees(mutant.walk)) {
+    touched.insert(touched.end(), inserted.begin(), inserted.end());
+    touched.insert(touched.end(), trial.resized.begin(), trial.resized.end());
+  }
   std::vector<std::string> faults =
-      Judgement(source, saved, report, trial.touched, copied, CutAt(trial))
+      Judgement(source, saved, report, touched, inserted, copied, CutAt(trial))
           .OpenedFrom(mutant)
           .Faults();
   for (const std::string& disagreement : saved.Disagreements()) {
@@ -703,7 +1250,19 @@ std::vector<std::string> Judge(const Trial& trial) {
   }
   JudgeWaveNames(mutant, report, trial.touched, faults);
   JudgeAnnouncedRegions(mutant, saved, report, faults);
-  JudgeFilledEntries(mutant, report, faults);
+  JudgeReadCounts(mutant, saved, report, faults);
+  JudgeRemovedCount(trial, mutant, saved, report, faults);
+  JudgeMendedCount(mutant, report, faults);
+  JudgePoolCount(mutant, report, faults);
+  JudgeBytesAfter(mutant, report, faults);
+  JudgeChunksTwice(mutant, report, faults);
+  if (trial.report != trial.sourceReport && OnlyPadBytes(source.walk, trial.touched)) {
+    faults.push_back(trial.sourceReport.empty()
+                         ? "[needless] the damage changed only pad bytes, which hold nothing, yet "
+                           "the file opened with a report"
+                         : "[needless] the damage changed only pad bytes, which hold nothing, yet "
+                           "the report is not the one the source opens with");
+  }
   if (report.Empty()) {
     const std::vector<std::string> disagreements = mutant.Disagreements();
     if (!disagreements.empty()) {
@@ -713,7 +1272,7 @@ std::vector<std::string> Judge(const Trial& trial) {
       const std::vector<Range> nothing;
       const Copied none;
       const std::vector<std::string> changes =
-          Judgement(mutant, saved, report, nothing, none, std::nullopt, true).Faults();
+          Judgement(mutant, saved, report, nothing, nothing, none, std::nullopt, true).Faults();
       if (!changes.empty()) {
         faults.push_back("[silent] the file opened with no report, but the save differs from it: " +
                          FirstOf(changes, 3));

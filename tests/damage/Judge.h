@@ -3,34 +3,56 @@
 // and the text of the damage report. Each fault is one line that starts
 // with the rule it breaks in brackets:
 //   [owner]    something stands under an instrument that did not hold it;
-//   [samples]  a region plays other format or sample bytes, or an item's
-//              bytes changed where the damage did not touch it;
+//   [samples]  a region plays other format or sample bytes than the
+//              source's and than every best reading of the file's pool
+//              table gives it, or an item's bytes changed where the damage
+//              did not touch it;
 //   [unnamed]  an item the save lost is neither named by the report nor
-//              touched by the damage;
+//              touched by the damage, or a wave that held two different
+//              copies of a chunk is not named;
+//   [needless] the report names as lost an item the save could have kept
+//              (its bytes and its owner whole in the file, a region's wave
+//              told by the pool table), or the file opened with another
+//              report than the source's own where the damage changed pad
+//              bytes alone;
 //   [names]    the report names a wave without its name, or misnames it;
-//   [counts]   an instrument announces more regions than it holds and the
-//              report does not say so;
+//   [counts]   a count of the report is not what the file and the save
+//              hold: waves read and announced, instruments announced,
+//              either count worded as read of announced where more were
+//              read or as read past announced where no more were,
+//              chunks removed (and items where they do not stand counted),
+//              pool table offsets mended, bytes after the form left out;
+//              or an instrument announces more regions than it holds and
+//              the report does not say so;
 //   [silent]   the file opened with no report, yet it disagrees with itself
 //              or the save differs from it;
 //   [tables]   the save disagrees with its own tables and counts;
 //   [frames]   a wave cut short kept other than its whole frames, or its
 //              loops were not brought inside them;
-//   [undecided] not a fault: whole waves moved in the pool (deleted,
-//              inserted, duplicated or moved) while the pool table stayed as
-//              it was, and a region plays the wave that the file's own
-//              table, read by the rule the reader and the mending share,
-//              gives its entry instead of the source's: both readings stand
-//              and no byte of the file tells which is right.
+//   [undecided] not a fault: the best readings of the file's pool table
+//              (PoolReading.h) explain it as well and give a region's entry
+//              different waves, and the save plays one the source did not;
+//              or an INFO list standing last in an instrument's last region
+//              is as long as the instrument is declared longer than its
+//              items (the region lost as many bytes, or the instrument lost
+//              an item of that size), and the save names the instrument as
+//              the second reading does; the line says the two readings.
 // An item is touched when a byte range the damage changed meets its own
-// bytes: a region's list; a wave's list or its pool table entry; an
-// instrument's list outside its regions. Bytes inserted touch the item they
-// fall inside. A saved wave no source item accounts for is no fault only
-// when it is a byte copy of a wave whose list the damage copied; a saved
-// instrument, only when it is a copy of an instrument whose list the damage
-// copied (the same header, and regions of the same ranges and loops that
-// play the same wave bytes); a saved region an instrument did not hold, only
-// when it is such a copy of a region whose list the damage copied, and the
-// instrument held that region or the damage inserted bytes into it.
+// bytes: a region's list; a wave's list (not its pool table entry), and,
+// for its loss, the header of its pool with its entry or the table's header
+// (then nothing tells where it stood); an instrument's list outside its
+// regions, and, for its loss, the headers that hold it together. Bytes
+// inserted, and the sizes set to hold them, touch nothing where the
+// mutant's sizes all agree; else bytes inserted touch the item they fall
+// inside. A wave is whole in the file when the
+// file's pool holds it with the same format, samples and name. A saved
+// wave no source item accounts for is no fault only when it is a byte copy
+// of a wave whose list the damage copied; a saved instrument, only when it
+// is a copy of an instrument whose list the damage copied (the same header,
+// and regions of the same ranges and loops that play the same wave bytes);
+// a saved region an instrument did not hold, only when it is such a copy of
+// a region whose list the damage copied, and the instrument held that
+// region or the damage inserted bytes into it.
 #ifndef MELVANE_TESTS_DAMAGE_JUDGE_H
 #define MELVANE_TESTS_DAMAGE_JUDGE_H
 
@@ -42,6 +64,9 @@
 
 namespace damage {
 
+inline const std::vector<Range> kNoRanges;
+inline const std::string kNoReport;
+
 struct Trial {
   const Bytes& source;
   const Bytes& mutant;
@@ -49,6 +74,10 @@ struct Trial {
   const std::string& report;
   const std::vector<Range>& touched;
   const std::vector<Range>& copied;  // the bytes of the source the damage copied
+  // The size fields the damage set to hold what it put in or took out.
+  const std::vector<Range>& resized = kNoRanges;
+  // What the program reported of the source itself.
+  const std::string& sourceReport = kNoReport;
 };
 
 // Whether a fault line is an undecided one, which fails no run.

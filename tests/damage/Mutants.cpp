@@ -5,6 +5,8 @@
 #include <optional>
 #include <random>
 
+#include "DlsWalk.h"
+
 namespace damage {
 
 namespace {
@@ -24,6 +26,7 @@ struct Damage {
   Bytes image;
   std::vector<Range> touched;
   std::vector<Range> copied = {};
+  std::vector<Range> resized = {};
 };
 
 std::string Hex(uint32_t value) {
@@ -55,6 +58,8 @@ class Maker {
     if (kind == "Range") return RangeField();
     if (kind == "Count") return Count();
     if (kind == "Swap") return Swap();
+    if (kind == "PadByte") return PadByte();
+    if (kind == "LoopPast") return LoopPast();
     return std::nullopt;
   }
 
@@ -63,6 +68,10 @@ class Maker {
     if (kind == "Duplicate") return Duplicate();
     if (kind == "Insert") return Insert();
     if (kind == "Truncate") return Truncate();
+    if (kind == "Stray") return Stray();
+    if (kind == "PoolShift") return PoolShift();
+    if (kind == "After") return After();
+    if (kind == "Twice") return Twice();
     return std::nullopt;
   }
 
@@ -95,7 +104,9 @@ class Maker {
 
   Damage Field(const std::string& what, size_t at, size_t width, uint32_t value) {
     Damage damage{what + " := " + Hex(value), m_source, {{at, at + width}}};
-    if (width == 2) {
+    if (width == 1) {
+      damage.image[at] = static_cast<uint8_t>(value);
+    } else if (width == 2) {
       PutLe16(damage.image, at, static_cast<uint16_t>(value));
     } else {
       PutLe32(damage.image, at, value);
@@ -257,6 +268,10 @@ class Maker {
     const auto n = PickChunk(Tag("fmt "), 16);
     if (!n) return std::nullopt;
     const Node& format = At(*n);
+    // A third of them set the tag to 0, which names no format at all.
+    if (Below(m_random, 3) == 0) {
+      return Field("format tag of " + Where(format), format.Data(), 2, 0);
+    }
     struct FieldValues {
       const char* name;
       size_t offset;
@@ -379,7 +394,7 @@ class Maker {
       const size_t field = At(static_cast<size_t>(up)).begin + 4;
       PutLe32(damage.image, field,
               static_cast<uint32_t>(static_cast<int64_t>(Le32(m_source, field)) + delta));
-      damage.touched.push_back({field, field + 4});
+      damage.resized.push_back({field, field + 4});
     }
     damage.what += ", sizes fixed";
   }
@@ -423,8 +438,10 @@ class Maker {
   }
 
   // An item put into another list that holds items of its kind (a region
-  // into another instrument, a wave into the pool at another place).
+  // into another instrument, a wave into the pool at another place); a
+  // quarter of them put bytes after the fields of a chunk instead.
   std::optional<Damage> Insert() {
+    if (Below(m_random, 4) == 0) return Longer();
     const auto n = Pick([](const Node& node) { return node.depth >= 2; });
     if (!n) return std::nullopt;
     const Node& item = At(*n);
@@ -436,6 +453,37 @@ class Maker {
     const size_t at =
         items.empty() ? At(*into).Data() : Extent(At(items[Below(m_random, items.size())])).end;
     return Inserted(Where(item) + " inserted at " + std::to_string(at), Extent(item), at, *into);
+  }
+
+  // Bytes put after the fields of a chunk whose fields take a fixed size,
+  // or after the items of one that counts them; the sizes fixed.
+  std::optional<Damage> Longer() {
+    const uint32_t ids[] = {Tag("rgnh"), Tag("insh"), Tag("wlnk"),
+                            Tag("wsmp"), Tag("art1"), Tag("art2")};
+    const auto n = Pick([&](const Node& node) {
+      return !node.list && !node.cut &&
+             std::find(std::begin(ids), std::end(ids), node.id) != std::end(ids);
+    });
+    if (!n) return std::nullopt;
+    const Node& node = At(*n);
+    const size_t extras[] = {1, 4, 8, 16};
+    const size_t extra = OneOf(m_random, extras);
+    const Range was = Extent(node);
+    Bytes chunk = Chunk(node.id, node.Size() + extra);
+    std::copy(m_source.begin() + static_cast<std::ptrdiff_t>(node.Data()),
+              m_source.begin() + static_cast<std::ptrdiff_t>(node.end), chunk.begin() + 8);
+    for (size_t b = 8 + node.Size(); b < 8 + node.Size() + extra; ++b) {
+      chunk[b] = static_cast<uint8_t>(m_random());
+    }
+    Damage damage{
+        std::to_string(extra) + " bytes put after the fields of " + Where(node), m_source, {was}};
+    damage.image.erase(damage.image.begin() + static_cast<std::ptrdiff_t>(was.begin),
+                       damage.image.begin() + static_cast<std::ptrdiff_t>(was.end));
+    damage.image.insert(damage.image.begin() + static_cast<std::ptrdiff_t>(was.begin),
+                        chunk.begin(), chunk.end());
+    FixSizes(damage, static_cast<size_t>(node.parent),
+             static_cast<int64_t>(chunk.size()) - static_cast<int64_t>(was.end - was.begin));
+    return damage;
   }
 
   // A cut inside a wave's loop: the wave keeps a whole number of frames
@@ -457,6 +505,7 @@ class Maker {
   // What a cut inside a wave needs of it.
   struct Item {
     const Node* data = nullptr;
+    const Node* format = nullptr;
     size_t align = 0;
     size_t loopStart = 0;
     size_t loopLength = 0;
@@ -468,8 +517,10 @@ class Maker {
       const Node& chunk = At(c);
       if (chunk.list) continue;
       if (chunk.id == Tag("data")) item.data = &chunk;
-      if (chunk.id == Tag("fmt ") && chunk.Size() >= 14)
+      if (chunk.id == Tag("fmt ") && chunk.Size() >= 16) {
+        item.format = &chunk;
         item.align = Le16(m_source, chunk.Data() + 12);
+      }
       const size_t header = Le32(m_source, chunk.Data());
       if (chunk.id == Tag("wsmp") && chunk.Size() >= 20 && Le32(m_source, chunk.Data() + 16) > 0 &&
           header + 16 <= chunk.Size()) {
@@ -495,6 +546,282 @@ class Maker {
         "cut to " + std::to_string(keep) + " bytes", BytesOf({0, keep}), {{keep, m_source.size()}}};
   }
 
+  // ---- What a whole collection may meet.
+
+  // A well-formed item the reader knows, of a kind that does not stand in
+  // the list `into`: a copy of the source's first such chunk, or a chunk of
+  // zeros; a list holds one name.
+  Bytes StrayItem(const Known& item) const {
+    if (item.list) {
+      Bytes list = Chunk(Tag("LIST"), 4);
+      PutLe32(list, 8, item.id);
+      const Bytes name = NameChunk("Stray");
+      if (item.id == Tag("INFO")) return Wrapped(list, name);
+      Bytes info = Chunk(Tag("LIST"), 4);
+      PutLe32(info, 8, Tag("INFO"));
+      return Wrapped(list, Wrapped(info, name));
+    }
+    for (const Node& node : m_walk.nodes) {
+      if (!node.list && node.id == item.id && !node.cut) return BytesOf(Extent(node));
+    }
+    return Chunk(item.id, item.id == Tag("dlid") ? 16 : 12);
+  }
+
+  static Bytes Chunk(uint32_t id, size_t size) {
+    Bytes chunk(8 + size + (size & 1), 0);
+    PutLe32(chunk, 0, id);
+    PutLe32(chunk, 4, static_cast<uint32_t>(size));
+    return chunk;
+  }
+
+  static Bytes NameChunk(const std::string& name) {
+    Bytes chunk = Chunk(Tag("INAM"), name.size() + 1);
+    std::copy(name.begin(), name.end(), chunk.begin() + 8);
+    return chunk;
+  }
+
+  // The list `list` (its header alone) holding `inner`, its size fixed.
+  static Bytes Wrapped(Bytes list, const Bytes& inner) {
+    list.insert(list.end(), inner.begin(), inner.end());
+    PutLe32(list, 4, static_cast<uint32_t>(list.size() - 8));
+    return list;
+  }
+
+  // A known item into a list where it does not stand, the sizes fixed; a
+  // third of them nested a hundred or more lists deep.
+  std::optional<Damage> Stray() {
+    const auto into = Pick([](const Node& node) { return node.list; });
+    std::vector<Known> strays;
+    const size_t parent = into ? *into : 0;
+    for (const Known& item : KnownItems()) {
+      if (!StandsIn(item.id, item.list, At(parent).id)) strays.push_back(item);
+    }
+    if (strays.empty()) return std::nullopt;
+    const Known item = strays[Below(m_random, strays.size())];
+    Bytes bytes = StrayItem(item);
+    std::string what = TagText(item.id) + (item.list ? " list" : "");
+    if (Below(m_random, 3) == 0) {
+      const size_t depth = 100 + Below(m_random, 300);
+      const uint32_t type = item.list ? item.id : Tag("wvpl");
+      Bytes header = Chunk(Tag("LIST"), 4);
+      PutLe32(header, 8, type);
+      for (size_t d = 0; d < depth; ++d) bytes = Wrapped(header, bytes);
+      what += " nested " + std::to_string(depth) + " lists deep in " + TagText(type) + " lists";
+    }
+    const std::vector<size_t> items = Children(m_walk, parent);
+    const size_t at = items.empty() || Below(m_random, items.size() + 1) == 0
+                          ? At(parent).Data()
+                          : Extent(At(items[Below(m_random, items.size())])).end;
+    Damage damage{
+        "stray " + what + " inserted into " + Where(At(parent)) + " at " + std::to_string(at),
+        m_source,
+        {{at, at}}};
+    damage.image.insert(damage.image.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(),
+                        bytes.end());
+    FixSizes(damage, parent, static_cast<int64_t>(bytes.size()));
+    return damage;
+  }
+
+  // The first pool in the form.
+  std::optional<size_t> Pool() const {
+    for (size_t n : Children(m_walk, 0)) {
+      if (At(n).list && At(n).id == Tag("wvpl")) return n;
+    }
+    return std::nullopt;
+  }
+
+  // A whole wave deleted from the pool, or a copy of one inserted, at its
+  // start, middle or end; the sizes fixed, the pool table left as it was.
+  std::optional<Damage> PoolShift() {
+    const auto pool = Pool();
+    if (!pool) return std::nullopt;
+    const std::vector<size_t> waves = Children(m_walk, *pool);
+    if (waves.size() < 2) return std::nullopt;
+    const size_t places[] = {0, waves.size() / 2, waves.size()};
+    const size_t place = OneOf(m_random, places);
+    if (Below(m_random, 2) == 0) {
+      const size_t gone = std::min(place, waves.size() - 1);
+      const Range item = Extent(At(waves[gone]));
+      Damage damage{"wave " + std::to_string(gone) + " of the pool deleted, the pool table left",
+                    m_source,
+                    {item}};
+      damage.image.erase(damage.image.begin() + static_cast<std::ptrdiff_t>(item.begin),
+                         damage.image.begin() + static_cast<std::ptrdiff_t>(item.end));
+      FixSizes(damage, *pool, -static_cast<int64_t>(item.end - item.begin));
+      return damage;
+    }
+    const size_t copy = Below(m_random, waves.size());
+    const size_t at = place < waves.size() ? At(waves[place]).begin : At(*pool).end;
+    const Range item = Extent(At(waves[copy]));
+    const Bytes bytes = BytesOf(item);
+    Damage damage{"a copy of wave " + std::to_string(copy) + " inserted before pool item " +
+                      std::to_string(place) + ", the pool table left",
+                  m_source,
+                  {{at, at}},
+                  {item}};
+    damage.image.insert(damage.image.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(),
+                        bytes.end());
+    FixSizes(damage, *pool, static_cast<int64_t>(bytes.size()));
+    return damage;
+  }
+
+  // Bytes after the form: a second form (a short RIFF WAVE or the
+  // collection again) or other bytes.
+  std::optional<Damage> After() {
+    Bytes bytes;
+    std::string what;
+    switch (Below(m_random, 3)) {
+      case 0: {
+        Bytes format = Chunk(Tag("fmt "), 16);
+        PutLe16(format, 8, 1);
+        PutLe16(format, 10, 1);
+        PutLe32(format, 12, 22050);
+        PutLe32(format, 16, 44100);
+        PutLe16(format, 20, 2);
+        PutLe16(format, 22, 16);
+        Bytes wave = Chunk(Tag("RIFF"), 4);
+        PutLe32(wave, 8, Tag("WAVE"));
+        wave = Wrapped(Wrapped(wave, format), Chunk(Tag("data"), 400));
+        bytes = wave;
+        what = "a RIFF WAVE form";
+        break;
+      }
+      case 1:
+        bytes = m_source;
+        what = "a copy of the collection";
+        break;
+      default:
+        bytes.resize(1 + Below(m_random, 600));
+        for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(m_random());
+        what = "other bytes";
+    }
+    Damage damage{what + " (" + std::to_string(bytes.size()) + " bytes) after the form",
+                  m_source,
+                  {{m_source.size(), m_source.size()}}};
+    damage.image.insert(damage.image.end(), bytes.begin(), bytes.end());
+    return damage;
+  }
+
+  // Whether samples of `size` bytes are whole frames of `format`'s block
+  // align and hold `frames` frames.
+  static bool Fits(const Bytes& format, size_t size, size_t frames) {
+    const uint16_t align = Le16(format, 12);
+    return align != 0 && size % align == 0 && size / align >= frames;
+  }
+
+  // A second "data" or "fmt " chunk in a wave, one that does not fit the
+  // wave (not whole frames, or fewer than its loop needs), before or after
+  // the wave's own; the sizes fixed.
+  std::optional<Damage> Twice() {
+    const auto n = Pick([&](const Node& node) {
+      const Item wave = ItemOf(node);
+      return node.list && node.id == Tag("wave") && wave.data != nullptr && wave.format != nullptr;
+    });
+    if (!n) return std::nullopt;
+    const Item wave = ItemOf(At(*n));
+    const Bytes format(m_source.begin() + static_cast<std::ptrdiff_t>(wave.format->Data()),
+                       m_source.begin() + static_cast<std::ptrdiff_t>(wave.format->end));
+    const size_t needed = std::max<size_t>(1, wave.loopStart + wave.loopLength);
+    const bool data = Below(m_random, 2) == 0;
+    Bytes chunk;
+    if (data) {
+      size_t size = wave.align * (needed - 1) + (wave.align > 1 ? 1 : 0);
+      if (size == 0 || Fits(format, size, needed)) return std::nullopt;
+      chunk = Chunk(Tag("data"), size);
+      for (size_t b = 8; b < 8 + size; ++b) chunk[b] = static_cast<uint8_t>(m_random());
+    } else {
+      const uint16_t shapes[][2] = {{1, 24}, {2, 16}, {2, 24}, {1, 32}, {2, 32}};
+      for (const auto& shape : shapes) {
+        Bytes other = format;
+        const uint16_t align = static_cast<uint16_t>(shape[0] * shape[1] / 8);
+        PutLe16(other, 2, shape[0]);
+        PutLe32(other, 8, Le32(format, 4) * align);
+        PutLe16(other, 12, align);
+        PutLe16(other, 14, shape[1]);
+        if (Fits(other, wave.data->Size(), needed)) continue;
+        chunk = Chunk(Tag("fmt "), other.size());
+        std::copy(other.begin(), other.end(), chunk.begin() + 8);
+        break;
+      }
+      if (chunk.empty()) return std::nullopt;
+    }
+    const Node& own = data ? *wave.data : *wave.format;
+    const size_t at = Below(m_random, 2) == 0 ? own.begin : Extent(own).end;
+    Damage damage{"a second " + TagText(own.id) + " chunk of " + std::to_string(chunk.size() - 8) +
+                      " bytes in " + Where(At(*n)) + " at " + std::to_string(at),
+                  m_source,
+                  {{at, at}}};
+    damage.image.insert(damage.image.begin() + static_cast<std::ptrdiff_t>(at), chunk.begin(),
+                        chunk.end());
+    FixSizes(damage, *n, static_cast<int64_t>(chunk.size()));
+    return damage;
+  }
+
+  // The pad byte after a chunk of odd size set to another value.
+  std::optional<Damage> PadByte() {
+    const auto n = Pick([&](const Node& node) {
+      return !node.list && (node.Size() & 1) != 0 && node.end < m_source.size() && !node.cut;
+    });
+    if (!n) return std::nullopt;
+    const size_t at = At(*n).end;
+    return Field("pad byte of " + Where(At(*n)), at, 1,
+                 static_cast<uint8_t>(1 + Below(m_random, 255)));
+  }
+
+  // The frames of the wave a "wsmp" loops: its own wave's, or the wave its
+  // region's link gives through the pool table.
+  std::optional<size_t> FramesLooped(const Node& wsmp) const {
+    const Node& owner = At(static_cast<size_t>(wsmp.parent));
+    const Node* wave = &owner;
+    if (owner.id != Tag("wave")) {
+      const auto pool = Pool();
+      const auto table = std::find_if(m_walk.nodes.begin(), m_walk.nodes.end(), [](const Node& n) {
+        return !n.list && n.id == Tag("ptbl") && n.depth == 1;
+      });
+      const Node* link = nullptr;
+      for (size_t c : Children(m_walk, static_cast<size_t>(wsmp.parent))) {
+        if (!At(c).list && At(c).id == Tag("wlnk") && At(c).Size() >= 12) link = &At(c);
+      }
+      if (!pool || table == m_walk.nodes.end() || link == nullptr) return std::nullopt;
+      const uint32_t entry = Le32(m_source, link->Data() + 8);
+      const size_t at = table->Data() + Le32(m_source, table->Data()) + 4 * size_t{entry};
+      if (entry >= Le32(m_source, table->Data() + 4) || at + 4 > table->end) return std::nullopt;
+      const size_t begin = At(*pool).Data() + Le32(m_source, at);
+      wave = nullptr;
+      for (size_t w : Children(m_walk, *pool)) {
+        if (At(w).begin == begin) wave = &At(w);
+      }
+      if (wave == nullptr) return std::nullopt;
+    }
+    const Item item = ItemOf(*wave);
+    if (item.data == nullptr || item.align == 0) return std::nullopt;
+    return item.data->Size() / item.align;
+  }
+
+  // A loop of a wave or a region that runs past the wave's last frame.
+  std::optional<Damage> LoopPast() {
+    const auto n = Pick([&](const Node& node) {
+      if (node.list || node.id != Tag("wsmp") || node.Size() < 20) return false;
+      const size_t header = Le32(m_source, node.Data());
+      return Le32(m_source, node.Data() + 16) > 0 && header + 16 <= node.Size() &&
+             FramesLooped(node).value_or(0) > 1;
+    });
+    if (!n) return std::nullopt;
+    const Node& wsmp = At(*n);
+    const size_t frames = *FramesLooped(wsmp);
+    const size_t loop = wsmp.Data() + Le32(m_source, wsmp.Data());
+    const uint32_t start = Le32(m_source, loop + 8);
+    const uint32_t past = static_cast<uint32_t>(1 + Below(m_random, 16));
+    if (start >= frames) {
+      return Field(
+          "loop start of " + Where(wsmp) + " past the wave's " + std::to_string(frames) + " frames",
+          loop + 8, 4, static_cast<uint32_t>(frames + past));
+    }
+    return Field(
+        "loop length of " + Where(wsmp) + " past the wave's " + std::to_string(frames) + " frames",
+        loop + 12, 4, static_cast<uint32_t>(frames - start + past));
+  }
+
   const Bytes& m_source;
   Walk m_walk;
   Random& m_random;
@@ -502,14 +829,15 @@ class Maker {
 
 const std::vector<std::string>& InPlaceKinds() {
   static const std::vector<std::string> kinds = {
-      "Flip",    "Size",       "ZeroHeader", "ZeroSector", "ListType",
-      "ChunkId", "PoolOffset", "PoolCount",  "WaveLink",   "LoopCount",
-      "Format",  "CbSize",     "Range",      "Count",      "Swap"};
+      "Flip",       "Size",      "ZeroHeader", "ZeroSector", "ListType", "ChunkId",
+      "PoolOffset", "PoolCount", "WaveLink",   "LoopCount",  "Format",   "CbSize",
+      "Range",      "Count",     "PadByte",    "LoopPast",   "Swap"};
   return kinds;
 }
 
 const std::vector<std::string>& MovingKinds() {
-  static const std::vector<std::string> kinds = {"Delete", "Duplicate", "Insert", "Truncate"};
+  static const std::vector<std::string> kinds = {"Delete", "Duplicate", "Insert", "Truncate",
+                                                 "Stray",  "PoolShift", "After",  "Twice"};
   return kinds;
 }
 
@@ -549,8 +877,12 @@ Mutant MakeMutant(const Bytes& source, uint64_t seed, uint64_t index) {
             ? Maker(source, random).Moving(kind)
             : Maker(source, random).InPlace(kind);
     if (damage && damage->image != source) {
-      return {kind, damage->what, std::move(damage->image), std::move(damage->touched),
-              std::move(damage->copied)};
+      return {kind,
+              damage->what,
+              std::move(damage->image),
+              std::move(damage->touched),
+              std::move(damage->copied),
+              std::move(damage->resized)};
     }
   }
   return {"Whole", "unchanged", source, {}, {}};

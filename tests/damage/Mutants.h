@@ -4,8 +4,13 @@
 // and chunk ids changed, items deleted, duplicated, swapped or inserted (with
 // and without the enclosing sizes fixed), pool-table offsets and counts,
 // wave links, loop counts, format fields, header sizes of the counted
-// chunks, ranges past 127, files cut short, and two damages at once. Each
-// mutant records the bytes of the source it changed.
+// chunks, ranges past 127, files cut short, and two damages at once; and
+// what a whole collection may meet: well-formed known items where they do
+// not stand (one deep or nested hundreds deep), whole waves inserted into or
+// deleted from the pool with its table left as it was, bytes after the
+// form, a wave holding a second "data" or "fmt " chunk that does not fit it,
+// pad bytes of any value and loops past a wave's end. Each mutant records
+// the bytes of the source it changed.
 #ifndef MELVANE_TESTS_DAMAGE_MUTANTS_H
 #define MELVANE_TESTS_DAMAGE_MUTANTS_H
 
@@ -26,6 +31,9 @@ struct Mutant {
   std::vector<Range> touched;
   // The bytes of the source the damage copied into the mutant.
   std::vector<Range> copied;
+  // The size fields the damage set to what the items it inserted or deleted
+  // make of their lists: no damage where the mutant's sizes all agree.
+  std::vector<Range> resized = {};
 };
 
 // The mutant of `source` that `seed` and `index` draw.

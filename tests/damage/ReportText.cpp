@@ -14,7 +14,7 @@ enum class Kind {
   RemovedWaves,
   ShortenedWaves,
   UnreadWaves,
-  TwiceHeldWaves,
+  TwiceWaves,
   DamagedRegions,
   RegionsOfLostWaves
 };
@@ -31,15 +31,16 @@ constexpr Heading kHeadings[] = {
     {"These waves could not be played and were removed:", Kind::RemovedWaves},
     {"These waves were cut short; their whole samples were kept:", Kind::ShortenedWaves},
     {"These waves could not be read:", Kind::UnreadWaves},
-    {"These waves held a chunk twice; the copy that fits the wave was kept:", Kind::TwiceHeldWaves},
+    {"These waves held a chunk twice; the copy that fits the wave was kept:", Kind::TwiceWaves},
     {"These regions were damaged and were removed:", Kind::DamagedRegions},
     {"These regions used waves that could not be read and were removed:", Kind::RegionsOfLostWaves},
 };
 
-// The lines that stand outside the sections: a count read of announced, or
-// read alone with why, and the numbers of chunks.
+// The lines that stand outside the sections: a count read of announced,
+// read past announced, or read alone with why, and the numbers of chunks.
 struct CountLine {
   const char* of;     // "%u of %u"
+  const char* past;   // "%u (... as %u)"
   const char* alone;  // "%u (...)"
   std::optional<Count> Report::*count;
   bool Report::*uncounted;
@@ -47,9 +48,10 @@ struct CountLine {
 
 constexpr CountLine kCountLines[] = {
     {"Instruments read: %u of %u%n",
+     "Instruments read: %u (the collection header gives their number as %u)%n",
      "Instruments read: %u (the collection header that gives their number could not be read)%n",
      &Report::instruments, &Report::instrumentsUncounted},
-    {"Waves read: %u of %u%n",
+    {"Waves read: %u of %u%n", "Waves read: %u (the pool table gives their number as %u)%n",
      "Waves read: %u (the pool table that gives their number could not be read)%n", &Report::waves,
      &Report::wavesUncounted},
 };
@@ -63,7 +65,7 @@ constexpr NumberLine kNumberLines[] = {
     {"Damaged chunks removed: %u%n", &Report::chunksRemoved},
     {"Damaged chunks mended: %u%n", &Report::chunksMended},
     {"Pool table offsets mended: %u%n", &Report::poolOffsetsMended},
-    {"Bytes after the collection left out: %u%n", &Report::bytesAfterForm},
+    {"Bytes after the collection left out: %u%n", &Report::bytesAfter},
 };
 
 bool StartsWith(const std::string& line, const std::string& prefix) {
@@ -82,6 +84,11 @@ bool ReadCountLine(const std::string& line, Report& report) {
   for (const CountLine& count : kCountLines) {
     Count read;
     if (Whole(line, count.of, &read.read, &read.announced)) {
+      report.*count.count = read;
+      return true;
+    }
+    if (Whole(line, count.past, &read.read, &read.announced)) {
+      read.past = true;
       report.*count.count = read;
       return true;
     }
@@ -147,7 +154,7 @@ bool Add(Section<Line>& section, std::optional<Line> line) {
 // "and N more instruments" / "and N more waves".
 bool ReadMore(const std::string& line, Kind kind, unsigned& more) {
   const bool waves = kind == Kind::RemovedWaves || kind == Kind::ShortenedWaves ||
-                     kind == Kind::UnreadWaves || kind == Kind::TwiceHeldWaves;
+                     kind == Kind::UnreadWaves || kind == Kind::TwiceWaves;
   return Whole(line, waves ? "and %u more waves%n" : "and %u more instruments%n", &more);
 }
 
@@ -163,8 +170,8 @@ unsigned& MoreOf(Kind kind, Report& report) {
       return report.shortenedWaves.more;
     case Kind::UnreadWaves:
       return report.unreadWaves.more;
-    case Kind::TwiceHeldWaves:
-      return report.twiceHeldWaves.more;
+    case Kind::TwiceWaves:
+      return report.twiceWaves.more;
     case Kind::DamagedRegions:
       return report.damagedRegions.more;
     default:
@@ -185,8 +192,8 @@ bool ReadSectionLine(Kind kind, const std::string& line, Report& report) {
       return Add(report.shortenedWaves, ReadWaveLine(line));
     case Kind::UnreadWaves:
       return Add(report.unreadWaves, ReadWaveLine(line));
-    case Kind::TwiceHeldWaves:
-      return Add(report.twiceHeldWaves, ReadWaveLine(line));
+    case Kind::TwiceWaves:
+      return Add(report.twiceWaves, ReadWaveLine(line));
     case Kind::DamagedRegions:
       return Add(report.damagedRegions, ReadRegionLine(line));
     case Kind::RegionsOfLostWaves:

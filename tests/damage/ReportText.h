@@ -10,10 +10,11 @@
 
 namespace damage {
 
-// "read of announced".
+// "read of announced", or read past what was announced.
 struct Count {
   unsigned read = 0;
   unsigned announced = 0;
+  bool past = false;  // worded as more read than announced
   bool operator==(const Count&) const = default;
 };
 
@@ -55,13 +56,13 @@ struct Report {
   unsigned chunksRemoved = 0;
   unsigned chunksMended = 0;
   unsigned poolOffsetsMended = 0;
-  unsigned bytesAfterForm = 0;  // bytes after the collection, left out
+  unsigned bytesAfter = 0;  // bytes after the collection's form, left out
   Section<ShortInstrument> shortInstruments;
   Section<std::string> headerless;  // "NAME" or "Instrument N"
   Section<WaveLine> removedWaves;
   Section<WaveLine> shortenedWaves;
-  Section<WaveLine> unreadWaves;     // past the last wave read, up to the pool table's count
-  Section<WaveLine> twiceHeldWaves;  // waves that held a chunk twice
+  Section<WaveLine> unreadWaves;  // past the last wave read, up to the pool table's count
+  Section<WaveLine> twiceWaves;   // held a chunk twice; the copy that fits was kept
   Section<RegionLine> damagedRegions;
   Section<RegionLine> regionsOfLostWaves;
   std::vector<std::string> unread;  // lines the reader knows no place for

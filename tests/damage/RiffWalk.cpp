@@ -90,9 +90,11 @@ Walk WalkImage(const Bytes& image) {
     return walk;
   }
   const size_t declared = static_cast<size_t>(Le32(image, 4)) + 8;
-  if (declared != image.size() && declared + 1 != image.size()) {
+  if (declared > image.size()) {
     walk.faults.push_back("the form says " + std::to_string(declared) + " bytes, the file holds " +
                           std::to_string(image.size()));
+  } else {
+    walk.after = image.size() - declared;
   }
   const size_t end = std::min(image.size(), declared);
   walk.nodes.push_back({Le32(image, 8), true, 0, end, -1, 0, false});

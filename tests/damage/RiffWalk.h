@@ -1,7 +1,8 @@
 // A small RIFF walker of the damage judge's own, safe on any bytes: it
 // lists every chunk and list of an image in file order and says where the
-// layout did not hold (an item past its list, a form size that is not the
-// file's). An item that runs past its list is cut at the list's end, as a
+// layout did not hold (an item past its list, a form that runs past the
+// file's end). Bytes after the form's end are no part of it: the walk
+// counts them. An item that runs past its list is cut at the list's end, as a
 // lenient reader takes what stands there. The judge reads sources, mutants
 // and saves with it and never with the library it judges.
 #ifndef MELVANE_TESTS_DAMAGE_RIFFWALK_H
@@ -59,6 +60,7 @@ struct Node {
 struct Walk {
   std::vector<Node> nodes;          // the form first; empty when the image is no RIFF form
   std::vector<std::string> faults;  // where the layout did not hold
+  size_t after = 0;                 // bytes after the form's end
   bool Whole() const { return !nodes.empty() && faults.empty(); }
 };
 

@@ -54,6 +54,126 @@ Bytes Bank64() {
   return builder.Image();
 }
 
+// Twenty instruments of 26 regions each over 520 mono waves, every third
+// looped: a bank of the size a General MIDI set has.
+Bytes Bank520() {
+  dlstest::CollectionBuilder builder;
+  for (u32 w = 0; w < 520; ++w) {
+    cDlsList* wave =
+        NamedWave(builder, "Wave " + std::to_string(w), 30 + w % 64, 1, w % 5 == 4 ? 8 : 16);
+    if (w % 3 == 0) Loop(wave, 4, 20);
+  }
+  for (u8 i = 0; i < 20; ++i) {
+    cDlsList* instrument =
+        NamedInstrument(builder, "Bank " + std::to_string(i), 0, static_cast<u8>(i * 6), i == 19);
+    for (u16 r = 0; r < 26; ++r) {
+      builder.AddRegion(instrument, i * 26u + r, static_cast<u16>(r * 4),
+                        static_cast<u16>(r * 4 + 3));
+    }
+  }
+  cDls_SetDlsInfo(builder.Root(), kInam, "Bank520");
+  return builder.Image();
+}
+
+Bytes Text(const std::string& text) {
+  Bytes bytes(text.begin(), text.end());
+  bytes.push_back(0);
+  return bytes;
+}
+
+// `image` with its pool table giving the waves of its pool in order.
+Bytes TableInPoolOrder(const Bytes& image) {
+  const Walk walk = WalkImage(image);
+  Bytes result = image;
+  const Node* table = nullptr;
+  const Node* pool = nullptr;
+  for (size_t n : Children(walk, 0)) {
+    if (!walk.nodes[n].list && walk.nodes[n].id == Tag("ptbl")) table = &walk.nodes[n];
+    if (walk.nodes[n].list && walk.nodes[n].id == Tag("wvpl")) pool = &walk.nodes[n];
+  }
+  if (table == nullptr || pool == nullptr) return image;
+  size_t at = table->Data() + Le32(image, table->Data());
+  for (size_t w : Children(walk, static_cast<size_t>(pool - walk.nodes.data()))) {
+    PutLe32(result, at, static_cast<uint32_t>(walk.nodes[w].begin - pool->Data()));
+    at += 4;
+  }
+  return result;
+}
+
+}  // namespace
+
+// `image` with `item` put first in the `nth` list of type `type` (the form
+// for "DLS "), the sizes of the lists that hold it fixed.
+Bytes WithItem(const Bytes& image, uint32_t type, size_t nth, const Bytes& item) {
+  const Walk walk = WalkImage(image);
+  size_t seen = 0;
+  for (const Node& node : walk.nodes) {
+    if (!node.list || node.id != type || seen++ != nth) continue;
+    Bytes result = image;
+    result.insert(result.begin() + static_cast<std::ptrdiff_t>(node.Data()), item.begin(),
+                  item.end());
+    for (const Node& holder : walk.nodes) {
+      if (holder.list && holder.begin <= node.begin && node.end <= holder.end) {
+        PutLe32(result, holder.begin + 4,
+                Le32(image, holder.begin + 4) + static_cast<uint32_t>(item.size()));
+      }
+    }
+    return result;
+  }
+  return image;
+}
+
+// A chunk of `id` holding `data`, padded to an even length.
+Bytes ChunkOf(uint32_t id, const Bytes& data) {
+  Bytes chunk(8);
+  PutLe32(chunk, 0, id);
+  PutLe32(chunk, 4, static_cast<uint32_t>(data.size()));
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  if (data.size() & 1) chunk.push_back(0);
+  return chunk;
+}
+
+Bytes Variants() {
+  const Bytes guid = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
+                      0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  const Bytes always = {0x10, 0x00, 0x01, 0x00, 0x00, 0x00};  // a condition that holds: 1
+  Bytes sampler(36, 0);
+  PutLe32(sampler, 12, 22675);  // the sample period of 44,100 Hz, in nanoseconds
+  PutLe32(sampler, 16, 60);
+  Bytes cue(28, 0);
+  PutLe32(cue, 0, 1);
+  PutLe32(cue, 8, Tag("data"));
+  Bytes frames(4, 0);
+  PutLe32(frames, 0, 40);
+  struct Put {
+    uint32_t type;
+    size_t nth;
+    Bytes item;
+  };
+  const std::vector<Put> puts = {
+      {Tag("DLS "), 0, ChunkOf(Tag("dlid"), guid)},
+      {Tag("ins "), 0, ChunkOf(Tag("dlid"), guid)},
+      {Tag("wave"), 1, ChunkOf(Tag("dlid"), guid)},
+      {Tag("ins "), 1, ChunkOf(Tag("cdl "), always)},
+      {Tag("rgn "), 0, ChunkOf(Tag("cdl "), always)},
+      {Tag("rgn2"), 0, ChunkOf(Tag("cdl "), always)},
+      {Tag("wave"), 0, ChunkOf(Tag("smpl"), sampler)},
+      {Tag("wave"), 0, ChunkOf(Tag("cue "), cue)},
+      {Tag("wave"), 2, ChunkOf(Tag("fact"), frames)},
+      {Tag("wave"), 3, ChunkOf(Tag("JUNK"), Bytes(10, 0))},
+      {Tag("INFO"), 0, ChunkOf(Tag("ICOP"), Text("Melvane trials"))},
+      {Tag("INFO"), 0, ChunkOf(Tag("IART"), Text("Odd."))},
+      {Tag("INFO"), 0, ChunkOf(Tag("ICMT"), Text("Every optional chunk where it may stand"))},
+      {Tag("INFO"), 1, ChunkOf(Tag("ICMT"), Text("An instrument's note"))},
+      {Tag("INFO"), 5, ChunkOf(Tag("IART"), Text("A wave's maker"))},
+  };
+  Bytes image = Ensemble();
+  for (const Put& put : puts) image = WithItem(image, put.type, put.nth, put.item);
+  return TableInPoolOrder(image);
+}
+
+namespace {
+
 // `input` as another writer writes it: `writer` takes the file to read and
 // the file to write.
 Source Rewritten(const std::string& name, const std::string& writer, const Bytes& input,
@@ -127,7 +247,9 @@ std::vector<Source> Sources(const SourcePlaces& places) {
           Rewritten("InstpatchWritten", instpatch, Ensemble(), places.cache),
           Rewritten("SpessasynthWritten", spessasynth, Ensemble(1), places.cache),
           Rewritten("SpessasynthBank64", spessasynth, Bank64(), places.cache),
-          {"TwoPools", WithSecondPool(Ensemble()), {}}};
+          {"TwoPools", WithSecondPool(Ensemble()), {}},
+          {"Variants", Variants(), {}},
+          {"Bank520", Bank520(), {}}};
 }
 
 }  // namespace damage

@@ -1,8 +1,9 @@
 // The whole collections the trials damage: the fixture collection, the
 // program's sample collection, a collection made through the library (the
 // Ensemble) as the library, libinstpatch and spessasynth write it, a bank
-// of 64 waves as spessasynth writes it, and the Ensemble with a second wave
-// pool after its own. What another writer wrote is kept in a folder by the
+// of 64 waves as spessasynth writes it, the Ensemble with a second wave
+// pool after its own, the Ensemble with every optional chunk, and a bank of
+// 520 waves. What another writer wrote is kept in a folder by the
 // hash of what it was given, for the next run.
 #ifndef MELVANE_TESTS_DAMAGE_SOURCES_H
 #define MELVANE_TESTS_DAMAGE_SOURCES_H
@@ -34,6 +35,20 @@ std::vector<Source> Sources(const SourcePlaces& places);
 // regions and articulations) with eight regions over four waves: a looped
 // one, one of 8 bits, one in stereo (mono with `channels` 1) and a plain one.
 Bytes Ensemble(uint16_t channels = 2);
+
+// The Ensemble with every optional chunk where the format lets it stand:
+// "dlid" in the collection, an instrument and a wave, "cdl " in an
+// instrument and its regions of both levels (a condition that holds),
+// "smpl", "cue ", "fact" and "JUNK" in waves, and more INFO texts (one of
+// odd length) in the collection, an instrument and a wave.
+Bytes Variants();
+
+// `image` with `item` put first in the `nth` list of type `type` (the form
+// for "DLS "), the sizes of the lists that hold it fixed.
+Bytes WithItem(const Bytes& image, uint32_t type, size_t nth, const Bytes& item);
+
+// A chunk of `id` holding `data`, padded to an even length.
+Bytes ChunkOf(uint32_t id, const Bytes& data);
 
 // `image` with a copy of its own pool appended in the root, the form's size
 // fixed.

@@ -49,7 +49,10 @@ bool HoldsCompressedWave(const Bytes& image) {
 }  // namespace
 
 Trials::Trials(std::vector<Source> sources, Peers& peers, std::string folder)
-    : m_sources(std::move(sources)), m_peers(peers), m_folder(std::move(folder)) {
+    : m_sources(std::move(sources)),
+      m_peers(peers),
+      m_folder(std::move(folder)),
+      m_sourceReports(m_sources.size()) {
   for (const Source& source : m_sources) {
     m_sourceHashes.push_back(m_peers.QueueForSpessasynth(source.image));
   }
@@ -62,15 +65,30 @@ Mutant Trials::MutantOf(uint64_t seed, uint64_t index) const {
   return MakeMutant(source.image, seed, index);
 }
 
-// Every save loads in libinstpatch and dlsdump; spessasynth is asked of a
-// save that differs from its mutant, where it reads the source.
+const std::string& Trials::SourceReport(const Source& source) {
+  std::optional<std::string>& report =
+      m_sourceReports[static_cast<size_t>(&source - m_sources.data())];
+  if (!report) {
+    // At the mutants' path, which the report names.
+    dlstest::WriteBytes(WorkPath(), source.image);
+    report = OpenAndSave(WorkPath()).report;
+  }
+  return *report;
+}
+
+// Every save loads in libinstpatch and dlsdump where they read the source
+// (libinstpatch warns of a region's condition chunk, which a collection
+// may hold); spessasynth is asked of a save that differs from its mutant,
+// where it reads the source.
 std::vector<std::string> Trials::PeerFaults(const Source& source, const Mutant& mutant,
                                             const Bytes& saved, Outcome& outcome) {
   std::vector<std::string> faults;
+  const auto [instpatchOfSource, dlsdumpOfSource] = m_peers.Libraries(source.image);
   const auto [instpatch, dlsdump] = m_peers.Libraries(saved);
-  if (!instpatch.loads)
+  if (!instpatch.loads && instpatchOfSource.loads)
     faults.push_back("[peers] libinstpatch refuses the save: " + instpatch.said);
-  if (!dlsdump.loads) faults.push_back("[peers] dlsdump refuses the save: " + dlsdump.said);
+  if (!dlsdump.loads && dlsdumpOfSource.loads)
+    faults.push_back("[peers] dlsdump refuses the save: " + dlsdump.said);
   const size_t s = static_cast<size_t>(&source - m_sources.data());
   if (saved != mutant.image && m_peers.Spessasynth(m_sourceHashes[s]).loads) {
     outcome.askSpessasynth = true;
@@ -91,7 +109,8 @@ void Trials::Settle(Outcome& outcome) const {
 
 Outcome Trials::Run(const Source& source, const Mutant& mutant) {
   Outcome outcome;
-  const std::string path = m_folder + "/work.dls";
+  const std::string& sourceReport = SourceReport(source);
+  const std::string path = WorkPath();
   dlstest::WriteBytes(path, mutant.image);
   const Opening opening = OpenAndSave(path);
   outcome.report = opening.report;
@@ -110,8 +129,8 @@ Outcome Trials::Run(const Source& source, const Mutant& mutant) {
     faults.push_back("[saved] " + opening.saveFailure);
     return outcome;
   }
-  faults = Judge(
-      {source.image, mutant.image, opening.saved, opening.report, mutant.touched, mutant.copied});
+  faults = Judge({source.image, mutant.image, opening.saved, opening.report, mutant.touched,
+                  mutant.copied, mutant.resized, sourceReport});
   if (mutant.kind == "Whole" && !opening.report.empty() &&
       ReadCollection(source.image).Disagreements().empty()) {
     faults.push_back("[whole] a whole collection opened with a report");

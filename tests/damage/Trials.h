@@ -4,6 +4,7 @@
 #ifndef MELVANE_TESTS_DAMAGE_TRIALS_H
 #define MELVANE_TESTS_DAMAGE_TRIALS_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ class Trials {
   void Settle(Outcome& outcome) const;
 
  private:
+  // The file each trial opens and saves.
+  std::string WorkPath() const { return m_folder + "/work.dls"; }
+  // What the program reports of the source whole, opened once.
+  const std::string& SourceReport(const Source& source);
   std::vector<std::string> PeerFaults(const Source& source, const Mutant& mutant,
                                       const Bytes& saved, Outcome& outcome);
 
@@ -57,6 +62,7 @@ class Trials {
   Peers& m_peers;
   std::string m_folder;
   std::vector<uint64_t> m_sourceHashes;  // to ask for the sources' spessasynth verdicts
+  std::vector<std::optional<std::string>> m_sourceReports;
 };
 
 }  // namespace damage

@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 #include <sonakit/cDls.h>
 #include <sonakit/cDlsDec.h>
+#include <sonakit/cDlsRgn.h>
 #include <sonakit/cDlsWav.h>
 #include <sonakit/cMem.h>
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
+#include "DlsTestCollections.h"
 #include "DlsWalk.h"
 #include "Judge.h"
 #include "Mutants.h"
+#include "PoolReading.h"
 #include "Sources.h"
 
 namespace {
@@ -82,10 +86,61 @@ std::vector<Range> OrganRegionList(const damage::Collection& source) {
   return {{regions.begin - 12, regions.begin - 4}};
 }
 
+std::vector<Range> EightData(const damage::Collection& source) {
+  return {source.waves[1].dataRange};
+}
+
+std::vector<Range> LoopedAndEightData(const damage::Collection& source) {
+  return {source.waves[0].dataRange, source.waves[1].dataRange};
+}
+
+// Removes the regions of each instrument at the positions given, in order.
+Edit RegionsRemoved(std::vector<std::pair<s32, std::vector<s32>>> removed) {
+  return [removed](cDlsRoot* root) {
+    for (const auto& [instrument, regions] : removed) {
+      for (auto region = regions.rbegin(); region != regions.rend(); ++region) {
+        ASSERT_TRUE(cDls_RemoveRegion(root, instrument, *region));
+      }
+    }
+  };
+}
+
+// The text of the Strings' name, without its chunk's header.
+std::vector<Range> StringsNameText(const damage::Collection& source) {
+  const Range name = source.instruments[1].nameRange;
+  return {{name.begin + 8, name.end}};
+}
+
+std::vector<Range> PoolHeader(const damage::Collection& source) {
+  return {{source.pool.begin, source.pool.begin + 12}};
+}
+
+// The headers of the pool and of its table: nothing tells where a wave stood.
+std::vector<Range> PoolAndTableHeaders(const damage::Collection& source) {
+  return {{source.pool.begin, source.pool.begin + 12},
+          {source.table->range.begin, source.table->range.begin + 16}};
+}
+
 // The file the program opened: the source, the save itself (the damage was
-// the edit, and the program kept it), or the source with the region count
-// of the Organ's header set to `regions`.
-enum class Opened { Source, Save, OrganAnnouncing4, CollectionAnnouncing4 };
+// the edit, and the program kept it), the source with the region count of
+// the Organ's header or the instrument count of the collection header set
+// to 4, or the source with the first sample of Eight (and of Looped)
+// changed.
+enum class Opened {
+  Source,
+  Save,
+  OrganAnnouncing4,
+  CollectionAnnouncing4,
+  EightSampleChanged,
+  LoopedAndEightSamplesChanged
+};
+
+// The waves whose first sample the opened file changed.
+std::vector<size_t> WavesChangedIn(Opened opened) {
+  if (opened == Opened::EightSampleChanged) return {1};
+  if (opened == Opened::LoopedAndEightSamplesChanged) return {0, 1};
+  return {};
+}
 
 struct JudgeCase {
   const char* name;
@@ -114,11 +169,17 @@ std::vector<JudgeCase> JudgeCases() {
        kNoReport,
        {"[unnamed] " + kOrgan + ": region 1 (keys 48-83 velocities 0-127) is missing",
         "[silent] the file opened with no report, but the save differs from it"}},
-      {"RegionRemovedNamed",
+      {"AWholeRegionNamedAsLostIsNeedless",
        removeOrganRegion1,
        Nowhere,
        Opened::Source,
        "These regions were damaged and were removed:\nOrgan: Region 1",
+       {"[needless] " + kOrgan + ": region 1 (keys 48-83 velocities 0-127) is named as lost"}},
+      {"ARegionOfAChangedWaveNamedAsLost",
+       removeOrganRegion1,
+       EightData,
+       Opened::EightSampleChanged,
+       "These regions used waves that could not be read and were removed:\nOrgan: Region 1",
        {}},
       {"RegionSectionExcusesOnlyThePositionsItNames",
        removeOrganRegion1,
@@ -126,13 +187,50 @@ std::vector<JudgeCase> JudgeCases() {
        Opened::Source,
        "These regions were damaged and were removed:\nOrgan: Region 2",
        {"[unnamed] " + kOrgan + ": region 1"}},
+      // Named by the count, though needlessly: the file holds it whole.
       {"RegionsPastTheOnesReadAreNamedByTheCount",
        [](cDlsRoot* root) { cDls_RemoveRegion(root, 0, 2); },
        Nowhere,
        Opened::Source,
        "These instruments hold fewer regions than they announce; the others could not be "
        "read:\nOrgan: 2 of 3 regions read",
+       {"[needless] " + kOrgan + ": region 2"}},
+      // Organ regions 0 and 1 and Kit regions 0 and 2 play Looped or Eight.
+      {"AMoreLineNamesEveryRegionOfEachInstrumentItCounts",
+       RegionsRemoved({{0, {0, 1}}, {2, {0, 2}}}),
+       LoopedAndEightData,
+       Opened::LoopedAndEightSamplesChanged,
+       "These regions used waves that could not be read and were removed:\nOrgan: Region 0, "
+       "1\nand 1 more instruments",
        {}},
+      {"AMoreLineCountsNoMoreInstrumentsThanItSays",
+       RegionsRemoved({{0, {1}}, {2, {0}}}),
+       EightData,
+       Opened::EightSampleChanged,
+       "These regions used waves that could not be read and were removed:\nand 1 more "
+       "instruments",
+       {"[unnamed] instrument 2 \"Kit\" (bank 0:0 program 0 drum): region 0"}},
+      {"AMoreLineCountsNoInstrumentItsSectionLists",
+       RegionsRemoved({{0, {0, 1}}}),
+       LoopedAndEightData,
+       Opened::LoopedAndEightSamplesChanged,
+       "These regions used waves that could not be read and were removed:\nOrgan: Region "
+       "0\nand 1 more instruments",
+       {"[unnamed] " + kOrgan + ": region 1"}},
+      {"AMoreLineOfShortInstrumentsNamesTheirLastRegions",
+       RegionsRemoved({{2, {2}}}),
+       LoopedAndEightData,
+       Opened::LoopedAndEightSamplesChanged,
+       "These instruments hold fewer regions than they announce; the others could not be "
+       "read:\nand 1 more instruments",
+       {}},
+      {"AMoreLineOfShortInstrumentsNamesNoRegionBeforeOneKept",
+       RegionsRemoved({{0, {1}}}),
+       EightData,
+       Opened::EightSampleChanged,
+       "These instruments hold fewer regions than they announce; the others could not be "
+       "read:\nand 1 more instruments",
+       {"[unnamed] " + kOrgan + ": region 1"}},
       {"ARegionListHeaderTouchedExcusesNoRegion",
        removeOrganRegion1,
        OrganRegionList,
@@ -160,6 +258,18 @@ std::vector<JudgeCase> JudgeCases() {
        Opened::Source,
        "Instruments read: 2 of 3",
        {"[unnamed] " + kStrings + " is missing"}},
+      {"AnInstrumentWhoseNameTextChangedIsKept",
+       [](cDlsRoot* root) { cDls_RemoveIns(root, 1); },
+       StringsNameText,
+       Opened::Source,
+       "Instruments read: 2 of 3",
+       {"[unnamed] " + kStrings + " is missing"}},
+      {"AWholeInstrumentNamedHeaderlessIsNeedless",
+       [](cDlsRoot* root) { cDls_RemoveIns(root, 1); },
+       Nowhere,
+       Opened::Source,
+       "These instruments had no header and were removed:\nStrings",
+       {"[needless] " + kStrings + " is named as an instrument without header"}},
       {"InstrumentRemovedWhereTouched",
        [](cDlsRoot* root) { cDls_RemoveIns(root, 1); },
        StringsList,
@@ -172,8 +282,9 @@ std::vector<JudgeCase> JudgeCases() {
        Opened::Source,
        "These waves could not be played and were removed:\nWave 1: Eight",
        {"[samples] " + kOrgan +
-        ", region 1 (keys 48-83 velocities 0-127): played wave 1 "
-        "\"Eight\" (pool item 1) and now plays saved wave 1 \"Stereo\""}},
+            ", region 1 (keys 48-83 velocities 0-127): played wave 1 "
+            "\"Eight\" (pool item 1) and now plays saved wave 1 \"Stereo\"",
+        "[needless] wave 1 \"Eight\" (pool item 1) is named as lost, but the file holds it whole"}},
       {"WaveRemovedUnnamed",
        removeWave1,
        Nowhere,
@@ -288,11 +399,14 @@ TEST_P(ItemJudgement, FindsWhatTheSaveLostMovedOrChangedAndWhatTheReportLeftUnna
   const Bytes saved = Edited(source, c.edit);
   ASSERT_FALSE(saved.empty());
   const std::vector<Range> touched = c.touched(damage::ReadCollection(source));
-  const Bytes opened =
+  Bytes opened =
       c.opened == Opened::Save                    ? saved
       : c.opened == Opened::OrganAnnouncing4      ? WithCount(source, damage::Tag("insh"), 0, 4)
       : c.opened == Opened::CollectionAnnouncing4 ? WithCount(source, damage::Tag("colh"), 0, 4)
                                                   : source;
+  for (size_t wave : WavesChangedIn(c.opened)) {
+    opened[damage::ReadCollection(source).waves[wave].dataRange.begin] ^= 1;
+  }
   const std::string report = c.report;
   const std::vector<Range> copied;
   const std::vector<std::string> faults =
@@ -305,6 +419,121 @@ INSTANTIATE_TEST_SUITE_P(Saves, ItemJudgement, testing::ValuesIn(JudgeCases()),
                          [](const testing::TestParamInfo<JudgeCase>& info) {
                            return info.param.name;
                          });
+
+// ---- A region given a second link.
+
+// `image` with `item` put at `at`, the size of every list that holds that
+// place, or ends there, grown to hold it.
+Bytes PutAt(const Bytes& image, size_t at, const Bytes& item) {
+  Bytes result = image;
+  result.insert(result.begin() + static_cast<std::ptrdiff_t>(at), item.begin(), item.end());
+  for (const damage::Node& holder : damage::WalkImage(image).nodes) {
+    if (holder.list && holder.begin < at && at <= holder.end) {
+      damage::PutLe32(result, holder.begin + 4,
+                      damage::Le32(image, holder.begin + 4) + static_cast<uint32_t>(item.size()));
+    }
+  }
+  return result;
+}
+
+// The Ensemble with a link to pool table entry `entry` put first in the
+// Organ's region 1 (which links entry 1), or last, the sizes fixed; and
+// where the link went in.
+std::pair<Bytes, Range> OrganRegion1Linking(const Bytes& source, uint32_t entry, bool last) {
+  const Range region = damage::ReadCollection(source).instruments[0].regions[1].range;
+  const size_t at = last ? region.end : region.begin + 12;
+  Bytes link(12, 0);
+  damage::PutLe32(link, 8, entry);
+  return {PutAt(source, at, damage::ChunkOf(damage::Tag("wlnk"), link)), {at, at}};
+}
+
+void OrganRegion1Removed(cDlsRoot* root) { cDls_RemoveRegion(root, 0, 1); }
+
+void OrganRegion1PlaysEntry2(cDlsRoot* root) {
+  ASSERT_TRUE(cDlsRgn_SetWaveIndex(cDls_GetRegionList(root, 0, 1), 2));
+}
+
+struct SecondLinkCase {
+  const char* name;
+  uint32_t entry;  // the second link's
+  bool last;       // it stands last in the region, else first
+  Edit edit;       // the save, from the source
+  const char* report;
+  std::vector<std::string> faults;
+};
+
+// Two links that differ leave nothing that tells which wave the region
+// plays: it goes, and is named. One that repeats its own link tells it.
+TEST(RegionsGivenASecondLink, GoWhereTheLinksDiffer) {
+  const std::string region1 = kOrgan + ", region 1 (keys 48-83 velocities 0-127)";
+  const char* named = "These regions were damaged and were removed:\nOrgan: Region 1";
+  const SecondLinkCase cases[] = {
+      {"RemovedAndNamed", 2, false, OrganRegion1Removed, named, {}},
+      {"LastRemovedAndNamed", 2, true, OrganRegion1Removed, named, {}},
+      {"RemovedUnnamed",
+       2,
+       false,
+       OrganRegion1Removed,
+       "These regions were damaged and were removed:\nOrgan: Region 2",
+       {"[unnamed] " + kOrgan + ": region 1"}},
+      {"KeptPlayingItsOwnWave",
+       2,
+       false,
+       Untouched,
+       "Damaged chunks removed: 1",
+       {"[samples] " + region1 + ": holds two copies of its header, link or \"wsmp\" that differ"}},
+      {"LastKeptPlayingItsOwnWave",
+       2,
+       true,
+       Untouched,
+       "Damaged chunks removed: 1",
+       {"[samples] " + region1 + ": holds two copies"}},
+      {"KeptPlayingTheSecondLinksWave",
+       2,
+       false,
+       OrganRegion1PlaysEntry2,
+       "Damaged chunks removed: 1",
+       {"[samples] " + region1 + ": holds two copies"}},
+      {"ItsOwnLinkRepeatedKept", 1, false, Untouched, "Damaged chunks removed: 1", {}},
+      {"ItsOwnLinkRepeatedRemoved",
+       1,
+       false,
+       OrganRegion1Removed,
+       named,
+       {"[needless] " + kOrgan + ": region 1"}},
+  };
+  const Bytes source = damage::Ensemble();
+  for (const SecondLinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [opened, inserted] = OrganRegion1Linking(source, c.entry, c.last);
+    const Bytes saved = Edited(source, c.edit);
+    const std::string report = c.report;
+    const std::vector<Range> touched = {inserted};
+    const std::vector<Range> copied;
+    const std::vector<std::string> faults =
+        damage::Judge({source, opened, saved, report, touched, copied});
+    EXPECT_EQ(faults.size(), c.faults.size()) << Lines(faults);
+    ExpectEachSaid(c.faults, faults, faults);
+  }
+}
+
+// A wave lost with its pool's header goes unnamed only where the damage
+// also left nothing of the table that tells where it stood.
+TEST(WavesLost, AreNamedWhereTheTableTellsWhereTheyStood) {
+  const Bytes source = damage::Ensemble();
+  const Bytes saved = Edited(source, [](cDlsRoot* root) { cDls_RemoveWave(root, 1); });
+  const damage::Collection read = damage::ReadCollection(source);
+  const std::vector<Range> copied;
+  for (const auto& [touched, named] :
+       {std::pair{PoolHeader(read), true}, std::pair{PoolAndTableHeaders(read), false}}) {
+    const std::vector<std::string> faults =
+        damage::Judge({source, saved, saved, "Damaged chunks mended: 1", touched, copied});
+    const bool unnamed = std::any_of(faults.begin(), faults.end(), [](const std::string& line) {
+      return line.starts_with("[unnamed] wave 1 \"Eight\" (pool item 1) is missing");
+    });
+    EXPECT_EQ(unnamed, named) << Lines(faults);
+  }
+}
 
 // ---- Whole waves moved in the pool without its table.
 
@@ -378,8 +607,9 @@ struct MoveCase {
 
 void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
-// Plain copied before Looped: entry 0 lands on the copy, the other entries
-// on nothing, and the rule fills them with Looped, Eight and Stereo.
+// Plain copied before Looped: entry 0 lands on the copy and the others on
+// nothing; read 102 bytes on (the copy's size), every entry lands on its
+// wave, and the copy is what was put in: the table tells.
 Damaged PlainBeforeLooped(const Bytes& source) { return WaveCopied(source, 3, 0); }
 
 // Plain copied before itself: entry 3 lands on the copy, the same bytes,
@@ -403,41 +633,30 @@ Damaged TableHeaderOf12(const Bytes& source) {
 }
 
 std::vector<MoveCase> MoveCases() {
-  const std::string regionOf = "[undecided] " + kOrgan + ", region ";
-  const std::string kitOf = "[undecided] instrument 2 \"Kit\" (bank 0:0 program 0 drum), region ";
+  const std::string organ = "[samples] " + kOrgan + ", region ";
   return {
-      {"SaveFollowsTheFilesOwnTable",
+      {"ASaveThatReadsTheTableAsItStandsPlaysOtherWaves",
        PlainBeforeLooped,
        {0, 1, 2, 3},
-       {regionOf + "0 (keys 0-47 velocities 0-127): played wave 0 \"Looped\" (pool item 0) and "
-                   "now plays saved wave 0 \"Plain\"",
-        "the file's own pool table gives entry 0 \"Plain\" (the wave list at byte 730), the list "
-        "its offset lands on; whole waves moved in the pool without its table: the table, as it "
-        "was, has entry 0 land on \"Plain\" (the wave list at byte 730) where the source's gave "
-        "\"Looped\"; nothing in the file tells which reading is right",
-        regionOf + "1 (keys 48-83 velocities 0-127): played wave 1 \"Eight\" (pool item 1) and "
-                   "now plays saved wave 1 \"Looped\"",
-        "the file's own pool table gives entry 1 \"Looped\" (the wave list at byte 832): its "
-        "offset "
-        "lands on no wave list, and that wave is the first that no entry claims",
-        kitOf + "1"},
-       {}},
+       {},
+       {organ + "0 (keys 0-47 velocities 0-127): played wave 0 \"Looped\" (pool item 0) and "
+                "now plays saved wave 0 \"Plain\"",
+        organ + "1 (keys 48-83 velocities 0-127): played wave 1 \"Eight\" (pool item 1) and "
+                "now plays saved wave 1 \"Looped\""}},
       {"SaveKeepsTheSourcesReading", PlainBeforeLooped, {1, 2, 3, 4, 0}, {}, {}},
       {"SavePlaysNeitherReadingForTwoEntries",
        PlainBeforeLooped,
-       {0, 3, 2, 1},
-       {regionOf + "0", regionOf + "2", kitOf + "2"},
-       {"[samples] " + kOrgan +
-            ", region 1 (keys 48-83 velocities 0-127): played wave 1 "
-            "\"Eight\" (pool item 1) and now plays saved wave 1 \"Stereo\"",
+       {1, 4, 3, 2},
+       {},
+       {organ + "1 (keys 48-83 velocities 0-127): played wave 1 \"Eight\" (pool item 1) and "
+                "now plays saved wave 1 \"Plain\"",
         "[samples] instrument 2 \"Kit\" (bank 0:0 program 0 drum), region 1"}},
       {"ADamagedTableIsNoMoveOfWholeWaves",
        TableHeaderOf12,
        {1, 2, 3, 0},
        {},
-       {"[samples] " + kOrgan +
-        ", region 0 (keys 0-47 velocities 0-127): played wave 0 "
-        "\"Looped\" (pool item 0) and now plays saved wave 0 \"Eight\""}},
+       {organ + "0 (keys 0-47 velocities 0-127): played wave 0 \"Looped\" (pool item 0) and "
+                "now plays saved wave 0 \"Eight\""}},
       {"ACopyOfAWaveTheDamageCopiedIsNoLoss", PlainCopiedBeforeItself(3), {0, 1, 2, 3}, {}, {}},
       {"AWaveTheDamageDidNotCopyIsNoneOfTheSources",
        PlainCopiedBeforeItself(0),
@@ -454,14 +673,23 @@ std::vector<MoveCase> MoveCases() {
 
 class WavesMoved : public testing::TestWithParam<MoveCase> {};
 
-TEST_P(WavesMoved, AreUndecidedOnlyWhereTheSaveFollowsTheFilesOwnTable) {
+// The report says what the file's table needed: offsets mended where an
+// entry lands off its wave, else a chunk mended.
+std::string ReportOn(const Bytes& mutant) {
+  const damage::Collection file = damage::ReadCollection(mutant);
+  for (uint32_t e = 0; e < file.table->offsets.size(); ++e) {
+    if (file.WaveOfEntry(e) == nullptr) return "Pool table offsets mended: 3";
+  }
+  return "Damaged chunks mended: 1";
+}
+
+TEST_P(WavesMoved, PlayTheWavesTheTableTellsAndAreUndecidedOnlyWhereItTellsTwo) {
   const MoveCase& c = GetParam();
   const Bytes source = damage::Ensemble();
   const Damaged mutant = c.damage(source);
   const Bytes saved = SavedWithWaves(mutant.image, c.saved);
-  const std::string report = "Pool table offsets mended: 3";
-  const std::vector<std::string> lines =
-      damage::Judge({source, mutant.image, saved, report, mutant.touched, mutant.copied});
+  const std::vector<std::string> lines = damage::Judge(
+      {source, mutant.image, saved, ReportOn(mutant.image), mutant.touched, mutant.copied});
   std::vector<std::string> undecided, faults;
   for (const std::string& line : lines)
     (damage::Undecided(line) ? undecided : faults).push_back(line);
@@ -473,6 +701,458 @@ TEST_P(WavesMoved, AreUndecidedOnlyWhereTheSaveFollowsTheFilesOwnTable) {
 
 INSTANTIATE_TEST_SUITE_P(Pools, WavesMoved, testing::ValuesIn(MoveCases()),
                          [](const testing::TestParamInfo<MoveCase>& info) {
+                           return info.param.name;
+                         });
+
+// ---- What a pool table tells.
+
+// Three waves: "Aa" and "Bb" of the same size, "Cc" of another; a region
+// plays each.
+Bytes EqualNeighbours() {
+  dlstest::CollectionBuilder builder;
+  const char* names[] = {"Aa", "Bb", "Cc"};
+  const u32 frames[] = {40, 40, 30};
+  cDlsList* instrument = builder.AddInstrument(0, 1, 0);
+  for (u32 w = 0; w < 3; ++w) {
+    cDlsWav_SetInfo(builder.AddWave(frames[w], 1, 16), C_FOURCC('I', 'N', 'A', 'M'), names[w]);
+    builder.AddRegion(instrument, w, static_cast<u16>(w * 40), static_cast<u16>(w * 40 + 39));
+  }
+  return builder.Image();
+}
+
+// The source with wave `gone` taken out of its pool, the sizes fixed.
+Damaged WaveDeleted(const Bytes& source, size_t gone) {
+  const damage::Collection collection = damage::ReadCollection(source);
+  const Range wave = collection.waves[gone].range;
+  Damaged damaged{source, {wave}, {}};
+  damaged.image.erase(damaged.image.begin() + static_cast<std::ptrdiff_t>(wave.begin),
+                      damaged.image.begin() + static_cast<std::ptrdiff_t>(wave.end));
+  const uint32_t shrunk = static_cast<uint32_t>(wave.end - wave.begin);
+  for (const size_t field : {size_t{4}, collection.pool.begin + 4}) {
+    damage::PutLe32(damaged.image, field, damage::Le32(source, field) - shrunk);
+    damaged.touched.push_back({field, field + 4});
+  }
+  return damaged;
+}
+
+// The source with the offset of pool table entry `entry` moved `by` bytes.
+Damaged EntryMoved(const Bytes& source, uint32_t entry, int32_t by) {
+  const damage::Collection collection = damage::ReadCollection(source);
+  const Range field = collection.table->entries[entry];
+  Damaged damaged{source, {field}, {}};
+  damage::PutLe32(
+      damaged.image, field.begin,
+      static_cast<uint32_t>(static_cast<int32_t>(collection.table->offsets[entry]) + by));
+  return damaged;
+}
+
+struct ReadingCase {
+  const char* name;
+  std::function<Bytes()> source;
+  std::function<Damaged(const Bytes&)> damage;
+  // For each entry, the names of the waves the best readings give it ("-"
+  // for none), in the order of the readings.
+  std::vector<std::vector<std::string>> given;
+};
+
+void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<ReadingCase> ReadingCases() {
+  const auto ensemble = [] { return damage::Ensemble(); };
+  return {
+      {"WholeWavesPutInAtTheStart",
+       ensemble,
+       PlainBeforeLooped,
+       {{"Looped"}, {"Eight"}, {"Stereo"}, {"Plain"}}},
+      {"AWaveTakenOutInTheMiddle",
+       ensemble,
+       [](const Bytes& s) { return WaveDeleted(s, 2); },
+       {{"Looped"}, {"Eight"}, {"-"}, {"Plain"}}},
+      // Plain taken out past the end, or a wave of Stereo's size taken out
+      // before Stereo: nothing tells the two apart.
+      {"TheLastWaveTakenOutReadsTwoWays",
+       ensemble,
+       [](const Bytes& s) { return WaveDeleted(s, 3); },
+       {{"Looped", "Looped"}, {"Eight", "Eight"}, {"Stereo", "-"}, {"-", "Stereo"}}},
+      {"OneEntryOffFilledBetweenItsNeighbours",
+       ensemble,
+       [](const Bytes& s) { return EntryMoved(s, 1, 8); },
+       {{"Looped"}, {"Eight"}, {"Stereo"}, {"Plain"}}},
+      {"AnEntryOnAnotherEntrysWaveFilledBetweenItsNeighbours",
+       ensemble,
+       [](const Bytes& s) { return EntryMoved(s, 1, 100); },
+       {{"Looped"}, {"Eight"}, {"Stereo"}, {"Plain"}}},
+      // A copy of Aa before Bb: the table as it stands with Cc put in at
+      // the end; read a wave's size on from entry 0 (the first Aa put in)
+      // or entry 1 (the copy put in); or Bb put in: each explains the
+      // whole file.
+      {"ACopyBetweenWavesOfOneSizeReadsTwoWays",
+       EqualNeighbours,
+       [](const Bytes& s) { return WaveCopied(s, 0, 1); },
+       {{"Aa", "Aa", "Aa", "Aa"}, {"Aa", "Bb", "Bb", "Aa"}, {"Bb", "Cc", "Cc", "Cc"}}},
+  };
+}
+
+class PoolReadings : public testing::TestWithParam<ReadingCase> {};
+
+TEST_P(PoolReadings, GiveEachEntryTheWaveTheFileTells) {
+  const ReadingCase& c = GetParam();
+  const Damaged mutant = c.damage(c.source());
+  const damage::Collection file = damage::ReadCollection(mutant.image);
+  const std::vector<damage::PoolReading> readings = damage::BestReadings(file);
+  std::vector<std::vector<std::string>> given(file.table->offsets.size());
+  for (const damage::PoolReading& reading : readings) {
+    for (size_t e = 0; e < reading.waves.size(); ++e) {
+      given[e].push_back(reading.waves[e] != nullptr ? reading.waves[e]->name : "-");
+    }
+  }
+  EXPECT_EQ(given, c.given);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, PoolReadings, testing::ValuesIn(ReadingCases()),
+                         [](const testing::TestParamInfo<ReadingCase>& info) {
+                           return info.param.name;
+                         });
+
+// Where two readings explain the file as well, a save that follows the one
+// the source did not is undecided, and the line says both; one that
+// follows the source's is right.
+TEST(WavesMovedUndecided, OnlyWhereTwoReadingsExplainTheFileAsWell) {
+  const Bytes source = EqualNeighbours();
+  const Damaged mutant = WaveCopied(source, 0, 1);
+  const std::string report = "Pool table offsets mended: 2";
+  const auto judge = [&](const std::vector<size_t>& waves) {
+    return damage::Judge({source, mutant.image, SavedWithWaves(mutant.image, waves), report,
+                          mutant.touched, mutant.copied});
+  };
+  const std::vector<std::string> other = judge({0, 1, 3});
+  EXPECT_EQ(other.size(), 1u) << Lines(other);
+  EXPECT_TRUE(std::all_of(other.begin(), other.end(), damage::Undecided)) << Lines(other);
+  ExpectEachSaid(
+      {"region 1 (keys 40-79 velocities 0-127): played wave 1 \"Bb\"",
+       "the file's pool table reads two ways", "(\"Aa\", the wave list at byte ",
+       "gives entry 1 \"Bb\"", "gives entry 1 \"Aa\"", "nothing in the file tells which is right"},
+      other, other);
+  EXPECT_EQ(judge({0, 2, 3}), std::vector<std::string>());
+}
+
+// ---- A name two readings give the instrument or its last region.
+
+// The Ensemble with the Strings' INFO list put last in its last region, the
+// region and its region list grown to hold it, and the instrument, the
+// instrument list and the form declared `longer` bytes longer than they
+// hold. Where `longer` is the INFO's size, the file reads two ways: the
+// region lost as many bytes and every list holding it is long by as much
+// (the INFO is the instrument's), or the region holds the INFO and the
+// instrument lost an item of that size.
+Damaged StringsInfoInItsLastRegion(const Bytes& source, int64_t lessThanTheInfo) {
+  const damage::Walk walk = damage::WalkImage(source);
+  const damage::Instrument& strings = damage::ReadCollection(source).instruments[1];
+  const Range region = strings.regions.back().range;
+  std::vector<const damage::Node*> within;  // the lists holding the region, outermost first
+  const damage::Node* info = nullptr;
+  for (const damage::Node& node : walk.nodes) {
+    if (node.list && node.begin < region.begin && region.end <= node.end) within.push_back(&node);
+    if (node.list && node.id == damage::Tag("INFO") && node.begin >= region.end &&
+        node.end <= strings.range.end) {
+      info = &node;
+    }
+  }
+  EXPECT_NE(info, nullptr);
+  if (info == nullptr) return {source, {}, {}};
+  const size_t bytes = info->end - info->begin;
+  Bytes image(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(region.end));
+  image.insert(image.end(), source.begin() + static_cast<std::ptrdiff_t>(info->begin),
+               source.begin() + static_cast<std::ptrdiff_t>(info->end));
+  image.insert(image.end(), source.begin() + static_cast<std::ptrdiff_t>(region.end),
+               source.begin() + static_cast<std::ptrdiff_t>(info->begin));
+  image.insert(image.end(), source.begin() + static_cast<std::ptrdiff_t>(info->end), source.end());
+  const int64_t longer = static_cast<int64_t>(bytes) - lessThanTheInfo;
+  for (const damage::Node* list : within) {
+    const bool holdsTheInfo = list->end <= info->begin;
+    const int64_t grown = holdsTheInfo ? static_cast<int64_t>(bytes) : longer;
+    damage::PutLe32(image, list->begin + 4,
+                    static_cast<uint32_t>(damage::Le32(source, list->begin + 4) + grown));
+  }
+  damage::PutLe32(image, region.begin + 4,
+                  static_cast<uint32_t>(damage::Le32(source, region.begin + 4) + bytes));
+  return {image, {{region.begin + 4, region.begin + 8}}, {}};
+}
+
+// The save without the Strings' name is undecided where both readings
+// explain the file as well, and names both; the save with it is right. An
+// instrument declared other than as much longer tells the INFO is its own.
+TEST(InstrumentNameUndecided, OnlyWhereTheInstrumentIsLongByTheInfosSize) {
+  const Bytes source = damage::Ensemble();
+  const Bytes unnamed = Edited(source, [](cDlsRoot* root) {
+    cDls_RemoveListByType(cDls_GetInstrumentList(root, 1), C_FOURCC('I', 'N', 'F', 'O'));
+  });
+  const std::string report = "Damaged chunks mended: 2";
+  const auto judge = [&](const Damaged& mutant, const Bytes& saved) {
+    return damage::Judge({source, mutant.image, saved, report, mutant.touched, mutant.copied});
+  };
+  const Damaged tie = StringsInfoInItsLastRegion(source, 0);
+  const std::vector<std::string> lines = judge(tie, unnamed);
+  EXPECT_EQ(lines.size(), 1u) << Lines(lines);
+  EXPECT_TRUE(std::all_of(lines.begin(), lines.end(), damage::Undecided)) << Lines(lines);
+  ExpectEachSaid({kStrings + " is named \"\" in the save", "reading A: its last region lost 28",
+                  "reading B: the region holds the instrument's INFO"},
+                 lines, lines);
+  EXPECT_EQ(judge(tie, source), std::vector<std::string>());
+  const std::vector<std::string> told = judge(StringsInfoInItsLastRegion(source, 2), unnamed);
+  EXPECT_TRUE(std::none_of(told.begin(), told.end(), damage::Undecided)) << Lines(told);
+  ExpectEachSaid({"[samples] " + kStrings + " is named \"\" in the save, but the damage did not"},
+                 told, told);
+}
+
+// ---- The report's counts.
+
+// The Ensemble with an item put first in the `nth` list of `type`.
+std::function<Bytes(const Bytes&)> Put(uint32_t type, size_t nth, Bytes item) {
+  return [=](const Bytes& source) { return damage::WithItem(source, type, nth, item); };
+}
+
+Bytes Appended(const Bytes& source) {
+  Bytes image = source;
+  image.insert(image.end(), 444, 0x5A);
+  return image;
+}
+
+// The Ensemble with the last entry of its pool table taken out, the sizes
+// fixed: a table announcing one wave less than the pool holds.
+Bytes LastEntryDropped(const Bytes& source) {
+  const damage::PoolTable& table = *damage::ReadCollection(source).table;
+  Bytes image = source;
+  image.erase(image.begin() + static_cast<std::ptrdiff_t>(table.entries.back().begin),
+              image.begin() + static_cast<std::ptrdiff_t>(table.entries.back().end));
+  for (const size_t field : {size_t{4}, table.range.begin + 4}) {
+    damage::PutLe32(image, field, damage::Le32(source, field) - 4);
+  }
+  damage::PutLe32(image, table.range.begin + 12, table.announced - 1);
+  return image;
+}
+
+// The pad byte after the collection's name ("Ensemble", 9 bytes) set.
+Bytes PadByteSet(const Bytes& source) {
+  Bytes image = source;
+  for (const damage::Node& node : damage::WalkImage(source).nodes) {
+    if (!node.list && (node.Size() & 1) != 0) image[node.end] = 0x20;
+  }
+  return image;
+}
+
+std::vector<Range> PadBytes(const Bytes& source) {
+  std::vector<Range> pads;
+  for (const damage::Node& node : damage::WalkImage(source).nodes) {
+    if (!node.list && (node.Size() & 1) != 0) pads.push_back({node.end, node.end + 1});
+  }
+  return pads;
+}
+
+// The Ensemble with Plain's samples moved to the end of its INFO list and
+// that list's size grown over them: at the declared sizes, the wave's
+// "data" stands in its INFO list, and the wave holds none of its own.
+Bytes SamplesInTheInfoList(const Bytes& source) {
+  const damage::Walk walk = damage::WalkImage(source);
+  const Range wave = damage::ReadCollection(source).waves[3].range;
+  const auto in = [&](uint32_t id) {
+    return *std::find_if(walk.nodes.begin(), walk.nodes.end(), [&](const damage::Node& node) {
+      return node.id == id && wave.begin < node.begin && node.end <= wave.end;
+    });
+  };
+  const damage::Node data = in(damage::Tag("data"));
+  const damage::Node info = in(damage::Tag("INFO"));
+  const size_t length = data.end + (data.Size() & 1) - data.begin;
+  const size_t shift = data.begin < info.begin ? length : 0;
+  Bytes image = source;
+  const Bytes samples(source.begin() + static_cast<std::ptrdiff_t>(data.begin),
+                      source.begin() + static_cast<std::ptrdiff_t>(data.begin + length));
+  image.erase(image.begin() + static_cast<std::ptrdiff_t>(data.begin),
+              image.begin() + static_cast<std::ptrdiff_t>(data.begin + length));
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(info.end - shift), samples.begin(),
+               samples.end());
+  damage::PutLe32(image, info.begin - shift + 4,
+                  damage::Le32(source, info.begin + 4) + static_cast<uint32_t>(length));
+  return image;
+}
+
+// The source with four bytes put after the fields of its first region
+// header, the sizes fixed.
+Bytes RegionHeaderOf16(const Bytes& source) {
+  const damage::Walk walk = damage::WalkImage(source);
+  const auto header =
+      std::find_if(walk.nodes.begin(), walk.nodes.end(),
+                   [](const damage::Node& node) { return node.id == damage::Tag("rgnh"); });
+  Bytes image = source;
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(header->end), 4, 0);
+  for (const damage::Node& node : walk.nodes) {
+    if (node.begin <= header->begin && header->end <= node.end) {
+      damage::PutLe32(image, node.begin + 4, damage::Le32(source, node.begin + 4) + 4);
+    }
+  }
+  return image;
+}
+
+// Plain's samples, 32 bytes: a second copy of 31 bytes is no whole frames.
+Bytes ShortSamples() { return damage::ChunkOf(damage::Tag("data"), Bytes(31, 7)); }
+
+struct CountCase {
+  const char* name;
+  std::function<Bytes(const Bytes&)> opened;  // the file opened, from the source
+  const char* report;                         // the save is the source
+  std::vector<std::string> faults;
+  const char* sourceReport = "";  // what the source itself opens with
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<CountCase> CountCases() {
+  const auto same = [](const Bytes& source) { return source; };
+  const Bytes vers = damage::ChunkOf(damage::Tag("vers"), Bytes(8, 1));
+  return {
+      {"WavesReadAreTheSaves", same, "Waves read: 4 of 4\nDamaged chunks mended: 1", {}},
+      {"WavesReadOtherThanTheSaves",
+       same,
+       "Waves read: 3 of 4\nDamaged chunks mended: 1",
+       {"[counts] the report reads 3 waves; the save holds 4"}},
+      {"WavesAnnouncedOtherThanTheTables",
+       same,
+       "Waves read: 4 of 5\nDamaged chunks mended: 1",
+       {"[counts] the report says 5 waves were announced; the file's pool table announces 4"}},
+      // More waves read than the table announces: "R of A" would call R
+      // announced, or read more of A than it holds.
+      {"WavesReadPastTheTablesCountBesideIt",
+       LastEntryDropped,
+       "Waves read: 4 (the pool table gives their number as 3)\nPool table offsets mended: 1",
+       {}},
+      {"WavesReadPastTheTablesCountCalledAnnounced",
+       LastEntryDropped,
+       "Waves read: 4 of 4\nPool table offsets mended: 1",
+       {"[counts] the report says 4 waves were announced; the file's pool table announces 3"}},
+      {"WavesReadPastTheTablesCountWordedAsReadOfIt",
+       LastEntryDropped,
+       "Waves read: 4 of 3\nPool table offsets mended: 1",
+       {"[counts] the report reads 4 of 3 waves, more than were announced"}},
+      {"WavesReadWithinTheTablesCountWordedAsPastIt",
+       same,
+       "Waves read: 4 (the pool table gives their number as 4)\nDamaged chunks mended: 1",
+       {"[counts] the report says more waves were read than the 4 announced, but it reads 4"}},
+      {"InstrumentsReadPastTheHeadersCountWordedAsReadOfIt",
+       same,
+       "Instruments read: 3 of 2\nDamaged chunks mended: 1",
+       {"[counts] the report reads 3 of 2 instruments, more than were announced",
+        "[counts] the report says 2 instruments were announced; the file's collection header "
+        "announces 3"}},
+      {"InstrumentsAnnouncedOtherThanTheHeaders",
+       same,
+       "Instruments read: 3 of 4\nDamaged chunks mended: 1",
+       {"[counts] the report says 4 instruments were announced; the file's collection header "
+        "announces 3"}},
+      {"InstrumentsReadAsTheHeaderAnnounces",
+       same,
+       "Instruments read: 3 of 3\nDamaged chunks mended: 1",
+       {}},
+      {"ChunksRemovedWhereTheSaveKeepsEveryChunk",
+       same,
+       "Damaged chunks removed: 1",
+       {"[counts] the report counts 1 damaged chunks removed, but the save holds every chunk and "
+        "list"}},
+      {"PoolOffsetsMendedWhereEveryEntryLands",
+       same,
+       "Pool table offsets mended: 2",
+       {"[counts] the report mends 2 pool table offsets, but every entry of the file's table "
+        "lands on its wave"}},
+      {"AnEntryOffItsWaveMended",
+       [](const Bytes& source) { return EntryMoved(source, 1, 8).image; },
+       "Pool table offsets mended: 1",
+       {}},
+      {"AnEntryOffItsWaveUnmended",
+       [](const Bytes& source) { return EntryMoved(source, 1, 8).image; },
+       "Damaged chunks mended: 1",
+       {"[counts] 1 entries of the file's pool table are off the waves its best reading gives "
+        "them"}},
+      {"AStrayCountedAmongTheChunksRemoved",
+       Put(damage::Tag("ins "), 0, vers),
+       "Damaged chunks removed: 1",
+       {}},
+      {"AStrayNotCounted",
+       Put(damage::Tag("ins "), 0, vers),
+       "Damaged chunks mended: 1",
+       {"[counts] the file holds 1 known items where they do not stand (the first 'vers'"}},
+      // Read as a stray, or as the wave's own that the list's size grew
+      // over: the report counts the one or the other.
+      {"AStrayThatReadsAsItsGrandparentsOwnMended",
+       SamplesInTheInfoList,
+       "Damaged chunks mended: 1",
+       {}},
+      {"AStrayThatReadsAsItsGrandparentsOwnUncounted",
+       SamplesInTheInfoList,
+       "Waves read: 4 of 4",
+       {"[counts] the file holds 1 known items where they do not stand (the first 'data'"}},
+      {"AChunkLongerThanItsFieldsMended", RegionHeaderOf16, "Damaged chunks mended: 1", {}},
+      {"AChunkLongerThanItsFieldsUnmended",
+       RegionHeaderOf16,
+       "Waves read: 4 of 4",
+       {"[counts] the file holds 1 chunks longer than their fields (the first 'rgnh' of 16 bytes"}},
+      {"BytesAfterTheFormLeftOut", Appended, "Bytes after the collection left out: 444", {}},
+      {"BytesAfterTheFormMiscounted",
+       Appended,
+       "Bytes after the collection left out: 400",
+       {"[counts] the file holds 444 bytes after the form; the report leaves out 400"}},
+      {"BytesAfterTheFormUnsaid",
+       Appended,
+       "Damaged chunks mended: 1",
+       {"[counts] the file holds 444 bytes after the form; the report leaves out 0"}},
+      {"AChunkHeldTwiceNamed",
+       Put(damage::Tag("wave"), 3, ShortSamples()),
+       "These waves held a chunk twice; the copy that fits the wave was kept:\nWave 3: Plain",
+       {}},
+      {"AChunkHeldTwiceUnnamed",
+       Put(damage::Tag("wave"), 3, ShortSamples()),
+       "Damaged chunks removed: 1",
+       {"[unnamed] the file's wave 3 \"Plain\" (pool item 3) holds a chunk twice"}},
+      {"APadByteReported",
+       PadByteSet,
+       "Damaged chunks mended: 1",
+       {"[needless] the damage changed only pad bytes"}},
+      // A source that opens with a report: pad bytes keep that report.
+      {"APadByteWithTheSourcesReport",
+       PadByteSet,
+       "Damaged chunks mended: 1",
+       {},
+       "Damaged chunks mended: 1"},
+      {"APadByteWithAnotherReportThanTheSources",
+       PadByteSet,
+       "Damaged chunks mended: 2",
+       {"[needless] the damage changed only pad bytes, which hold nothing, yet the report is not "
+        "the one the source opens with"},
+       "Damaged chunks mended: 1"},
+      {"APadByteWithoutTheSourcesReport",
+       PadByteSet,
+       "",
+       {"[needless] the damage changed only pad bytes, which hold nothing, yet the report is not "
+        "the one the source opens with"},
+       "Damaged chunks mended: 1"},
+  };
+}
+
+class ReportCounts : public testing::TestWithParam<CountCase> {};
+
+TEST_P(ReportCounts, AreWhatTheFileAndTheSaveHold) {
+  const CountCase& c = GetParam();
+  const Bytes source = damage::Ensemble();
+  const Bytes opened = c.opened(source);
+  const std::vector<Range> touched =
+      opened == PadByteSet(source) ? PadBytes(source) : std::vector<Range>{{0, 0}};
+  const std::vector<Range> copied;
+  const std::vector<std::string> faults = damage::Judge(
+      {source, opened, source, c.report, touched, copied, damage::kNoRanges, c.sourceReport});
+  EXPECT_EQ(faults.empty(), c.faults.empty()) << Lines(faults);
+  ExpectEachSaid(c.faults, faults, faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportCounts, testing::ValuesIn(CountCases()),
+                         [](const testing::TestParamInfo<CountCase>& info) {
                            return info.param.name;
                          });
 
@@ -656,6 +1336,192 @@ TEST(DamageMutants, AreMadeAgainFromTheirSeedAndIndex) {
     EXPECT_EQ(a.description, b.description);
     EXPECT_FALSE(a.touched.empty()) << a.description;
   }
+}
+
+// What each kind of a whole collection's damage leaves: its sizes agreeing
+// where items are put in or taken out whole, the pool table as it was.
+bool Agrees(const damage::Walk& walk) { return walk.Whole() && walk.after == 0; }
+
+bool Says(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+struct KindCase {
+  const char* kind;
+  std::function<bool(const damage::Collection& source, const damage::Collection& mutant)> holds;
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.kind; }
+
+std::vector<KindCase> KindCases() {
+  using damage::Collection;
+  return {
+      {"Stray",
+       [](const Collection&, const Collection& mutant) {
+         return Agrees(mutant.walk) && !damage::Strays(mutant.walk).empty();
+       }},
+      {"PoolShift",
+       [](const Collection& source, const Collection& mutant) {
+         return Agrees(mutant.walk) && mutant.table->offsets == source.table->offsets &&
+                mutant.waves.size() != source.waves.size();
+       }},
+      {"After",
+       [](const Collection& source, const Collection& mutant) {
+         return mutant.walk.faults.empty() && mutant.walk.after > 0 &&
+                mutant.walk.nodes.size() == source.walk.nodes.size();
+       }},
+      {"Twice",
+       [](const Collection&, const Collection& mutant) {
+         return Agrees(mutant.walk) &&
+                std::any_of(mutant.waves.begin(), mutant.waves.end(),
+                            [](const damage::Wave& wave) { return wave.twiceOther; });
+       }},
+      {"PadByte",
+       [](const Collection&, const Collection& mutant) {
+         return Agrees(mutant.walk) && mutant.Disagreements().empty();
+       }},
+      {"LoopPast",
+       [](const Collection&, const Collection& mutant) {
+         return Says(mutant.Disagreements(), " past its ");
+       }},
+  };
+}
+
+class WholeCollectionDamage : public testing::TestWithParam<KindCase> {};
+
+TEST_P(WholeCollectionDamage, LeavesWhatItsKindSays) {
+  const KindCase& c = GetParam();
+  const Bytes source = damage::Variants();
+  const damage::Collection whole = damage::ReadCollection(source);
+  unsigned made = 0;
+  for (uint64_t index = 0; index < 1500; ++index) {
+    const damage::Mutant mutant = damage::MakeMutant(source, 11, index);
+    if (mutant.kind != c.kind) continue;
+    ++made;
+    EXPECT_TRUE(c.holds(whole, damage::ReadCollection(mutant.image))) << mutant.description;
+  }
+  EXPECT_GT(made, 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WholeCollectionDamage, testing::ValuesIn(KindCases()),
+                         [](const testing::TestParamInfo<KindCase>& info) {
+                           return info.param.kind;
+                         });
+
+// Whether the judge finds a line that starts with `start`.
+bool Found(const std::vector<std::string>& faults, const std::string& start) {
+  return std::any_of(faults.begin(), faults.end(),
+                     [&](const std::string& line) { return line.starts_with(start); });
+}
+
+// A wave gone with the bytes the damage touched is still named where the
+// file tells it: past a cut after the pool table that announces it, or as
+// a list of another type standing where its wave list stood.
+TEST(WavesLost, AreNamedWherePastTheCutOrRetypedInPlace) {
+  const Bytes source = damage::Ensemble();
+  const damage::Collection read = damage::ReadCollection(source);
+  ASSERT_LT(read.table->range.end, read.waves[2].range.begin);
+  const std::vector<Range> copied;
+  const size_t cut = read.waves[2].range.begin;
+  const Bytes cutShort(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(cut));
+  const Bytes keptTwo = Edited(source, [](cDlsRoot* root) {
+    cDls_RemoveWave(root, 3);
+    cDls_RemoveWave(root, 2);
+  });
+  Bytes retyped = source;
+  damage::PutLe32(retyped, read.waves[1].range.begin + 8, damage::Tag("wxve"));
+  const Bytes keptThree = Edited(source, [](cDlsRoot* root) { cDls_RemoveWave(root, 1); });
+  const std::string unread = "These waves could not be read:\n";
+  const std::string removed = "These waves could not be played and were removed:\n";
+  struct Lost {
+    const Bytes& opened;
+    const Bytes& saved;
+    std::vector<Range> touched;
+    std::string report;
+    std::string unnamed;  // the start of the line that says a wave is unnamed; none when empty
+  };
+  const std::string unnamedStereo = "[unnamed] wave 2 \"Stereo\" (pool item 2) is missing";
+  const std::string unnamedEight = "[unnamed] wave 1 \"Eight\" (pool item 1) is missing";
+  const Range cutOff{cut, source.size()};
+  const Range type{read.waves[1].range.begin + 8, read.waves[1].range.begin + 12};
+  const Lost cases[] = {
+      {cutShort, keptTwo, {cutOff}, unread + "Wave 2\nWave 3", ""},
+      {cutShort, keptTwo, {cutOff}, unread + "Wave 3", unnamedStereo},
+      {retyped, keptThree, {type}, removed + "Wave 1", ""},
+      {retyped, keptThree, {type}, "Damaged chunks mended: 1", unnamedEight},
+  };
+  for (const Lost& lost : cases) {
+    const std::vector<std::string> faults =
+        damage::Judge({source, lost.opened, lost.saved, lost.report, lost.touched, copied});
+    if (lost.unnamed.empty()) {
+      EXPECT_FALSE(Found(faults, "[unnamed] wave")) << lost.report << "\n" << Lines(faults);
+    } else {
+      EXPECT_TRUE(Found(faults, lost.unnamed)) << lost.report << "\n" << Lines(faults);
+    }
+  }
+}
+
+// A chunk that counts more items than its bytes hold, or whose header runs
+// past them, is a disagreement.
+TEST(DamageWalk, SaysACountedChunkWhoseCountOrHeaderRunsPastIt) {
+  const Bytes source = damage::Ensemble();
+  EXPECT_EQ(damage::ReadCollection(source).Disagreements(), std::vector<std::string>());
+  const damage::Walk walk = damage::WalkImage(source);
+  const auto looped = std::find_if(
+      walk.nodes.begin(), walk.nodes.end(),
+      [](const damage::Node& node) { return node.id == damage::Tag("wsmp") && node.Size() == 36; });
+  ASSERT_NE(looped, walk.nodes.end());
+  const std::string where = "'wsmp' at " + std::to_string(looped->begin);
+  const std::tuple<size_t, uint32_t, std::string> cases[] = {
+      {16, 2, ": 2 items counted in 16 bytes"}, {0, 40, ": a header of 40 bytes in 36"}};
+  for (const auto& [field, value, said] : cases) {
+    Bytes image = source;
+    damage::PutLe32(image, looped->Data() + field, value);
+    const std::vector<std::string> disagreements = damage::ReadCollection(image).Disagreements();
+    EXPECT_NE(std::find(disagreements.begin(), disagreements.end(), where + said),
+              disagreements.end())
+        << Lines(disagreements);
+  }
+}
+
+// The list `type` holding `items`, its size set.
+Bytes ListOf(uint32_t type, const Bytes& items) {
+  Bytes list(12);
+  damage::PutLe32(list, 0, damage::Tag("LIST"));
+  damage::PutLe32(list, 4, static_cast<uint32_t>(items.size() + 4));
+  damage::PutLe32(list, 8, type);
+  list.insert(list.end(), items.begin(), items.end());
+  return list;
+}
+
+// A stray put into a file whose sizes agree costs only itself: the
+// instrument it stands in keeps its name.
+TEST(StraysPutIn, ExcuseNothingOfTheItemTheyStandIn) {
+  const Bytes source = damage::Ensemble();
+  const Bytes name = damage::ChunkOf(damage::Tag("INAM"), {'S', 't', 'r', 'a', 'y', 0});
+  const Bytes stray = ListOf(damage::Tag("wave"), ListOf(damage::Tag("INFO"), name));
+  const Bytes opened = damage::WithItem(source, damage::Tag("ins "), 0, stray);
+  const size_t at = damage::ReadCollection(source).instruments[0].range.begin + 12;
+  const Bytes renamed = Edited(source, [](cDlsRoot* root) {
+    cDls_SetListInfo(cDls_GetInstrumentList(root, 0), C_FOURCC('I', 'N', 'A', 'M'), "Stray");
+  });
+  const std::vector<Range> touched = {{at, at}};
+  const std::vector<Range> copied;
+  const std::string renamedLine = "[samples] " + kOrgan + " is named \"Stray\" in the save";
+  for (const auto& [saved, faulted] : {std::pair{source, false}, std::pair{renamed, true}}) {
+    const std::vector<std::string> faults =
+        damage::Judge({source, opened, saved, "Damaged chunks removed: 1", touched, copied});
+    EXPECT_EQ(Found(faults, renamedLine), faulted) << Lines(faults);
+  }
+}
+
+// The collection with every optional chunk reads whole.
+TEST(DamageSources, TheVariantsAgreeWithThemselves) {
+  const damage::Collection variants = damage::ReadCollection(damage::Variants());
+  EXPECT_EQ(variants.Disagreements(), std::vector<std::string>());
+  EXPECT_EQ(variants.waves.size(), 4u);
+  EXPECT_EQ(variants.instruments.size(), 3u);
 }
 
 TEST(DamageJudge, FitsLoopsToTheFramesKept) {

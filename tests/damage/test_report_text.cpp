@@ -30,7 +30,8 @@ std::vector<ReportCase> ReportCases() {
       {"Counts",
        "The x.dls is damaged. Only what could be read is shown.\n\n"
        "Instruments read: 2 of 3\nWaves read: 4 of 4\n"
-       "Damaged chunks removed: 2\nDamaged chunks mended: 1\nPool table offsets mended: 3\n\n"
+       "Damaged chunks removed: 2\nDamaged chunks mended: 1\nPool table offsets mended: 3\n"
+       "Bytes after the collection left out: 444\n\n"
        "Saving over the damaged file asks first; Save As keeps it as it is.",
        [](Report& r) {
          r.instruments = damage::Count{2, 3};
@@ -38,6 +39,14 @@ std::vector<ReportCase> ReportCases() {
          r.chunksRemoved = 2;
          r.chunksMended = 1;
          r.poolOffsetsMended = 3;
+         r.bytesAfter = 444;
+       }},
+      {"CountsPastWhatWasAnnounced",
+       "Instruments read: 4 (the collection header gives their number as 3)\n"
+       "Waves read: 5 (the pool table gives their number as 4)",
+       [](Report& r) {
+         r.instruments = damage::Count{4, 3, true};
+         r.waves = damage::Count{5, 4, true};
        }},
       {"CountsThatCouldNotBeRead",
        "Instruments read: 2 (the collection header that gives their number could not be read)\n"
@@ -49,10 +58,13 @@ std::vector<ReportCase> ReportCases() {
       {"WaveSections",
        "These waves could not be played and were removed:\nWave 1\nWave 3: Bell: low\n"
        "and 4 more waves\n\n"
-       "These waves were cut short; their whole samples were kept:\nWave 0: Looped",
+       "These waves were cut short; their whole samples were kept:\nWave 0: Looped\n\n"
+       "These waves held a chunk twice; the copy that fits the wave was kept:\nWave 2\n"
+       "Wave 5: Kick\nand 7 more waves",
        [](Report& r) {
          r.removedWaves = {{{1, std::nullopt}, {3, "Bell: low"}}, 4};
          r.shortenedWaves = {{{0, "Looped"}}, 0};
+         r.twiceWaves = {{{2, std::nullopt}, {5, "Kick"}}, 7};
        }},
       {"InstrumentAndRegionSections",
        "These instruments had no header and were removed:\nKit\nInstrument 2\n\n"
@@ -82,10 +94,13 @@ void ExpectSame(const Report& read, const Report& expected) {
   EXPECT_EQ(read.chunksRemoved, expected.chunksRemoved);
   EXPECT_EQ(read.chunksMended, expected.chunksMended);
   EXPECT_EQ(read.poolOffsetsMended, expected.poolOffsetsMended);
+  EXPECT_EQ(read.bytesAfter, expected.bytesAfter);
   EXPECT_EQ(read.shortInstruments, expected.shortInstruments);
   EXPECT_EQ(read.headerless, expected.headerless);
   EXPECT_EQ(read.removedWaves, expected.removedWaves);
   EXPECT_EQ(read.shortenedWaves, expected.shortenedWaves);
+  EXPECT_EQ(read.unreadWaves, expected.unreadWaves);
+  EXPECT_EQ(read.twiceWaves, expected.twiceWaves);
   EXPECT_EQ(read.damagedRegions, expected.damagedRegions);
   EXPECT_EQ(read.regionsOfLostWaves, expected.regionsOfLostWaves);
   EXPECT_EQ(read.unread, expected.unread);

@@ -557,6 +557,17 @@ Bytes loopedInstrument(const std::vector<Bytes>& loops) {
                {chunk("insh", le32({static_cast<u32>(loops.size()), 0, 0})), lrgn});
 }
 
+// An instrument announcing one region: the chunks given, then a second
+// region that plays wave 0.
+Bytes instrumentOfRegion(std::initializer_list<Bytes> chunks) {
+  const Bytes lrgn = list("lrgn", {list("rgn ", chunks), region(0)});
+  return named("ins ", "Piano", {chunk("insh", le32({2, 0, 0})), lrgn});
+}
+
+Bytes link(u32 wave) { return chunk("wlnk", le32({0, 1, wave})); }
+
+Bytes keys(u16 low, u16 high) { return chunk("rgnh", le16({low, high, 0, 127, 0, 0})); }
+
 std::string itemText(const cDlsMendItem& item) {
   return std::to_string(item.position) + (item.name != nullptr ? std::string(" ") + item.name : "");
 }
@@ -671,6 +682,12 @@ std::vector<AccountCase> accountCases() {
        waveLeft},
       {"PoolTableAnnouncingFewer", mendable({piano}, 1, {wave, wave}),
        "instruments 1 of 1\nwaves 2 of 1\nmended: 1", waveLeft + " " + waveLeft},
+      // The account gives the header's own count, fewer than were read.
+      {"CollectionHeaderAnnouncingFewer",
+       riff("DLS ",
+            {chunk("colh", le32({1})), poolTable(2),
+             list("lins", {piano, instrument("Organ", 1, {1})}), list("wvpl", {wave, wave})}),
+       "instruments 2 of 1\nwaves 2 of 2\nmended: 1", waveLeft + " " + waveLeft},
       // Without a pool table a link past the pool is to a lost wave.
       {"NoPoolTable", mendable({instrument("Piano", 2, {0, 5})}, kNone, {wave}),
        "instruments 1 of 1\nwaves 1 of -\nlost: [0 Piano: 1]", waveLeft},
@@ -718,6 +735,23 @@ std::vector<AccountCase> accountCases() {
        mendable({instrument("Piano", 1, {0})}, 2,
                 {wave, list("wave", {format(16, 0), format(), samples()})}),
        "instruments 1 of 1\nwaves 2 of 2\nremoved: 1\ntwice: [1]", waveLeft + " " + waveLeft},
+      // A region holding two copies of a chunk it holds once that differ
+      // plays what neither tells for sure: it goes as damaged. Copies alike
+      // lose the later one.
+      {"RegionLinkingTwoWaves",
+       mendable({instrumentOfRegion({keys(0, 127), link(1), link(0)})}, 2, {wave, wave}),
+       "instruments 1 of 1\nwaves 2 of 2\ndamaged: [0 Piano: 0]", waveLeft + " " + waveLeft},
+      {"RegionOfTwoHeaders",
+       mendable({instrumentOfRegion({keys(0, 59), link(1), keys(60, 127)})}, 2, {wave, wave}),
+       "instruments 1 of 1\nwaves 2 of 2\ndamaged: [0 Piano: 0]", waveLeft + " " + waveLeft},
+      {"RegionOfTwoSampleChunks",
+       mendable({instrumentOfRegion(
+                    {keys(0, 127), loopedSampleChunk(0, 2), loopedSampleChunk(1, 2), link(1)})},
+                2, {wave, wave}),
+       "instruments 1 of 1\nwaves 2 of 2\ndamaged: [0 Piano: 0]", waveLeft + " " + waveLeft},
+      {"RegionHoldingItsLinkTwice",
+       mendable({instrumentOfRegion({keys(0, 127), link(1), link(1)})}, 2, {wave, wave}),
+       "instruments 1 of 1\nwaves 2 of 2\nremoved: 1", waveLeft + " " + waveLeft},
       // Stereo leaves 15 frames of the 60 bytes: the loop fits mono only.
       {"FormatThatFitsTheLoop",
        mendable({instrument("Piano", 1, {0})}, 1,

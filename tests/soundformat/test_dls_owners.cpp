@@ -986,6 +986,10 @@ INSTANTIATE_TEST_SUITE_P(
         GrownCase{"InstrumentInItsList", keyedInstrument("Strings", 40)},
         GrownCase{"FirstInstrumentInItsList", keyedInstrument("Piano", 0)},
         GrownCase{"LastWaveInThePool", wave(2)},
+        // Both regions copied: the copy of the last one reaches past its
+        // instrument's declared end too, every ancestor short by as much.
+        GrownCase{"RegionsPushedPastTheirInstrument",
+                  concat({keyedRegion(40, 0), keyedRegion(60, 1)})},
         // A chunk copied in before the last chunk of its list: that one
         // straddles or follows the list's declared end.
         GrownCase{"HeaderInItsRegion", chunk("rgnh", le16({60, 70, 0, 127, 0, 0, 0}))},
@@ -995,7 +999,10 @@ INSTANTIATE_TEST_SUITE_P(
 // An item deleted from a region with no size fixed leaves the region list
 // and its ancestors declared longer than what they hold: the region list's
 // declared bytes reach into its instrument's articulation and name, which
-// stay the instrument's (the tail rule). A list standing astray among the
+// stay the instrument's (the tail rule). From the last region, the
+// instrument's articulation, which may stand in a region too, runs past the
+// region's declared end: every ancestor long by as much tells it is the
+// instrument's (the left-out rule). A list standing astray among the
 // regions, with every size fixed, is passed over: no region gains it. The
 // lenient read gives the tree of the collection `reference` gives.
 struct LeftOutCase {
@@ -1010,6 +1017,8 @@ void PrintTo(const LeftOutCase& c, std::ostream* out) { *out << c.name; }
 std::vector<LeftOutCase> leftOutCases() {
   const Bytes firstLink = chunk("wlnk", concat({Bytes(4, 0), le32({1, 0})}));
   const Bytes firstHeader = chunk("rgnh", le16({0, 10, 0, 127, 0, 0, 0}));
+  const Bytes lastPianoLink = chunk("wlnk", concat({Bytes(4, 0), le32({1, 1})}));
+  const Bytes lastStringsHeader = chunk("rgnh", le16({60, 70, 0, 127, 0, 0, 0}));
   const Bytes lastKitRegion = keyedRegion(100, 1);
   const Bytes stray = list("lar2", {chunk("art2", le32({8, 0}))});
   return {
@@ -1021,6 +1030,9 @@ std::vector<LeftOutCase> leftOutCases() {
        without(keyedRegion(40, 0), true), 0},
       {"LinkOfARegion", without(firstLink, false), without(firstLink, true), 0},
       {"HeaderOfARegion", without(firstHeader, false), without(firstHeader, true), 0},
+      {"LinkOfTheLastRegion", without(lastPianoLink, false), without(lastPianoLink, true), 0},
+      {"HeaderOfTheLastRegion", without(lastStringsHeader, false), without(lastStringsHeader, true),
+       0},
       {"ArticulationAstrayAmongTheRegions", withInserted(keyedRegion(0, 0), stray, true),
        keyedCollection(), 1},
   };
@@ -1083,20 +1095,29 @@ struct Stray {
 };
 
 // The strays, as the kinds of items they are: a pool holding a name (24
-// bytes), an instrument, an instrument list, a version chunk, a name, a
-// text list, and a version chunk nested in pools deeper than the reader
-// reads lists.
+// bytes), an instrument, an instrument list, a region (which, last in a
+// region, is no sibling of it: the instrument's header counts as many
+// regions as the sizes hold without it), an identifier (which a region
+// never holds; last in a list of an instrument that holds none, it reads as
+// the instrument's own, that list's size grown over it), a version chunk, a
+// name, a text list, and a version chunk nested in pools deeper than the
+// reader reads lists.
 std::vector<Stray> strays() {
   const Bytes bare = list("ins ", {chunk("insh", le32({0, 0, 0}))});
   const Bytes name = chunk("INAM", text("Bel"));
   return {{"Pool", list("wvpl", {name}), {}},
           {"Instrument", bare, {}},
           {"InstrumentList", list("lins", {bare}), {}},
+          {"Region", keyedRegion(100, 1), {}},
+          {"Identifier",
+           chunk("dlid", Bytes(16, 7)),
+           {"InTheFirstInstrument", "AfterAConnectionBlock", "InTheLastWaveBeforeItsSamples",
+            "AfterTheFirstInstrumentsName"}},
           {"Version", chunk("vers", le32({1, 0})), {}},
           {"Name", name, {"InTheCollectionsName", "AfterTheFirstInstrumentsName"}},
           {"Texts",
            list("INFO", {name}),
-           {"InTheFirstInstrument", "InARegion", "InTheLastWaveBeforeItsSamples"}},
+           {"InTheFirstInstrument", "InARegion", "LastInARegion", "InTheLastWaveBeforeItsSamples"}},
           {"DeepPool", nestedIn("wvpl", chunk("vers", le32({1, 0})), 145), {}}};
 }
 
@@ -1110,12 +1131,15 @@ std::vector<StrayPlace> strayPlaces() {
   const Bytes connections = chunk("art1", le32({8, 40}));
   const Bytes lastSamples = chunk("data", Bytes(6, 2));
   const Bytes pianoName = chunk("INAM", text("Piano"));
+  const Bytes firstLink = chunk("wlnk", concat({Bytes(4, 0), le32({1, 0})}));
   return {
       // One deep: in an instrument.
       {"InTheFirstInstrument", pianoHeader, pianoHeader.size()},
-      // Nested deep: in a region, in an articulation (last in its list), in
-      // the last wave before its samples, in the collection's name.
+      // Nested deep: in a region, last in a region, in an articulation
+      // (last in its list), in the last wave before its samples, in the
+      // collection's name.
       {"InARegion", regionHeader, regionHeader.size()},
+      {"LastInARegion", firstLink, firstLink.size()},
       {"AfterAConnectionBlock", connections, connections.size()},
       {"InTheLastWaveBeforeItsSamples", lastSamples, 0},
       {"InTheCollectionsName", chunk("INAM", text("Set")), 0},

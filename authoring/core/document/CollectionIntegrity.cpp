@@ -102,12 +102,19 @@ wxString HeaderlessInstrumentSection(const std::vector<MendedItem>& instruments)
                  _("and %d more instruments"));
 }
 
-// One count of the report: what was read of what the file announced, or,
-// when the file's own count could not be read, that count's reason.
-wxString ReadCount(const wxString& ofAnnounced, const wxString& unannounced, u32 read,
-                   const std::optional<u32>& announced) {
-  return announced ? wxString::Format(ofAnnounced, read, std::max(read, *announced))
-                   : wxString::Format(unannounced, read);
+// The wordings of one count of the report.
+struct CountWording {
+  wxString ofAnnounced;    // no more were read than the file announces
+  wxString pastAnnounced;  // more were read than the file announces
+  wxString unannounced;    // the file's own count could not be read
+};
+
+// One count of the report: what was read beside what the file announced,
+// or, when the file's own count could not be read, that count's reason.
+wxString ReadCount(const CountWording& wording, u32 read, const std::optional<u32>& announced) {
+  if (!announced) return wxString::Format(wording.unannounced, read);
+  return wxString::Format(read > *announced ? wording.pastAnnounced : wording.ofAnnounced, read,
+                          *announced);
 }
 
 // The text of a name the library copied, empty when it had none.
@@ -218,13 +225,16 @@ bool HasDuplicateLocales(cDlsRoot* root) {
 wxString DescribeDamage(const wxString& path, const CollectionDamage& damage) {
   wxString text = wxString::Format(_("The %s is damaged. Only what could be read is shown."), path);
   text << "\n\n"
-       << ReadCount(_("Instruments read: %u of %u"),
-                    _("Instruments read: %u (the collection header that gives their number "
-                      "could not be read)"),
+       << ReadCount({_("Instruments read: %u of %u"),
+                     _("Instruments read: %u (the collection header gives their number as %u)"),
+                     _("Instruments read: %u (the collection header that gives their number "
+                       "could not be read)")},
                     damage.instrumentsRead, damage.announcedInstruments)
        << "\n"
-       << ReadCount(_("Waves read: %u of %u"),
-                    _("Waves read: %u (the pool table that gives their number could not be read)"),
+       << ReadCount({_("Waves read: %u of %u"),
+                     _("Waves read: %u (the pool table gives their number as %u)"),
+                     _("Waves read: %u (the pool table that gives their number could not be "
+                       "read)")},
                     damage.wavesRead, damage.announcedWaves);
   if (damage.removedItems != 0) {
     text << "\n" << wxString::Format(_("Damaged chunks removed: %u"), damage.removedItems);

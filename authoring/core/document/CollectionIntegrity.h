@@ -69,9 +69,10 @@ struct CollectionDamage {
 // its account.
 CollectionDamage MendCollection(cDlsRoot* root);
 
-// The message that tells the user that `path` is damaged: how many of the
-// announced instruments and waves could be read, what was removed or cut
-// short, by name, and which regions went for want of their wave.
+// The message that tells the user that `path` is damaged: how many
+// instruments and waves were read beside how many the file announces, what
+// was removed or cut short, by name, and which regions went for want of
+// their wave.
 wxString DescribeDamage(const wxString& path, const CollectionDamage& damage);
 
 // Adds what a collection file must hold and creation leaves out: the

@@ -273,7 +273,10 @@ typedef struct cDlsMendAccount {
    (cDlsMend_RemoveLaterCollectionLists); an instrument list or pool that a damaged type hid gets
    its type back, and so do the regions (cDlsMend_RetypeRegionLists); the instruments that hold
    fewer regions than announced are noted; then cDlsMend_RemoveUnreadableItems,
-   cDlsMend_RemoveStrayItems, cDlsMend_RemoveLaterCopies,
+   cDlsMend_RemoveStrayItems; a region that holds two copies of its header
+   ("rgnh"), wave link ("wlnk") or "wsmp" whose bytes differ loses its
+   links (nothing tells which copy is its own: it goes as damaged with the
+   regions without wave); then cDlsMend_RemoveLaterCopies,
    cDlsMend_RemoveEmptyInfoLists (which loses nothing and goes uncounted),
    cDlsMend_FitCountedChunks, cDlsMend_FitFixedChunks,
    cDlsMend_FitFewerRegionCounts, cDlsMend_FitRegionRanges,

@@ -22,16 +22,16 @@ constexpr cRiffPlacement kListPlacements[] = {
     {cID_WVPL, cID_WAVE}, {cID_WAVE, cID_INFO},
 };
 
-// Where each chunk of a collection's structure stands.
+// Where each chunk of a collection's structure stands. A "dlid" names a
+// collection, an instrument or a wave: a region holds none.
 constexpr cRiffPlacement kStructureChunks[] = {
     {cID_DLS, cID_COLH},  {cID_DLS, cID_VERS},  {cID_DLS, cID_DLID},  {cID_DLS, cID_PTBL},
     {cID_DLS, cID_CDL},   {cID_INS, cID_INSH},  {cID_INS, cID_DLID},  {cID_INS, cID_CDL},
     {cID_RGN, cID_RGNH},  {cID_RGN, cID_WSMP},  {cID_RGN, cID_WLNK},  {cID_RGN, cID_CDL},
-    {cID_RGN, cID_DLID},  {cID_RGN2, cID_RGNH}, {cID_RGN2, cID_WSMP}, {cID_RGN2, cID_WLNK},
-    {cID_RGN2, cID_CDL},  {cID_RGN2, cID_DLID}, {cID_LART, cID_ART1}, {cID_LART, cID_ART2},
-    {cID_LART, cID_CDL},  {cID_LAR2, cID_ART1}, {cID_LAR2, cID_ART2}, {cID_LAR2, cID_CDL},
-    {cID_WAVE, cID_FMT},  {cID_WAVE, cID_DATA}, {cID_WAVE, cID_WSMP}, {cID_WAVE, cID_DLID},
-    {cID_WAVE, cID_FACT}, {cID_WAVE, cID_SMPL},
+    {cID_RGN2, cID_RGNH}, {cID_RGN2, cID_WSMP}, {cID_RGN2, cID_WLNK}, {cID_RGN2, cID_CDL},
+    {cID_LART, cID_ART1}, {cID_LART, cID_ART2}, {cID_LART, cID_CDL},  {cID_LAR2, cID_ART1},
+    {cID_LAR2, cID_ART2}, {cID_LAR2, cID_CDL},  {cID_WAVE, cID_FMT},  {cID_WAVE, cID_DATA},
+    {cID_WAVE, cID_WSMP}, {cID_WAVE, cID_DLID}, {cID_WAVE, cID_FACT}, {cID_WAVE, cID_SMPL},
 };
 
 // Where each chunk of a collection stands: its structure's, and the INFO
@@ -49,6 +49,9 @@ constexpr auto kChunkPlacements = [] {
 
 constexpr u32 kListsOnly[] = {cID_LINS, cID_LRGN, cID_WVPL};
 constexpr u32 kChunksOnly[] = {cID_INFO};
+// An instrument's header counts its regions; the collection's, its
+// instruments.
+constexpr cRiffCount kCounts[] = {{cID_INS, cID_INSH, cID_LRGN}, {cID_DLS, cID_COLH, cID_LINS}};
 constexpr u32 kFormLists[] = {cID_LINS, cID_WVPL};
 constexpr u32 kFormChunks[] = {cID_COLH, cID_PTBL};
 
@@ -68,6 +71,7 @@ constexpr cRiffRules kDlsRules{
             .chunks = kChunkPlacements,
             .listsOnly = kListsOnly,
             .chunksOnly = kChunksOnly,
+            .counts = kCounts,
             .pool = {cID_WVPL, cID_WAVE},
             .entries = {},  // the pool table's offsets, given by readCollection
             .formLists = kFormLists,

@@ -561,6 +561,35 @@ u32 keepFittingSamples(cDlsList* wave) {
   return removed;
 }
 
+// The chunks a region holds once that tell what it plays: its ranges, its
+// wave link, and its tuning and loops.
+constexpr u32 kRegionSingles[] = {cID_RGNH, cID_WLNK, cID_WSMP};
+
+bool sameBytes(const cDlsChunk* a, const cDlsChunk* b) {
+  return a->size == b->size && (a->size == 0 || std::memcmp(a->data, b->data, a->size) == 0);
+}
+
+// True when the list holds two chunks of the id whose bytes differ.
+bool holdsTwoThatDiffer(const cDlsList* list, u32 id) {
+  const cDlsChunk* first = nullptr;
+  for (u32 i = 0; i < list->chunkCount; ++i) {
+    const cDlsChunk* chunk = list->chunks[i];
+    if (chunk->id != id) continue;
+    if (first == nullptr) {
+      first = chunk;
+    } else if (!sameBytes(first, chunk)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void removeChunksOf(cDlsList* list, u32 id) {
+  for (u32 i = list->chunkCount; i-- > 0;) {
+    if (list->chunks[i]->id == id) cDls_RemoveChunk(list, i);
+  }
+}
+
 // Where later copies are removed, and who is told of the waves that held
 // one.
 struct CopyRemoval {
@@ -790,6 +819,18 @@ u32 cDlsMendSteps_FitLoops(cDlsRoot* root) {
     }
   });
   return changed;
+}
+
+void cDlsMendSteps_UnlinkRegionsOfTwoReadings(cDlsRoot* root) {
+  cDlsModel_EachRegion(root, [](cDlsList* region) {
+    bool twoReadings = false;
+    for (const u32 id : kRegionSingles) {
+      if (!holdsTwoThatDiffer(region, id)) continue;
+      removeChunksOf(region, id);
+      twoReadings = true;
+    }
+    if (twoReadings) removeChunksOf(region, cID_WLNK);
+  });
 }
 
 u32 cDlsMendSteps_RetypeCollectionLists(cDlsRoot* root) {

@@ -11,6 +11,14 @@
 // the number of lists retyped.
 u32 cDlsMendSteps_RetypeCollectionLists(cDlsRoot* root);
 
+// Takes from each region of the collection that holds two copies of a
+// chunk a region holds once ("rgnh", "wlnk", "wsmp") whose bytes differ
+// every copy of that chunk, and its wave links: nothing tells which copy is
+// the region's, and no region plays a wave a guess gave it.
+// cDlsMend_RemoveRegionsWithoutWave then removes it as damaged. Run before
+// cDlsMend_RemoveLaterCopies, which would keep the first copy.
+void cDlsMendSteps_UnlinkRegionsOfTwoReadings(cDlsRoot* root);
+
 // Brings the loops of every "wsmp" of a PCM wave of the collection's pool,
 // and of every region that plays one, inside the wave's sample frames: a
 // loop that starts past the last frame goes, one that ends past it ends

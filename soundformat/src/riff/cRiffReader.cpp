@@ -557,6 +557,55 @@ bool standsAmong(const u8* at, u32 available, u32 end, const ItemHeader& item) {
   return false;
 }
 
+// The number of lists the chunk that counts them (see cRiffLayout::counts)
+// gives the frame's list: the first such chunk its owner (the frame's
+// parent) holds among the items read before it. False when none does.
+bool countedLists(const cRiffLayout& layout, const Frame& frame, u32* counted) {
+  const Frame* owner = frame.parent;
+  if (owner == nullptr || owner->list == nullptr) return false;
+  for (const cRiffCount& count : layout.counts) {
+    if (count.owner != owner->type || count.counted != frame.type) continue;
+    const cDlsList* held = owner->list;
+    const auto isCount = [&](const cDlsChunk* chunk) { return chunk->id == count.chunk; };
+    const auto found = std::find_if(held->chunks, held->chunks + held->chunkCount, isCount);
+    if (found == held->chunks + held->chunkCount || (*found)->size < 4) return false;
+    const u8* data = (*found)->data;
+    *counted = cBuffer_GetIntLE(&data);
+    return true;
+  }
+  return false;
+}
+
+// The lists among the items from `at` (`available` bytes of the image left)
+// to where `end` bytes are left, walked at their declared sizes (the first
+// kItemsWalked of them).
+u32 listsAmong(const u8* at, u32 available, u32 end) {
+  u32 lists = 0;
+  u32 left = available > end ? available - end : 0;
+  for (u32 walked = 0; left >= 8 && walked < kItemsWalked; ++walked) {
+    const ItemHeader item = headerAt(at, left);
+    const uint64_t taken = walkedEnd(at, item, left);
+    if (taken > left) break;
+    if (item.isList) ++lists;
+    at += taken;
+    left -= static_cast<u32>(taken);
+  }
+  return lists;
+}
+
+// True when the frame's list holds as many lists as the chunk that counts
+// them says (see countedLists): those read so far, the one being read
+// among them, and those from `at` (that one's declared end, `available`
+// bytes of the image left) to where `end` bytes are left, walked at their
+// declared sizes. Their sizes then hold every list counted: none of them
+// took in a sibling.
+bool heldAsCounted(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available,
+                   u32 end) {
+  u32 counted = 0;
+  return frame.list != nullptr && countedLists(layout, frame, &counted) &&
+         uint64_t{frame.list->listCount} + listsAmong(at, available, end) >= counted;
+}
+
 // The swallowed tail rule. A list whose size agrees with its items may
 // agree only because its size grew to take in its parent's items that
 // follow it (a size doubled over a sibling of the same size, or set to the
@@ -569,13 +618,19 @@ bool standsAmong(const u8* at, u32 available, u32 end, const ItemHeader& item) {
 // neither among the items read before the list (the list itself among
 // them: a list of its own type inside it is a stray) nor among those from
 // the list's declared end to the parent's end (`parentEnd`): a list of the
-// collection's own, say, stands in the form itself. The list ends where
-// that tail begins, for its parent to read. The count of bytes left where
-// the tail begins, or `declaredEnd` when there is none.
+// collection's own, say, stands in the form itself. A parent that holds
+// only lists, as many as the chunk that counts them says, holds no tail
+// (see heldAsCounted): a list of its lists' type inside one is a stray.
+// The list ends where that tail begins, for its parent to read. The count
+// of bytes left where the tail begins, or `declaredEnd` when there is none.
 u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDlsList* list,
                       const u8* at, u32 available, u32 declaredEnd, u32 parentEnd) {
-  if (!isKnownParent(layout, parent.type)) return declaredEnd;
   const u8* listEnd = at + (available - declaredEnd);
+  if (!isKnownParent(layout, parent.type) ||
+      (holds(layout.listsOnly, parent.type) &&
+       heldAsCounted(layout, parent, listEnd, declaredEnd, parentEnd))) {
+    return declaredEnd;
+  }
   const auto parentsOwn = [&](const ItemHeader& item) {
     return !canStand(layout, list->type, item) && canStand(layout, parent.type, item) &&
            (holds(layout.listsOnly, parent.type) ||
@@ -673,6 +728,51 @@ bool showsAGrownList(const cRiffLayout& layout, const Frame& frame, const u8* at
       available > frame.parentEnd &&
       leavesItsTailToItsParent(layout, *parent, at, available, available - frame.parentEnd);
   return parentGoesOn && !parentAgrees && !parentsTail;
+}
+
+// The grown list rule where an item of the frame's list's own, read past
+// the list's declared end, reaches past its parent's declared end too: an
+// item added to the list with no size fixed leaves every ancestor short by
+// as much. True when the list's own items from `at` (`available` bytes of
+// the image left) and then the parent's items, walked at their declared
+// sizes, end exactly as far past the parent's declared end as those own
+// items reach past the list's.
+bool parentShortByAsMuch(const cRiffLayout& layout, const Frame& frame, const u8* at,
+                         u32 available) {
+  for (u32 walked = 0; walked < kItemsWalked && isTheListsOwn(layout, frame, at, available);
+       ++walked) {
+    const u32 end = static_cast<u32>(paddedEnd(at, headerAt(at, available), available));
+    at += end;
+    available -= end;
+  }
+  if (available >= frame.declaredEnd) return false;
+  const u32 grownBy = frame.declaredEnd - available;
+  return frame.parentEnd >= grownBy && itemsEndAt(at, available, frame.parentEnd - grownBy);
+}
+
+// The left-out rule. An item deleted from a list with no size fixed leaves
+// the list and every ancestor declared as many bytes longer than what they
+// hold, so that an item of an ancestor's, standing after the list's own
+// items, may be of a type the list holds too and run past its declared
+// end. True when the whole item at `at` (`available` bytes of the image
+// left, short of the frame's declared end) is the nearest ancestor's that
+// it may stand in: each list between is declared to end where the frame's
+// list does, and the ancestor's items from the item, walked at their
+// declared sizes, end exactly as far before its declared end as the item
+// stands before the frame's. Not in the root, whose end is the image's.
+bool isAnAncestorsAfterALoss(const cRiffLayout& layout, const Frame& frame, const u8* at,
+                             u32 available) {
+  if (available <= frame.declaredEnd) return false;
+  const u32 lost = available - frame.declaredEnd;
+  const ItemHeader item = headerAt(at, available);
+  const Frame* owner = frame.parent;
+  while (owner != nullptr && !canStand(layout, owner->type, item)) {
+    if (owner->declaredEnd != frame.declaredEnd) return false;
+    owner = owner->parent;
+  }
+  if (owner == nullptr || owner->parent == nullptr || owner->inDoubt) return false;
+  const uint64_t ownerEnd = uint64_t{owner->declaredEnd} + lost;
+  return ownerEnd < available && itemsEndAt(at, available, static_cast<u32>(ownerEnd));
 }
 
 // The short list rule. The bytes a list at the cursor that runs past the
@@ -856,8 +956,12 @@ bool readGrownList(cDlsList* list, Cursor& cursor, const Frame& frame) {
     const ItemHeader item = headerAt(*cursor.at, *cursor.remaining);
     const u32 end = static_cast<u32>(paddedEnd(*cursor.at, item, *cursor.remaining));
     // An item reaching past the parent's declared end tells a grown list
-    // from a parent whose size grew no better than its type does.
-    if (*cursor.remaining - end < frame.parentEnd) return true;
+    // from a parent whose size grew no better than its type does, unless
+    // the parent is short by as much.
+    if (*cursor.remaining - end < frame.parentEnd &&
+        !parentShortByAsMuch(cursor.rules.layout, frame, *cursor.at, *cursor.remaining)) {
+      return true;
+    }
     if (!cursor.damage(cursor.rules.beyondEnd) ||
         !readStandingItem(chunks, lists, cursor, frame, item, end)) {
       return false;
@@ -1497,6 +1601,10 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
     const ItemHeader item = headerAt(*cursor.at, before);
     const bool stands = canStand(rules.layout, frame.type, item);
     if (item.bytes > limit && stands) {
+      // An ancestor's item after the list lost bytes ends the list.
+      if (isAnAncestorsAfterALoss(rules.layout, frame, *cursor.at, before)) {
+        return frame.inDoubt || cursor.damage(rules.beyondEnd);
+      }
       // The list is too short for its item: the item is read whole.
       const u32 room = roomPastAShortList(cursor, frame, item, limit);
       if (room != 0) {

@@ -48,7 +48,8 @@ enum class cRiffOverrun : u8 {
   // - swallowedTailFrom (the swallowed tail rule): a list that agrees with
   //   its items only because its size took in items of its parent's that
   //   follow it (of a type its parent holds no other of, the list itself
-  //   counting, unless the parent holds only lists) ends where that tail
+  //   counting, unless the parent holds only lists and, where a chunk counts
+  //   them, holds fewer than it counts: heldAsCounted) ends where that tail
   //   begins.
   // - endsList: an item that cannot stand in a list ends it, for an
   //   ancestor to read, when the list is in doubt or holds only chunks,
@@ -64,6 +65,13 @@ enum class cRiffOverrun : u8 {
   //   past its list or the image, is passed over up to the next list that
   //   can stand and ends within the list; in a pool read in order, an item
   //   passed over whole keeps its place as an empty wave.
+  // - isAnAncestorsAfterALoss (the left-out rule): an item that may stand
+  //   in a list and runs past its declared end, where the list's own items
+  //   end short of it, ends the list for the nearest ancestor it may stand
+  //   in, when each list between is declared to end where the list does
+  //   and that ancestor's items from it end as far before its declared end
+  //   (an item deleted with no size fixed leaves every ancestor long by as
+  //   much). The root's end is the image's: it tells nothing.
   // - roomOfAListPastAShortList (the short list rule): a list whose last
   //   list runs past its end, to where the parent's next item stands whole,
   //   the parent ends or the list goes on (the grown list rule), is too
@@ -79,7 +87,10 @@ enum class cRiffOverrun : u8 {
   //   its items, and the tail rule does not give the item to the
   //   grandparent. readGrownWithItsParent: a list that ends where its parent
   //   ends reads on over lists that stand in it and in no ancestor, each
-  //   followed by an item of an ancestor's.
+  //   followed by an item of an ancestor's. parentShortByAsMuch: an item
+  //   that reaches past the parent's declared end too is read where the
+  //   parent's items end as far past its declared end as the list's own
+  //   items reach past the list's (every ancestor short by as much).
   // - roomOfAChunkAcrossAShortList (the grown chunk rule): a chunk that
   //   straddles or follows its list's declared end is read whole, and the
   //   list with it, when it ends within the image, what follows it is the
@@ -120,6 +131,15 @@ struct cRiffPlacement {
   u32 child;
 };
 
+// A chunk that counts the lists of a list: in a list of type `owner`, the
+// first chunk `chunk` holds, in its first four bytes (little-endian), the
+// number of lists the list of type `counted` in the owner holds.
+struct cRiffCount {
+  u32 owner;
+  u32 chunk;
+  u32 counted;
+};
+
 // Where the items of a format stand, for a reader that bounds every item by
 // its list. A list type or chunk id named as a child stands only under the
 // parents named with it; one named nowhere stands in any list but one that
@@ -130,6 +150,9 @@ struct cRiffLayout {
   std::span<const cRiffPlacement> chunks;
   std::span<const u32> listsOnly;   // list types that hold only lists
   std::span<const u32> chunksOnly;  // list types that hold only chunks
+  // The chunks that count the lists of a list that holds only lists (see
+  // swallowedTailFrom).
+  std::span<const cRiffCount> counts;
   // The pool's list type and the type of its children (waves); 0 for none.
   // Read in order, an item of a pool passed over whole keeps its place as
   // an empty child.

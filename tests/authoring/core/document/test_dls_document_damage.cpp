@@ -680,12 +680,18 @@ std::vector<DamageCase> DamageCases() {
        {"Instruments read: 1 (the collection header that gives their number could not be read)",
         "Waves read: 2 of 2"},
        kBothLinks},
-      // Files that read whole, but whose header counts other than the
-      // instruments they hold: fewer is mended, more may mean some were
-      // lost.
+      // Files that read whole, but whose header or pool table counts other
+      // than the instruments or waves they hold: fewer is mended, and the
+      // report gives the count read beside the file's own; more may mean
+      // some were lost.
       {"HeaderCountingFewerInstruments",
        WithInstruments(list("lins", {Piano()}), 0),
-       {"Instruments read: 1 of 1", "Damaged chunks mended: 1"},
+       {"Instruments read: 1 (the collection header gives their number as 0)",
+        "Damaged chunks mended: 1"},
+       kBothLinks},
+      {"PoolTableCountingFewerWaves",
+       Collection(Header(1), list("lins", {Piano()}), PoolTable({w0}), list("wvpl", {w0, w1})),
+       {"Waves read: 2 (the pool table gives their number as 1)"},
        kBothLinks},
       {"HeaderCountingMoreInstruments",
        WithInstruments(list("lins", {Piano()}), 2),

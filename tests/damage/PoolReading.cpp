@@ -1,0 +1,228 @@
+#include "PoolReading.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+
+namespace damage {
+
+namespace {
+
+// The candidate amounts a run of entries may point off by: the size of a
+// wave put in, and the most common distances from an entry that lands on
+// no wave to a wave's start.
+std::vector<int64_t> Amounts(const std::vector<uint32_t>& offsets,
+                             const std::map<int64_t, const Wave*>& starts) {
+  std::set<int64_t> sizes;
+  for (const auto& [start, wave] : starts) {
+    sizes.insert(static_cast<int64_t>(wave->range.end - wave->range.begin + (wave->range.end & 1)));
+  }
+  std::map<int64_t, unsigned> counts;
+  for (const uint32_t offset : offsets) {
+    if (starts.count(offset) != 0) continue;
+    for (const auto& [start, wave] : starts) ++counts[start - int64_t{offset}];
+  }
+  std::vector<std::pair<unsigned, int64_t>> ranked;
+  for (const auto& [amount, count] : counts) ranked.push_back({count, amount});
+  std::sort(ranked.rbegin(), ranked.rend());
+  std::vector<int64_t> amounts(sizes.begin(), sizes.end());
+  for (size_t i = 0; i < ranked.size() && i < 4; ++i) {
+    if (sizes.count(ranked[i].second) == 0) amounts.push_back(ranked[i].second);
+  }
+  return amounts;
+}
+
+constexpr const char* kAsItStands = "the table as it stands";
+
+// An amount past every offset: all the entries past a place taken out.
+constexpr int64_t kPastAll = int64_t{1} << 40;
+
+class Reader {
+ public:
+  explicit Reader(const Collection& file) : m_file(file) {
+    for (const Wave& wave : file.waves) m_starts[static_cast<int64_t>(wave.offset)] = &wave;
+    for (const size_t item : file.otherItems) m_others.push_back(static_cast<int64_t>(item));
+    m_items = m_others;
+    for (const size_t item : file.nestedItems) m_items.push_back(static_cast<int64_t>(item));
+    std::sort(m_items.begin(), m_items.end());
+    m_end = static_cast<int64_t>(file.pool.end - file.pool.begin - 12);
+  }
+
+  std::vector<PoolReading> Best() {
+    const std::vector<uint32_t>& offsets = m_file.table->offsets;
+    Consider(kAsItStands, 0, 0);
+    std::vector<int64_t> boundaries = m_others;
+    for (const auto& [start, wave] : m_starts) boundaries.push_back(start);
+    boundaries.push_back(m_end);
+    const auto entryAt = [&](int64_t at) {
+      return std::find(offsets.begin(), offsets.end(), at) != offsets.end();
+    };
+    if (entryAt(m_end)) Consider("the waves past the pool's end taken out", m_end, -kPastAll);
+    // Whole waves move in a pool whose sizes hold.
+    if (!m_file.walk.faults.empty()) return m_best;
+    for (const int64_t amount : Amounts(offsets, m_starts)) {
+      for (const int64_t at : boundaries) {
+        // Whole waves put in end at a wave's start; the first wave taken
+        // out had an entry.
+        if (amount > 0 ? !IsBoundary(at + amount) : !entryAt(at)) continue;
+        Consider(std::to_string(amount > 0 ? amount : -amount) + " bytes of whole waves " +
+                     (amount > 0 ? "put in" : "taken out") + " at byte " + std::to_string(at) +
+                     " of the pool" + WavesWithin(at, amount),
+                 at, amount);
+      }
+    }
+    return m_best;
+  }
+
+  PoolReading AsItStands() {
+    Consider(kAsItStands, 0, 0);
+    return m_best.front();
+  }
+
+ private:
+  bool IsBoundary(int64_t at) const {
+    return at == m_end || m_starts.count(at) != 0 ||
+           std::find(m_others.begin(), m_others.end(), at) != m_others.end();
+  }
+
+  // The waves whose lists stand inside the `amount` bytes from `at`, each
+  // named with where its list stands in the file; nothing for bytes taken
+  // out.
+  std::string WavesWithin(int64_t at, int64_t amount) const {
+    std::string named;
+    for (auto wave = m_starts.lower_bound(at); wave != m_starts.end() && wave->first < at + amount;
+         ++wave) {
+      named += std::string(named.empty() ? " (" : "; ") + "\"" + wave->second->name +
+               "\", the wave list at byte " + std::to_string(wave->second->range.begin);
+    }
+    return named.empty() ? named : named + ")";
+  }
+
+  bool OnAnItem(int64_t at) const { return std::binary_search(m_items.begin(), m_items.end(), at); }
+
+  const Wave* At(int64_t offset) const {
+    const auto found = m_starts.find(offset);
+    return found == m_starts.end() ? nullptr : found->second;
+  }
+
+  // The reading of an account: entries before `at` as they stand; past it,
+  // off by `amount`; inside the bytes taken out, no wave.
+  void Consider(const std::string& how, int64_t at, int64_t amount) {
+    const std::vector<uint32_t>& offsets = m_file.table->offsets;
+    PoolReading reading{how, std::vector<const Wave*>(offsets.size(), nullptr)};
+    // Entries inside the bytes taken out, and those read off their offsets,
+    // are not filled; an entry left without a wave is explained inside the
+    // bytes taken out, on an item of the pool that is no wave of it, or past
+    // the end of a pool cut short.
+    std::vector<bool> inside(offsets.size(), false), unfilled(offsets.size(), false);
+    for (size_t e = 0; e < offsets.size(); ++e) {
+      int64_t offset = offsets[e];
+      inside[e] = amount < 0 && offset >= at && offset < at - amount;
+      unfilled[e] = amount != 0 && offset >= at;
+      if (inside[e]) continue;
+      if (unfilled[e]) offset += amount;
+      reading.waves[e] = At(offset);
+      inside[e] =
+          reading.waves[e] == nullptr && (OnAnItem(offset) || (m_file.poolCut && offset >= m_end));
+    }
+    Fill(reading, unfilled);
+    for (size_t e = 0; e < offsets.size(); ++e)
+      inside[e] = inside[e] && reading.waves[e] == nullptr;
+    const size_t score = Explained(reading, inside, at, amount);
+    if (!m_best.empty() && score < m_score) return;
+    if (m_best.empty() || score > m_score) m_best.clear();
+    m_score = score;
+    const bool known = std::any_of(m_best.begin(), m_best.end(), [&](const PoolReading& other) {
+      return other.waves == reading.waves;
+    });
+    if (!known) m_best.push_back(std::move(reading));
+  }
+
+  // An entry that lands on no wave, or on one another entry takes too,
+  // takes the one wave no entry claims between the waves of the entries
+  // beside it; the one entry left without a wave takes the one wave left
+  // without an entry.
+  void Fill(PoolReading& reading, const std::vector<bool>& unfilled) const {
+    std::vector<unsigned> takers(m_file.waves.size(), 0);
+    for (const Wave* wave : reading.waves) {
+      if (wave != nullptr) ++takers[wave->position];
+    }
+    const auto position = [&](size_t e, int64_t beyond) {
+      if (e >= reading.waves.size()) return beyond;
+      return reading.waves[e] == nullptr ? int64_t{-2}
+                                         : static_cast<int64_t>(reading.waves[e]->position);
+    };
+    for (size_t e = 0; e < reading.waves.size(); ++e) {
+      const Wave* now = reading.waves[e];
+      if ((now != nullptr && takers[now->position] < 2) || unfilled[e]) continue;
+      const int64_t before = e == 0 ? -1 : position(e - 1, -2);
+      const int64_t after = position(e + 1, static_cast<int64_t>(m_file.waves.size()));
+      if (before < -1 || after < 0 || after - before != 2 ||
+          takers[static_cast<size_t>(before + 1)] != 0) {
+        continue;
+      }
+      if (now != nullptr) --takers[now->position];
+      reading.waves[e] = &m_file.waves[static_cast<size_t>(before + 1)];
+      ++takers[static_cast<size_t>(before + 1)];
+    }
+    // One entry without a wave and one wave without an entry left in all.
+    std::vector<size_t> waveless;
+    for (size_t e = 0; e < reading.waves.size(); ++e) {
+      if (reading.waves[e] == nullptr && !unfilled[e]) waveless.push_back(e);
+    }
+    const auto unclaimed = std::find(takers.begin(), takers.end(), 0u);
+    if (waveless.size() == 1 && std::count(takers.begin(), takers.end(), 0u) == 1) {
+      reading.waves[waveless.front()] =
+          &m_file.waves[static_cast<size_t>(unclaimed - takers.begin())];
+    }
+  }
+
+  // How much of the file a reading explains: each entry that lands on a
+  // wave no other entry takes, or that `explained` marks; and each wave an
+  // entry takes or that stands inside the bytes put in.
+  size_t Explained(const PoolReading& reading, const std::vector<bool>& explained, int64_t at,
+                   int64_t amount) const {
+    const size_t taken = Distinct(reading);
+    size_t put = 0;
+    for (const Wave& wave : m_file.waves) {
+      const int64_t offset = static_cast<int64_t>(wave.offset);
+      const bool claimed =
+          std::find(reading.waves.begin(), reading.waves.end(), &wave) != reading.waves.end();
+      if (!claimed && amount > 0 && offset >= at && offset < at + amount) ++put;
+    }
+    return 2 * taken + put +
+           static_cast<size_t>(std::count(explained.begin(), explained.end(), true));
+  }
+
+  static size_t Distinct(const PoolReading& reading) {
+    std::vector<const Wave*> waves;
+    for (const Wave* wave : reading.waves) {
+      if (wave != nullptr) waves.push_back(wave);
+    }
+    std::sort(waves.begin(), waves.end());
+    return static_cast<size_t>(std::unique(waves.begin(), waves.end()) - waves.begin());
+  }
+
+  const Collection& m_file;
+  std::map<int64_t, const Wave*> m_starts;  // the waves by the offsets of their lists
+  std::vector<int64_t> m_others;            // the pool's items that are no wave
+  std::vector<int64_t> m_items;             // those and the items inside its items, in order
+  int64_t m_end = 0;                        // the pool's end, as an offset
+  size_t m_score = 0;
+  std::vector<PoolReading> m_best;
+};
+
+}  // namespace
+
+std::vector<PoolReading> BestReadings(const Collection& file) {
+  if (!file.table || !file.table->fault.empty() || file.waves.empty()) return {};
+  return Reader(file).Best();
+}
+
+std::optional<PoolReading> AsItStands(const Collection& file) {
+  if (!file.table || !file.table->fault.empty() || file.waves.empty()) return std::nullopt;
+  return Reader(file).AsItStands();
+}
+
+}  // namespace damage

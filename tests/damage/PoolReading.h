@@ -1,0 +1,39 @@
+// What a pool table tells of the waves its entries give, read from the file
+// alone. Each reading is one account of how the pool came to stand as it
+// does: nothing changed; whole wave lists of N bytes were put in at a wave's
+// start, so that every entry past them points N bytes short of its wave; or
+// N bytes were taken out from where an entry points, so that every entry
+// past them points N bytes long and the entries inside them have no wave.
+// The one gap that a single entry and a single wave leave between entries
+// that landed is filled. An entry is explained when it lands on a wave no
+// other entry takes, or stands inside bytes taken out; a wave, when an
+// entry takes it or it stands inside bytes put in. The readings that
+// explain the most are the ones the file tells; where two of them give an
+// entry different waves, nothing in the file tells which is right.
+#ifndef MELVANE_TESTS_DAMAGE_POOLREADING_H
+#define MELVANE_TESTS_DAMAGE_POOLREADING_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DlsWalk.h"
+
+namespace damage {
+
+struct PoolReading {
+  std::string how;                 // the account, said
+  std::vector<const Wave*> waves;  // the wave each entry gives, or none
+};
+
+// The best readings of the collection's pool table, each giving other
+// waves to some entry; none when its table cannot be read.
+std::vector<PoolReading> BestReadings(const Collection& file);
+
+// The reading of the table as it stands, its one gap filled; none when it
+// cannot be read.
+std::optional<PoolReading> AsItStands(const Collection& file);
+
+}  // namespace damage
+
+#endif  // MELVANE_TESTS_DAMAGE_POOLREADING_H
