@@ -1107,6 +1107,9 @@ void JudgeMendedCount(const Collection& mutant, const Report& report,
 // needs it (some entry's offset lands on no wave, or on another wave than
 // the one every best reading gives it) in a file whose sizes agree, and
 // zero where every entry lands and one reading alone explains the file.
+// Only a walk that holds weighs the accounts of whole waves moved (see
+// BestReadings): where it does not, the table as it stands is no more than
+// one account among those the sizes may tell.
 void JudgePoolCount(const Collection& mutant, const Report& report,
                     std::vector<std::string>& faults) {
   if (!mutant.table || !mutant.table->fault.empty()) return;
@@ -1127,8 +1130,8 @@ void JudgePoolCount(const Collection& mutant, const Report& report,
                       "gives them (" +
                       readings.front().how + "), but the report mends no pool table offset");
   }
-  if (landed == mutant.table->offsets.size() && readings.size() == 1 && off == 0 &&
-      report.poolOffsetsMended != 0) {
+  if (mutant.walk.Whole() && landed == mutant.table->offsets.size() && readings.size() == 1 &&
+      off == 0 && report.poolOffsetsMended != 0) {
     Count(faults, "the report mends " + std::to_string(report.poolOffsetsMended) +
                       " pool table offsets, but every entry of the file's table lands on its wave");
   }

@@ -546,8 +546,9 @@ struct Damaged {
 };
 
 // The source with a copy of its wave `copy` put in its pool before wave
-// `before` (at the pool's end when past the last), the sizes fixed.
-Damaged WaveCopied(const Bytes& source, size_t copy, size_t before) {
+// `before` (at the pool's end when past the last), the sizes fixed unless
+// `sized` is false.
+Damaged WaveCopied(const Bytes& source, size_t copy, size_t before, bool sized = true) {
   const damage::Collection collection = damage::ReadCollection(source);
   const Range copied = collection.waves[copy].range;
   const size_t at =
@@ -556,6 +557,7 @@ Damaged WaveCopied(const Bytes& source, size_t copy, size_t before) {
   damaged.image.insert(damaged.image.begin() + static_cast<std::ptrdiff_t>(at),
                        source.begin() + static_cast<std::ptrdiff_t>(copied.begin),
                        source.begin() + static_cast<std::ptrdiff_t>(copied.end));
+  if (!sized) return damaged;
   const uint32_t grown = static_cast<uint32_t>(copied.end - copied.begin);
   for (const size_t field : {size_t{4}, collection.pool.begin + 4}) {
     damage::PutLe32(damaged.image, field, damage::Le32(source, field) + grown);
@@ -1062,6 +1064,13 @@ std::vector<CountCase> CountCases() {
        "Pool table offsets mended: 2",
        {"[counts] the report mends 2 pool table offsets, but every entry of the file's table "
         "lands on its wave"}},
+      // Eight copied where Plain's entry points, no size fixed: the pool
+      // and the form, short by the copy's size, tell another account than
+      // the table as it stands.
+      {"PoolOffsetsMendedWhereTheSizesDoNotHold",
+       [](const Bytes& source) { return WaveCopied(source, 1, 3, false).image; },
+       "Pool table offsets mended: 1",
+       {}},
       {"AnEntryOffItsWaveMended",
        [](const Bytes& source) { return EntryMoved(source, 1, 8).image; },
        "Pool table offsets mended: 1",

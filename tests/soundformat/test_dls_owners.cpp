@@ -601,12 +601,20 @@ Bytes zeroedInPool(Bytes image, const std::vector<Bytes>& waves, size_t at, size
 }
 
 // The image with `added` put `at` bytes after the pool's type, no size
-// fixed (the pool stands last in the image).
-Bytes addedInPool(Bytes image, const std::vector<Bytes>& waves, size_t at, const Bytes& added) {
-  const size_t poolStart = image.size() - joined(waves).size();
+// fixed (the pool stands last in the image, or `tail` bytes before its end).
+Bytes addedInPool(Bytes image, const std::vector<Bytes>& waves, size_t at, const Bytes& added,
+                  size_t tail = 0) {
+  const size_t poolStart = image.size() - tail - joined(waves).size();
   image.insert(image.begin() + static_cast<std::ptrdiff_t>(poolStart + at), added.begin(),
                added.end());
   return image;
+}
+
+const Bytes kCollectionName = list("INFO", {chunk("INAM", text("Set"))});
+
+// The collection with its name after its pool.
+Bytes tabledAndNamed(const std::vector<Bytes>& waves, const std::vector<u32>& offsets) {
+  return riff("DLS ", {kColh, kKit, poolTable(offsets), pool(waves), kCollectionName});
 }
 
 // Five waves of sizes that differ, so that the spacing of the table tells
@@ -687,6 +695,20 @@ std::vector<EntriesCase> shiftedEntriesCases() {
        {1, 2, 3, 4, 5, 1},
        3},
       {"CopyInsertedAtTheEnd", tabled(withACopy(five, 5, 1), fiveAt), false, {1, 2, 3, 4, 5, 2}, 0},
+      // Put in at the last entry's offset with no size fixed, the copy
+      // leaves the pool and the form short by its size, not the last
+      // wave's: the last entry is read at the copy's size. The pool's
+      // declared end falls in the last wave's samples, or in its header.
+      {"CopyInsertedAtTheLastEntryNoSizeFixed",
+       addedInPool(tabledAndNamed(five, fiveAt), five, fiveAt[4], five[0], kCollectionName.size()),
+       false,
+       {1, 2, 3, 4, 5, 1},
+       1},
+      {"CopyCuttingTheLastWavesHeaderNoSizeFixed",
+       addedInPool(tabledAndNamed(five, fiveAt), five, fiveAt[4], five[3], kCollectionName.size()),
+       false,
+       {1, 2, 3, 4, 5, 4},
+       1},
       {"OneEntryAndOneWaveLeftBetweenLandings",
        tabled(five, oneOffsetLost),
        false,

@@ -237,7 +237,8 @@ bool readItems(cDlsList* list, Cursor& cursor, u32 owed, u32 depth) {
 }
 
 // A list being read under rules that bound every item by its list. The
-// ends are counts of the image's remaining bytes.
+// ends are counts of the image's remaining bytes; the root's declared end is
+// the form's.
 struct Frame {
   u32 type;
   u32 depth;
@@ -1259,20 +1260,81 @@ void markRuns(Entries& entries) {
   }
 }
 
+// A run of entries the sizes tell the amount of: from group `from` on, read
+// at `amount`; kNoList for none.
+struct GrownRun {
+  u32 from = kNoList;
+  int64_t amount = 0;
+};
+
+// True when whole waves, one after another, stand from `start` to `end`.
+bool wavesSpan(const PoolBytes& pool, uint64_t start, uint64_t end) {
+  while (start < end) {
+    const uint64_t next = waveEndAt(pool, static_cast<int64_t>(start));
+    if (next == 0) return false;
+    start = next;
+  }
+  return start == end;
+}
+
+// The bytes the frame's pool, its `limit` bytes at `at` (`available` bytes
+// of the image left), grew by where waves were put in with no size fixed:
+// its items, walked at their declared sizes, end that far past its declared
+// end, and its parent's items from there end as far past the parent's
+// declared end (every ancestor short by as much). 0 where they do not.
+u32 poolGrownBy(const Frame& frame, const u8* at, u32 available, u32 limit) {
+  uint64_t end = 0;
+  while (end < limit) {
+    const u32 left = available - static_cast<u32>(end);
+    const ItemHeader item = headerAt(at + end, left);
+    if (!item.whole) return 0;
+    end += walkedEnd(at + end, item, left);
+  }
+  if (end == limit || end > available || frame.parent == nullptr) return 0;
+  const u32 grownBy = static_cast<u32>(end - limit);
+  const u32 left = available - static_cast<u32>(end);
+  return uint64_t{frame.parentEnd} + grownBy == frame.parent->declaredEnd &&
+                 itemsEndAt(at + end, left, frame.parentEnd)
+             ? grownBy
+             : 0;
+}
+
+// The grown pool rule. Waves put into the pool with no size fixed, at the
+// offset of an entry, leave the pool (`declared`, up to its declared end)
+// and its ancestors short by their size, `grownBy`: in the pool read on to
+// where its items end, the first group whose own offset holds nothing the
+// table confirms (up to either end), where whole waves of that size stand,
+// and that begins a run of entries at that amount (see beginsARun) is read
+// at it, and so are the groups after it. The waves put in are claimed by no
+// entry.
+GrownRun runPastWavesPutIn(const PoolBytes& declared, const Entries& entries, u32 grownBy) {
+  const PoolBytes grown{declared.at, declared.limit + grownBy, declared.layout};
+  for (u32 g = 0; grownBy != 0 && g < entries.groupCount; ++g) {
+    const uint64_t start = entries.groups[g].offset;
+    if (readingOf(declared, entries, g, 0).told != Told::Confirmed &&
+        readingOf(grown, entries, g, 0).told != Told::Confirmed &&
+        wavesSpan(grown, start, start + grownBy) && beginsARun(grown, entries, g, grownBy)) {
+      return {g, grownBy};
+    }
+  }
+  return {};
+}
+
 // The pool table's amounts: reads each group of entries, in the order of
 // their offsets, at the amount of the run before it where the table tells
 // as much for that as for its own offset (on a wave not the next entry's
 // own), else at its own offset, else at the amount amountNearby finds
 // where the table tells against it (an entry past the pool's end, only
-// where entries follow it). Every entry after a whole wave inserted or
-// deleted (a writer that left its table as it was) is off by the same
-// amount, the size of that wave: past the pool's end where it was deleted.
-void readAtAmounts(const PoolBytes& pool, Entries& entries) {
+// where entries follow it); the groups of the `grown` run at its amount.
+// Every entry after a whole wave inserted or deleted (a writer that left
+// its table as it was) is off by the same amount, the size of that wave:
+// past the pool's end where it was deleted.
+void readAtAmounts(const PoolBytes& pool, Entries& entries, const GrownRun& grown) {
   int64_t amount = 0;
   u32 before = kNoList;
   uint64_t anchor = 0;
   for (u32 g = 0; g < entries.groupCount; ++g) {
-    Reading reading = readingOf(pool, entries, g, 0);
+    Reading reading = readingOf(pool, entries, g, g == grown.from ? grown.amount : 0);
     if (amount != 0) {
       const Reading inTheRun = readingOf(pool, entries, g, amount);
       if (inTheRun.at != kNoList && inTheRun.told >= reading.told &&
@@ -1495,11 +1557,17 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
                   0,
                   slots + 2 * most};
   groupByOffset(entries);
-  readAtAmounts({*cursor.at, limit, layout}, entries);
+  const u32 grownBy = poolGrownBy(frame, *cursor.at, *cursor.remaining, limit);
+  const GrownRun grown = runPastWavesPutIn({*cursor.at, limit, layout}, entries, grownBy);
+  bool read = true;
+  if (grown.from != kNoList) {
+    read = cursor.damage(cursor.rules.beyondEnd);
+    limit += grownBy;
+  }
+  readAtAmounts({*cursor.at, limit, layout}, entries, grown);
   placeReadings(entries);
   const u32 start = *cursor.remaining;
   const auto readSoFar = [&] { return start - *cursor.remaining; };
-  bool read = true;
   for (u32 i = 0; read && i < entries.placedCount; ++i) {
     Group& group = entries.groups[entries.byPlace[i]];
     const u32 at = group.reading.at;
@@ -1756,8 +1824,10 @@ cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCall
       remaining -= root->bytesAfterForm;
     }
     // The root holds what the form holds, whatever type a damaged header gives it.
-    Frame top{rules.form, 0,     false, formAgrees(at, remaining, root->size), false, 0, 0, 0,
-              nullptr,    false, root};
+    const u32 formEnd = remaining - std::min(root->size, remaining);
+    Frame top{rules.form, 0,       false,   formAgrees(at, remaining, root->size),
+              false,      formEnd, formEnd, 0,
+              nullptr,    false,   root};
     return cursor.bounded() ? readBoundedItems(root, cursor, UINT32_MAX, top)
                             : readItems(root, cursor, UINT32_MAX, 0);
   };
