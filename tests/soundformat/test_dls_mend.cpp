@@ -783,6 +783,52 @@ INSTANTIATE_TEST_SUITE_P(Collections, MendedCollection, testing::ValuesIn(accoun
                            return info.param.name;
                          });
 
+// An instrument holding two headers keeps the one that counts the regions
+// it holds, where one alone does (a header copied in from another
+// instrument stands before its own); else the first.
+struct HeaderChoiceCase {
+  const char* name;
+  std::vector<u32> announced;  // the region count of each header, in order
+  u32 keptProgram;             // each header's program is its place among them
+};
+
+void PrintTo(const HeaderChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+const HeaderChoiceCase kHeaderChoiceCases[] = {
+    {"ForeignHeaderBeforeItsOwn", {3, 2}, 1},
+    {"OwnHeaderBeforeAForeignOne", {2, 3}, 0},
+    {"NeitherCountsTheRegions", {3, 1}, 0},
+    {"BothCountTheRegions", {2, 2}, 0},
+};
+
+class InstrumentOfTwoHeaders : public testing::TestWithParam<HeaderChoiceCase> {};
+
+TEST_P(InstrumentOfTwoHeaders, KeepsTheOneThatCountsItsRegions) {
+  const HeaderChoiceCase& c = GetParam();
+  const Bytes lrgn = list("lrgn", {region(0), region(0)});
+  const Bytes ins = named("ins ", "Strings",
+                          {chunk("insh", le32({c.announced[0], 0, 0})),
+                           chunk("insh", le32({c.announced[1], 0, 1})), lrgn});
+  RootPtr root = readLeniently(mendable({ins}, 1, {list("wave", {format(), samples()})}));
+  ASSERT_NE(root, nullptr);
+  cDlsMendAccount account{};
+
+  EXPECT_TRUE(cDlsMend_Collection(root.get(), &account));
+  cDlsList* mended = cDls_GetInstrumentList(root.get(), 0);
+  ASSERT_NE(mended, nullptr);
+  ASSERT_EQ(mended->chunkCount, 1u);
+  const cDlsChunk* header = cDls_GetChunk(mended, C_FOURCC('i', 'n', 's', 'h'));
+  ASSERT_NE(header, nullptr);
+  ASSERT_EQ(header->size, 12u);
+  EXPECT_EQ(header->data[8], c.keptProgram);
+  cDlsMend_ReleaseAccount(&account);
+}
+
+INSTANTIATE_TEST_SUITE_P(Instruments, InstrumentOfTwoHeaders, testing::ValuesIn(kHeaderChoiceCases),
+                         [](const testing::TestParamInfo<HeaderChoiceCase>& info) {
+                           return info.param.name;
+                         });
+
 // The loops of a wave and of a region that plays it, after the mending: each
 // inside the wave's frames as players take it, or gone when it starts past
 // them; a loop inside them stays as it is.

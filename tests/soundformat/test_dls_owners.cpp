@@ -964,10 +964,9 @@ Bytes withInserted(const Bytes& item, const Bytes& inserted, bool sized) {
 // The collection with a copy of `item` inserted after it.
 Bytes withCopy(const Bytes& item, bool sized) { return withInserted(item, item, sized); }
 
-// The collection without `item` (found by its bytes); the form and the
-// lists holding it shrink with it when `sized`.
-Bytes without(const Bytes& item, bool sized) {
-  Bytes image = keyedCollection();
+// `image` without `item` (found by its bytes); the form and the lists
+// holding it shrink with it when `sized`.
+Bytes withoutIn(Bytes image, const Bytes& item, bool sized) {
   const size_t at = offsetOf(image, item);
   const u32 shrink = 0u - static_cast<u32>(item.size());
   if (sized) {
@@ -978,6 +977,9 @@ Bytes without(const Bytes& item, bool sized) {
               image.begin() + static_cast<std::ptrdiff_t>(at + item.size()));
   return image;
 }
+
+// The collection without `item`, as withoutIn.
+Bytes without(const Bytes& item, bool sized) { return withoutIn(keyedCollection(), item, sized); }
 
 class GrownLists : public testing::TestWithParam<GrownCase> {};
 
@@ -1018,15 +1020,38 @@ INSTANTIATE_TEST_SUITE_P(
         GrownCase{"HeaderInItsInstrument", chunk("insh", le32({2, 0, 40}))}),
     [](const testing::TestParamInfo<GrownCase>& info) { return info.param.name; });
 
+// Two instruments whose names are shorter than what stands before them:
+// "Bass" has an articulation of two connections; "Kit" has none, and its
+// name follows its last region, whose sample chunk and articulation are
+// each longer than the name.
+Bytes namesAfterLongerItems() {
+  const Bytes region = list(
+      "rgn2", {chunk("rgnh", le16({0, 127, 0, 127, 0, 0, 0})),
+               chunk("wsmp", le32({20, 60, 0, 0, 0})), list("lar2", {chunk("art2", le32({8, 0}))}),
+               chunk("wlnk", concat({Bytes(4, 0), le32({1, 1})}))});
+  const Bytes kit = list("ins ", {chunk("insh", le32({1, 0x80000000u, 0})), list("lrgn", {region}),
+                                  list("INFO", {chunk("INAM", text("Kit"))})});
+  const Bytes bass =
+      list("ins ", {chunk("insh", le32({1, 0, 33})), list("lrgn", {keyedRegion(0, 0)}),
+                    list("lart", {chunk("art1", le32({8, 2, 0, 0, 0, 0, 0, 0}))}),
+                    list("INFO", {chunk("INAM", text("Bass"))})});
+  const std::vector<Bytes> waves = {wave(1), wave(2)};
+  return riff("DLS ", {chunk("colh", le32({2})), list("lins", {bass, kit}),
+                       poolTable(offsetsOf(waves, {0, 1})), pool(waves)});
+}
+
 // An item deleted from a region with no size fixed leaves the region list
 // and its ancestors declared longer than what they hold: the region list's
 // declared bytes reach into its instrument's articulation and name, which
 // stay the instrument's (the tail rule). From the last region, the
-// instrument's articulation, which may stand in a region too, runs past the
-// region's declared end: every ancestor long by as much tells it is the
-// instrument's (the left-out rule). A list standing astray among the
-// regions, with every size fixed, is passed over: no region gains it. The
-// lenient read gives the tree of the collection `reference` gives.
+// instrument's articulation or name, which may stand in a region too, runs
+// past the region's declared end or, shorter than the bytes lost, ends
+// before it where the region's items from it do not end there: every
+// ancestor long by as much tells it is the instrument's (the left-out rule).
+// So with the connections of the region's articulation, which the name
+// follows too, and those of the instrument's. A list standing astray
+// among the regions, with every size fixed, is passed over: no region gains it. The lenient read
+// gives the tree of the collection `reference` gives.
 struct LeftOutCase {
   std::string name;
   Bytes image;
@@ -1043,6 +1068,10 @@ std::vector<LeftOutCase> leftOutCases() {
   const Bytes lastStringsHeader = chunk("rgnh", le16({60, 70, 0, 127, 0, 0, 0}));
   const Bytes lastKitRegion = keyedRegion(100, 1);
   const Bytes stray = list("lar2", {chunk("art2", le32({8, 0}))});
+  const Bytes named = namesAfterLongerItems();
+  const Bytes connections = chunk("art1", le32({8, 2, 0, 0, 0, 0, 0, 0}));
+  const Bytes sample = chunk("wsmp", le32({20, 60, 0, 0, 0}));
+  const Bytes articulation = list("lar2", {chunk("art2", le32({8, 0}))});
   return {
       {"LastRegionOfTheFirstInstrument", without(keyedRegion(20, 1), false),
        without(keyedRegion(20, 1), true), 0},
@@ -1057,6 +1086,17 @@ std::vector<LeftOutCase> leftOutCases() {
        0},
       {"ArticulationAstrayAmongTheRegions", withInserted(keyedRegion(0, 0), stray, true),
        keyedCollection(), 1},
+      {"SampleLongerThanTheNameAfterIt", withoutIn(named, sample, false),
+       withoutIn(named, sample, true), 0},
+      {"ArticulationLongerThanTheNameAfterIt", withoutIn(named, articulation, false),
+       withoutIn(named, articulation, true), 0},
+      {"ConnectionsOfTheLastRegionBeforeALongerName",
+       withoutIn(named, chunk("art2", le32({8, 0})), false),
+       withoutIn(named, chunk("art2", le32({8, 0})), true), 0},
+      {"ConnectionsLongerThanTheNameAfterThem", withoutIn(named, connections, false),
+       withoutIn(named, connections, true), 0},
+      {"ConnectionsShorterThanTheNameAfterThem", without(chunk("art1", le32({8, 0})), false),
+       without(chunk("art1", le32({8, 0})), true), 0},
   };
 }
 

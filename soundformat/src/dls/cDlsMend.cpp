@@ -452,23 +452,39 @@ constexpr u32 kSingleChunks[] = {cID_COLH, cID_VERS, cID_PTBL, cID_DLID, cID_INS
 
 bool standsOnce(u32 id) { return std::ranges::count(kSingleChunks, id) != 0; }
 
-// True when a chunk of the id stands in the list before the one at `index`.
-bool standsBefore(const cDlsList* list, u32 index) {
-  const u32 id = list->chunks[index]->id;
-  for (u32 i = 0; i < index; ++i) {
-    if (list->chunks[i]->id == id) return true;
-  }
-  return false;
+// True when the chunk is an instrument header that counts as many regions
+// as the instrument's region list holds.
+bool countsTheRegions(cDlsList* instrument, const cDlsChunk* chunk) {
+  const cDlsList* regions = cDls_GetList(instrument, cID_LRGN);
+  return chunk->id == cID_INSH && regions != nullptr && cDlsModel_HasBytes(chunk, kInshSize) &&
+         cLe_Get32(chunk->data, 0) == regions->listCount;
 }
 
-// Removes the chunks of the list itself that stand after another of their
-// id, when the id is one an owner holds once.
+// The index of the chunk of the id that the list keeps of those it holds:
+// the one instrument header that counts the instrument's regions, where one
+// alone does; else the first.
+u32 keptCopy(cDlsList* list, u32 id) {
+  u32 first = list->chunkCount;
+  u32 counting = list->chunkCount;
+  u32 countingCopies = 0;
+  for (u32 i = 0; i < list->chunkCount; ++i) {
+    if (list->chunks[i]->id != id) continue;
+    if (first == list->chunkCount) first = i;
+    if (countsTheRegions(list, list->chunks[i])) {
+      counting = i;
+      ++countingCopies;
+    }
+  }
+  return countingCopies == 1 ? counting : first;
+}
+
+// Removes the chunks of the list itself of an id an owner holds once but
+// the one kept (see keptCopy).
 u32 removeOwnLaterCopies(cDlsList* list) {
   u32 removed = 0;
   for (u32 i = list->chunkCount; i-- > 0;) {
-    if (standsOnce(list->chunks[i]->id) && standsBefore(list, i) && cDls_RemoveChunk(list, i)) {
-      ++removed;
-    }
+    const u32 id = list->chunks[i]->id;
+    if (standsOnce(id) && keptCopy(list, id) != i && cDls_RemoveChunk(list, i)) ++removed;
   }
   return removed;
 }

@@ -754,26 +754,33 @@ bool parentShortByAsMuch(const cRiffLayout& layout, const Frame& frame, const u8
 // The left-out rule. An item deleted from a list with no size fixed leaves
 // the list and every ancestor declared as many bytes longer than what they
 // hold, so that an item of an ancestor's, standing after the list's own
-// items, may be of a type the list holds too and run past its declared
-// end. True when the whole item at `at` (`available` bytes of the image
-// left, short of the frame's declared end) is the nearest ancestor's that
-// it may stand in: each list between is declared to end where the frame's
-// list does, and the ancestor's items from the item, walked at their
-// declared sizes, end exactly as far before its declared end as the item
-// stands before the frame's. Not in the root, whose end is the image's.
+// items, may run past its declared end or, shorter than the bytes lost, end
+// before it, whether the list may hold one of its type or not (a list that
+// cannot would pass it over). True when the whole item
+// at `at` (`available` bytes of the image left, short of the frame's
+// declared end) is that of the nearest ancestor declared to end elsewhere
+// than the frame's list (those between lost as much), one it may stand in,
+// and the ancestor's items from the item, walked at their declared sizes, end
+// exactly as far before its declared end as the item stands before the
+// frame's. An item that ends within the frame's list is the list's where
+// the list's items from it end at its declared end: the list's size is
+// then whole as far as it tells. Not in the root, whose end is the image's.
 bool isAnAncestorsAfterALoss(const cRiffLayout& layout, const Frame& frame, const u8* at,
                              u32 available) {
   if (available <= frame.declaredEnd) return false;
   const u32 lost = available - frame.declaredEnd;
   const ItemHeader item = headerAt(at, available);
   const Frame* owner = frame.parent;
-  while (owner != nullptr && !canStand(layout, owner->type, item)) {
-    if (owner->declaredEnd != frame.declaredEnd) return false;
-    owner = owner->parent;
+  while (owner != nullptr && owner->declaredEnd == frame.declaredEnd) owner = owner->parent;
+  if (owner == nullptr || owner->parent == nullptr || owner->inDoubt ||
+      !canStand(layout, owner->type, item)) {
+    return false;
   }
-  if (owner == nullptr || owner->parent == nullptr || owner->inDoubt) return false;
   const uint64_t ownerEnd = uint64_t{owner->declaredEnd} + lost;
-  return ownerEnd < available && itemsEndAt(at, available, static_cast<u32>(ownerEnd));
+  if (ownerEnd >= available || !itemsEndAt(at, available, static_cast<u32>(ownerEnd))) {
+    return false;
+  }
+  return item.bytes > lost || !itemsEndAt(at, available, frame.declaredEnd);
 }
 
 // The short list rule. The bytes a list at the cursor that runs past the
@@ -1668,11 +1675,11 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
     u32 limit = std::min(owed, before);
     const ItemHeader item = headerAt(*cursor.at, before);
     const bool stands = canStand(rules.layout, frame.type, item);
+    // An ancestor's item after the list lost bytes ends the list.
+    if (isAnAncestorsAfterALoss(rules.layout, frame, *cursor.at, before)) {
+      return frame.inDoubt || cursor.damage(rules.beyondEnd);
+    }
     if (item.bytes > limit && stands) {
-      // An ancestor's item after the list lost bytes ends the list.
-      if (isAnAncestorsAfterALoss(rules.layout, frame, *cursor.at, before)) {
-        return frame.inDoubt || cursor.damage(rules.beyondEnd);
-      }
       // The list is too short for its item: the item is read whole.
       const u32 room = roomPastAShortList(cursor, frame, item, limit);
       if (room != 0) {

@@ -65,13 +65,14 @@ enum class cRiffOverrun : u8 {
   //   past its list or the image, is passed over up to the next list that
   //   can stand and ends within the list; in a pool read in order, an item
   //   passed over whole keeps its place as an empty wave.
-  // - isAnAncestorsAfterALoss (the left-out rule): an item that may stand
-  //   in a list and runs past its declared end, where the list's own items
-  //   end short of it, ends the list for the nearest ancestor it may stand
-  //   in, when each list between is declared to end where the list does
-  //   and that ancestor's items from it end as far before its declared end
-  //   (an item deleted with no size fixed leaves every ancestor long by as
-  //   much). The root's end is the image's: it tells nothing.
+  // - isAnAncestorsAfterALoss (the left-out rule): an item after a list's
+  //   own items that runs past the list's declared end, or ends before it
+  //   where the list's items from it do not end there, ends the list for
+  //   the nearest ancestor declared to end elsewhere than the list, when
+  //   it may stand there and that ancestor's items from it end as far
+  //   before its declared end (an item deleted with no size
+  //   fixed leaves every ancestor long by as much). The root's end is the
+  //   image's: it tells nothing.
   // - roomOfAListPastAShortList (the short list rule): a list whose last
   //   list runs past its end, to where the parent's next item stands whole,
   //   the parent ends or the list goes on (the grown list rule), is too
