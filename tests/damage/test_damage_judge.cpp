@@ -748,6 +748,36 @@ Damaged EntryMoved(const Bytes& source, uint32_t entry, int32_t by) {
   return damaged;
 }
 
+// The source with waves `first` and `second` of its pool trading places,
+// the pool table left as it was.
+Damaged WavesSwapped(const Bytes& source, size_t first, size_t second) {
+  const damage::Collection collection = damage::ReadCollection(source);
+  const Range a = collection.waves[first].range, b = collection.waves[second].range;
+  const auto part = [&](size_t begin, size_t end) {
+    return Bytes(source.begin() + static_cast<std::ptrdiff_t>(begin),
+                 source.begin() + static_cast<std::ptrdiff_t>(end));
+  };
+  Bytes image = part(0, a.begin);
+  for (const Range& range : {b, Range{a.end, b.begin}, a, Range{b.end, source.size()}}) {
+    const Bytes bytes = part(range.begin, range.end);
+    image.insert(image.end(), bytes.begin(), bytes.end());
+  }
+  return {image, {{a.begin, b.end}}, {}};
+}
+
+// The source with its pool table's offsets set to `offsets`, its pool as
+// it was.
+Damaged EntriesSetTo(const Bytes& source, const std::vector<uint32_t>& offsets) {
+  const damage::Collection collection = damage::ReadCollection(source);
+  Damaged damaged{source, {}, {}};
+  for (size_t e = 0; e < offsets.size(); ++e) {
+    const Range field = collection.table->entries[e];
+    damage::PutLe32(damaged.image, field.begin, offsets[e]);
+    damaged.touched.push_back(field);
+  }
+  return damaged;
+}
+
 struct ReadingCase {
   const char* name;
   std::function<Bytes()> source;
@@ -792,6 +822,21 @@ std::vector<ReadingCase> ReadingCases() {
        EqualNeighbours,
        [](const Bytes& s) { return WaveCopied(s, 0, 1); },
        {{"Aa", "Aa", "Aa", "Aa"}, {"Aa", "Bb", "Bb", "Aa"}, {"Bb", "Cc", "Cc", "Cc"}}},
+      // Looped and Stereo trade places: Eight between them moves by the
+      // difference of their sizes and Plain stays. Whole waves put in or
+      // taken out would move Plain too: the table reads as it stands.
+      {"TwoWavesSwappedTheTableAsItWas",
+       ensemble,
+       [](const Bytes& s) { return WavesSwapped(s, 0, 2); },
+       {{"Stereo"}, {"-"}, {"-"}, {"Plain"}}},
+      // The entries of Looped, Eight and Stereo set as if those waves had
+      // traded places, the pool as it was.
+      {"TheTableOfTwoSwappedWavesOverAPoolAsItWas",
+       ensemble,
+       [](const Bytes& s) {
+         return EntriesSetTo(s, {252, 152, 0, 448});
+       },
+       {{"-"}, {"-"}, {"Looped"}, {"Plain"}}},
   };
 }
 
