@@ -1516,6 +1516,31 @@ TEST(StraysPutIn, ExcuseNothingOfTheItemTheyStandIn) {
   }
 }
 
+// Where an item stands in a whole collection: a conditional chunk stands in
+// the form, an instrument, a region and an articulation list, never among
+// the texts of an INFO list.
+struct PlaceCase {
+  uint32_t item;
+  bool list;
+  uint32_t parent;
+  bool stands;
+};
+
+TEST(DamageWalk, PlacesEachItemWhereAWholeCollectionHoldsIt) {
+  using damage::Tag;
+  const PlaceCase cases[] = {
+      {Tag("cdl "), false, Tag("DLS "), true},  {Tag("cdl "), false, Tag("ins "), true},
+      {Tag("cdl "), false, Tag("rgn2"), true},  {Tag("cdl "), false, Tag("lart"), true},
+      {Tag("cdl "), false, Tag("INFO"), false}, {Tag("INAM"), false, Tag("INFO"), true},
+      {Tag("art1"), false, Tag("lart"), true},  {Tag("art1"), false, Tag("ins "), false},
+      {Tag("wave"), true, Tag("wave"), false},  {Tag("wsmp"), false, Tag("wave"), true},
+  };
+  for (const PlaceCase& c : cases) {
+    EXPECT_EQ(damage::StandsIn(c.item, c.list, c.parent), c.stands)
+        << damage::TagText(c.item) << " in " << damage::TagText(c.parent);
+  }
+}
+
 // The collection with every optional chunk reads whole.
 TEST(DamageSources, TheVariantsAgreeWithThemselves) {
   const damage::Collection variants = damage::ReadCollection(damage::Variants());
