@@ -280,6 +280,13 @@ class Judgement {
                                 [&](const WaveLine& line) { return line.index == *entry; });
   }
 
+  // The damage put bytes at the end of the wave, and its list grew to hold
+  // them: what they hold (a loops chunk, say) the file tells as the wave's.
+  bool GrownByTheDamage(const Wave& was) const {
+    const Wave* mutant = InMutant(was);
+    return mutant != nullptr && mutant != &was && Inserted(mutant->range);
+  }
+
   void JudgeWaves() {
     for (size_t j = 0; j < m_saved.waves.size(); ++j) {
       const Wave& now = m_saved.waves[j];
@@ -292,7 +299,8 @@ class Judgement {
       const Wave& was = m_source.waves[*m_waveOf[j]];
       if (m_shortened[j]) {
         JudgeShortened(was, now);
-      } else if (!Changed(was) && now.loops != was.loops && !Touched(was.loopsRange)) {
+      } else if (!Changed(was) && !GrownByTheDamage(was) && now.loops != was.loops &&
+                 !Touched(was.loopsRange)) {
         Fault("samples", SavedWave(now) + " has " + LoopsText(now.loops) + " where " +
                              SourceWave(was) + " had " + LoopsText(was.loops));
       }

@@ -1570,6 +1570,57 @@ TEST(StraysPutIn, ExcuseNothingOfTheItemTheyStandIn) {
   }
 }
 
+// Where an item stands in a whole collection: a conditional chunk stands in
+// the form, an instrument, a region and an articulation list, never among
+// the texts of an INFO list.
+struct PlaceCase {
+  uint32_t item;
+  bool list;
+  uint32_t parent;
+  bool stands;
+};
+
+TEST(DamageWalk, PlacesEachItemWhereAWholeCollectionHoldsIt) {
+  using damage::Tag;
+  const PlaceCase cases[] = {
+      {Tag("cdl "), false, Tag("DLS "), true},  {Tag("cdl "), false, Tag("ins "), true},
+      {Tag("cdl "), false, Tag("rgn2"), true},  {Tag("cdl "), false, Tag("lart"), true},
+      {Tag("cdl "), false, Tag("INFO"), false}, {Tag("INAM"), false, Tag("INFO"), true},
+      {Tag("art1"), false, Tag("lart"), true},  {Tag("art1"), false, Tag("ins "), false},
+      {Tag("wave"), true, Tag("wave"), false},  {Tag("wsmp"), false, Tag("wave"), true},
+  };
+  for (const PlaceCase& c : cases) {
+    EXPECT_EQ(damage::StandsIn(c.item, c.list, c.parent), c.stands)
+        << damage::TagText(c.item) << " in " << damage::TagText(c.parent);
+  }
+}
+
+// A loops chunk put at the end of a wave that had none, the wave's size
+// grown to hold it, is the wave's own as the file tells it; loops where the
+// damage put nothing into the wave are not.
+TEST(LoopsPutIn, AreTheWavesOwnWhereTheWaveGrewToHoldThem) {
+  const Bytes source = damage::Ensemble();
+  const damage::Collection collection = damage::ReadCollection(source);
+  const damage::Wave& wave = collection.waves.back();
+  ASSERT_FALSE(wave.loops);
+  // One loop of 2 frames from frame 1.
+  const std::vector<uint32_t> fields = {20, 0, 0, 0, 1, 16, 0, 1, 2};
+  Bytes data(fields.size() * 4, 0);
+  for (size_t n = 0; n < fields.size(); ++n) damage::PutLe32(data, n * 4, fields[n]);
+  const Bytes wsmp = damage::ChunkOf(damage::Tag("wsmp"), data);
+  const Bytes looped =
+      damage::WithItem(source, damage::Tag("wave"), collection.waves.size() - 1, wsmp);
+  const std::vector<Range> copied;
+  const std::string loopsLine = "[samples] saved wave " + std::to_string(wave.position);
+  for (const auto& [at, faulted] :
+       {std::pair{wave.range.end, false}, std::pair{size_t{12}, true}}) {
+    const std::vector<Range> touched = {{at, at}};
+    const std::vector<std::string> faults =
+        damage::Judge({source, looped, looped, "Damaged chunks mended: 1", touched, copied});
+    EXPECT_EQ(Found(faults, loopsLine), faulted) << Lines(faults);
+  }
+}
+
 // The collection with every optional chunk reads whole.
 TEST(DamageSources, TheVariantsAgreeWithThemselves) {
   const damage::Collection variants = damage::ReadCollection(damage::Variants());

@@ -816,6 +816,70 @@ bool holdsUnderADamagedType(const cDlsList* list, u32 itemType) {
                      [itemType](const cDlsList* item) { return item->type == itemType; });
 }
 
+bool isArticulation(const cDlsChunk* chunk) {
+  return chunk->id == cID_ART1 || chunk->id == cID_ART2;
+}
+
+// What an articulation list holding more than its one articulation comes
+// to: none past the first (Alone), later copies of it only (Copies), or one
+// whose bytes differ (Differing).
+enum class SecondArticulations : u8 { Alone, Copies, Differing };
+
+SecondArticulations secondArticulationsOf(const cDlsList* list) {
+  const cDlsChunk* first = nullptr;
+  SecondArticulations found = SecondArticulations::Alone;
+  for (u32 i = 0; i < list->chunkCount; ++i) {
+    const cDlsChunk* chunk = list->chunks[i];
+    if (!isArticulation(chunk)) continue;
+    if (first == nullptr) {
+      first = chunk;
+    } else if (!sameBytes(first, chunk)) {
+      return SecondArticulations::Differing;
+    } else {
+      found = SecondArticulations::Copies;
+    }
+  }
+  return found;
+}
+
+bool holdsArticulationBefore(const cDlsList* list, u32 index) {
+  return std::any_of(list->chunks, list->chunks + index, isArticulation);
+}
+
+// Removes the articulations after the first of a list.
+u32 removeLaterArticulations(cDlsList* list) {
+  u32 removed = 0;
+  for (u32 i = list->chunkCount; i-- > 0;) {
+    if (isArticulation(list->chunks[i]) && holdsArticulationBefore(list, i) &&
+        cDls_RemoveChunk(list, i)) {
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+// An articulation list ("lart", "lar2") holds one articulation: later
+// copies of it go; where one differs nothing tells which is the owner's,
+// and the list goes, the owner playing without articulation.
+u32 keepOneArticulation(cDlsList* owner) {
+  u32 removed = 0;
+  for (u32 i = owner->listCount; i-- > 0;) {
+    cDlsList* list = owner->lists[i];
+    if (list->type != cID_LART && list->type != cID_LAR2) continue;
+    switch (secondArticulationsOf(list)) {
+      case SecondArticulations::Alone:
+        break;
+      case SecondArticulations::Copies:
+        removed += removeLaterArticulations(list);
+        break;
+      case SecondArticulations::Differing:
+        if (cDls_RemoveDlsList(owner, i)) ++removed;
+        break;
+    }
+  }
+  return removed;
+}
+
 }  // namespace
 
 u32 cDlsMendSteps_FitLoops(cDlsRoot* root) {
@@ -847,6 +911,16 @@ void cDlsMendSteps_UnlinkRegionsOfTwoReadings(cDlsRoot* root) {
     }
     if (twoReadings) removeChunksOf(region, cID_WLNK);
   });
+}
+
+u32 cDlsMendSteps_KeepOneArticulation(cDlsRoot* root) {
+  cDlsList* instruments = cDls_GetCollectionInstruments(root);
+  u32 removed = 0;
+  for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
+    removed += keepOneArticulation(instruments->lists[i]);
+  }
+  cDlsModel_EachRegion(root, [&](cDlsList* region) { removed += keepOneArticulation(region); });
+  return removed;
 }
 
 u32 cDlsMendSteps_RetypeCollectionLists(cDlsRoot* root) {
