@@ -881,13 +881,27 @@ class Judgement {
   std::vector<std::string> m_faults;
 };
 
+// The wave every best reading of the pool table gives `entry`; none where
+// two of them differ or none gives it one.
+const Wave* ToldWaveOfEntry(const std::vector<PoolReading>& readings, uint32_t entry) {
+  if (readings.empty() || entry >= readings.front().waves.size()) return nullptr;
+  const Wave* told = readings.front().waves[entry];
+  const bool agreed = std::all_of(readings.begin(), readings.end(),
+                                  [&](const PoolReading& r) { return r.waves[entry] == told; });
+  return agreed ? told : nullptr;
+}
+
 // Where the report names a wave whose name the mutant holds readable, the
-// line gives that name.
+// line gives that name. A line names a wave by its pool table entry: the
+// wave is the one the table's best readings agree that entry gives, and
+// none where the table cannot be read.
 void JudgeWaveNames(const Collection& mutant, const Report& report,
                     const std::vector<Range>& touched, std::vector<std::string>& faults) {
+  if (!mutant.table || !mutant.table->fault.empty()) return;
+  const std::vector<PoolReading> readings = BestReadings(mutant);
   for (const Section<WaveLine>* section : {&report.removedWaves, &report.shortenedWaves}) {
     for (const WaveLine& line : section->lines) {
-      const Wave* wave = mutant.WaveOfEntry(line.index);
+      const Wave* wave = ToldWaveOfEntry(readings, line.index);
       if (wave == nullptr || wave->name.empty()) continue;
       const Range header{wave->range.begin, wave->range.begin + 12};
       const bool readable = std::none_of(touched.begin(), touched.end(), [&](const Range& damage) {
@@ -1126,11 +1140,8 @@ void JudgePoolCount(const Collection& mutant, const Report& report,
   for (uint32_t e = 0; e < mutant.table->offsets.size(); ++e) {
     const Wave* stands = mutant.WaveOfEntry(e);
     if (stands != nullptr) ++landed;
-    const bool told = !readings.empty() && readings.front().waves[e] != nullptr &&
-                      std::all_of(readings.begin(), readings.end(), [&](const PoolReading& r) {
-                        return r.waves[e] == readings.front().waves[e];
-                      });
-    if (told && readings.front().waves[e] != stands) ++off;
+    const Wave* told = ToldWaveOfEntry(readings, e);
+    if (told != nullptr && told != stands) ++off;
   }
   if (off != 0 && report.poolOffsetsMended == 0 && Agrees(mutant.walk)) {
     Count(faults, std::to_string(off) +

@@ -861,6 +861,50 @@ INSTANTIATE_TEST_SUITE_P(Tables, PoolReadings, testing::ValuesIn(ReadingCases())
                            return info.param.name;
                          });
 
+// A report line names a wave by its pool table entry: the wave the table's
+// best readings agree that entry gives, whatever stands at its offset.
+struct WaveNameCase {
+  const char* name;
+  std::function<Damaged(const Bytes&)> damage;
+  const char* removed;  // the line of the removed waves the report gives
+  std::string fault;    // what the [names] fault says, in part; none when empty
+};
+
+void PrintTo(const WaveNameCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<WaveNameCase> WaveNameCases() {
+  const auto stereoDeleted = [](const Bytes& s) { return WaveDeleted(s, 2); };
+  return {
+      {"AnEntryBeforeAWaveTakenOutNamesItsWave", stereoDeleted, "Wave 1",
+       "the report names \"Wave 1\", but the file's wave 1 is named \"Eight\""},
+      {"AnEntryTheReadingsDisagreeOnNamesNoWave", [](const Bytes& s) { return WaveDeleted(s, 3); },
+       "Wave 2", ""},
+      {"ATableWhoseHeaderDoesNotFitItNamesNoWave", TableHeaderOf12, "Wave 1: Eight", ""},
+  };
+}
+
+class WaveNames : public testing::TestWithParam<WaveNameCase> {};
+
+TEST_P(WaveNames, AreTheOnesTheTableGivesTheEntry) {
+  const WaveNameCase& c = GetParam();
+  const Bytes source = damage::Ensemble();
+  const Damaged mutant = c.damage(source);
+  const std::string report =
+      std::string("These waves could not be played and were removed:\n") + c.removed;
+  const std::vector<std::string> lines =
+      damage::Judge({source, mutant.image, mutant.image, report, mutant.touched, mutant.copied});
+  std::vector<std::string> names;
+  std::copy_if(lines.begin(), lines.end(), std::back_inserter(names),
+               [](const std::string& line) { return line.starts_with("[names]"); });
+  EXPECT_EQ(names.empty(), c.fault.empty()) << Lines(lines);
+  if (!c.fault.empty()) ExpectEachSaid({c.fault}, names, lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, WaveNames, testing::ValuesIn(WaveNameCases()),
+                         [](const testing::TestParamInfo<WaveNameCase>& info) {
+                           return info.param.name;
+                         });
+
 // Where two readings explain the file as well, a save that follows the one
 // the source did not is undecided, and the line says both; one that
 // follows the source's is right.
