@@ -421,36 +421,14 @@ u32 nextMarkAt(const Cursor& cursor, const Frame& frame, u32 from, u32 limit, Ma
   return limit;
 }
 
-bool itemsEndAt(const u8* at, u32 available, u32 end);
-
-// The offset from the cursor of the first item at or after `from`, within
-// the `limit` bytes, that may stand in the frame's list and from which the
-// list's items, walked at their declared sizes, end at its declared end;
-// `limit` when there is none.
-u32 nextWalkToTheEndAt(const Cursor& cursor, const Frame& frame, u32 from, u32 limit) {
-  const u32 declaredEnd = frame.declaredEnd;
-  for (u32 offset = nextMarkAt(cursor, frame, from, limit, Mark::Item); offset < limit;
-       offset = nextMarkAt(cursor, frame, offset + 1, limit, Mark::Item)) {
-    const u32 left = *cursor.remaining - offset;
-    if (left > declaredEnd && itemsEndAt(*cursor.at + offset, left, declaredEnd)) return offset;
-  }
-  return limit;
-}
-
 // The damaged item rule. The bytes the scan over a damaged item may reach,
 // out of the `limit` bytes left of its list: in a list whose size agrees
 // with its items, its own walked end when it ends within them (a damaged
 // byte in its id costs it only, and the items after it stand where the
-// walk found them). In a list not in doubt whose items do not end at its
-// declared end, the first item from which they would: a chunk whose size
-// shrank leaves the bytes past its new end, which begin no item, before
-// the item after it. Else the list's.
+// walk found them); else the list's.
 u32 damagedItemsReach(const Cursor& cursor, const Frame& frame, const ItemHeader& item, u32 limit) {
-  if (frame.agrees && item.bytes <= limit) {
-    return static_cast<u32>(walkedEnd(*cursor.at, item, limit));
-  }
-  if (frame.inDoubt || frame.agrees) return limit;
-  return nextWalkToTheEndAt(cursor, frame, 1, limit);
+  if (!frame.agrees || item.bytes > limit) return limit;
+  return static_cast<u32>(walkedEnd(*cursor.at, item, limit));
 }
 
 // Moves over a damaged item up to the next list that may stand in the

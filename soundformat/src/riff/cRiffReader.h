@@ -68,10 +68,6 @@ enum class cRiffOverrun : u8 {
   // - damagedItemsReach (the damaged item rule): in a list that agrees with
   //   its items, that scan stops at the item's own walked end: an item the
   //   layout places nowhere (an id a damaged byte made) costs itself only.
-  //   In a list not in doubt that disagrees, it stops at the first item
-  //   from which the list's items end at its declared end
-  //   (nextWalkToTheEndAt): a chunk whose size shrank leaves bytes that
-  //   begin no item before the next one, and costs them only.
   // - isAnAncestorsAfterALoss (the left-out rule): an item that may stand
   //   in a list and runs past its declared end, where the list's own items
   //   end short of it, ends the list for the nearest ancestor it may stand
