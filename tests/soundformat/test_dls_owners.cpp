@@ -1262,6 +1262,94 @@ TEST(StraysInListsInDoubt, EndTheirList) {
   }
 }
 
+// A chunk of a wave whose id a damaged byte made no code (a 0 in it), in a
+// wave whose size agrees with its items: the chunk costs itself only. The
+// wave keeps its format, its samples and its name, the next wave keeps
+// its own, and the lenient read counts the chunk passed over.
+struct DamagedIdCase {
+  std::string name;
+  Bytes chunk;    // a chunk that stands in a wave, before its samples
+  size_t zeroed;  // the byte of its id made 0
+};
+
+void PrintTo(const DamagedIdCase& c, std::ostream* out) { *out << c.name; }
+
+Bytes namedWave(u8 fill, const Bytes& beforeSamples) {
+  return list("wave", {chunk("fmt ", Bytes(16, 1)), beforeSamples, chunk("data", Bytes(6, fill)),
+                       list("INFO", {chunk("INAM", text("Bel"))})});
+}
+
+Bytes collectionWithNamedWave(const Bytes& beforeSamples) {
+  return cuedCollection({namedWave(1, beforeSamples), wave(2)}, {0, 1});
+}
+
+std::vector<DamagedIdCase> damagedIdCases() {
+  const std::vector<std::pair<std::string, Bytes>> chunks = {
+      {"Loops", chunk("wsmp", le32({20, 0, 0, 0, 0}))},
+      {"FrameCount", chunk("fact", le32({6}))},
+      {"SamplerLoops", chunk("smpl", Bytes(36, 0))}};
+  std::vector<DamagedIdCase> out;
+  for (const auto& [kind, bytes] : chunks) {
+    for (size_t zeroed = 0; zeroed < 4; ++zeroed) {
+      out.push_back({kind + "IdByte" + std::to_string(zeroed), bytes, zeroed});
+    }
+  }
+  return out;
+}
+
+class DamagedIdsInAgreeingWaves : public testing::TestWithParam<DamagedIdCase> {};
+
+TEST_P(DamagedIdsInAgreeingWaves, CostTheirChunkOnly) {
+  const DamagedIdCase& c = GetParam();
+  RootPtr without = read(collectionWithNamedWave({}), false);
+  ASSERT_NE(without, nullptr);
+  RootPtr lenient = read(collectionWithNamedWave(patched(c.chunk, c.zeroed, 0)), true);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(shape(lenient.get()), shape(without.get()));
+  EXPECT_EQ(waveFills(lenient.get()), (Bytes{1, 2}));
+  EXPECT_EQ(lenient->itemsPassedOver, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waves, DamagedIdsInAgreeingWaves, testing::ValuesIn(damagedIdCases()),
+                         [](const testing::TestParamInfo<DamagedIdCase>& info) {
+                           return info.param.name;
+                         });
+
+// A chunk of a wave whose size shrank by 8, the wave's left as it was:
+// the 8 zero bytes past its new end read as an empty item whose id is no
+// code, and the wave's size still agrees with its items. The chunk keeps
+// what its size declares and costs those bytes only: the wave keeps its
+// format, its samples and its name.
+struct ShrunkCase {
+  std::string name;
+  Bytes chunk;   // a chunk that stands in a wave, before its samples
+  u32 declared;  // its shrunk size
+  std::string wave;
+};
+
+void PrintTo(const ShrunkCase& c, std::ostream* out) { *out << c.name; }
+
+class ShrunkChunksInWaves : public testing::TestWithParam<ShrunkCase> {};
+
+TEST_P(ShrunkChunksInWaves, CostTheBytesTheyLeftOnly) {
+  const ShrunkCase& c = GetParam();
+  RootPtr lenient = read(collectionWithNamedWave(resized(c.chunk, c.declared)), true);
+  ASSERT_NE(lenient, nullptr);
+  const cDlsList* waves = cDls_GetDlsList(lenient.get(), C_FOURCC('w', 'v', 'p', 'l'));
+  ASSERT_NE(waves, nullptr);
+  ASSERT_EQ(waves->listCount, 2u);
+  EXPECT_EQ(shape(waves->lists[0]), c.wave);
+  EXPECT_EQ(waveFills(lenient.get()), (Bytes{1, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waves, ShrunkChunksInWaves,
+    testing::Values(ShrunkCase{"LoopsWithoutALoop", chunk("wsmp", le32({20, 0, 0, 0, 0})), 12,
+                               "fmt :16 wsmp:12 data:6 INFO(INAM:3)"},
+                    ShrunkCase{"CuePoint", chunk("cue ", le32({1, 0, 0, 0x61746164, 0, 0, 0})), 20,
+                               "fmt :16 cue :20 data:6 INFO(INAM:3)"}),
+    [](const testing::TestParamInfo<ShrunkCase>& info) { return info.param.name; });
+
 // The samples a wave keeps at another size than they declare keep the
 // declared size + 8 as sizeWithHeader, for the mending to see.
 struct SamplesCase {

@@ -422,13 +422,25 @@ u32 nextMarkAt(const Cursor& cursor, const Frame& frame, u32 from, u32 limit, Ma
   return limit;
 }
 
+// The damaged item rule. The bytes the scan over a damaged item may reach,
+// out of the `limit` bytes left of its list: in a list whose size agrees
+// with its items, its own walked end when it ends within them (a damaged
+// byte in its id costs it only, and the items after it stand where the
+// walk found them); else the list's.
+u32 damagedItemsReach(const Cursor& cursor, const Frame& frame, const ItemHeader& item, u32 limit) {
+  if (!frame.agrees || item.bytes > limit) return limit;
+  return static_cast<u32>(walkedEnd(*cursor.at, item, limit));
+}
+
 // Moves over a damaged item up to the next list that may stand in the
-// frame's list; the item's own size is not trusted. In a list whose lists
-// keep their positions, an item whose declared end is where reading goes
-// on (or the list's end) keeps its place as an empty list.
+// frame's list, within its reach (damagedItemsReach); the item's own size
+// is not trusted beyond that. In a list whose lists keep their positions,
+// an item whose declared end is where reading goes on (or the list's end)
+// keeps its place as an empty list.
 void passOverItem(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame,
                   const ItemHeader& item, u32 limit) {
-  const u32 next = nextMarkAt(cursor, frame, 1, limit, Mark::List);
+  const u32 reach = damagedItemsReach(cursor, frame, item, limit);
+  const u32 next = nextMarkAt(cursor, frame, 1, reach, Mark::List);
   const uint64_t padded = item.bytes + (item.declared & 1u);
   const bool whole = item.bytes == next || padded == next || item.bytes == limit;
   if (whole && frame.keepsPlaces) {

@@ -65,6 +65,9 @@ enum class cRiffOverrun : u8 {
   //   past its list or the image, is passed over up to the next list that
   //   can stand and ends within the list; in a pool read in order, an item
   //   passed over whole keeps its place as an empty wave.
+  // - damagedItemsReach (the damaged item rule): in a list that agrees with
+  //   its items, that scan stops at the item's own walked end: an item the
+  //   layout places nowhere (an id a damaged byte made) costs itself only.
   // - isAnAncestorsAfterALoss (the left-out rule): an item after a list's
   //   own items that runs past the list's declared end, or ends before it
   //   where the list's items from it do not end there, ends the list for
