@@ -472,7 +472,9 @@ bool StandsIn(uint32_t id, bool list, uint32_t parent) {
     std::vector<uint32_t> lists;
   };
   static const std::vector<Place> places = {
-      {Tag("DLS "), {Tag("colh"), Tag("vers"), Tag("dlid"), Tag("ptbl")}, {kLins, kWvpl, kInfo}},
+      {Tag("DLS "),
+       {Tag("colh"), Tag("vers"), Tag("dlid"), Tag("ptbl"), Tag("cdl ")},
+       {kLins, kWvpl, kInfo}},
       {kLins, {}, {kIns}},
       {kIns, {Tag("insh"), Tag("dlid"), Tag("cdl ")}, {kLrgn, Tag("lart"), Tag("lar2"), kInfo}},
       {kLrgn, {}, {kRgn, kRgn2}},

@@ -280,6 +280,13 @@ class Judgement {
                                 [&](const WaveLine& line) { return line.index == *entry; });
   }
 
+  // The damage put bytes at the end of the wave, and its list grew to hold
+  // them: what they hold (a loops chunk, say) the file tells as the wave's.
+  bool GrownByTheDamage(const Wave& was) const {
+    const Wave* mutant = InMutant(was);
+    return mutant != nullptr && mutant != &was && Inserted(mutant->range);
+  }
+
   void JudgeWaves() {
     for (size_t j = 0; j < m_saved.waves.size(); ++j) {
       const Wave& now = m_saved.waves[j];
@@ -292,7 +299,8 @@ class Judgement {
       const Wave& was = m_source.waves[*m_waveOf[j]];
       if (m_shortened[j]) {
         JudgeShortened(was, now);
-      } else if (!Changed(was) && now.loops != was.loops && !Touched(was.loopsRange)) {
+      } else if (!Changed(was) && !GrownByTheDamage(was) && now.loops != was.loops &&
+                 !Touched(was.loopsRange)) {
         Fault("samples", SavedWave(now) + " has " + LoopsText(now.loops) + " where " +
                              SourceWave(was) + " had " + LoopsText(was.loops));
       }
@@ -873,13 +881,27 @@ class Judgement {
   std::vector<std::string> m_faults;
 };
 
+// The wave every best reading of the pool table gives `entry`; none where
+// two of them differ or none gives it one.
+const Wave* ToldWaveOfEntry(const std::vector<PoolReading>& readings, uint32_t entry) {
+  if (readings.empty() || entry >= readings.front().waves.size()) return nullptr;
+  const Wave* told = readings.front().waves[entry];
+  const bool agreed = std::all_of(readings.begin(), readings.end(),
+                                  [&](const PoolReading& r) { return r.waves[entry] == told; });
+  return agreed ? told : nullptr;
+}
+
 // Where the report names a wave whose name the mutant holds readable, the
-// line gives that name.
+// line gives that name. A line names a wave by its pool table entry: the
+// wave is the one the table's best readings agree that entry gives, and
+// none where the table cannot be read.
 void JudgeWaveNames(const Collection& mutant, const Report& report,
                     const std::vector<Range>& touched, std::vector<std::string>& faults) {
+  if (!mutant.table || !mutant.table->fault.empty()) return;
+  const std::vector<PoolReading> readings = BestReadings(mutant);
   for (const Section<WaveLine>* section : {&report.removedWaves, &report.shortenedWaves}) {
     for (const WaveLine& line : section->lines) {
-      const Wave* wave = mutant.WaveOfEntry(line.index);
+      const Wave* wave = ToldWaveOfEntry(readings, line.index);
       if (wave == nullptr || wave->name.empty()) continue;
       const Range header{wave->range.begin, wave->range.begin + 12};
       const bool readable = std::none_of(touched.begin(), touched.end(), [&](const Range& damage) {
@@ -1107,6 +1129,9 @@ void JudgeMendedCount(const Collection& mutant, const Report& report,
 // needs it (some entry's offset lands on no wave, or on another wave than
 // the one every best reading gives it) in a file whose sizes agree, and
 // zero where every entry lands and one reading alone explains the file.
+// Only a walk that holds weighs the accounts of whole waves moved (see
+// BestReadings): where it does not, the table as it stands is no more than
+// one account among those the sizes may tell.
 void JudgePoolCount(const Collection& mutant, const Report& report,
                     std::vector<std::string>& faults) {
   if (!mutant.table || !mutant.table->fault.empty()) return;
@@ -1115,11 +1140,8 @@ void JudgePoolCount(const Collection& mutant, const Report& report,
   for (uint32_t e = 0; e < mutant.table->offsets.size(); ++e) {
     const Wave* stands = mutant.WaveOfEntry(e);
     if (stands != nullptr) ++landed;
-    const bool told = !readings.empty() && readings.front().waves[e] != nullptr &&
-                      std::all_of(readings.begin(), readings.end(), [&](const PoolReading& r) {
-                        return r.waves[e] == readings.front().waves[e];
-                      });
-    if (told && readings.front().waves[e] != stands) ++off;
+    const Wave* told = ToldWaveOfEntry(readings, e);
+    if (told != nullptr && told != stands) ++off;
   }
   if (off != 0 && report.poolOffsetsMended == 0 && Agrees(mutant.walk)) {
     Count(faults, std::to_string(off) +
@@ -1127,8 +1149,8 @@ void JudgePoolCount(const Collection& mutant, const Report& report,
                       "gives them (" +
                       readings.front().how + "), but the report mends no pool table offset");
   }
-  if (landed == mutant.table->offsets.size() && readings.size() == 1 && off == 0 &&
-      report.poolOffsetsMended != 0) {
+  if (mutant.walk.Whole() && landed == mutant.table->offsets.size() && readings.size() == 1 &&
+      off == 0 && report.poolOffsetsMended != 0) {
     Count(faults, "the report mends " + std::to_string(report.poolOffsetsMended) +
                       " pool table offsets, but every entry of the file's table lands on its wave");
   }

@@ -126,6 +126,7 @@ class Reader {
       inside[e] =
           reading.waves[e] == nullptr && (OnAnItem(offset) || (m_file.poolCut && offset >= m_end));
     }
+    if (LosesALanding(reading, unfilled, inside)) return;
     Fill(reading, unfilled);
     for (size_t e = 0; e < offsets.size(); ++e)
       inside[e] = inside[e] && reading.waves[e] == nullptr;
@@ -137,6 +138,21 @@ class Reader {
       return other.waves == reading.waves;
     });
     if (!known) m_best.push_back(std::move(reading));
+  }
+
+  // Whether an entry read off its offset lands on no wave, outside the
+  // bytes taken out, where its offset as it stands lands on one: whole
+  // waves put in or taken out move every wave past them as one, so the
+  // account does not hold there (two waves traded places, say).
+  bool LosesALanding(const PoolReading& reading, const std::vector<bool>& unfilled,
+                     const std::vector<bool>& inside) const {
+    const std::vector<uint32_t>& offsets = m_file.table->offsets;
+    for (size_t e = 0; e < offsets.size(); ++e) {
+      if (unfilled[e] && !inside[e] && reading.waves[e] == nullptr && At(offsets[e]) != nullptr) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // An entry that lands on no wave, or on one another entry takes too,

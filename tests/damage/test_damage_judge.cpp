@@ -546,8 +546,9 @@ struct Damaged {
 };
 
 // The source with a copy of its wave `copy` put in its pool before wave
-// `before` (at the pool's end when past the last), the sizes fixed.
-Damaged WaveCopied(const Bytes& source, size_t copy, size_t before) {
+// `before` (at the pool's end when past the last), the sizes fixed unless
+// `sized` is false.
+Damaged WaveCopied(const Bytes& source, size_t copy, size_t before, bool sized = true) {
   const damage::Collection collection = damage::ReadCollection(source);
   const Range copied = collection.waves[copy].range;
   const size_t at =
@@ -556,6 +557,7 @@ Damaged WaveCopied(const Bytes& source, size_t copy, size_t before) {
   damaged.image.insert(damaged.image.begin() + static_cast<std::ptrdiff_t>(at),
                        source.begin() + static_cast<std::ptrdiff_t>(copied.begin),
                        source.begin() + static_cast<std::ptrdiff_t>(copied.end));
+  if (!sized) return damaged;
   const uint32_t grown = static_cast<uint32_t>(copied.end - copied.begin);
   for (const size_t field : {size_t{4}, collection.pool.begin + 4}) {
     damage::PutLe32(damaged.image, field, damage::Le32(source, field) + grown);
@@ -746,6 +748,36 @@ Damaged EntryMoved(const Bytes& source, uint32_t entry, int32_t by) {
   return damaged;
 }
 
+// The source with waves `first` and `second` of its pool trading places,
+// the pool table left as it was.
+Damaged WavesSwapped(const Bytes& source, size_t first, size_t second) {
+  const damage::Collection collection = damage::ReadCollection(source);
+  const Range a = collection.waves[first].range, b = collection.waves[second].range;
+  const auto part = [&](size_t begin, size_t end) {
+    return Bytes(source.begin() + static_cast<std::ptrdiff_t>(begin),
+                 source.begin() + static_cast<std::ptrdiff_t>(end));
+  };
+  Bytes image = part(0, a.begin);
+  for (const Range& range : {b, Range{a.end, b.begin}, a, Range{b.end, source.size()}}) {
+    const Bytes bytes = part(range.begin, range.end);
+    image.insert(image.end(), bytes.begin(), bytes.end());
+  }
+  return {image, {{a.begin, b.end}}, {}};
+}
+
+// The source with its pool table's offsets set to `offsets`, its pool as
+// it was.
+Damaged EntriesSetTo(const Bytes& source, const std::vector<uint32_t>& offsets) {
+  const damage::Collection collection = damage::ReadCollection(source);
+  Damaged damaged{source, {}, {}};
+  for (size_t e = 0; e < offsets.size(); ++e) {
+    const Range field = collection.table->entries[e];
+    damage::PutLe32(damaged.image, field.begin, offsets[e]);
+    damaged.touched.push_back(field);
+  }
+  return damaged;
+}
+
 struct ReadingCase {
   const char* name;
   std::function<Bytes()> source;
@@ -790,6 +822,21 @@ std::vector<ReadingCase> ReadingCases() {
        EqualNeighbours,
        [](const Bytes& s) { return WaveCopied(s, 0, 1); },
        {{"Aa", "Aa", "Aa", "Aa"}, {"Aa", "Bb", "Bb", "Aa"}, {"Bb", "Cc", "Cc", "Cc"}}},
+      // Looped and Stereo trade places: Eight between them moves by the
+      // difference of their sizes and Plain stays. Whole waves put in or
+      // taken out would move Plain too: the table reads as it stands.
+      {"TwoWavesSwappedTheTableAsItWas",
+       ensemble,
+       [](const Bytes& s) { return WavesSwapped(s, 0, 2); },
+       {{"Stereo"}, {"-"}, {"-"}, {"Plain"}}},
+      // The entries of Looped, Eight and Stereo set as if those waves had
+      // traded places, the pool as it was.
+      {"TheTableOfTwoSwappedWavesOverAPoolAsItWas",
+       ensemble,
+       [](const Bytes& s) {
+         return EntriesSetTo(s, {252, 152, 0, 448});
+       },
+       {{"-"}, {"-"}, {"Looped"}, {"Plain"}}},
   };
 }
 
@@ -811,6 +858,50 @@ TEST_P(PoolReadings, GiveEachEntryTheWaveTheFileTells) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, PoolReadings, testing::ValuesIn(ReadingCases()),
                          [](const testing::TestParamInfo<ReadingCase>& info) {
+                           return info.param.name;
+                         });
+
+// A report line names a wave by its pool table entry: the wave the table's
+// best readings agree that entry gives, whatever stands at its offset.
+struct WaveNameCase {
+  const char* name;
+  std::function<Damaged(const Bytes&)> damage;
+  const char* removed;  // the line of the removed waves the report gives
+  std::string fault;    // what the [names] fault says, in part; none when empty
+};
+
+void PrintTo(const WaveNameCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<WaveNameCase> WaveNameCases() {
+  const auto stereoDeleted = [](const Bytes& s) { return WaveDeleted(s, 2); };
+  return {
+      {"AnEntryBeforeAWaveTakenOutNamesItsWave", stereoDeleted, "Wave 1",
+       "the report names \"Wave 1\", but the file's wave 1 is named \"Eight\""},
+      {"AnEntryTheReadingsDisagreeOnNamesNoWave", [](const Bytes& s) { return WaveDeleted(s, 3); },
+       "Wave 2", ""},
+      {"ATableWhoseHeaderDoesNotFitItNamesNoWave", TableHeaderOf12, "Wave 1: Eight", ""},
+  };
+}
+
+class WaveNames : public testing::TestWithParam<WaveNameCase> {};
+
+TEST_P(WaveNames, AreTheOnesTheTableGivesTheEntry) {
+  const WaveNameCase& c = GetParam();
+  const Bytes source = damage::Ensemble();
+  const Damaged mutant = c.damage(source);
+  const std::string report =
+      std::string("These waves could not be played and were removed:\n") + c.removed;
+  const std::vector<std::string> lines =
+      damage::Judge({source, mutant.image, mutant.image, report, mutant.touched, mutant.copied});
+  std::vector<std::string> names;
+  std::copy_if(lines.begin(), lines.end(), std::back_inserter(names),
+               [](const std::string& line) { return line.starts_with("[names]"); });
+  EXPECT_EQ(names.empty(), c.fault.empty()) << Lines(lines);
+  if (!c.fault.empty()) ExpectEachSaid({c.fault}, names, lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, WaveNames, testing::ValuesIn(WaveNameCases()),
+                         [](const testing::TestParamInfo<WaveNameCase>& info) {
                            return info.param.name;
                          });
 
@@ -1062,6 +1153,13 @@ std::vector<CountCase> CountCases() {
        "Pool table offsets mended: 2",
        {"[counts] the report mends 2 pool table offsets, but every entry of the file's table "
         "lands on its wave"}},
+      // Eight copied where Plain's entry points, no size fixed: the pool
+      // and the form, short by the copy's size, tell another account than
+      // the table as it stands.
+      {"PoolOffsetsMendedWhereTheSizesDoNotHold",
+       [](const Bytes& source) { return WaveCopied(source, 1, 3, false).image; },
+       "Pool table offsets mended: 1",
+       {}},
       {"AnEntryOffItsWaveMended",
        [](const Bytes& source) { return EntryMoved(source, 1, 8).image; },
        "Pool table offsets mended: 1",
@@ -1513,6 +1611,57 @@ TEST(StraysPutIn, ExcuseNothingOfTheItemTheyStandIn) {
     const std::vector<std::string> faults =
         damage::Judge({source, opened, saved, "Damaged chunks removed: 1", touched, copied});
     EXPECT_EQ(Found(faults, renamedLine), faulted) << Lines(faults);
+  }
+}
+
+// Where an item stands in a whole collection: a conditional chunk stands in
+// the form, an instrument, a region and an articulation list, never among
+// the texts of an INFO list.
+struct PlaceCase {
+  uint32_t item;
+  bool list;
+  uint32_t parent;
+  bool stands;
+};
+
+TEST(DamageWalk, PlacesEachItemWhereAWholeCollectionHoldsIt) {
+  using damage::Tag;
+  const PlaceCase cases[] = {
+      {Tag("cdl "), false, Tag("DLS "), true},  {Tag("cdl "), false, Tag("ins "), true},
+      {Tag("cdl "), false, Tag("rgn2"), true},  {Tag("cdl "), false, Tag("lart"), true},
+      {Tag("cdl "), false, Tag("INFO"), false}, {Tag("INAM"), false, Tag("INFO"), true},
+      {Tag("art1"), false, Tag("lart"), true},  {Tag("art1"), false, Tag("ins "), false},
+      {Tag("wave"), true, Tag("wave"), false},  {Tag("wsmp"), false, Tag("wave"), true},
+  };
+  for (const PlaceCase& c : cases) {
+    EXPECT_EQ(damage::StandsIn(c.item, c.list, c.parent), c.stands)
+        << damage::TagText(c.item) << " in " << damage::TagText(c.parent);
+  }
+}
+
+// A loops chunk put at the end of a wave that had none, the wave's size
+// grown to hold it, is the wave's own as the file tells it; loops where the
+// damage put nothing into the wave are not.
+TEST(LoopsPutIn, AreTheWavesOwnWhereTheWaveGrewToHoldThem) {
+  const Bytes source = damage::Ensemble();
+  const damage::Collection collection = damage::ReadCollection(source);
+  const damage::Wave& wave = collection.waves.back();
+  ASSERT_FALSE(wave.loops);
+  // One loop of 2 frames from frame 1.
+  const std::vector<uint32_t> fields = {20, 0, 0, 0, 1, 16, 0, 1, 2};
+  Bytes data(fields.size() * 4, 0);
+  for (size_t n = 0; n < fields.size(); ++n) damage::PutLe32(data, n * 4, fields[n]);
+  const Bytes wsmp = damage::ChunkOf(damage::Tag("wsmp"), data);
+  const Bytes looped =
+      damage::WithItem(source, damage::Tag("wave"), collection.waves.size() - 1, wsmp);
+  const std::vector<Range> copied;
+  const std::string loopsLine = "[samples] saved wave " + std::to_string(wave.position);
+  for (const auto& [at, faulted] :
+       {std::pair{wave.range.end, false}, std::pair{size_t{12}, true}}) {
+    const std::vector<Range> touched = {{at, at}};
+    const std::vector<std::string> faults =
+        damage::Judge({source, looped, looped, "Damaged chunks mended: 1", touched, copied});
+    EXPECT_EQ(Found(faults, loopsLine), faulted) << Lines(faults);
   }
 }
 

@@ -783,6 +783,107 @@ INSTANTIATE_TEST_SUITE_P(Collections, MendedCollection, testing::ValuesIn(accoun
                            return info.param.name;
                          });
 
+// An instrument holding two headers keeps the one that counts the regions
+// it holds, where one alone does (a header copied in from another
+// instrument stands before its own); else the first.
+struct HeaderChoiceCase {
+  const char* name;
+  std::vector<u32> announced;  // the region count of each header, in order
+  u32 keptProgram;             // each header's program is its place among them
+};
+
+void PrintTo(const HeaderChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+const HeaderChoiceCase kHeaderChoiceCases[] = {
+    {"ForeignHeaderBeforeItsOwn", {3, 2}, 1},
+    {"OwnHeaderBeforeAForeignOne", {2, 3}, 0},
+    {"NeitherCountsTheRegions", {3, 1}, 0},
+    {"BothCountTheRegions", {2, 2}, 0},
+};
+
+class InstrumentOfTwoHeaders : public testing::TestWithParam<HeaderChoiceCase> {};
+
+TEST_P(InstrumentOfTwoHeaders, KeepsTheOneThatCountsItsRegions) {
+  const HeaderChoiceCase& c = GetParam();
+  const Bytes lrgn = list("lrgn", {region(0), region(0)});
+  const Bytes ins = named("ins ", "Strings",
+                          {chunk("insh", le32({c.announced[0], 0, 0})),
+                           chunk("insh", le32({c.announced[1], 0, 1})), lrgn});
+  RootPtr root = readLeniently(mendable({ins}, 1, {list("wave", {format(), samples()})}));
+  ASSERT_NE(root, nullptr);
+  cDlsMendAccount account{};
+
+  EXPECT_TRUE(cDlsMend_Collection(root.get(), &account));
+  cDlsList* mended = cDls_GetInstrumentList(root.get(), 0);
+  ASSERT_NE(mended, nullptr);
+  ASSERT_EQ(mended->chunkCount, 1u);
+  const cDlsChunk* header = cDls_GetChunk(mended, C_FOURCC('i', 'n', 's', 'h'));
+  ASSERT_NE(header, nullptr);
+  ASSERT_EQ(header->size, 12u);
+  EXPECT_EQ(header->data[8], c.keptProgram);
+  cDlsMend_ReleaseAccount(&account);
+}
+
+INSTANTIATE_TEST_SUITE_P(Instruments, InstrumentOfTwoHeaders, testing::ValuesIn(kHeaderChoiceCases),
+                         [](const testing::TestParamInfo<HeaderChoiceCase>& info) {
+                           return info.param.name;
+                         });
+
+// An articulation list holds one articulation. An instrument and its region
+// each hold the list given; what is left of it after the mending.
+struct ArticulationCase {
+  const char* name;
+  Bytes list;
+  u32 removed;       // of the instrument's and the region's
+  std::string kept;  // of each list, as describe() tells it; empty when it goes
+};
+
+void PrintTo(const ArticulationCase& c, std::ostream* os) { *os << c.name; }
+
+// An articulation of one connection block, each of its bytes `value`.
+Bytes articulation(const char* id, u8 value) {
+  return chunk(id, concat({le32({8, 1}), Bytes(12, value)}));
+}
+
+std::vector<ArticulationCase> articulationCases() {
+  const Bytes level1 = articulation("art1", 1);
+  return {
+      {"One", list("lart", {level1}), 0, "lart(art1:20)"},
+      {"CopiesAlike", list("lart", {level1, level1, level1}), 4, "lart(art1:20)"},
+      {"CopyUnderTheOtherLevelsId", list("lar2", {articulation("art2", 1), level1}), 2,
+       "lar2(art2:20)"},
+      {"TwoThatDiffer", list("lart", {level1, articulation("art1", 2)}), 2, ""},
+      {"CopyThenOneThatDiffers", list("lart", {level1, level1, articulation("art1", 2)}), 2, ""},
+      {"StrayOfTheOtherLevelThatDiffers",
+       list("lar2", {articulation("art2", 1), articulation("art1", 2)}), 2, ""},
+  };
+}
+
+class ArticulationCopies : public testing::TestWithParam<ArticulationCase> {};
+
+TEST_P(ArticulationCopies, LeaveOneArticulationOrNone) {
+  const ArticulationCase& c = GetParam();
+  const Bytes region = list("rgn ", {keys(0, 127), link(0), c.list});
+  const Bytes piano =
+      named("ins ", "Piano", {chunk("insh", le32({1, 0, 0})), list("lrgn", {region}), c.list});
+  RootPtr root = readLeniently(mendable({piano}, 1, {list("wave", {format(), samples()})}));
+  ASSERT_NE(root, nullptr);
+  cDlsMendAccount account{};
+
+  EXPECT_TRUE(cDlsMend_Collection(root.get(), &account));
+  EXPECT_EQ(account.itemsRemoved, c.removed);
+  const std::string kept = c.kept.empty() ? "" : " " + c.kept;
+  EXPECT_EQ(describe(cDls_GetCollectionInstruments(root.get())->lists[0]),
+            "insh:12 INFO(INAM:6) lrgn(rgn (rgnh:12 wlnk:12" + kept + "))" + kept);
+  EXPECT_EQ(account.damagedRegions.count, 0u) << "the region keeps its wave";
+  cDlsMend_ReleaseAccount(&account);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ArticulationCopies, testing::ValuesIn(articulationCases()),
+                         [](const testing::TestParamInfo<ArticulationCase>& info) {
+                           return info.param.name;
+                         });
+
 // The loops of a wave and of a region that plays it, after the mending: each
 // inside the wave's frames as players take it, or gone when it starts past
 // them; a loop inside them stays as it is.

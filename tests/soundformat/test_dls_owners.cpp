@@ -601,12 +601,20 @@ Bytes zeroedInPool(Bytes image, const std::vector<Bytes>& waves, size_t at, size
 }
 
 // The image with `added` put `at` bytes after the pool's type, no size
-// fixed (the pool stands last in the image).
-Bytes addedInPool(Bytes image, const std::vector<Bytes>& waves, size_t at, const Bytes& added) {
-  const size_t poolStart = image.size() - joined(waves).size();
+// fixed (the pool stands last in the image, or `tail` bytes before its end).
+Bytes addedInPool(Bytes image, const std::vector<Bytes>& waves, size_t at, const Bytes& added,
+                  size_t tail = 0) {
+  const size_t poolStart = image.size() - tail - joined(waves).size();
   image.insert(image.begin() + static_cast<std::ptrdiff_t>(poolStart + at), added.begin(),
                added.end());
   return image;
+}
+
+const Bytes kCollectionName = list("INFO", {chunk("INAM", text("Set"))});
+
+// The collection with its name after its pool.
+Bytes tabledAndNamed(const std::vector<Bytes>& waves, const std::vector<u32>& offsets) {
+  return riff("DLS ", {kColh, kKit, poolTable(offsets), pool(waves), kCollectionName});
 }
 
 // Five waves of sizes that differ, so that the spacing of the table tells
@@ -687,6 +695,20 @@ std::vector<EntriesCase> shiftedEntriesCases() {
        {1, 2, 3, 4, 5, 1},
        3},
       {"CopyInsertedAtTheEnd", tabled(withACopy(five, 5, 1), fiveAt), false, {1, 2, 3, 4, 5, 2}, 0},
+      // Put in at the last entry's offset with no size fixed, the copy
+      // leaves the pool and the form short by its size, not the last
+      // wave's: the last entry is read at the copy's size. The pool's
+      // declared end falls in the last wave's samples, or in its header.
+      {"CopyInsertedAtTheLastEntryNoSizeFixed",
+       addedInPool(tabledAndNamed(five, fiveAt), five, fiveAt[4], five[0], kCollectionName.size()),
+       false,
+       {1, 2, 3, 4, 5, 1},
+       1},
+      {"CopyCuttingTheLastWavesHeaderNoSizeFixed",
+       addedInPool(tabledAndNamed(five, fiveAt), five, fiveAt[4], five[3], kCollectionName.size()),
+       false,
+       {1, 2, 3, 4, 5, 4},
+       1},
       {"OneEntryAndOneWaveLeftBetweenLandings",
        tabled(five, oneOffsetLost),
        false,
@@ -942,10 +964,9 @@ Bytes withInserted(const Bytes& item, const Bytes& inserted, bool sized) {
 // The collection with a copy of `item` inserted after it.
 Bytes withCopy(const Bytes& item, bool sized) { return withInserted(item, item, sized); }
 
-// The collection without `item` (found by its bytes); the form and the
-// lists holding it shrink with it when `sized`.
-Bytes without(const Bytes& item, bool sized) {
-  Bytes image = keyedCollection();
+// `image` without `item` (found by its bytes); the form and the lists
+// holding it shrink with it when `sized`.
+Bytes withoutIn(Bytes image, const Bytes& item, bool sized) {
   const size_t at = offsetOf(image, item);
   const u32 shrink = 0u - static_cast<u32>(item.size());
   if (sized) {
@@ -956,6 +977,9 @@ Bytes without(const Bytes& item, bool sized) {
               image.begin() + static_cast<std::ptrdiff_t>(at + item.size()));
   return image;
 }
+
+// The collection without `item`, as withoutIn.
+Bytes without(const Bytes& item, bool sized) { return withoutIn(keyedCollection(), item, sized); }
 
 class GrownLists : public testing::TestWithParam<GrownCase> {};
 
@@ -996,15 +1020,38 @@ INSTANTIATE_TEST_SUITE_P(
         GrownCase{"HeaderInItsInstrument", chunk("insh", le32({2, 0, 40}))}),
     [](const testing::TestParamInfo<GrownCase>& info) { return info.param.name; });
 
+// Two instruments whose names are shorter than what stands before them:
+// "Bass" has an articulation of two connections; "Kit" has none, and its
+// name follows its last region, whose sample chunk and articulation are
+// each longer than the name.
+Bytes namesAfterLongerItems() {
+  const Bytes region = list(
+      "rgn2", {chunk("rgnh", le16({0, 127, 0, 127, 0, 0, 0})),
+               chunk("wsmp", le32({20, 60, 0, 0, 0})), list("lar2", {chunk("art2", le32({8, 0}))}),
+               chunk("wlnk", concat({Bytes(4, 0), le32({1, 1})}))});
+  const Bytes kit = list("ins ", {chunk("insh", le32({1, 0x80000000u, 0})), list("lrgn", {region}),
+                                  list("INFO", {chunk("INAM", text("Kit"))})});
+  const Bytes bass =
+      list("ins ", {chunk("insh", le32({1, 0, 33})), list("lrgn", {keyedRegion(0, 0)}),
+                    list("lart", {chunk("art1", le32({8, 2, 0, 0, 0, 0, 0, 0}))}),
+                    list("INFO", {chunk("INAM", text("Bass"))})});
+  const std::vector<Bytes> waves = {wave(1), wave(2)};
+  return riff("DLS ", {chunk("colh", le32({2})), list("lins", {bass, kit}),
+                       poolTable(offsetsOf(waves, {0, 1})), pool(waves)});
+}
+
 // An item deleted from a region with no size fixed leaves the region list
 // and its ancestors declared longer than what they hold: the region list's
 // declared bytes reach into its instrument's articulation and name, which
 // stay the instrument's (the tail rule). From the last region, the
-// instrument's articulation, which may stand in a region too, runs past the
-// region's declared end: every ancestor long by as much tells it is the
-// instrument's (the left-out rule). A list standing astray among the
-// regions, with every size fixed, is passed over: no region gains it. The
-// lenient read gives the tree of the collection `reference` gives.
+// instrument's articulation or name, which may stand in a region too, runs
+// past the region's declared end or, shorter than the bytes lost, ends
+// before it where the region's items from it do not end there: every
+// ancestor long by as much tells it is the instrument's (the left-out rule).
+// So with the connections of the region's articulation, which the name
+// follows too, and those of the instrument's. A list standing astray
+// among the regions, with every size fixed, is passed over: no region gains it. The lenient read
+// gives the tree of the collection `reference` gives.
 struct LeftOutCase {
   std::string name;
   Bytes image;
@@ -1021,6 +1068,10 @@ std::vector<LeftOutCase> leftOutCases() {
   const Bytes lastStringsHeader = chunk("rgnh", le16({60, 70, 0, 127, 0, 0, 0}));
   const Bytes lastKitRegion = keyedRegion(100, 1);
   const Bytes stray = list("lar2", {chunk("art2", le32({8, 0}))});
+  const Bytes named = namesAfterLongerItems();
+  const Bytes connections = chunk("art1", le32({8, 2, 0, 0, 0, 0, 0, 0}));
+  const Bytes sample = chunk("wsmp", le32({20, 60, 0, 0, 0}));
+  const Bytes articulation = list("lar2", {chunk("art2", le32({8, 0}))});
   return {
       {"LastRegionOfTheFirstInstrument", without(keyedRegion(20, 1), false),
        without(keyedRegion(20, 1), true), 0},
@@ -1035,6 +1086,17 @@ std::vector<LeftOutCase> leftOutCases() {
        0},
       {"ArticulationAstrayAmongTheRegions", withInserted(keyedRegion(0, 0), stray, true),
        keyedCollection(), 1},
+      {"SampleLongerThanTheNameAfterIt", withoutIn(named, sample, false),
+       withoutIn(named, sample, true), 0},
+      {"ArticulationLongerThanTheNameAfterIt", withoutIn(named, articulation, false),
+       withoutIn(named, articulation, true), 0},
+      {"ConnectionsOfTheLastRegionBeforeALongerName",
+       withoutIn(named, chunk("art2", le32({8, 0})), false),
+       withoutIn(named, chunk("art2", le32({8, 0})), true), 0},
+      {"ConnectionsLongerThanTheNameAfterThem", withoutIn(named, connections, false),
+       withoutIn(named, connections, true), 0},
+      {"ConnectionsShorterThanTheNameAfterThem", without(chunk("art1", le32({8, 0})), false),
+       without(chunk("art1", le32({8, 0})), true), 0},
   };
 }
 
@@ -1199,6 +1261,94 @@ TEST(StraysInListsInDoubt, EndTheirList) {
     EXPECT_EQ(shape(instruments->lists[0]), "insh:12");
   }
 }
+
+// A chunk of a wave whose id a damaged byte made no code (a 0 in it), in a
+// wave whose size agrees with its items: the chunk costs itself only. The
+// wave keeps its format, its samples and its name, the next wave keeps
+// its own, and the lenient read counts the chunk passed over.
+struct DamagedIdCase {
+  std::string name;
+  Bytes chunk;    // a chunk that stands in a wave, before its samples
+  size_t zeroed;  // the byte of its id made 0
+};
+
+void PrintTo(const DamagedIdCase& c, std::ostream* out) { *out << c.name; }
+
+Bytes namedWave(u8 fill, const Bytes& beforeSamples) {
+  return list("wave", {chunk("fmt ", Bytes(16, 1)), beforeSamples, chunk("data", Bytes(6, fill)),
+                       list("INFO", {chunk("INAM", text("Bel"))})});
+}
+
+Bytes collectionWithNamedWave(const Bytes& beforeSamples) {
+  return cuedCollection({namedWave(1, beforeSamples), wave(2)}, {0, 1});
+}
+
+std::vector<DamagedIdCase> damagedIdCases() {
+  const std::vector<std::pair<std::string, Bytes>> chunks = {
+      {"Loops", chunk("wsmp", le32({20, 0, 0, 0, 0}))},
+      {"FrameCount", chunk("fact", le32({6}))},
+      {"SamplerLoops", chunk("smpl", Bytes(36, 0))}};
+  std::vector<DamagedIdCase> out;
+  for (const auto& [kind, bytes] : chunks) {
+    for (size_t zeroed = 0; zeroed < 4; ++zeroed) {
+      out.push_back({kind + "IdByte" + std::to_string(zeroed), bytes, zeroed});
+    }
+  }
+  return out;
+}
+
+class DamagedIdsInAgreeingWaves : public testing::TestWithParam<DamagedIdCase> {};
+
+TEST_P(DamagedIdsInAgreeingWaves, CostTheirChunkOnly) {
+  const DamagedIdCase& c = GetParam();
+  RootPtr without = read(collectionWithNamedWave({}), false);
+  ASSERT_NE(without, nullptr);
+  RootPtr lenient = read(collectionWithNamedWave(patched(c.chunk, c.zeroed, 0)), true);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(shape(lenient.get()), shape(without.get()));
+  EXPECT_EQ(waveFills(lenient.get()), (Bytes{1, 2}));
+  EXPECT_EQ(lenient->itemsPassedOver, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waves, DamagedIdsInAgreeingWaves, testing::ValuesIn(damagedIdCases()),
+                         [](const testing::TestParamInfo<DamagedIdCase>& info) {
+                           return info.param.name;
+                         });
+
+// A chunk of a wave whose size shrank by 8, the wave's left as it was:
+// the 8 zero bytes past its new end read as an empty item whose id is no
+// code, and the wave's size still agrees with its items. The chunk keeps
+// what its size declares and costs those bytes only: the wave keeps its
+// format, its samples and its name.
+struct ShrunkCase {
+  std::string name;
+  Bytes chunk;   // a chunk that stands in a wave, before its samples
+  u32 declared;  // its shrunk size
+  std::string wave;
+};
+
+void PrintTo(const ShrunkCase& c, std::ostream* out) { *out << c.name; }
+
+class ShrunkChunksInWaves : public testing::TestWithParam<ShrunkCase> {};
+
+TEST_P(ShrunkChunksInWaves, CostTheBytesTheyLeftOnly) {
+  const ShrunkCase& c = GetParam();
+  RootPtr lenient = read(collectionWithNamedWave(resized(c.chunk, c.declared)), true);
+  ASSERT_NE(lenient, nullptr);
+  const cDlsList* waves = cDls_GetDlsList(lenient.get(), C_FOURCC('w', 'v', 'p', 'l'));
+  ASSERT_NE(waves, nullptr);
+  ASSERT_EQ(waves->listCount, 2u);
+  EXPECT_EQ(shape(waves->lists[0]), c.wave);
+  EXPECT_EQ(waveFills(lenient.get()), (Bytes{1, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waves, ShrunkChunksInWaves,
+    testing::Values(ShrunkCase{"LoopsWithoutALoop", chunk("wsmp", le32({20, 0, 0, 0, 0})), 12,
+                               "fmt :16 wsmp:12 data:6 INFO(INAM:3)"},
+                    ShrunkCase{"CuePoint", chunk("cue ", le32({1, 0, 0, 0x61746164, 0, 0, 0})), 20,
+                               "fmt :16 cue :20 data:6 INFO(INAM:3)"}),
+    [](const testing::TestParamInfo<ShrunkCase>& info) { return info.param.name; });
 
 // The samples a wave keeps at another size than they declare keep the
 // declared size + 8 as sizeWithHeader, for the mending to see.

@@ -452,23 +452,39 @@ constexpr u32 kSingleChunks[] = {cID_COLH, cID_VERS, cID_PTBL, cID_DLID, cID_INS
 
 bool standsOnce(u32 id) { return std::ranges::count(kSingleChunks, id) != 0; }
 
-// True when a chunk of the id stands in the list before the one at `index`.
-bool standsBefore(const cDlsList* list, u32 index) {
-  const u32 id = list->chunks[index]->id;
-  for (u32 i = 0; i < index; ++i) {
-    if (list->chunks[i]->id == id) return true;
-  }
-  return false;
+// True when the chunk is an instrument header that counts as many regions
+// as the instrument's region list holds.
+bool countsTheRegions(cDlsList* instrument, const cDlsChunk* chunk) {
+  const cDlsList* regions = cDls_GetList(instrument, cID_LRGN);
+  return chunk->id == cID_INSH && regions != nullptr && cDlsModel_HasBytes(chunk, kInshSize) &&
+         cLe_Get32(chunk->data, 0) == regions->listCount;
 }
 
-// Removes the chunks of the list itself that stand after another of their
-// id, when the id is one an owner holds once.
+// The index of the chunk of the id that the list keeps of those it holds:
+// the one instrument header that counts the instrument's regions, where one
+// alone does; else the first.
+u32 keptCopy(cDlsList* list, u32 id) {
+  u32 first = list->chunkCount;
+  u32 counting = list->chunkCount;
+  u32 countingCopies = 0;
+  for (u32 i = 0; i < list->chunkCount; ++i) {
+    if (list->chunks[i]->id != id) continue;
+    if (first == list->chunkCount) first = i;
+    if (countsTheRegions(list, list->chunks[i])) {
+      counting = i;
+      ++countingCopies;
+    }
+  }
+  return countingCopies == 1 ? counting : first;
+}
+
+// Removes the chunks of the list itself of an id an owner holds once but
+// the one kept (see keptCopy).
 u32 removeOwnLaterCopies(cDlsList* list) {
   u32 removed = 0;
   for (u32 i = list->chunkCount; i-- > 0;) {
-    if (standsOnce(list->chunks[i]->id) && standsBefore(list, i) && cDls_RemoveChunk(list, i)) {
-      ++removed;
-    }
+    const u32 id = list->chunks[i]->id;
+    if (standsOnce(id) && keptCopy(list, id) != i && cDls_RemoveChunk(list, i)) ++removed;
   }
   return removed;
 }
@@ -800,6 +816,70 @@ bool holdsUnderADamagedType(const cDlsList* list, u32 itemType) {
                      [itemType](const cDlsList* item) { return item->type == itemType; });
 }
 
+bool isArticulation(const cDlsChunk* chunk) {
+  return chunk->id == cID_ART1 || chunk->id == cID_ART2;
+}
+
+// What an articulation list holding more than its one articulation comes
+// to: none past the first (Alone), later copies of it only (Copies), or one
+// whose bytes differ (Differing).
+enum class SecondArticulations : u8 { Alone, Copies, Differing };
+
+SecondArticulations secondArticulationsOf(const cDlsList* list) {
+  const cDlsChunk* first = nullptr;
+  SecondArticulations found = SecondArticulations::Alone;
+  for (u32 i = 0; i < list->chunkCount; ++i) {
+    const cDlsChunk* chunk = list->chunks[i];
+    if (!isArticulation(chunk)) continue;
+    if (first == nullptr) {
+      first = chunk;
+    } else if (!sameBytes(first, chunk)) {
+      return SecondArticulations::Differing;
+    } else {
+      found = SecondArticulations::Copies;
+    }
+  }
+  return found;
+}
+
+bool holdsArticulationBefore(const cDlsList* list, u32 index) {
+  return std::any_of(list->chunks, list->chunks + index, isArticulation);
+}
+
+// Removes the articulations after the first of a list.
+u32 removeLaterArticulations(cDlsList* list) {
+  u32 removed = 0;
+  for (u32 i = list->chunkCount; i-- > 0;) {
+    if (isArticulation(list->chunks[i]) && holdsArticulationBefore(list, i) &&
+        cDls_RemoveChunk(list, i)) {
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+// An articulation list ("lart", "lar2") holds one articulation: later
+// copies of it go; where one differs nothing tells which is the owner's,
+// and the list goes, the owner playing without articulation.
+u32 keepOneArticulation(cDlsList* owner) {
+  u32 removed = 0;
+  for (u32 i = owner->listCount; i-- > 0;) {
+    cDlsList* list = owner->lists[i];
+    if (list->type != cID_LART && list->type != cID_LAR2) continue;
+    switch (secondArticulationsOf(list)) {
+      case SecondArticulations::Alone:
+        break;
+      case SecondArticulations::Copies:
+        removed += removeLaterArticulations(list);
+        break;
+      case SecondArticulations::Differing:
+        if (cDls_RemoveDlsList(owner, i)) ++removed;
+        break;
+    }
+  }
+  return removed;
+}
+
 }  // namespace
 
 u32 cDlsMendSteps_FitLoops(cDlsRoot* root) {
@@ -831,6 +911,16 @@ void cDlsMendSteps_UnlinkRegionsOfTwoReadings(cDlsRoot* root) {
     }
     if (twoReadings) removeChunksOf(region, cID_WLNK);
   });
+}
+
+u32 cDlsMendSteps_KeepOneArticulation(cDlsRoot* root) {
+  cDlsList* instruments = cDls_GetCollectionInstruments(root);
+  u32 removed = 0;
+  for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
+    removed += keepOneArticulation(instruments->lists[i]);
+  }
+  cDlsModel_EachRegion(root, [&](cDlsList* region) { removed += keepOneArticulation(region); });
+  return removed;
 }
 
 u32 cDlsMendSteps_RetypeCollectionLists(cDlsRoot* root) {

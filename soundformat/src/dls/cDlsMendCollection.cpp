@@ -189,6 +189,7 @@ SONAKIT_API cBool cDlsMend_Collection(cDlsRoot* root, cDlsMendAccount* account) 
   noteShortInstruments(root, told, whole);
   told.itemsRemoved += cDlsMend_RemoveUnreadableItems(root);
   told.itemsRemoved += cDlsMend_RemoveStrayItems(root);
+  told.itemsRemoved += cDlsMendSteps_KeepOneArticulation(root);
   cDlsMendSteps_UnlinkRegionsOfTwoReadings(root);
   ItemNotes twiceHeld{told.twiceHeldWaves, whole};
   told.itemsRemoved += cDlsMend_RemoveLaterCopies(root, noteItem, &twiceHeld);

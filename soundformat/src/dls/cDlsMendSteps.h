@@ -19,6 +19,13 @@ u32 cDlsMendSteps_RetypeCollectionLists(cDlsRoot* root);
 // cDlsMend_RemoveLaterCopies, which would keep the first copy.
 void cDlsMendSteps_UnlinkRegionsOfTwoReadings(cDlsRoot* root);
 
+// Leaves each articulation list ("lart", "lar2") of the collection's
+// instruments and regions one articulation ("art1" or "art2"): copies alike
+// after the first go; where one differs, nothing tells which is the
+// owner's and the list goes, the owner playing without articulation as a
+// collection that gives none. Gives the number of chunks and lists removed.
+u32 cDlsMendSteps_KeepOneArticulation(cDlsRoot* root);
+
 // Brings the loops of every "wsmp" of a PCM wave of the collection's pool,
 // and of every region that plays one, inside the wave's sample frames: a
 // loop that starts past the last frame goes, one that ends past it ends

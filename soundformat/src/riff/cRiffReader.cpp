@@ -237,7 +237,8 @@ bool readItems(cDlsList* list, Cursor& cursor, u32 owed, u32 depth) {
 }
 
 // A list being read under rules that bound every item by its list. The
-// ends are counts of the image's remaining bytes.
+// ends are counts of the image's remaining bytes; the root's declared end is
+// the form's.
 struct Frame {
   u32 type;
   u32 depth;
@@ -421,13 +422,25 @@ u32 nextMarkAt(const Cursor& cursor, const Frame& frame, u32 from, u32 limit, Ma
   return limit;
 }
 
+// The damaged item rule. The bytes the scan over a damaged item may reach,
+// out of the `limit` bytes left of its list: in a list whose size agrees
+// with its items, its own walked end when it ends within them (a damaged
+// byte in its id costs it only, and the items after it stand where the
+// walk found them); else the list's.
+u32 damagedItemsReach(const Cursor& cursor, const Frame& frame, const ItemHeader& item, u32 limit) {
+  if (!frame.agrees || item.bytes > limit) return limit;
+  return static_cast<u32>(walkedEnd(*cursor.at, item, limit));
+}
+
 // Moves over a damaged item up to the next list that may stand in the
-// frame's list; the item's own size is not trusted. In a list whose lists
-// keep their positions, an item whose declared end is where reading goes
-// on (or the list's end) keeps its place as an empty list.
+// frame's list, within its reach (damagedItemsReach); the item's own size
+// is not trusted beyond that. In a list whose lists keep their positions,
+// an item whose declared end is where reading goes on (or the list's end)
+// keeps its place as an empty list.
 void passOverItem(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame,
                   const ItemHeader& item, u32 limit) {
-  const u32 next = nextMarkAt(cursor, frame, 1, limit, Mark::List);
+  const u32 reach = damagedItemsReach(cursor, frame, item, limit);
+  const u32 next = nextMarkAt(cursor, frame, 1, reach, Mark::List);
   const uint64_t padded = item.bytes + (item.declared & 1u);
   const bool whole = item.bytes == next || padded == next || item.bytes == limit;
   if (whole && frame.keepsPlaces) {
@@ -753,26 +766,33 @@ bool parentShortByAsMuch(const cRiffLayout& layout, const Frame& frame, const u8
 // The left-out rule. An item deleted from a list with no size fixed leaves
 // the list and every ancestor declared as many bytes longer than what they
 // hold, so that an item of an ancestor's, standing after the list's own
-// items, may be of a type the list holds too and run past its declared
-// end. True when the whole item at `at` (`available` bytes of the image
-// left, short of the frame's declared end) is the nearest ancestor's that
-// it may stand in: each list between is declared to end where the frame's
-// list does, and the ancestor's items from the item, walked at their
-// declared sizes, end exactly as far before its declared end as the item
-// stands before the frame's. Not in the root, whose end is the image's.
+// items, may run past its declared end or, shorter than the bytes lost, end
+// before it, whether the list may hold one of its type or not (a list that
+// cannot would pass it over). True when the whole item
+// at `at` (`available` bytes of the image left, short of the frame's
+// declared end) is that of the nearest ancestor declared to end elsewhere
+// than the frame's list (those between lost as much), one it may stand in,
+// and the ancestor's items from the item, walked at their declared sizes, end
+// exactly as far before its declared end as the item stands before the
+// frame's. An item that ends within the frame's list is the list's where
+// the list's items from it end at its declared end: the list's size is
+// then whole as far as it tells. Not in the root, whose end is the image's.
 bool isAnAncestorsAfterALoss(const cRiffLayout& layout, const Frame& frame, const u8* at,
                              u32 available) {
   if (available <= frame.declaredEnd) return false;
   const u32 lost = available - frame.declaredEnd;
   const ItemHeader item = headerAt(at, available);
   const Frame* owner = frame.parent;
-  while (owner != nullptr && !canStand(layout, owner->type, item)) {
-    if (owner->declaredEnd != frame.declaredEnd) return false;
-    owner = owner->parent;
+  while (owner != nullptr && owner->declaredEnd == frame.declaredEnd) owner = owner->parent;
+  if (owner == nullptr || owner->parent == nullptr || owner->inDoubt ||
+      !canStand(layout, owner->type, item)) {
+    return false;
   }
-  if (owner == nullptr || owner->parent == nullptr || owner->inDoubt) return false;
   const uint64_t ownerEnd = uint64_t{owner->declaredEnd} + lost;
-  return ownerEnd < available && itemsEndAt(at, available, static_cast<u32>(ownerEnd));
+  if (ownerEnd >= available || !itemsEndAt(at, available, static_cast<u32>(ownerEnd))) {
+    return false;
+  }
+  return item.bytes > lost || !itemsEndAt(at, available, frame.declaredEnd);
 }
 
 // The short list rule. The bytes a list at the cursor that runs past the
@@ -1259,20 +1279,81 @@ void markRuns(Entries& entries) {
   }
 }
 
+// A run of entries the sizes tell the amount of: from group `from` on, read
+// at `amount`; kNoList for none.
+struct GrownRun {
+  u32 from = kNoList;
+  int64_t amount = 0;
+};
+
+// True when whole waves, one after another, stand from `start` to `end`.
+bool wavesSpan(const PoolBytes& pool, uint64_t start, uint64_t end) {
+  while (start < end) {
+    const uint64_t next = waveEndAt(pool, static_cast<int64_t>(start));
+    if (next == 0) return false;
+    start = next;
+  }
+  return start == end;
+}
+
+// The bytes the frame's pool, its `limit` bytes at `at` (`available` bytes
+// of the image left), grew by where waves were put in with no size fixed:
+// its items, walked at their declared sizes, end that far past its declared
+// end, and its parent's items from there end as far past the parent's
+// declared end (every ancestor short by as much). 0 where they do not.
+u32 poolGrownBy(const Frame& frame, const u8* at, u32 available, u32 limit) {
+  uint64_t end = 0;
+  while (end < limit) {
+    const u32 left = available - static_cast<u32>(end);
+    const ItemHeader item = headerAt(at + end, left);
+    if (!item.whole) return 0;
+    end += walkedEnd(at + end, item, left);
+  }
+  if (end == limit || end > available || frame.parent == nullptr) return 0;
+  const u32 grownBy = static_cast<u32>(end - limit);
+  const u32 left = available - static_cast<u32>(end);
+  return uint64_t{frame.parentEnd} + grownBy == frame.parent->declaredEnd &&
+                 itemsEndAt(at + end, left, frame.parentEnd)
+             ? grownBy
+             : 0;
+}
+
+// The grown pool rule. Waves put into the pool with no size fixed, at the
+// offset of an entry, leave the pool (`declared`, up to its declared end)
+// and its ancestors short by their size, `grownBy`: in the pool read on to
+// where its items end, the first group whose own offset holds nothing the
+// table confirms (up to either end), where whole waves of that size stand,
+// and that begins a run of entries at that amount (see beginsARun) is read
+// at it, and so are the groups after it. The waves put in are claimed by no
+// entry.
+GrownRun runPastWavesPutIn(const PoolBytes& declared, const Entries& entries, u32 grownBy) {
+  const PoolBytes grown{declared.at, declared.limit + grownBy, declared.layout};
+  for (u32 g = 0; grownBy != 0 && g < entries.groupCount; ++g) {
+    const uint64_t start = entries.groups[g].offset;
+    if (readingOf(declared, entries, g, 0).told != Told::Confirmed &&
+        readingOf(grown, entries, g, 0).told != Told::Confirmed &&
+        wavesSpan(grown, start, start + grownBy) && beginsARun(grown, entries, g, grownBy)) {
+      return {g, grownBy};
+    }
+  }
+  return {};
+}
+
 // The pool table's amounts: reads each group of entries, in the order of
 // their offsets, at the amount of the run before it where the table tells
 // as much for that as for its own offset (on a wave not the next entry's
 // own), else at its own offset, else at the amount amountNearby finds
 // where the table tells against it (an entry past the pool's end, only
-// where entries follow it). Every entry after a whole wave inserted or
-// deleted (a writer that left its table as it was) is off by the same
-// amount, the size of that wave: past the pool's end where it was deleted.
-void readAtAmounts(const PoolBytes& pool, Entries& entries) {
+// where entries follow it); the groups of the `grown` run at its amount.
+// Every entry after a whole wave inserted or deleted (a writer that left
+// its table as it was) is off by the same amount, the size of that wave:
+// past the pool's end where it was deleted.
+void readAtAmounts(const PoolBytes& pool, Entries& entries, const GrownRun& grown) {
   int64_t amount = 0;
   u32 before = kNoList;
   uint64_t anchor = 0;
   for (u32 g = 0; g < entries.groupCount; ++g) {
-    Reading reading = readingOf(pool, entries, g, 0);
+    Reading reading = readingOf(pool, entries, g, g == grown.from ? grown.amount : 0);
     if (amount != 0) {
       const Reading inTheRun = readingOf(pool, entries, g, amount);
       if (inTheRun.at != kNoList && inTheRun.told >= reading.told &&
@@ -1495,11 +1576,17 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
                   0,
                   slots + 2 * most};
   groupByOffset(entries);
-  readAtAmounts({*cursor.at, limit, layout}, entries);
+  const u32 grownBy = poolGrownBy(frame, *cursor.at, *cursor.remaining, limit);
+  const GrownRun grown = runPastWavesPutIn({*cursor.at, limit, layout}, entries, grownBy);
+  bool read = true;
+  if (grown.from != kNoList) {
+    read = cursor.damage(cursor.rules.beyondEnd);
+    limit += grownBy;
+  }
+  readAtAmounts({*cursor.at, limit, layout}, entries, grown);
   placeReadings(entries);
   const u32 start = *cursor.remaining;
   const auto readSoFar = [&] { return start - *cursor.remaining; };
-  bool read = true;
   for (u32 i = 0; read && i < entries.placedCount; ++i) {
     Group& group = entries.groups[entries.byPlace[i]];
     const u32 at = group.reading.at;
@@ -1600,11 +1687,11 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
     u32 limit = std::min(owed, before);
     const ItemHeader item = headerAt(*cursor.at, before);
     const bool stands = canStand(rules.layout, frame.type, item);
+    // An ancestor's item after the list lost bytes ends the list.
+    if (isAnAncestorsAfterALoss(rules.layout, frame, *cursor.at, before)) {
+      return frame.inDoubt || cursor.damage(rules.beyondEnd);
+    }
     if (item.bytes > limit && stands) {
-      // An ancestor's item after the list lost bytes ends the list.
-      if (isAnAncestorsAfterALoss(rules.layout, frame, *cursor.at, before)) {
-        return frame.inDoubt || cursor.damage(rules.beyondEnd);
-      }
       // The list is too short for its item: the item is read whole.
       const u32 room = roomPastAShortList(cursor, frame, item, limit);
       if (room != 0) {
@@ -1756,8 +1843,10 @@ cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCall
       remaining -= root->bytesAfterForm;
     }
     // The root holds what the form holds, whatever type a damaged header gives it.
-    Frame top{rules.form, 0,     false, formAgrees(at, remaining, root->size), false, 0, 0, 0,
-              nullptr,    false, root};
+    const u32 formEnd = remaining - std::min(root->size, remaining);
+    Frame top{rules.form, 0,       false,   formAgrees(at, remaining, root->size),
+              false,      formEnd, formEnd, 0,
+              nullptr,    false,   root};
     return cursor.bounded() ? readBoundedItems(root, cursor, UINT32_MAX, top)
                             : readItems(root, cursor, UINT32_MAX, 0);
   };

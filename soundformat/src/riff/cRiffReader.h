@@ -65,13 +65,17 @@ enum class cRiffOverrun : u8 {
   //   past its list or the image, is passed over up to the next list that
   //   can stand and ends within the list; in a pool read in order, an item
   //   passed over whole keeps its place as an empty wave.
-  // - isAnAncestorsAfterALoss (the left-out rule): an item that may stand
-  //   in a list and runs past its declared end, where the list's own items
-  //   end short of it, ends the list for the nearest ancestor it may stand
-  //   in, when each list between is declared to end where the list does
-  //   and that ancestor's items from it end as far before its declared end
-  //   (an item deleted with no size fixed leaves every ancestor long by as
-  //   much). The root's end is the image's: it tells nothing.
+  // - damagedItemsReach (the damaged item rule): in a list that agrees with
+  //   its items, that scan stops at the item's own walked end: an item the
+  //   layout places nowhere (an id a damaged byte made) costs itself only.
+  // - isAnAncestorsAfterALoss (the left-out rule): an item after a list's
+  //   own items that runs past the list's declared end, or ends before it
+  //   where the list's items from it do not end there, ends the list for
+  //   the nearest ancestor declared to end elsewhere than the list, when
+  //   it may stand there and that ancestor's items from it end as far
+  //   before its declared end (an item deleted with no size
+  //   fixed leaves every ancestor long by as much). The root's end is the
+  //   image's: it tells nothing.
   // - roomOfAListPastAShortList (the short list rule): a list whose last
   //   list runs past its end, to where the parent's next item stands whole,
   //   the parent ends or the list goes on (the grown list rule), is too
@@ -115,6 +119,15 @@ enum class cRiffOverrun : u8 {
   //   table tells more for, to neither where it tells as much;
   //   fillBetweenLandings gives the one wave left to the one entry left
   //   between entries that kept theirs, and no other.
+  // - poolGrownBy and runPastWavesPutIn (the grown pool rule): waves put in
+  //   at an entry's offset with no size fixed leave the pool and every
+  //   ancestor short by their size: where the pool's items, walked at their
+  //   declared sizes, end that far past its declared end and its parent's
+  //   from there as far past the parent's, the pool reads on to where its
+  //   items end, and the first group of entries whose offset holds nothing
+  //   the table confirms, where whole waves of that size stand and a run of
+  //   entries at that amount begins, is read at it with the groups after
+  //   it; no entry claims the waves put in.
   // - lostHomeOf and readUnderALostHeader (the lost header rule): lists
   //   that stand in one type only, found where a list of that type may
   //   stand but none was read (its header was zeroed, say), are read into a
