@@ -1043,8 +1043,9 @@ bool SwallowedByAGrownList(const Walk& walk, size_t n) {
 // save; an item where it does not stand is passed over and counted, or
 // where it reads as its grandparent's own (SwallowedByAGrownList), the
 // size that took it in is mended.
-void JudgeRemovedCount(const Trial& trial, const Collection& mutant, const Collection& saved,
-                       const Report& report, std::vector<std::string>& faults) {
+void JudgeRemovedCount(const Trial& trial, const Collection& mutant, std::vector<size_t> strays,
+                       const Collection& saved, const Report& report,
+                       std::vector<std::string>& faults) {
   const auto held = ChunksOf(trial.mutant, mutant.walk);
   auto kept = ChunksOf(trial.saved, saved.walk);
   bool lost = false;
@@ -1062,7 +1063,6 @@ void JudgeRemovedCount(const Trial& trial, const Collection& mutant, const Colle
               " damaged chunks removed, but the save holds every chunk and list the file held, "
               "byte for byte");
   }
-  std::vector<size_t> strays = Strays(mutant.walk);
   if (report.chunksMended != 0) {
     std::erase_if(strays, [&](size_t n) { return SwallowedByAGrownList(mutant.walk, n); });
   }
@@ -1089,8 +1089,7 @@ constexpr FixedLayout kFixedLayouts[] = {
 
 // The chunks of fixed fields that stand where they belong, outside any
 // stray, and hold more bytes than those fields take.
-std::vector<size_t> LongerThanTheirFields(const Walk& walk) {
-  const std::vector<size_t> strays = Strays(walk);
+std::vector<size_t> LongerThanTheirFields(const Walk& walk, const std::vector<size_t>& strays) {
   const auto inStray = [&](const Node& node) {
     return std::any_of(strays.begin(), strays.end(), [&](size_t stray) {
       return walk.nodes[stray].begin <= node.begin && node.end <= walk.nodes[stray].end;
@@ -1113,10 +1112,10 @@ std::vector<size_t> LongerThanTheirFields(const Walk& walk) {
 
 // "Damaged chunks mended": nonzero where a file whose sizes agree holds a
 // chunk longer than its fields, which a whole collection does not.
-void JudgeMendedCount(const Collection& mutant, const Report& report,
-                      std::vector<std::string>& faults) {
+void JudgeMendedCount(const Collection& mutant, const std::vector<size_t>& strays,
+                      const Report& report, std::vector<std::string>& faults) {
   if (report.chunksMended != 0 || !Agrees(mutant.walk)) return;
-  const std::vector<size_t> longer = LongerThanTheirFields(mutant.walk);
+  const std::vector<size_t> longer = LongerThanTheirFields(mutant.walk, strays);
   if (longer.empty()) return;
   const Node& first = mutant.walk.nodes[longer.front()];
   Count(faults, "the file holds " + std::to_string(longer.size()) +
@@ -1200,8 +1199,7 @@ bool OnlyPadBytes(const Walk& walk, const std::vector<Range>& touched) {
   });
 }
 
-bool AStrayBeginsAt(const Walk& walk, size_t at) {
-  const std::vector<size_t> strays = Strays(walk);
+bool AStrayBeginsAt(const Walk& walk, const std::vector<size_t>& strays, size_t at) {
   return std::any_of(strays.begin(), strays.end(),
                      [&](size_t stray) { return walk.nodes[stray].begin == at; });
 }
@@ -1248,11 +1246,12 @@ std::vector<std::string> Judge(const Trial& trial) {
   // Where the mutant's sizes all agree, bytes put in touch no item they
   // stand in, and the sizes set to hold them are no damage; a stray put in
   // costs only itself, and excuses nothing of the item it stands in.
+  const std::vector<size_t> strays = Strays(mutant.walk);
   std::vector<Range> touched, inserted;
   for (const Range& range : trial.touched) {
     if (range.begin != range.end) {
       touched.push_back(range);
-    } else if (!Agrees(mutant.walk) || !AStrayBeginsAt(mutant.walk, range.begin)) {
+    } else if (!Agrees(mutant.walk) || !AStrayBeginsAt(mutant.walk, strays, range.begin)) {
       inserted.push_back(range);
     }
   }
@@ -1273,8 +1272,8 @@ std::vector<std::string> Judge(const Trial& trial) {
   JudgeWaveNames(mutant, report, trial.touched, faults);
   JudgeAnnouncedRegions(mutant, saved, report, faults);
   JudgeReadCounts(mutant, saved, report, faults);
-  JudgeRemovedCount(trial, mutant, saved, report, faults);
-  JudgeMendedCount(mutant, report, faults);
+  JudgeRemovedCount(trial, mutant, strays, saved, report, faults);
+  JudgeMendedCount(mutant, strays, report, faults);
   JudgePoolCount(mutant, report, faults);
   JudgeBytesAfter(mutant, report, faults);
   JudgeChunksTwice(mutant, report, faults);

@@ -378,6 +378,12 @@ std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
+// Whether the judge finds a line that starts with `start`.
+bool Found(const std::vector<std::string>& faults, const std::string& start) {
+  return std::any_of(faults.begin(), faults.end(),
+                     [&](const std::string& line) { return line.starts_with(start); });
+}
+
 // Each expected text stands in one of the lines found; `all` are the lines
 // shown when one does not.
 void ExpectEachSaid(const std::vector<std::string>& expected, const std::vector<std::string>& found,
@@ -528,10 +534,8 @@ TEST(WavesLost, AreNamedWhereTheTableTellsWhereTheyStood) {
        {std::pair{PoolHeader(read), true}, std::pair{PoolAndTableHeaders(read), false}}) {
     const std::vector<std::string> faults =
         damage::Judge({source, saved, saved, "Damaged chunks mended: 1", touched, copied});
-    const bool unnamed = std::any_of(faults.begin(), faults.end(), [](const std::string& line) {
-      return line.starts_with("[unnamed] wave 1 \"Eight\" (pool item 1) is missing");
-    });
-    EXPECT_EQ(unnamed, named) << Lines(faults);
+    EXPECT_EQ(Found(faults, "[unnamed] wave 1 \"Eight\" (pool item 1) is missing"), named)
+        << Lines(faults);
   }
 }
 
@@ -1507,12 +1511,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WholeCollectionDamage, testing::ValuesIn(KindCas
                            return info.param.kind;
                          });
 
-// Whether the judge finds a line that starts with `start`.
-bool Found(const std::vector<std::string>& faults, const std::string& start) {
-  return std::any_of(faults.begin(), faults.end(),
-                     [&](const std::string& line) { return line.starts_with(start); });
-}
-
 // A wave gone with the bytes the damage touched is still named where the
 // file tells it: past a cut after the pool table that announces it, or as
 // a list of another type standing where its wave list stood.
@@ -1585,12 +1583,10 @@ TEST(DamageWalk, SaysACountedChunkWhoseCountOrHeaderRunsPastIt) {
 
 // The list `type` holding `items`, its size set.
 Bytes ListOf(uint32_t type, const Bytes& items) {
-  Bytes list(12);
-  damage::PutLe32(list, 0, damage::Tag("LIST"));
-  damage::PutLe32(list, 4, static_cast<uint32_t>(items.size() + 4));
-  damage::PutLe32(list, 8, type);
-  list.insert(list.end(), items.begin(), items.end());
-  return list;
+  Bytes data(4);
+  damage::PutLe32(data, 0, type);
+  data.insert(data.end(), items.begin(), items.end());
+  return damage::ChunkOf(damage::Tag("LIST"), data);
 }
 
 // A stray put into a file whose sizes agree costs only itself: the

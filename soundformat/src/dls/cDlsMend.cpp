@@ -585,25 +585,47 @@ bool sameBytes(const cDlsChunk* a, const cDlsChunk* b) {
   return a->size == b->size && (a->size == 0 || std::memcmp(a->data, b->data, a->size) == 0);
 }
 
-// True when the list holds two chunks of the id whose bytes differ.
-bool holdsTwoThatDiffer(const cDlsList* list, u32 id) {
+// What the chunks of a list that `matches` picks come to past the first of
+// them: none (Alone), copies of it only (Alike), or one whose bytes differ
+// (Differing).
+enum class LaterCopies : u8 { Alone, Alike, Differing };
+
+template <typename Matches>
+LaterCopies laterCopiesOf(const cDlsList* list, Matches matches) {
   const cDlsChunk* first = nullptr;
+  LaterCopies found = LaterCopies::Alone;
   for (u32 i = 0; i < list->chunkCount; ++i) {
     const cDlsChunk* chunk = list->chunks[i];
-    if (chunk->id != id) continue;
+    if (!matches(chunk)) continue;
     if (first == nullptr) {
       first = chunk;
     } else if (!sameBytes(first, chunk)) {
-      return true;
+      return LaterCopies::Differing;
+    } else {
+      found = LaterCopies::Alike;
     }
   }
-  return false;
+  return found;
 }
 
-void removeChunksOf(cDlsList* list, u32 id) {
-  for (u32 i = list->chunkCount; i-- > 0;) {
-    if (list->chunks[i]->id == id) cDls_RemoveChunk(list, i);
+// Removes the chunks of the list that `matches` picks but the first `kept`
+// of them; gives the number removed.
+template <typename Matches>
+u32 removeChunksPast(cDlsList* list, u32 kept, Matches matches) {
+  u32 removed = 0;
+  u32 seen = 0;
+  for (u32 i = 0; i < list->chunkCount;) {
+    if (matches(list->chunks[i]) && seen++ >= kept && cDls_RemoveChunk(list, i)) {
+      ++removed;
+    } else {
+      ++i;
+    }
   }
+  return removed;
+}
+
+auto withId(u32 id) {
+  return [id](const cDlsChunk* chunk) { return chunk->id == id; };
 }
 
 // Where later copies are removed, and who is told of the waves that held
@@ -820,44 +842,6 @@ bool isArticulation(const cDlsChunk* chunk) {
   return chunk->id == cID_ART1 || chunk->id == cID_ART2;
 }
 
-// What an articulation list holding more than its one articulation comes
-// to: none past the first (Alone), later copies of it only (Copies), or one
-// whose bytes differ (Differing).
-enum class SecondArticulations : u8 { Alone, Copies, Differing };
-
-SecondArticulations secondArticulationsOf(const cDlsList* list) {
-  const cDlsChunk* first = nullptr;
-  SecondArticulations found = SecondArticulations::Alone;
-  for (u32 i = 0; i < list->chunkCount; ++i) {
-    const cDlsChunk* chunk = list->chunks[i];
-    if (!isArticulation(chunk)) continue;
-    if (first == nullptr) {
-      first = chunk;
-    } else if (!sameBytes(first, chunk)) {
-      return SecondArticulations::Differing;
-    } else {
-      found = SecondArticulations::Copies;
-    }
-  }
-  return found;
-}
-
-bool holdsArticulationBefore(const cDlsList* list, u32 index) {
-  return std::any_of(list->chunks, list->chunks + index, isArticulation);
-}
-
-// Removes the articulations after the first of a list.
-u32 removeLaterArticulations(cDlsList* list) {
-  u32 removed = 0;
-  for (u32 i = list->chunkCount; i-- > 0;) {
-    if (isArticulation(list->chunks[i]) && holdsArticulationBefore(list, i) &&
-        cDls_RemoveChunk(list, i)) {
-      ++removed;
-    }
-  }
-  return removed;
-}
-
 // An articulation list ("lart", "lar2") holds one articulation: later
 // copies of it go; where one differs nothing tells which is the owner's,
 // and the list goes, the owner playing without articulation.
@@ -866,13 +850,13 @@ u32 keepOneArticulation(cDlsList* owner) {
   for (u32 i = owner->listCount; i-- > 0;) {
     cDlsList* list = owner->lists[i];
     if (list->type != cID_LART && list->type != cID_LAR2) continue;
-    switch (secondArticulationsOf(list)) {
-      case SecondArticulations::Alone:
+    switch (laterCopiesOf(list, isArticulation)) {
+      case LaterCopies::Alone:
         break;
-      case SecondArticulations::Copies:
-        removed += removeLaterArticulations(list);
+      case LaterCopies::Alike:
+        removed += removeChunksPast(list, 1, isArticulation);
         break;
-      case SecondArticulations::Differing:
+      case LaterCopies::Differing:
         if (cDls_RemoveDlsList(owner, i)) ++removed;
         break;
     }
@@ -905,11 +889,11 @@ void cDlsMendSteps_UnlinkRegionsOfTwoReadings(cDlsRoot* root) {
   cDlsModel_EachRegion(root, [](cDlsList* region) {
     bool twoReadings = false;
     for (const u32 id : kRegionSingles) {
-      if (!holdsTwoThatDiffer(region, id)) continue;
-      removeChunksOf(region, id);
+      if (laterCopiesOf(region, withId(id)) != LaterCopies::Differing) continue;
+      removeChunksPast(region, 0, withId(id));
       twoReadings = true;
     }
-    if (twoReadings) removeChunksOf(region, cID_WLNK);
+    if (twoReadings) removeChunksPast(region, 0, withId(cID_WLNK));
   });
 }
 
