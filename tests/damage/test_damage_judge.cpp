@@ -942,7 +942,8 @@ TEST(WavesMovedUndecided, OnlyWhereTwoReadingsExplainTheFileAsWell) {
 // instrument lost an item of that size.
 Damaged StringsInfoInItsLastRegion(const Bytes& source, int64_t lessThanTheInfo) {
   const damage::Walk walk = damage::WalkImage(source);
-  const damage::Instrument& strings = damage::ReadCollection(source).instruments[1];
+  const damage::Collection collection = damage::ReadCollection(source);
+  const damage::Instrument& strings = collection.instruments[1];
   const Range region = strings.regions.back().range;
   std::vector<const damage::Node*> within;  // the lists holding the region, outermost first
   const damage::Node* info = nullptr;
@@ -1016,7 +1017,8 @@ Bytes Appended(const Bytes& source) {
 // The Ensemble with the last entry of its pool table taken out, the sizes
 // fixed: a table announcing one wave less than the pool holds.
 Bytes LastEntryDropped(const Bytes& source) {
-  const damage::PoolTable& table = *damage::ReadCollection(source).table;
+  const damage::Collection collection = damage::ReadCollection(source);
+  const damage::PoolTable& table = *collection.table;
   Bytes image = source;
   image.erase(image.begin() + static_cast<std::ptrdiff_t>(table.entries.back().begin),
               image.begin() + static_cast<std::ptrdiff_t>(table.entries.back().end));
