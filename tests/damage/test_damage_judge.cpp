@@ -1090,6 +1090,19 @@ Bytes RegionHeaderOf16(const Bytes& source) {
   return image;
 }
 
+// The source with its first instrument header's size grown over the
+// header of the region list after it: the sizes still agree, and the
+// regions stand in the instrument itself.
+Bytes InstrumentHeaderOverItsRegionList(const Bytes& source) {
+  const damage::Walk walk = damage::WalkImage(source);
+  const auto header =
+      std::find_if(walk.nodes.begin(), walk.nodes.end(),
+                   [](const damage::Node& node) { return node.id == damage::Tag("insh"); });
+  Bytes image = source;
+  damage::PutLe32(image, header->begin + 4, static_cast<uint32_t>(header->Size()) + 12);
+  return image;
+}
+
 // Plain's samples, 32 bytes: a second copy of 31 bytes is no whole frames.
 Bytes ShortSamples() { return damage::ChunkOf(damage::Tag("data"), Bytes(31, 7)); }
 
@@ -1193,6 +1206,16 @@ std::vector<CountCase> CountCases() {
        SamplesInTheInfoList,
        "Waves read: 4 of 4",
        {"[counts] the file holds 1 known items where they do not stand (the first 'data'"}},
+      // Read as strays, or as the region list a chunk of fixed fields
+      // took in: the report counts the one or the other.
+      {"StraysAChunkOfFixedFieldsTookInMended",
+       InstrumentHeaderOverItsRegionList,
+       "Damaged chunks mended: 1",
+       {}},
+      {"StraysAChunkOfFixedFieldsTookInUncounted",
+       InstrumentHeaderOverItsRegionList,
+       "Waves read: 4 of 4",
+       {"[counts] the file holds 3 known items where they do not stand (the first 'rgn2'"}},
       {"AChunkLongerThanItsFieldsMended", RegionHeaderOf16, "Damaged chunks mended: 1", {}},
       {"AChunkLongerThanItsFieldsUnmended",
        RegionHeaderOf16,

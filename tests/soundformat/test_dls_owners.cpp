@@ -525,10 +525,91 @@ std::vector<OwnerCase> lostHeaderCases() {
   };
 }
 
+// The item with the size of the chunk whose header stands at `at` declared
+// as given.
+Bytes resizedAt(const Bytes& item, size_t at, u32 declared) {
+  const Bytes chunkAt = resized(Bytes(item.begin() + at, item.begin() + at + 8), declared);
+  Bytes out = item;
+  std::copy(chunkAt.begin(), chunkAt.end(), out.begin() + at);
+  return out;
+}
+
+// An instrument holding the header and the regions given, its articulation
+// and its name.
+Bytes instrumentHolding(const Bytes& header, const std::vector<Bytes>& held) {
+  return list("ins ",
+              {header, list("lrgn", {joined(held)}), list("lart", {chunk("art1", le32({8, 0}))}),
+               list("INFO", {chunk("INAM", text("Piano"))})});
+}
+
+// A chunk whose fields take a fixed size, declaring another, is read at
+// its fixed size where the items after that, walked at their declared
+// sizes, stand in its list and end at the list's end; its siblings are
+// read after it. Elsewhere its declared size stands.
+std::vector<OwnerCase> fixedSizeCases() {
+  // The offsets of the instrument's header and of its first region's
+  // header and wave link.
+  constexpr size_t kInsh = 12;
+  constexpr size_t kFirstRegion = kInsh + 20 + 12;
+  constexpr size_t kRgnh = kFirstRegion + 12;
+  constexpr size_t kWlnk = kRgnh + 22;
+  const Bytes piano = instrument("Piano", 2);
+  const auto kitWith = [&](const Bytes& first) {
+    return collection(instruments({first, instrument("Drums", 2)}), kPool);
+  };
+  const std::string read = kHead + " " + kKitShape + " " + kPoolShape;
+  const Bytes longHeader = instrumentHolding(chunk("insh", le32({2, 0, 0, 0})), regions(2));
+  return {
+      // Grown over the instrument list into the first region.
+      {"CollectionHeaderGrownOverTheInstruments",
+       riff("DLS ", {resized(kColh, 260), kKit, kPtbl, kPool}),
+       false,
+       read,
+       {1, 2},
+       0},
+      // Its declared end is the next item's start: the items after its
+      // fields tell its size.
+      {"CollectionHeaderGrownOverExactlyTheInstruments",
+       riff("DLS ", {resized(kColh, 4 + static_cast<u32>(kKit.size())), kKit, kPtbl, kPool}),
+       false,
+       read,
+       {1, 2},
+       0},
+      {"InstrumentHeaderGrownOverItsRegions",
+       kitWith(resizedAt(piano, kInsh, 28)),
+       false,
+       read,
+       {1, 2},
+       0},
+      {"InstrumentHeaderShrunkIntoItsFields",
+       kitWith(resizedAt(piano, kInsh, 4)),
+       false,
+       read,
+       {1, 2},
+       0},
+      // Of its two sizes, the one its wave link follows.
+      {"RegionHeaderGrownOverItsWaveLink",
+       kitWith(resizedAt(piano, kRgnh, 46)),
+       false,
+       read,
+       {1, 2},
+       0},
+      {"WaveLinkShrunkIntoItsFields", kitWith(resizedAt(piano, kWlnk, 0)), false, read, {1, 2}, 0},
+      // The bytes after its fields are no item: its size stands.
+      {"InstrumentHeaderLongerThanItsFields",
+       kitWith(longHeader),
+       true,
+       kHead + " lins(ins (insh:16 lrgn(2*rgn2(rgnh:14 wlnk:12)) lart(art1:8) INFO(INAM:5)) " +
+           kInstrument + ") " + kPoolShape,
+       {1, 2},
+       0},
+  };
+}
+
 std::vector<OwnerCase> ownerCases() {
   std::vector<OwnerCase> all;
   for (auto part : {regionAndInstrumentCases, waveCases, cuedPoolCases, infoCases, wholeCases,
-                    lostHeaderCases}) {
+                    lostHeaderCases, fixedSizeCases}) {
     for (OwnerCase& c : part()) all.push_back(std::move(c));
   }
   return all;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dls/cDlsFixedChunks.h"
 #include "dls/cDlsMendSteps.h"
 #include "dls/cDlsModel.h"
 #include "sonakit/cDlsIns.h"
@@ -107,18 +108,38 @@ PcmFields pcmFields(const cDlsChunk* format) {
 
 bool hasUsableSampleSize(u16 bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
 
-bool hasUsableFields(const PcmFields& fields) {
-  return (fields.channels == 1 || fields.channels == 2) && hasUsableSampleSize(fields.bits) &&
-         fields.rate != 0 && fields.rate <= kHighestRate;
-}
-
 // The bytes of one sample frame: channels times bytes per sample.
 u32 frameSize(const PcmFields& fields) {
   return static_cast<u32>(fields.channels) * (fields.bits / 8u);
 }
 
+// The rates readers play: libinstpatch refuses a collection holding a wave
+// of another.
+constexpr u32 kLowestPlayedRate = 100;
+constexpr u32 kHighestPlayedRate = 192000;
+
+bool isPlayedRate(u32 rate) { return rate >= kLowestPlayedRate && rate <= kHighestPlayedRate; }
+
+// The rate of a format with a frame size: where its own is one readers
+// refuse and the average bytes per second are a whole number of frames at
+// a rate they play, the rate is the damaged field and the average tells it.
+u32 toldRate(const PcmFields& fields) {
+  const u32 frame = frameSize(fields);
+  const bool averageTells = frame != 0 && !isPlayedRate(fields.rate) &&
+                            fields.average % frame == 0 && isPlayedRate(fields.average / frame);
+  return averageTells ? fields.average / frame : fields.rate;
+}
+
 uint64_t averageBytes(const PcmFields& fields) {
-  return static_cast<uint64_t>(fields.rate) * frameSize(fields);
+  return static_cast<uint64_t>(toldRate(fields)) * frameSize(fields);
+}
+
+bool hasUsableFields(const PcmFields& fields) {
+  if ((fields.channels != 1 && fields.channels != 2) || !hasUsableSampleSize(fields.bits)) {
+    return false;
+  }
+  const u32 rate = toldRate(fields);
+  return rate != 0 && rate <= kHighestRate;
 }
 
 // A block alignment that disagrees with the channels and sample size can
@@ -295,53 +316,55 @@ u32 removeAllButInstruments(cDlsList* instruments) {
   return removed;
 }
 
-// Sets the fields a PCM format derives from its channels, bits and rate;
-// true when one of them changed. An average past 32 bits is left as it is.
+// Sets the rate the average tells (see toldRate), then the fields a PCM
+// format derives from its channels, bits and rate; true when one of them
+// changed. An average past 32 bits is left as it is.
 bool fitFormat(cDlsChunk* format) {
-  const PcmFields fields = pcmFields(format);
+  PcmFields fields = pcmFields(format);
+  const u32 rate = toldRate(fields);
+  const bool rateTold = rate != fields.rate;
+  fields.rate = rate;
+  cLe_Put32(format->data, kFmtRate, rate);
   const u16 align = static_cast<u16>(frameSize(fields));
   const uint64_t average = averageBytes(fields);
   const bool averageFits = average <= 0xFFFFFFFFu;
-  if (fields.align == align && (!averageFits || fields.average == average)) return false;
+  if (fields.align == align && (!averageFits || fields.average == average)) return rateTold;
   cLe_Put16(format->data, kFmtBlockAlign, align);
   if (averageFits) cLe_Put32(format->data, kFmtAverageBytes, static_cast<u32>(average));
   return true;
 }
 
-// A chunk whose fields take a fixed size, `longest` with the optional ones,
-// where readers refuse any other (libinstpatch).
-struct FixedChunk {
-  u32 id;
-  u32 size;
-  u32 longest;
-};
-
-constexpr FixedChunk kFixedChunks[] = {
-    {cID_RGNH, 12, 14},
-    {cID_INSH, 12, 12},
-    {cID_WLNK, 12, 12},
-};
+// The chunks of fixed fields readers take longer, as they are.
+constexpr u32 kTakenLonger[] = {cID_COLH, cID_VERS, cID_DLID};
 
 // The entry of a chunk that holds at least its fixed fields, if it has one.
-const FixedChunk* fixedChunk(const cDlsChunk* chunk) {
-  for (const FixedChunk& fixed : kFixedChunks) {
+const cRiffFixedSize* fixedChunk(const cDlsChunk* chunk) {
+  for (const cRiffFixedSize& fixed : cDls_FixedChunks) {
     if (fixed.id == chunk->id && cDlsModel_HasBytes(chunk, fixed.size)) return &fixed;
   }
   return nullptr;
 }
 
 // The size a chunk holding its fixed fields takes: with the optional ones
-// when it holds them all, else without any.
-u32 fittedSize(const FixedChunk& fixed, u32 size) {
+// when it holds them all, else without any; a longer one readers take
+// keeps its size.
+u32 fittedSize(const cRiffFixedSize& fixed, u32 size) {
+  if (std::ranges::count(kTakenLonger, fixed.id) != 0) return size;
   return size >= fixed.longest ? fixed.longest : fixed.size;
 }
 
+// Fits the chunks of fixed fields to their size, counting those fitted and
+// those the reader read at it though they declared another (see
+// cRiffOverrun::IsDamage).
 u32 fitFixedChunks(cDlsList* list) {
   u32 changed = 0;
   for (u32 i = 0; i < list->chunkCount; ++i) {
     cDlsChunk* chunk = list->chunks[i];
-    const FixedChunk* fixed = fixedChunk(chunk);
-    if (fixed == nullptr || fittedSize(*fixed, chunk->size) == chunk->size) continue;
+    const cRiffFixedSize* fixed = fixedChunk(chunk);
+    if (fixed == nullptr || (fittedSize(*fixed, chunk->size) == chunk->size &&
+                             chunk->sizeWithHeader - uint64_t{8} == chunk->size)) {
+      continue;
+    }
     chunk->size = fittedSize(*fixed, chunk->size);
     chunk->sizeWithHeader = chunk->size + 8;
     chunk->padded = 0;
