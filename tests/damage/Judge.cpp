@@ -1069,22 +1069,51 @@ bool ItemsStandFrom(const Bytes& image, size_t at, size_t end, uint32_t parent) 
   return at == end;
 }
 
-// Whether the chunk at node `n` reads at a size its fields take though it
-// declares another: the items after those fields, walked at their declared
-// sizes, each stand in its list and end at the list's end (its size grew
-// over them, or shrank into its fields).
+// A chunk whose fields give its size: a header whose size its first field
+// gives (at least `header` bytes), then the items it counts at
+// `countOffset`, each `itemSize` bytes.
+struct CountedLayout {
+  uint32_t id;
+  size_t header;
+  size_t countOffset;
+  size_t itemSize;
+};
+
+constexpr CountedLayout kCountedLayouts[] = {{Tag("wsmp"), 20, 16, 16},
+                                             {Tag("ptbl"), 8, 4, 4},
+                                             {Tag("art1"), 8, 4, 12},
+                                             {Tag("art2"), 8, 4, 12}};
+
+// The sizes the fields of the chunk at node `chunk` take or give.
+std::vector<size_t> FieldSizes(const Bytes& image, const Node& chunk) {
+  std::vector<size_t> sizes;
+  for (const FixedLayout& fixed : kFixedLayouts) {
+    if (fixed.id == chunk.id) sizes = {fixed.size, fixed.longest};
+  }
+  for (const CountedLayout& counted : kCountedLayouts) {
+    const size_t header = Le32(image, chunk.Data());
+    if (counted.id == chunk.id && header >= counted.header) {
+      sizes = {header + size_t{Le32(image, chunk.Data() + counted.countOffset)} * counted.itemSize};
+    }
+  }
+  return sizes;
+}
+
+// Whether the chunk at node `n` reads at a size its fields take or give
+// though it declares another: the items after those fields, walked at
+// their declared sizes, each stand in its list and end at the list's end
+// (its size grew over them, or shrank into its fields).
 bool ReadsAtItsFields(const Bytes& image, const Walk& walk, size_t n) {
   const Node& chunk = walk.nodes[n];
   if (chunk.list || chunk.parent < 0) return false;
   const Node& holder = walk.nodes[static_cast<size_t>(chunk.parent)];
   const size_t declared = Le32(image, chunk.begin + 4);
-  for (const FixedLayout& fixed : kFixedLayouts) {
-    if (fixed.id != chunk.id || declared == fixed.size || declared == fixed.longest) continue;
-    for (const size_t size : {fixed.size, fixed.longest}) {
-      if (ItemsStandFrom(image, chunk.begin + 8 + size, holder.end, holder.id)) return true;
-    }
-  }
-  return false;
+  const std::vector<size_t> sizes = FieldSizes(image, chunk);
+  if (std::find(sizes.begin(), sizes.end(), declared) != sizes.end()) return false;
+  return std::any_of(sizes.begin(), sizes.end(), [&](size_t size) {
+    return size <= holder.end - chunk.begin - 8 &&
+           ItemsStandFrom(image, chunk.begin + 8 + size, holder.end, holder.id);
+  });
 }
 
 // Whether the stray at node `n` stands after a chunk of its list's that

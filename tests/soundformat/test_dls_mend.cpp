@@ -790,7 +790,7 @@ INSTANTIATE_TEST_SUITE_P(Collections, MendedCollection, testing::ValuesIn(accoun
                            return info.param.name;
                          });
 
-// A chunk of fixed fields the reader read at their size, though it
+// A chunk the reader read at the size its fields take or give, though it
 // declared another (its siblings follow its fields), has its size mended
 // once in the account.
 struct FixedSizeCase {
@@ -813,6 +813,9 @@ std::vector<FixedSizeCase> fixedSizeCases() {
        instrumentOfRegion({resized(keys(0, 127), 30), link(1)})},
       {"WaveLinkShrunkIntoItsFields", colh,
        instrumentOfRegion({keys(0, 127), resized(link(1), 4)})},
+      // A size its loop count gives.
+      {"LoopsGrownOverTheWaveLink", colh,
+       instrumentOfRegion({keys(0, 127), resized(loopedSampleChunk(0, 2), 80), link(1)})},
   };
 }
 
@@ -831,7 +834,8 @@ TEST_P(ChunksReadAtTheirFixedSize, AreMendedOnce) {
   EXPECT_TRUE(cDlsMend_Collection(root.get(), &account));
   EXPECT_EQ(accountText(account), "instruments 1 of 1\nwaves 2 of 2\nmended: 1");
   cDlsMend_ReleaseAccount(&account);
-  EXPECT_EQ(cDlsMend_FitFixedChunks(root.get()), 0u) << "mended once";
+  EXPECT_EQ(cDlsMend_FitFixedChunks(root.get()) + cDlsMend_FitCountedChunks(root.get()), 0u)
+      << "mended once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Collections, ChunksReadAtTheirFixedSize,

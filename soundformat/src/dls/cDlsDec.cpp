@@ -79,6 +79,7 @@ constexpr cRiffRules kDlsRules{
             .formChunks = kFormChunks,
             .takesListBytes = {cID_WAVE, cID_DATA},
             .fixedSizes = cDls_FixedChunks,
+            .countedSizes = cDls_CountedChunks,
         },
     .rootChunkId = 0,
     .rootChunkMinimum = 0,

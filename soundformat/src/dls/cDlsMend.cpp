@@ -204,39 +204,24 @@ u32 removeChunks(cDlsList* pool) {
   return removed;
 }
 
-// A chunk that holds a count of items after a header whose size it gives
-// first: the header is at least `fixedSize` bytes, the count at
-// `countOffset`, each item `itemSize` bytes.
-struct CountedChunk {
-  u32 id;
-  u32 fixedSize;
-  u32 countOffset;
-  u32 itemSize;
-};
-
-constexpr CountedChunk kCountedChunks[] = {
-    {cID_ART1, 8, 4, 12},
-    {cID_ART2, 8, 4, 12},
-    {cID_WSMP, 20, 16, 16},
-    {cID_PTBL, 8, 4, 4},
-};
-
-const CountedChunk* countedChunk(u32 id) {
-  for (const CountedChunk& counted : kCountedChunks) {
+// The chunks that hold a count of items after a header whose size they
+// give first: see cDls_CountedChunks.
+const cRiffCountedSize* countedChunk(u32 id) {
+  for (const cRiffCountedSize& counted : cDls_CountedChunks) {
     if (counted.id == id) return &counted;
   }
   return nullptr;
 }
 
 bool isTooShortForItsFields(const cDlsChunk* chunk) {
-  const CountedChunk* counted = countedChunk(chunk->id);
-  return counted != nullptr && !cDlsModel_HasBytes(chunk, counted->fixedSize);
+  const cRiffCountedSize* counted = countedChunk(chunk->id);
+  return counted != nullptr && !cDlsModel_HasBytes(chunk, counted->header);
 }
 
 // True when a header of `header` bytes leaves room in the chunk for a whole
 // number of items, at least `count` of them.
-bool layoutFits(const cDlsChunk* chunk, const CountedChunk& counted, u32 header, u32 count) {
-  if (header < counted.fixedSize || header > chunk->size) return false;
+bool layoutFits(const cDlsChunk* chunk, const cRiffCountedSize& counted, u32 header, u32 count) {
+  if (header < counted.header || header > chunk->size) return false;
   const u32 items = chunk->size - header;
   return items % counted.itemSize == 0 && items / counted.itemSize >= count;
 }
@@ -245,17 +230,17 @@ bool layoutFits(const cDlsChunk* chunk, const CountedChunk& counted, u32 header,
 // fits it, else the fixed fields' when the size fits them (a damaged header
 // size would read every item out of step), else the one it gives when it
 // lies within the chunk, else the fixed fields'.
-u32 fittingHeader(const cDlsChunk* chunk, const CountedChunk& counted) {
+u32 fittingHeader(const cDlsChunk* chunk, const cRiffCountedSize& counted) {
   const u32 header = cLe_Get32(chunk->data, 0);
   const u32 count = cLe_Get32(chunk->data, counted.countOffset);
   if (layoutFits(chunk, counted, header, count)) return header;
-  if (layoutFits(chunk, counted, counted.fixedSize, count)) return counted.fixedSize;
-  return header >= counted.fixedSize && header <= chunk->size ? header : counted.fixedSize;
+  if (layoutFits(chunk, counted, counted.header, count)) return counted.header;
+  return header >= counted.header && header <= chunk->size ? header : counted.header;
 }
 
 // Sets the header size, the count and the chunk's size of a counted chunk
 // that holds its fixed fields so that they agree; true when it changed one.
-bool fitToItsCount(cDlsChunk* chunk, const CountedChunk& counted) {
+bool fitToItsCount(cDlsChunk* chunk, const cRiffCountedSize& counted) {
   u8* data = chunk->data;
   bool changed = false;
   const u32 header = fittingHeader(chunk, counted);
@@ -270,8 +255,10 @@ bool fitToItsCount(cDlsChunk* chunk, const CountedChunk& counted) {
     cLe_Put32(data, counted.countOffset, count);
     changed = true;
   }
+  // A chunk the reader read at this size though it declared another
+  // counts too.
   const u32 size = header + count * counted.itemSize;
-  if (size != chunk->size) {
+  if (size != chunk->size || chunk->sizeWithHeader - uint64_t{8} != size) {
     chunk->size = size;
     chunk->sizeWithHeader = size + 8;
     chunk->padded = 0;
@@ -284,8 +271,8 @@ u32 fitCountedChunks(cDlsList* list) {
   u32 changed = 0;
   for (u32 i = 0; i < list->chunkCount; ++i) {
     cDlsChunk* chunk = list->chunks[i];
-    const CountedChunk* counted = countedChunk(chunk->id);
-    if (counted != nullptr && cDlsModel_HasBytes(chunk, counted->fixedSize) &&
+    const cRiffCountedSize* counted = countedChunk(chunk->id);
+    if (counted != nullptr && cDlsModel_HasBytes(chunk, counted->header) &&
         fitToItsCount(chunk, *counted)) {
       ++changed;
     }
@@ -413,11 +400,11 @@ constexpr u32 kLoopLength = 12;
 // it ends there. A loop inside them, of length 0 too, stays as it is, and so
 // does the count of loops where none goes. True when the chunk changed.
 bool fitLoops(cDlsChunk* wsmp, u32 frames) {
-  const CountedChunk& loops = *countedChunk(cID_WSMP);
-  if (!cDlsModel_HasBytes(wsmp, loops.fixedSize)) return false;
+  const cRiffCountedSize& loops = *countedChunk(cID_WSMP);
+  if (!cDlsModel_HasBytes(wsmp, loops.header)) return false;
   u8* data = wsmp->data;
   const u32 header = cLe_Get32(data, 0);
-  if (header < loops.fixedSize || header > wsmp->size) return false;
+  if (header < loops.header || header > wsmp->size) return false;
   const u32 room = (wsmp->size - header) / loops.itemSize;
   const u32 count = std::min(cLe_Get32(data, loops.countOffset), room);
   bool shortened = false;
@@ -524,11 +511,11 @@ bool isRealFormat(const cDlsChunk* format) {
 // True when every loop of a "wsmp" lies within `frames` sample frames; a
 // "wsmp" whose loops cannot be read holds none.
 bool holdsLoops(const cDlsChunk* wsmp, u32 frames) {
-  const CountedChunk& loops = *countedChunk(cID_WSMP);
-  if (!cDlsModel_HasBytes(wsmp, loops.fixedSize)) return true;
+  const cRiffCountedSize& loops = *countedChunk(cID_WSMP);
+  if (!cDlsModel_HasBytes(wsmp, loops.header)) return true;
   const u8* data = wsmp->data;
   const u32 header = cLe_Get32(data, 0);
-  if (header < loops.fixedSize || header > wsmp->size) return true;
+  if (header < loops.header || header > wsmp->size) return true;
   const u32 room = (wsmp->size - header) / loops.itemSize;
   const u32 count = std::min(cLe_Get32(data, loops.countOffset), room);
   for (u32 n = 0; n < count; ++n) {
