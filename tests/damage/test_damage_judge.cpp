@@ -1090,6 +1090,20 @@ Bytes RegionHeaderOf16(const Bytes& source) {
   return image;
 }
 
+// The source with the size of its first chunk of the id given grown over
+// the header of the list after it: the sizes still agree, and that list's
+// items stand in the chunk's list itself.
+std::function<Bytes(const Bytes&)> GrownOverTheListAfterIt(uint32_t id) {
+  return [id](const Bytes& source) {
+    const damage::Walk walk = damage::WalkImage(source);
+    const auto chunk = std::find_if(walk.nodes.begin(), walk.nodes.end(),
+                                    [id](const damage::Node& node) { return node.id == id; });
+    Bytes image = source;
+    damage::PutLe32(image, chunk->begin + 4, static_cast<uint32_t>(chunk->Size()) + 12);
+    return image;
+  };
+}
+
 // Plain's samples, 32 bytes: a second copy of 31 bytes is no whole frames.
 Bytes ShortSamples() { return damage::ChunkOf(damage::Tag("data"), Bytes(31, 7)); }
 
@@ -1193,6 +1207,25 @@ std::vector<CountCase> CountCases() {
        SamplesInTheInfoList,
        "Waves read: 4 of 4",
        {"[counts] the file holds 1 known items where they do not stand (the first 'data'"}},
+      // Read as strays, or as the items of the list a chunk of fixed
+      // fields took in: the report counts the one or the other.
+      {"StraysAChunkOfFixedFieldsTookInMended",
+       GrownOverTheListAfterIt(damage::Tag("insh")),
+       "Damaged chunks mended: 1",
+       {}},
+      {"StraysAChunkOfFixedFieldsTookInUncounted",
+       GrownOverTheListAfterIt(damage::Tag("insh")),
+       "Waves read: 4 of 4",
+       {"[counts] the file holds 3 known items where they do not stand (the first 'rgn2'"}},
+      // The loop count of a wave's sample chunk gives its size.
+      {"AStrayAChunkThatCountsItsItemsTookInMended",
+       GrownOverTheListAfterIt(damage::Tag("wsmp")),
+       "Damaged chunks mended: 1",
+       {}},
+      {"AStrayAChunkThatCountsItsItemsTookInUncounted",
+       GrownOverTheListAfterIt(damage::Tag("wsmp")),
+       "Waves read: 4 of 4",
+       {"[counts] the file holds 1 known items where they do not stand (the first 'INAM'"}},
       {"AChunkLongerThanItsFieldsMended", RegionHeaderOf16, "Damaged chunks mended: 1", {}},
       {"AChunkLongerThanItsFieldsUnmended",
        RegionHeaderOf16,

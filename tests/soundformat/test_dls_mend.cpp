@@ -752,6 +752,13 @@ std::vector<AccountCase> accountCases() {
       {"RegionHoldingItsLinkTwice",
        mendable({instrumentOfRegion({keys(0, 127), link(1), link(1)})}, 2, {wave, wave}),
        "instruments 1 of 1\nwaves 2 of 2\nremoved: 1", waveLeft + " " + waveLeft},
+      // A rate no reader plays, where the average bytes a second tell one.
+      {"RateTheAverageTells",
+       mendable({instrument("Piano", 1, {0})}, 1,
+                {list("wave", {chunk("fmt ", concat({le16({1, 1}), le32({0x805622, 44100}),
+                                                     le16({2, 16})})),
+                               samples()})}),
+       "instruments 1 of 1\nwaves 1 of 1\nmended: 1", waveLeft},
       // Stereo leaves 15 frames of the 60 bytes: the loop fits mono only.
       {"FormatThatFitsTheLoop",
        mendable({instrument("Piano", 1, {0})}, 1,
@@ -780,6 +787,60 @@ TEST_P(MendedCollection, IsAccountedForInOneCall) {
 
 INSTANTIATE_TEST_SUITE_P(Collections, MendedCollection, testing::ValuesIn(accountCases()),
                          [](const testing::TestParamInfo<AccountCase>& info) {
+                           return info.param.name;
+                         });
+
+// A chunk the reader read at the size its fields take or give, though it
+// declared another (its siblings follow its fields), has its size mended
+// once in the account.
+struct FixedSizeCase {
+  const char* name;
+  Bytes header;      // the collection's header
+  Bytes instrument;  // its one instrument
+};
+
+void PrintTo(const FixedSizeCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<FixedSizeCase> fixedSizeCases() {
+  const Bytes colh = chunk("colh", le32({1}));
+  const Bytes piano = instrument("Piano", 2, {0, 1});
+  return {
+      {"CollectionHeaderGrownOverTheItemsAfterIt", resized(colh, 60), piano},
+      {"InstrumentHeaderGrownOverItsRegions", colh,
+       named("ins ", "Piano",
+             {resized(chunk("insh", le32({2, 0, 0})), 40), list("lrgn", {region(0), region(1)})})},
+      {"RegionHeaderGrownOverItsWaveLink", colh,
+       instrumentOfRegion({resized(keys(0, 127), 30), link(1)})},
+      {"WaveLinkShrunkIntoItsFields", colh,
+       instrumentOfRegion({keys(0, 127), resized(link(1), 4)})},
+      // A size its loop count gives.
+      {"LoopsGrownOverTheWaveLink", colh,
+       instrumentOfRegion({keys(0, 127), resized(loopedSampleChunk(0, 2), 80), link(1)})},
+  };
+}
+
+class ChunksReadAtTheirFixedSize : public testing::TestWithParam<FixedSizeCase> {};
+
+TEST_P(ChunksReadAtTheirFixedSize, AreMendedOnce) {
+  const FixedSizeCase& c = GetParam();
+  const Bytes wave = list("wave", {format(), samples()});
+  const u32 waveBytes = static_cast<u32>(wave.size());
+  const Bytes image = riff("DLS ", {c.header, chunk("ptbl", le32({8, 2, 0, waveBytes})),
+                                    list("lins", {c.instrument}), list("wvpl", {wave, wave})});
+  RootPtr root(cDlsDec(image.data(), static_cast<u32>(image.size()), 1, nullptr));
+  ASSERT_NE(root, nullptr);
+  cDlsMendAccount account{};
+
+  EXPECT_TRUE(cDlsMend_Collection(root.get(), &account));
+  EXPECT_EQ(accountText(account), "instruments 1 of 1\nwaves 2 of 2\nmended: 1");
+  cDlsMend_ReleaseAccount(&account);
+  EXPECT_EQ(cDlsMend_FitFixedChunks(root.get()) + cDlsMend_FitCountedChunks(root.get()), 0u)
+      << "mended once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, ChunksReadAtTheirFixedSize,
+                         testing::ValuesIn(fixedSizeCases()),
+                         [](const testing::TestParamInfo<FixedSizeCase>& info) {
                            return info.param.name;
                          });
 

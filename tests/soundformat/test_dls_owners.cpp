@@ -525,10 +525,106 @@ std::vector<OwnerCase> lostHeaderCases() {
   };
 }
 
+// The item with the size of its first chunk of the id given declared as
+// given.
+Bytes resizedFirst(const Bytes& item, const char* id, u32 declared) {
+  const Bytes tag = text(id);
+  const auto at = std::search(item.begin(), item.end(), tag.begin(), tag.end());
+  const Bytes header = resized(Bytes(at, at + 8), declared);
+  Bytes out = item;
+  std::copy(header.begin(), header.end(), out.begin() + (at - item.begin()));
+  return out;
+}
+
+// An instrument holding the header and the regions given, its articulation
+// and its name.
+Bytes instrumentHolding(const Bytes& header, const std::vector<Bytes>& held) {
+  return list("ins ",
+              {header, list("lrgn", {joined(held)}), list("lart", {chunk("art1", le32({8, 0}))}),
+               list("INFO", {chunk("INAM", text("Piano"))})});
+}
+
+// A chunk whose fields take a fixed size or give it, declaring another, is
+// read at that size where the items after it, walked at their declared
+// sizes, stand in its list and end at the list's end; its siblings are
+// read after it. Elsewhere its declared size stands.
+std::vector<OwnerCase> fixedSizeCases() {
+  const Bytes piano = instrument("Piano", 2);
+  const auto kitWith = [&](const Bytes& first) {
+    return collection(instruments({first, instrument("Drums", 2)}), kPool);
+  };
+  const std::string read = kHead + " " + kKitShape + " " + kPoolShape;
+  const Bytes longHeader = instrumentHolding(chunk("insh", le32({2, 0, 0, 0})), regions(2));
+  return {
+      // Grown over the instrument list into the first region.
+      {"CollectionHeaderGrownOverTheInstruments",
+       riff("DLS ", {resized(kColh, 260), kKit, kPtbl, kPool}),
+       false,
+       read,
+       {1, 2},
+       0},
+      // Its declared end is the next item's start: the items after its
+      // fields tell its size.
+      {"CollectionHeaderGrownOverExactlyTheInstruments",
+       riff("DLS ", {resized(kColh, 4 + static_cast<u32>(kKit.size())), kKit, kPtbl, kPool}),
+       false,
+       read,
+       {1, 2},
+       0},
+      {"InstrumentHeaderGrownOverItsRegions",
+       kitWith(resizedFirst(piano, "insh", 28)),
+       false,
+       read,
+       {1, 2},
+       0},
+      {"InstrumentHeaderShrunkIntoItsFields",
+       kitWith(resizedFirst(piano, "insh", 4)),
+       false,
+       read,
+       {1, 2},
+       0},
+      // Of its two sizes, the one its wave link follows.
+      {"RegionHeaderGrownOverItsWaveLink",
+       kitWith(resizedFirst(piano, "rgnh", 46)),
+       false,
+       read,
+       {1, 2},
+       0},
+      {"WaveLinkShrunkIntoItsFields",
+       kitWith(resizedFirst(piano, "wlnk", 0)),
+       false,
+       read,
+       {1, 2},
+       0},
+      // Fields that count their items give the size: the pool table's
+      // cues, an articulation's connections.
+      {"PoolTableGrownOverThePool",
+       riff("DLS ", {kColh, kKit, resized(kPtbl, sizeOf(kPtbl) + 40), kPool}),
+       false,
+       read,
+       {1, 2},
+       0},
+      {"ConnectionsRunningPastTheirList",
+       kitWith(resizedFirst(piano, "art1", 100)),
+       false,
+       read,
+       {1, 2},
+       0},
+      // The bytes after its fields are no item: its size stands.
+      {"InstrumentHeaderLongerThanItsFields",
+       kitWith(longHeader),
+       true,
+       kHead + " lins(ins (insh:16 lrgn(2*rgn2(rgnh:14 wlnk:12)) lart(art1:8) INFO(INAM:5)) " +
+           kInstrument + ") " + kPoolShape,
+       {1, 2},
+       0},
+  };
+}
+
 std::vector<OwnerCase> ownerCases() {
   std::vector<OwnerCase> all;
   for (auto part : {regionAndInstrumentCases, waveCases, cuedPoolCases, infoCases, wholeCases,
-                    lostHeaderCases}) {
+                    lostHeaderCases, fixedSizeCases}) {
     for (OwnerCase& c : part()) all.push_back(std::move(c));
   }
   return all;
@@ -1319,7 +1415,9 @@ INSTANTIATE_TEST_SUITE_P(Waves, DamagedIdsInAgreeingWaves, testing::ValuesIn(dam
 // the 8 zero bytes past its new end read as an empty item whose id is no
 // code, and the wave's size still agrees with its items. The chunk keeps
 // what its size declares and costs those bytes only: the wave keeps its
-// format, its samples and its name.
+// format, its samples and its name. A chunk whose fields give its size is
+// read at that size, the samples standing right after it, and costs
+// nothing.
 struct ShrunkCase {
   std::string name;
   Bytes chunk;   // a chunk that stands in a wave, before its samples
@@ -1345,7 +1443,7 @@ TEST_P(ShrunkChunksInWaves, CostTheBytesTheyLeftOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Waves, ShrunkChunksInWaves,
     testing::Values(ShrunkCase{"LoopsWithoutALoop", chunk("wsmp", le32({20, 0, 0, 0, 0})), 12,
-                               "fmt :16 wsmp:12 data:6 INFO(INAM:3)"},
+                               "fmt :16 wsmp:20 data:6 INFO(INAM:3)"},
                     ShrunkCase{"CuePoint", chunk("cue ", le32({1, 0, 0, 0x61746164, 0, 0, 0})), 20,
                                "fmt :16 cue :20 data:6 INFO(INAM:3)"}),
     [](const testing::TestParamInfo<ShrunkCase>& info) { return info.param.name; });

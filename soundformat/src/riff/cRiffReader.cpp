@@ -763,6 +763,89 @@ bool parentShortByAsMuch(const cRiffLayout& layout, const Frame& frame, const u8
   return frame.parentEnd >= grownBy && itemsEndAt(at, available, frame.parentEnd - grownBy);
 }
 
+// True when the items from `at` (`available` bytes of the image left),
+// walked at their declared sizes, each stand in the frame's list and end
+// exactly where `end` bytes are left.
+bool itemsStandUpTo(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available,
+                    u32 end) {
+  for (u32 walked = 0; available > end; ++walked) {
+    const u32 left = available - end;
+    const ItemHeader item = headerAt(at, left);
+    const uint64_t taken = walkedEnd(at, item, left);
+    if (walked == kItemsWalked || !item.whole || taken > left || (item.isList && item.bytes < 12) ||
+        !canStand(layout, frame.type, item)) {
+      return false;
+    }
+    at += taken;
+    available -= static_cast<u32>(taken);
+  }
+  return available == end;
+}
+
+// The sizes a chunk's fields take or give (see cRiffLayout::fixedSizes and
+// countedSizes): none where its kind has none.
+struct FieldSizes {
+  u32 sizes[2] = {};
+  u32 count = 0;
+};
+
+// The size the fields of a counted chunk at `at` give, within `room` bytes
+// from its header: its header's size and the items it counts; 0 where its
+// header does not stand within them or gives less than the counted header.
+uint64_t countedSizeOf(const cRiffCountedSize& counted, const u8* at, u32 room) {
+  if (uint64_t{counted.countOffset} + 4 > counted.header || 8 + uint64_t{counted.header} > room) {
+    return 0;
+  }
+  const u8* fields = at + 8;
+  const u32 header = cBuffer_GetIntLE(&fields);
+  fields = at + 8 + counted.countOffset;
+  const u32 count = cBuffer_GetIntLE(&fields);
+  return header < counted.header ? 0 : header + uint64_t{count} * counted.itemSize;
+}
+
+FieldSizes fieldSizesOf(const cRiffLayout& layout, const u8* at, const ItemHeader& item, u32 room) {
+  FieldSizes own;
+  for (const cRiffFixedSize& fixed : layout.fixedSizes) {
+    if (fixed.id == item.id) own = {{fixed.size, fixed.longest}, 2};
+  }
+  for (const cRiffCountedSize& counted : layout.countedSizes) {
+    const uint64_t size = counted.id == item.id ? countedSizeOf(counted, at, room) : 0;
+    if (size != 0 && size <= room - 8) own = {{static_cast<u32>(size)}, 1};
+  }
+  return own;
+}
+
+// The fixed size rule. The size a chunk at `at` (`available` bytes of the
+// image left, `limit` of them its list's) that stands in the frame's list
+// is read at: its declared size, unless its fields take or give sizes
+// (fieldSizesOf) it does not declare and the list is not in doubt; then
+// the first of those sizes after which the items that follow, walked at
+// their declared sizes, each stand in the list and end exactly at its
+// declared end. A damaged size grew the chunk over those siblings, or
+// shrank it into its own fields.
+u32 sizeItsKindFixes(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available,
+                     u32 limit, const ItemHeader& item) {
+  if (!item.whole || item.isList || frame.inDoubt || available <= frame.declaredEnd ||
+      available - frame.declaredEnd > limit) {
+    return item.declared;
+  }
+  const u32 room = available - frame.declaredEnd;
+  const FieldSizes own = fieldSizesOf(layout, at, item, room);
+  const u32* sizes = own.sizes;
+  if (std::find(sizes, sizes + own.count, item.declared) != sizes + own.count) return item.declared;
+  for (const u32 size : std::span(sizes, own.count)) {
+    ItemHeader atSize = item;
+    atSize.declared = size;
+    atSize.bytes = 8 + uint64_t{size};
+    const uint64_t end = paddedEnd(at, atSize, room);
+    if (end <= room && itemsStandUpTo(layout, frame, at + end, available - static_cast<u32>(end),
+                                      frame.declaredEnd)) {
+      return size;
+    }
+  }
+  return item.declared;
+}
+
 // The left-out rule. An item deleted from a list with no size fixed leaves
 // the list and every ancestor declared as many bytes longer than what they
 // hold, so that an item of an ancestor's, standing after the list's own
@@ -1691,7 +1774,11 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
     if (isAnAncestorsAfterALoss(rules.layout, frame, *cursor.at, before)) {
       return frame.inDoubt || cursor.damage(rules.beyondEnd);
     }
-    if (item.bytes > limit && stands) {
+    const u32 fixedSize =
+        stands ? sizeItsKindFixes(rules.layout, frame, *cursor.at, before, limit, item)
+               : item.declared;
+    const bool atItsFixedSize = fixedSize != item.declared;
+    if (item.bytes > limit && stands && !atItsFixedSize) {
       // The list is too short for its item: the item is read whole.
       const u32 room = roomPastAShortList(cursor, frame, item, limit);
       if (room != 0) {
@@ -1702,7 +1789,11 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
     }
     if (!item.whole) return endAtACutHeader(cursor);
     const uint64_t itemEnd = walkedEnd(*cursor.at, item, limit);
-    if (stands) {
+    if (atItsFixedSize) {
+      if (!cursor.damage(rules.beyondEnd) || !keepChunk(chunks, cursor, item, fixedSize, limit)) {
+        return false;
+      }
+    } else if (stands) {
       if (!readStandingItem(chunks, lists, cursor, frame, item, limit)) return false;
     } else if (endsList(rules.layout, frame, item) ||
                leavesItsTailToItsParent(rules.layout, frame, *cursor.at, before, limit) ||

@@ -132,6 +132,15 @@ enum class cRiffOverrun : u8 {
   //   that stand in one type only, found where a list of that type may
   //   stand but none was read (its header was zeroed, say), are read into a
   //   new list of that type; never into a pool, whose waves keep positions.
+  // - sizeItsKindFixes (the fixed size rule): a chunk of a kind whose
+  //   fields take a fixed size or give it (see cRiffLayout::fixedSizes
+  //   and countedSizes), declaring another, in a list not in doubt, is
+  //   read at the first of its sizes after which the items that follow,
+  //   walked at their declared sizes, each stand in the list and end
+  //   exactly at its declared end: a damaged size grew the chunk over its
+  //   siblings or shrank it into its fields. Its siblings are read after
+  //   it; it keeps the declared size + 8 in sizeWithHeader, for the
+  //   mending to count.
   // - endAtACutHeader: an item header cut short by the image's end ends
   //   the reading.
   IsDamage,
@@ -151,6 +160,24 @@ struct cRiffCount {
   u32 owner;
   u32 chunk;
   u32 counted;
+};
+
+// A chunk whose fields take a fixed size: `size` bytes, or `longest` with
+// its optional ones.
+struct cRiffFixedSize {
+  u32 id;
+  u32 size;
+  u32 longest;
+};
+
+// A chunk whose fields give its size: a header of at least `header` bytes
+// whose size is its first field (little-endian, 4 bytes), holding at
+// `countOffset` the number of items after it, each `itemSize` bytes.
+struct cRiffCountedSize {
+  u32 id;
+  u32 header;
+  u32 countOffset;
+  u32 itemSize;
 };
 
 // Where the items of a format stand, for a reader that bounds every item by
@@ -207,6 +234,10 @@ struct cRiffLayout {
   // The list type and chunk id of the chunk that takes the bytes its list
   // holds when its size is damaged (sample data); 0 for none.
   cRiffPlacement takesListBytes;
+  // The chunks whose fields take a fixed size, and those whose fields give
+  // it (see sizeItsKindFixes).
+  std::span<const cRiffFixedSize> fixedSizes;
+  std::span<const cRiffCountedSize> countedSizes;
 };
 
 // The rules of one format, and the error codes its reader stores.
