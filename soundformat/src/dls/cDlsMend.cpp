@@ -864,7 +864,75 @@ u32 keepOneArticulation(cDlsList* owner) {
   return removed;
 }
 
+// True when two lists hold the same items, byte for byte, in order.
+bool sameList(const cDlsList* a, const cDlsList* b) {
+  if (a->type != b->type || a->chunkCount != b->chunkCount || a->listCount != b->listCount) {
+    return false;
+  }
+  for (u32 i = 0; i < a->chunkCount; ++i) {
+    if (a->chunks[i]->id != b->chunks[i]->id || !sameBytes(a->chunks[i], b->chunks[i])) {
+      return false;
+    }
+  }
+  for (u32 i = 0; i < a->listCount; ++i) {
+    if (!sameList(a->lists[i], b->lists[i])) return false;
+  }
+  return true;
+}
+
+// How many more regions an instrument's region list holds than its header
+// counts: 0 where it holds no more, or nothing counts them.
+u32 regionsPastTheCount(cDlsList* instrument) {
+  u32 announced = 0;
+  if (!cDlsIns_GetRegionCount(instrument, &announced)) return 0;
+  const u32 held = cDlsMend_CountRegionsHeld(instrument);
+  return held > announced ? held - announced : 0;
+}
+
+// True when `region`, of the instrument `owner`, is alike byte for byte to
+// a region another instrument of the collection holds in a region list that
+// holds no more than its header counts: that one is the other's own.
+bool copiesAnothersRegion(cDlsRoot* root, const cDlsList* owner, const cDlsList* region) {
+  bool copies = false;
+  eachRegionList(root, [&](cDlsList* other, cDlsList* regions) {
+    if (copies || other == owner || regionsPastTheCount(other) != 0) return;
+    copies = std::any_of(regions->lists, regions->lists + regions->listCount,
+                         [&](const cDlsList* theirs) { return sameList(region, theirs); });
+  });
+  return copies;
+}
+
+// Removes from an instrument's region list the regions that copy another
+// instrument's (see copiesAnothersRegion) where they are exactly as many as
+// the list holds past its header's count: those are the ones put there.
+// Where they are more or fewer, nothing tells which ones they are, and none
+// goes. Gives the number removed.
+u32 removeCopiesOfOthersRegions(cDlsRoot* root, cDlsList* instrument, cDlsList* regions) {
+  const u32 extra = regionsPastTheCount(instrument);
+  if (extra == 0) return 0;
+  const auto copies = [&](const cDlsList* region) {
+    return copiesAnothersRegion(root, instrument, region);
+  };
+  if (static_cast<u32>(
+          std::count_if(regions->lists, regions->lists + regions->listCount, copies)) != extra) {
+    return 0;
+  }
+  u32 removed = 0;
+  for (u32 r = regions->listCount; r-- > 0;) {
+    if (copies(regions->lists[r]) && cDls_RemoveDlsList(regions, r)) ++removed;
+  }
+  return removed;
+}
+
 }  // namespace
+
+u32 cDlsMendSteps_RemoveRegionsCopiedFromAnother(cDlsRoot* root) {
+  u32 removed = 0;
+  eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
+    removed += removeCopiesOfOthersRegions(root, instrument, regions);
+  });
+  return removed;
+}
 
 u32 cDlsMendSteps_FitLoops(cDlsRoot* root) {
   cDlsList* pool = cDls_GetCollectionPool(root);
