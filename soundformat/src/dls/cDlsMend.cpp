@@ -889,29 +889,82 @@ u32 regionsPastTheCount(cDlsList* instrument) {
   return held > announced ? held - announced : 0;
 }
 
-// True when `region`, of the instrument `owner`, is alike byte for byte to
-// a region another instrument of the collection holds in a region list that
-// holds no more than its header counts: that one is the other's own.
-bool copiesAnothersRegion(cDlsRoot* root, const cDlsList* owner, const cDlsList* region) {
-  bool copies = false;
-  eachRegionList(root, [&](cDlsList* other, cDlsList* regions) {
-    if (copies || other == owner || regionsPastTheCount(other) != 0) return;
-    copies = std::any_of(regions->lists, regions->lists + regions->listCount,
-                         [&](const cDlsList* theirs) { return sameList(region, theirs); });
+// A hash of a list's type and items, bytes included (FNV-1a, 64 bits).
+uint64_t hashOf(const cDlsList* list) {
+  uint64_t hash = 14695981039346656037ull;
+  const auto add = [&hash](const u8* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  };
+  const auto addWord = [&add](u32 word) { add(reinterpret_cast<const u8*>(&word), sizeof word); };
+  addWord(list->type);
+  for (u32 i = 0; i < list->chunkCount; ++i) {
+    addWord(list->chunks[i]->id);
+    addWord(list->chunks[i]->size);
+    if (list->chunks[i]->size != 0) add(list->chunks[i]->data, list->chunks[i]->size);
+  }
+  for (u32 i = 0; i < list->listCount; ++i) {
+    const uint64_t held = hashOf(list->lists[i]);
+    add(reinterpret_cast<const u8*>(&held), sizeof held);
+  }
+  return hash;
+}
+
+// A region of an instrument whose region list holds no more than its
+// header counts (its own), found by the hash of its bytes.
+struct OwnRegion {
+  uint64_t hash;
+  const cDlsList* region;
+  const cDlsList* instrument;
+};
+
+// The regions the collection's instruments hold as their own, in the order
+// of their hashes; `regions` is NULL, with `count` 0, when memory runs out.
+struct OwnRegions {
+  OwnRegion* regions = nullptr;
+  u32 count = 0;
+};
+
+OwnRegions ownRegionsOf(cDlsRoot* root) {
+  u32 room = 0;
+  eachRegionList(root, [&](cDlsList*, cDlsList* regions) { room += regions->listCount; });
+  OwnRegions own;
+  own.regions = static_cast<OwnRegion*>(cMem_Alloc(sizeof(OwnRegion) * (size_t{room} + 1)));
+  if (own.regions == nullptr) return own;
+  eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
+    if (regionsPastTheCount(instrument) != 0) return;
+    for (u32 r = 0; r < regions->listCount; ++r) {
+      own.regions[own.count++] = {hashOf(regions->lists[r]), regions->lists[r], instrument};
+    }
   });
-  return copies;
+  std::sort(own.regions, own.regions + own.count,
+            [](const OwnRegion& a, const OwnRegion& b) { return a.hash < b.hash; });
+  return own;
+}
+
+// True when `region`, of the instrument `owner`, is alike byte for byte to
+// a region another instrument holds as its own.
+bool copiesAnothersRegion(const OwnRegions& own, const cDlsList* owner, const cDlsList* region) {
+  const uint64_t hash = hashOf(region);
+  const OwnRegion* first =
+      std::lower_bound(own.regions, own.regions + own.count, hash,
+                       [](const OwnRegion& item, uint64_t value) { return item.hash < value; });
+  for (const OwnRegion* item = first; item != own.regions + own.count && item->hash == hash;
+       ++item) {
+    if (item->instrument != owner && sameList(region, item->region)) return true;
+  }
+  return false;
 }
 
 // Removes from an instrument's region list the regions that copy another
-// instrument's (see copiesAnothersRegion) where they are exactly as many as
-// the list holds past its header's count: those are the ones put there.
-// Where they are more or fewer, nothing tells which ones they are, and none
-// goes. Gives the number removed.
-u32 removeCopiesOfOthersRegions(cDlsRoot* root, cDlsList* instrument, cDlsList* regions) {
+// instrument's own (see copiesAnothersRegion) where they are exactly as
+// many as the list holds past its header's count: those are the ones put
+// there. Where they are more or fewer, nothing tells which ones they are,
+// and none goes. Gives the number removed.
+u32 removeCopiesOfOthersRegions(const OwnRegions& own, cDlsList* instrument, cDlsList* regions) {
   const u32 extra = regionsPastTheCount(instrument);
   if (extra == 0) return 0;
   const auto copies = [&](const cDlsList* region) {
-    return copiesAnothersRegion(root, instrument, region);
+    return copiesAnothersRegion(own, instrument, region);
   };
   if (static_cast<u32>(
           std::count_if(regions->lists, regions->lists + regions->listCount, copies)) != extra) {
@@ -927,10 +980,14 @@ u32 removeCopiesOfOthersRegions(cDlsRoot* root, cDlsList* instrument, cDlsList* 
 }  // namespace
 
 u32 cDlsMendSteps_RemoveRegionsCopiedFromAnother(cDlsRoot* root) {
+  // Only instruments past their count lose regions: the regions held as
+  // their own stay, and so do their places in the index.
+  const OwnRegions own = ownRegionsOf(root);
   u32 removed = 0;
   eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
-    removed += removeCopiesOfOthersRegions(root, instrument, regions);
+    removed += removeCopiesOfOthersRegions(own, instrument, regions);
   });
+  cMem_Free(own.regions);
   return removed;
 }
 
