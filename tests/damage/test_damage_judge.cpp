@@ -726,13 +726,15 @@ Bytes EqualNeighbours() {
   return builder.Image();
 }
 
-// The source with wave `gone` taken out of its pool, the sizes fixed.
-Damaged WaveDeleted(const Bytes& source, size_t gone) {
+// The source with wave `gone` taken out of its pool, the sizes fixed where
+// `sized`.
+Damaged WaveDeleted(const Bytes& source, size_t gone, bool sized = true) {
   const damage::Collection collection = damage::ReadCollection(source);
   const Range wave = collection.waves[gone].range;
   Damaged damaged{source, {wave}, {}};
   damaged.image.erase(damaged.image.begin() + static_cast<std::ptrdiff_t>(wave.begin),
                       damaged.image.begin() + static_cast<std::ptrdiff_t>(wave.end));
+  if (!sized) return damaged;
   const uint32_t shrunk = static_cast<uint32_t>(wave.end - wave.begin);
   for (const size_t field : {size_t{4}, collection.pool.begin + 4}) {
     damage::PutLe32(damaged.image, field, damage::Le32(source, field) - shrunk);
@@ -810,6 +812,22 @@ std::vector<ReadingCase> ReadingCases() {
        ensemble,
        [](const Bytes& s) { return WaveDeleted(s, 3); },
        {{"Looped", "Looped"}, {"Eight", "Eight"}, {"Stereo", "-"}, {"-", "Stereo"}}},
+      // With no size fixed the sizes do not hold: the table as it stands
+      // stays a reading beside Stereo taken out (and Plain put in, which
+      // explains as much).
+      {"AWaveTakenOutWithNoSizeFixedReadsAsItStandsToo",
+       ensemble,
+       [](const Bytes& s) { return WaveDeleted(s, 2, false); },
+       {{"Looped", "Looped", "Looped"},
+        {"Eight", "Eight", "Eight"},
+        {"Plain", "-", "-"},
+        {"-", "-", "Plain"}}},
+      // Aa or Bb, of one size, taken out with no size fixed: nothing tells
+      // which, and the table as it stands gives Cc at Bb's place.
+      {"OfTwoWavesOfOneSizeTheOneTakenOutWithNoSizeFixedIsUntold",
+       EqualNeighbours,
+       [](const Bytes& s) { return WaveDeleted(s, 1, false); },
+       {{"Aa", "Aa", "Cc", "-", "Aa"}, {"Cc", "-", "-", "Aa", "-"}, {"-", "-", "-", "Cc", "Cc"}}},
       {"OneEntryOffFilledBetweenItsNeighbours",
        ensemble,
        [](const Bytes& s) { return EntryMoved(s, 1, 8); },
@@ -884,6 +902,10 @@ std::vector<WaveNameCase> WaveNameCases() {
       {"AnEntryTheReadingsDisagreeOnNamesNoWave", [](const Bytes& s) { return WaveDeleted(s, 3); },
        "Wave 2", ""},
       {"ATableWhoseHeaderDoesNotFitItNamesNoWave", TableHeaderOf12, "Wave 1: Eight", ""},
+      // The sizes do not hold, yet every reading gives entry 1 Eight.
+      {"AnEntryBeforeAWaveTakenOutWithNoSizeFixedNamesItsWave",
+       [](const Bytes& s) { return WaveDeleted(s, 2, false); }, "Wave 1",
+       "the report names \"Wave 1\", but the file's wave 1 is named \"Eight\""},
   };
 }
 

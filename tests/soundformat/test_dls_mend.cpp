@@ -890,6 +890,129 @@ INSTANTIATE_TEST_SUITE_P(Instruments, InstrumentOfTwoHeaders, testing::ValuesIn(
                            return info.param.name;
                          });
 
+// A region list copied into another instrument's: the regions an
+// instrument holds past its header's count that copy, byte for byte, a
+// region another instrument holds as its own (within its count) go, where
+// they are exactly as many as those past the count; else none goes, as
+// nothing tells which region is extra.
+struct KeyedRegion {
+  u16 low;
+  u16 high;
+  u32 wave;
+};
+
+Bytes keyedInstrument(const std::string& name, u32 announced,
+                      const std::vector<KeyedRegion>& regions) {
+  Bytes held;
+  for (const KeyedRegion& r : regions) {
+    held = concat({held, list("rgn ", {keys(r.low, r.high), link(r.wave)})});
+  }
+  const Bytes lrgn =
+      concat({text("LIST"), le32({static_cast<u32>(held.size() + 4)}), text("lrgn"), held});
+  return named("ins ", name, {chunk("insh", le32({announced, 0, 0})), lrgn});
+}
+
+struct CopiedRegionCase {
+  const char* name;
+  std::vector<Bytes> instruments;
+  u32 removed;
+  u32 mended;
+  std::string kept;  // each instrument's regions: low-high of each, by instrument
+};
+
+void PrintTo(const CopiedRegionCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<CopiedRegionCase> copiedRegionCases() {
+  const KeyedRegion low{0, 59, 0};
+  const KeyedRegion high{60, 127, 1};
+  const KeyedRegion organs{0, 127, 2};
+  const KeyedRegion organsOther{30, 40, 3};
+  const Bytes organ = keyedInstrument("Organ", 2, {organs, organsOther});
+  return {
+      {"ACopyPastTheCountGoes",
+       {keyedInstrument("Piano", 2, {low, high, organs}), organ},
+       1,
+       0,
+       "0-59 60-127 | 0-127 30-40"},
+      {"ACopyBeforeTheOwnRegionsGoes",
+       {organ, keyedInstrument("Piano", 2, {organs, low, high})},
+       1,
+       0,
+       "0-127 30-40 | 0-59 60-127"},
+      {"TwoCopiesForTwoPastTheCountGo",
+       {keyedInstrument("Piano", 2, {low, organsOther, high, organs}), organ},
+       2,
+       0,
+       "0-59 60-127 | 0-127 30-40"},
+      {"ARegionAlikeWithinTheCountStays",
+       {keyedInstrument("Piano", 3, {low, high, organs}), organ},
+       0,
+       0,
+       "0-59 60-127 0-127 | 0-127 30-40"},
+      {"TwoCopiesForOnePastTheCountStay",
+       {keyedInstrument("Piano", 3, {low, organsOther, high, organs}), organ},
+       0,
+       1,
+       "0-59 30-40 60-127 0-127 | 0-127 30-40"},
+      {"NoCopyPastTheCountStays",
+       {keyedInstrument("Piano", 1, {low, high}), organ},
+       0,
+       1,
+       "0-59 60-127 | 0-127 30-40"},
+      {"ACopyOfAListPastItsOwnCountStays",
+       {keyedInstrument("Piano", 2, {low, high, organs}),
+        keyedInstrument("Organ", 1, {organs, organsOther})},
+       0,
+       2,
+       "0-59 60-127 0-127 | 0-127 30-40"},
+  };
+}
+
+// The key ranges of every instrument's regions, instruments parted by "|".
+std::string regionKeys(cDlsRoot* root) {
+  std::string out;
+  const cDlsList* instruments = cDls_GetCollectionInstruments(root);
+  for (u32 i = 0; i < instruments->listCount; ++i) {
+    out += i == 0 ? "" : " |";
+    for (s32 r = 0; cDlsList* region = cDls_GetRegionList(root, static_cast<s32>(i), r); ++r) {
+      u32 low = 0;
+      u32 high = 0;
+      cDlsRgn_GetRangeKey(region, &low, &high);
+      out += (out.empty() ? "" : " ") + std::to_string(low) + "-" + std::to_string(high);
+    }
+  }
+  return out;
+}
+
+class RegionsCopiedIntoAnotherInstrument : public testing::TestWithParam<CopiedRegionCase> {};
+
+TEST_P(RegionsCopiedIntoAnotherInstrument, GoWhereTheCountTellsWhichAreExtra) {
+  const CopiedRegionCase& c = GetParam();
+  const Bytes wave = list("wave", {format(), samples()});
+  Bytes instruments;
+  for (const Bytes& instrument : c.instruments) instruments = concat({instruments, instrument});
+  const Bytes lins = concat(
+      {text("LIST"), le32({static_cast<u32>(instruments.size() + 4)}), text("lins"), instruments});
+  RootPtr root =
+      readLeniently(riff("DLS ", {chunk("colh", le32({static_cast<u32>(c.instruments.size())})),
+                                  poolTable(4), lins, list("wvpl", {wave, wave, wave, wave})}));
+  ASSERT_NE(root, nullptr);
+  cDlsMendAccount account{};
+
+  EXPECT_TRUE(cDlsMend_Collection(root.get(), &account));
+  EXPECT_EQ(account.itemsRemoved, c.removed);
+  EXPECT_EQ(account.itemsMended, c.mended) << "region counts fitted";
+  EXPECT_EQ(regionKeys(root.get()), c.kept);
+  EXPECT_EQ(account.damagedRegions.count + account.lostRegions.count, 0u);
+  cDlsMend_ReleaseAccount(&account);
+}
+
+INSTANTIATE_TEST_SUITE_P(Instruments, RegionsCopiedIntoAnotherInstrument,
+                         testing::ValuesIn(copiedRegionCases()),
+                         [](const testing::TestParamInfo<CopiedRegionCase>& info) {
+                           return info.param.name;
+                         });
+
 // An articulation list holds one articulation. An instrument and its region
 // each hold the list given; what is left of it after the mending.
 struct ArticulationCase {

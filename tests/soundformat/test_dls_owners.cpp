@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dls_images.h"
+#include "sonakit/cDls.h"
 #include "sonakit/cDlsDec.h"
 #include "sonakit/cError.h"
 
@@ -1115,6 +1116,21 @@ INSTANTIATE_TEST_SUITE_P(
         GrownCase{"HeaderInItsRegion", chunk("rgnh", le16({60, 70, 0, 127, 0, 0, 0}))},
         GrownCase{"HeaderInItsInstrument", chunk("insh", le32({2, 0, 40}))}),
     [](const testing::TestParamInfo<GrownCase>& info) { return info.param.name; });
+
+// A region of another instrument put after an instrument's last region,
+// its sizes fixed or not, is read into that instrument's region list, as
+// the file stands; the mending tells from the instrument's count that it is
+// a copy put there (see test_dls_mend.cpp).
+TEST(RegionsCopiedFromAnotherInstrument, AreReadIntoTheRegionListWithSizesFixedOrNot) {
+  RootPtr sized = read(withInserted(keyedRegion(60, 1), keyedRegion(80, 0), true), true);
+  RootPtr grown = read(withInserted(keyedRegion(60, 1), keyedRegion(80, 0), false), true);
+  ASSERT_NE(sized, nullptr);
+  ASSERT_NE(grown, nullptr);
+  EXPECT_EQ(shape(cDls_GetCollectionInstruments(sized.get())->lists[1]),
+            "insh:12 lrgn(3*rgn2(rgnh:14 wlnk:12)) lart(art1:8) INFO(INAM:7)");
+  EXPECT_EQ(shape(grown.get()), shape(sized.get()));
+  EXPECT_EQ(grown->itemsPassedOver, 0u);
+}
 
 // Two instruments whose names are shorter than what stands before them:
 // "Bass" has an articulation of two connections; "Kit" has none, and its

@@ -285,7 +285,10 @@ typedef struct cDlsMendAccount {
    links (nothing tells which copy is its own: it goes as damaged with the
    regions without wave); then cDlsMend_RemoveLaterCopies,
    cDlsMend_RemoveEmptyInfoLists (which loses nothing and goes uncounted),
-   cDlsMend_FitCountedChunks, cDlsMend_FitFixedChunks,
+   cDlsMend_FitCountedChunks, cDlsMend_FitFixedChunks; the regions an
+   instrument holds past its header's count that are byte for byte copies
+   of other instruments' own regions go, counted as removed, where they are
+   exactly as many as those past the count; then
    cDlsMend_FitFewerRegionCounts, cDlsMend_FitRegionRanges,
    cDlsMend_RemoveHeaderlessInstruments, cDlsMend_AddMissingRegionLists; the
    waves announced past the pool are noted; then

@@ -874,7 +874,132 @@ u32 keepOneArticulation(cDlsList* owner) {
   return removed;
 }
 
+// True when two lists hold the same items, byte for byte, in order.
+bool sameList(const cDlsList* a, const cDlsList* b) {
+  if (a->type != b->type || a->chunkCount != b->chunkCount || a->listCount != b->listCount) {
+    return false;
+  }
+  for (u32 i = 0; i < a->chunkCount; ++i) {
+    if (a->chunks[i]->id != b->chunks[i]->id || !sameBytes(a->chunks[i], b->chunks[i])) {
+      return false;
+    }
+  }
+  for (u32 i = 0; i < a->listCount; ++i) {
+    if (!sameList(a->lists[i], b->lists[i])) return false;
+  }
+  return true;
+}
+
+// How many more regions an instrument's region list holds than its header
+// counts: 0 where it holds no more, or nothing counts them.
+u32 regionsPastTheCount(cDlsList* instrument) {
+  u32 announced = 0;
+  if (!cDlsIns_GetRegionCount(instrument, &announced)) return 0;
+  const u32 held = cDlsMend_CountRegionsHeld(instrument);
+  return held > announced ? held - announced : 0;
+}
+
+// A hash of a list's type and items, bytes included (FNV-1a, 64 bits).
+uint64_t hashOf(const cDlsList* list) {
+  uint64_t hash = 14695981039346656037ull;
+  const auto add = [&hash](const u8* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  };
+  const auto addWord = [&add](u32 word) { add(reinterpret_cast<const u8*>(&word), sizeof word); };
+  addWord(list->type);
+  for (u32 i = 0; i < list->chunkCount; ++i) {
+    addWord(list->chunks[i]->id);
+    addWord(list->chunks[i]->size);
+    if (list->chunks[i]->size != 0) add(list->chunks[i]->data, list->chunks[i]->size);
+  }
+  for (u32 i = 0; i < list->listCount; ++i) {
+    const uint64_t held = hashOf(list->lists[i]);
+    add(reinterpret_cast<const u8*>(&held), sizeof held);
+  }
+  return hash;
+}
+
+// A region of an instrument whose region list holds no more than its
+// header counts (its own), found by the hash of its bytes.
+struct OwnRegion {
+  uint64_t hash;
+  const cDlsList* region;
+  const cDlsList* instrument;
+};
+
+// The regions the collection's instruments hold as their own, in the order
+// of their hashes; `regions` is NULL, with `count` 0, when memory runs out.
+struct OwnRegions {
+  OwnRegion* regions = nullptr;
+  u32 count = 0;
+};
+
+OwnRegions ownRegionsOf(cDlsRoot* root) {
+  u32 room = 0;
+  eachRegionList(root, [&](cDlsList*, cDlsList* regions) { room += regions->listCount; });
+  OwnRegions own;
+  own.regions = static_cast<OwnRegion*>(cMem_Alloc(sizeof(OwnRegion) * (size_t{room} + 1)));
+  if (own.regions == nullptr) return own;
+  eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
+    if (regionsPastTheCount(instrument) != 0) return;
+    for (u32 r = 0; r < regions->listCount; ++r) {
+      own.regions[own.count++] = {hashOf(regions->lists[r]), regions->lists[r], instrument};
+    }
+  });
+  std::sort(own.regions, own.regions + own.count,
+            [](const OwnRegion& a, const OwnRegion& b) { return a.hash < b.hash; });
+  return own;
+}
+
+// True when `region`, of the instrument `owner`, is alike byte for byte to
+// a region another instrument holds as its own.
+bool copiesAnothersRegion(const OwnRegions& own, const cDlsList* owner, const cDlsList* region) {
+  const uint64_t hash = hashOf(region);
+  const OwnRegion* first =
+      std::lower_bound(own.regions, own.regions + own.count, hash,
+                       [](const OwnRegion& item, uint64_t value) { return item.hash < value; });
+  for (const OwnRegion* item = first; item != own.regions + own.count && item->hash == hash;
+       ++item) {
+    if (item->instrument != owner && sameList(region, item->region)) return true;
+  }
+  return false;
+}
+
+// Removes from an instrument's region list the regions that copy another
+// instrument's own (see copiesAnothersRegion) where they are exactly as
+// many as the list holds past its header's count: those are the ones put
+// there. Where they are more or fewer, nothing tells which ones they are,
+// and none goes. Gives the number removed.
+u32 removeCopiesOfOthersRegions(const OwnRegions& own, cDlsList* instrument, cDlsList* regions) {
+  const u32 extra = regionsPastTheCount(instrument);
+  if (extra == 0) return 0;
+  const auto copies = [&](const cDlsList* region) {
+    return copiesAnothersRegion(own, instrument, region);
+  };
+  if (static_cast<u32>(
+          std::count_if(regions->lists, regions->lists + regions->listCount, copies)) != extra) {
+    return 0;
+  }
+  u32 removed = 0;
+  for (u32 r = regions->listCount; r-- > 0;) {
+    if (copies(regions->lists[r]) && cDls_RemoveDlsList(regions, r)) ++removed;
+  }
+  return removed;
+}
+
 }  // namespace
+
+u32 cDlsMendSteps_RemoveRegionsCopiedFromAnother(cDlsRoot* root) {
+  // Only instruments past their count lose regions: the regions held as
+  // their own stay, and so do their places in the index.
+  const OwnRegions own = ownRegionsOf(root);
+  u32 removed = 0;
+  eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
+    removed += removeCopiesOfOthersRegions(own, instrument, regions);
+  });
+  cMem_Free(own.regions);
+  return removed;
+}
 
 u32 cDlsMendSteps_FitLoops(cDlsRoot* root) {
   cDlsList* pool = cDls_GetCollectionPool(root);
