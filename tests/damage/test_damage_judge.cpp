@@ -1090,6 +1090,49 @@ Bytes RegionHeaderOf16(const Bytes& source) {
   return image;
 }
 
+// The list `type` holding `items`, its size set.
+Bytes ListOf(uint32_t type, const Bytes& items) {
+  Bytes data(4);
+  damage::PutLe32(data, 0, type);
+  data.insert(data.end(), items.begin(), items.end());
+  return damage::ChunkOf(damage::Tag("LIST"), data);
+}
+
+// The source with the size of the `nth` list of `type` grown to its
+// parent's end: the items after it in its parent stand inside it.
+std::function<Bytes(const Bytes&)> GrownToItsParentsEnd(uint32_t type, size_t nth) {
+  return [=](const Bytes& source) {
+    const damage::Walk walk = damage::WalkImage(source);
+    size_t seen = 0;
+    for (const damage::Node& node : walk.nodes) {
+      if (!node.list || node.id != type || seen++ != nth) continue;
+      Bytes image = source;
+      const damage::Node& parent = walk.nodes[static_cast<size_t>(node.parent)];
+      damage::PutLe32(image, node.begin + 4, static_cast<uint32_t>(parent.end - node.begin - 8));
+      return image;
+    }
+    return source;
+  };
+}
+
+// The source with a named wave put at the end of its wave 2, the sizes
+// fixed: the pool holds one list more than its table counts.
+Bytes AWaveLastInAWave(const Bytes& source) {
+  const damage::Collection collection = damage::ReadCollection(source);
+  const Bytes name = damage::ChunkOf(damage::Tag("INAM"), {'S', 't', 'r', 'a', 'y', 0});
+  const Bytes stray = ListOf(damage::Tag("wave"), ListOf(damage::Tag("INFO"), name));
+  const Range into = collection.waves[2].range;
+  Bytes image = source;
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(into.end), stray.begin(), stray.end());
+  for (const damage::Node& node : collection.walk.nodes) {
+    if (node.list && node.begin <= into.begin && into.end <= node.end) {
+      damage::PutLe32(image, node.begin + 4,
+                      damage::Le32(source, node.begin + 4) + static_cast<uint32_t>(stray.size()));
+    }
+  }
+  return image;
+}
+
 // Plain's samples, 32 bytes: a second copy of 31 bytes is no whole frames.
 Bytes ShortSamples() { return damage::ChunkOf(damage::Tag("data"), Bytes(31, 7)); }
 
@@ -1193,6 +1236,27 @@ std::vector<CountCase> CountCases() {
        SamplesInTheInfoList,
        "Waves read: 4 of 4",
        {"[counts] the file holds 1 known items where they do not stand (the first 'data'"}},
+      // A list's size grown over its parent's items after it: they read as
+      // the parent's own, the tail of a list the parent holds no other of,
+      // or the waves of a pool that holds no more with them than its table
+      // counts. A wave put last in a wave, the sizes fixed, is a stray: the
+      // pool holds more than its table counts with it.
+      {"ItemsAfterTheInstrumentListThatReadAsTheFormsMended",
+       GrownToItsParentsEnd(damage::Tag("lins"), 0),
+       "Damaged chunks mended: 1",
+       {}},
+      {"WavesAfterAWaveGrownToThePoolsEndMended",
+       GrownToItsParentsEnd(damage::Tag("wave"), 0),
+       "Damaged chunks mended: 1",
+       {}},
+      {"WavesAfterAWaveGrownToThePoolsEndUncounted",
+       GrownToItsParentsEnd(damage::Tag("wave"), 0),
+       "Waves read: 4 of 4",
+       {"[counts] the file holds 3 known items where they do not stand (the first 'wave'"}},
+      {"AWaveLastInAWaveNotCounted",
+       AWaveLastInAWave,
+       "Damaged chunks mended: 1",
+       {"[counts] the file holds 1 known items where they do not stand (the first 'wave'"}},
       {"AChunkLongerThanItsFieldsMended", RegionHeaderOf16, "Damaged chunks mended: 1", {}},
       {"AChunkLongerThanItsFieldsUnmended",
        RegionHeaderOf16,
@@ -1581,14 +1645,6 @@ TEST(DamageWalk, SaysACountedChunkWhoseCountOrHeaderRunsPastIt) {
               disagreements.end())
         << Lines(disagreements);
   }
-}
-
-// The list `type` holding `items`, its size set.
-Bytes ListOf(uint32_t type, const Bytes& items) {
-  Bytes data(4);
-  damage::PutLe32(data, 0, type);
-  data.insert(data.end(), items.begin(), items.end());
-  return damage::ChunkOf(damage::Tag("LIST"), data);
 }
 
 // A stray put into a file whose sizes agree costs only itself: the
