@@ -1231,6 +1231,21 @@ bool AStrayBeginsAt(const Walk& walk, const std::vector<size_t>& strays, size_t 
                      [&](size_t stray) { return walk.nodes[stray].begin == at; });
 }
 
+// The pool of the source's root that a reader of the mutant takes as the
+// collection's: the first, unless the damage changed its list header so
+// that no pool list begins where it stood (a zeroed sector, say) and the
+// source holds another, which a reader then finds first.
+size_t PoolReadOf(const Trial& trial) {
+  const Collection source = ReadCollection(trial.source);
+  const Range header{source.pool.begin, source.pool.begin + 12};
+  const bool headerChanged = std::any_of(
+      trial.touched.begin(), trial.touched.end(),
+      [&](const Range& damage) { return damage.begin != damage.end && Meets(damage, header); });
+  const bool aPoolStandsThere = Le32(trial.mutant, header.begin) == Tag("LIST") &&
+                                Le32(trial.mutant, header.begin + 8) == Tag("wvpl");
+  return source.pools > 1 && headerChanged && !aPoolStandsThere ? 1 : 0;
+}
+
 std::optional<size_t> CutAt(const Trial& trial) {
   for (const Range& range : trial.touched) {
     if (range.end == trial.source.size() && range.begin == trial.mutant.size()) return range.begin;
@@ -1265,7 +1280,7 @@ std::string RuleOf(const std::string& fault) {
 bool Undecided(const std::string& fault) { return RuleOf(fault) == "undecided"; }
 
 std::vector<std::string> Judge(const Trial& trial) {
-  const Collection source = ReadCollection(trial.source);
+  const Collection source = ReadCollection(trial.source, PoolReadOf(trial));
   const Collection mutant = ReadCollection(trial.mutant);
   const Collection saved = ReadCollection(trial.saved);
   const Report report = ReadReport(trial.report);

@@ -539,6 +539,41 @@ TEST(WavesLost, AreNamedWhereTheTableTellsWhereTheyStood) {
   }
 }
 
+// A reader that finds no pool list where the collection's own stood (its
+// header zeroed) takes the next pool in the root as the collection's: the
+// save's waves are the source's second pool's, and the damage to one of
+// them excuses what it changed there. Where the first pool's header is
+// whole, the second pool's waves are no collection's, and a saved wave
+// changed as one of them is none of the source's.
+TEST(SecondPool, IsTheCollectionsWhereTheFirstLostItsHeader) {
+  const Bytes source = damage::WithSecondPool(damage::Ensemble());
+  const damage::Collection first = damage::ReadCollection(source);
+  const damage::Collection second = damage::ReadCollection(source, 1);
+  ASSERT_EQ(second.waves.size(), 4u);
+  const size_t letter = second.waves[3].nameRange.begin + 8;
+  ASSERT_EQ(source[letter], 'P');
+  Bytes renamed = source;
+  renamed[letter] = 'Q';
+  Bytes headerless = renamed;
+  std::fill_n(headerless.begin() + static_cast<std::ptrdiff_t>(first.pool.begin), 12, 0);
+  const Bytes saved = Edited(damage::Ensemble(), [](cDlsRoot* root) {
+    cDls_SetListInfo(cDls_GetWaveList(root, 3), C_FOURCC('I', 'N', 'A', 'M'), "Qlain");
+  });
+  const std::vector<Range> copied;
+  const Range header{first.pool.begin, first.pool.begin + 12};
+  for (const auto& [mutant, touched, stranger] :
+       {std::tuple{headerless, std::vector<Range>{header, {letter, letter + 1}}, false},
+        std::tuple{renamed, std::vector<Range>{{letter, letter + 1}}, true}}) {
+    const std::vector<std::string> faults =
+        damage::Judge({source, mutant, saved, "Damaged chunks removed: 1", touched, copied});
+    EXPECT_EQ(Found(faults,
+                    "[samples] saved wave 3 \"Qlain\" (pool item 3) is none of the "
+                    "source's waves"),
+              stranger)
+        << Lines(faults);
+  }
+}
+
 // ---- Whole waves moved in the pool without its table.
 
 // A damage made by hand: the mutant, the source's bytes it changed and
