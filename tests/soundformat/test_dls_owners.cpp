@@ -1251,6 +1251,30 @@ INSTANTIATE_TEST_SUITE_P(Collections, StraysInAgreeingLists, testing::ValuesIn(s
                            return info.param.name;
                          });
 
+// A wave put last in the first wave of a pool of more waves than a walk of
+// a list's items takes (kItemsWalked), every size fixed: the pool holds a
+// wave for each entry of its table without it, so it is a stray of that
+// wave's and no sibling the wave's size took in, however many waves follow.
+TEST(StraysInAgreeingLists, LastInTheFirstOfManyWavesCostThemselvesOnly) {
+  Bytes fills;
+  std::vector<Bytes> strayed;
+  for (u32 i = 0; i < 300; ++i) {
+    fills.push_back(static_cast<u8>(1 + i % 250));
+    strayed.push_back(wave(fills.back()));
+  }
+  strayed[0] = list("wave", {chunk("fmt ", Bytes(16, 1)), chunk("data", Bytes(6, 1)),
+                             list("wave", {list("INFO", {chunk("INAM", text("Bel"))})})});
+  std::vector<u32> offsets(1, 0);
+  for (size_t i = 0; i + 1 < strayed.size(); ++i) {
+    offsets.push_back(offsets.back() + static_cast<u32>(strayed[i].size()));
+  }
+  RootPtr lenient = read(tabled(strayed, offsets), true);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(waveFills(lenient.get()), fills);
+  EXPECT_EQ(lenient->itemsPassedOver, 1u);
+  EXPECT_EQ(lenient->poolEntriesMended, 0u);
+}
+
 // The same strays in an instrument whose size runs past the image: its
 // size is in doubt, so the stray ends it, as any item that cannot stand in
 // a list in doubt does, and the instrument keeps what stands before it.
