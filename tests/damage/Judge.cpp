@@ -1046,7 +1046,7 @@ bool SwallowedByAGrownList(const Collection& mutant, size_t n) {
   const std::vector<size_t> siblings = Children(walk, static_cast<size_t>(list));
   const std::vector<size_t> tail(std::find(siblings.begin(), siblings.end(), n), siblings.end());
   const std::vector<size_t> held = Children(walk, static_cast<size_t>(holder));
-  const auto likeIt = [&](size_t item) {
+  const auto likeIt = [&walk](size_t item) {
     return [&walk, item](size_t other) {
       return walk.nodes[other].id == walk.nodes[item].id &&
              walk.nodes[other].list == walk.nodes[item].list;
