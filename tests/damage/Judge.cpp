@@ -1018,24 +1018,51 @@ std::multiset<std::pair<uint32_t, Bytes>> ChunksOf(const Bytes& image, const Wal
   return chunks;
 }
 
+// The lists the file counts for the list at node `holder`: its pool
+// table's entries for the collection's pool, its collection header's count
+// for its instrument list; none for another list.
+std::optional<size_t> CountedLists(const Collection& collection, size_t holder) {
+  const Range whole = collection.walk.nodes[holder].Whole();
+  if (collection.table && whole == collection.pool) return collection.table->announced;
+  if (whole == collection.instrumentList) return collection.announcedInstruments;
+  return std::nullopt;
+}
+
 // Whether the stray at node `n` reads as well as its grandparent's own item
-// that its list's size grew over: it stands last in its list, it stands in
-// the grandparent, and the grandparent holds none of its kind but in that
-// list (a wave whose "data" an INFO list's size took in). A report that
-// mends a size counts it so.
-bool SwallowedByAGrownList(const Walk& walk, size_t n) {
-  const Node& stray = walk.nodes[n];
-  const int list = stray.parent;
+// that its list's size grew over: it and every item after it in its list
+// stand in the grandparent and not in the list, and the grandparent holds
+// none of the kind of each but in that list (a wave whose "data" an INFO
+// list's size took in), or, where the file counts the grandparent's lists,
+// holds no more with them than it counts (the waves after a wave whose
+// size grew to the pool's end). A report that mends a size counts it so.
+bool SwallowedByAGrownList(const Collection& mutant, size_t n) {
+  const Walk& walk = mutant.walk;
+  const int list = walk.nodes[n].parent;
   if (list <= 0) return false;
   const int holder = walk.nodes[static_cast<size_t>(list)].parent;
+  if (holder < 0) return false;
+  const Node& listNode = walk.nodes[static_cast<size_t>(list)];
+  const Node& holderNode = walk.nodes[static_cast<size_t>(holder)];
   const std::vector<size_t> siblings = Children(walk, static_cast<size_t>(list));
-  if (holder < 0 || siblings.back() != n ||
-      !StandsIn(stray.id, stray.list, walk.nodes[static_cast<size_t>(holder)].id)) {
-    return false;
-  }
+  const std::vector<size_t> tail(std::find(siblings.begin(), siblings.end(), n), siblings.end());
   const std::vector<size_t> held = Children(walk, static_cast<size_t>(holder));
-  return std::none_of(held.begin(), held.end(), [&](size_t item) {
-    return walk.nodes[item].id == stray.id && walk.nodes[item].list == stray.list;
+  const auto likeIt = [&walk](size_t item) {
+    return [&walk, item](size_t other) {
+      return walk.nodes[other].id == walk.nodes[item].id &&
+             walk.nodes[other].list == walk.nodes[item].list;
+    };
+  };
+  const auto listsOf = [&walk](const std::vector<size_t>& items) {
+    return static_cast<size_t>(std::count_if(
+        items.begin(), items.end(), [&walk](size_t item) { return walk.nodes[item].list; }));
+  };
+  const std::optional<size_t> counted = CountedLists(mutant, static_cast<size_t>(holder));
+  const bool countHoldsThem = counted && listsOf(held) + listsOf(tail) <= *counted;
+  return std::all_of(tail.begin(), tail.end(), [&](size_t item) {
+    const Node& node = walk.nodes[item];
+    return StandsIn(node.id, node.list, holderNode.id) &&
+           !StandsIn(node.id, node.list, listNode.id) &&
+           (std::none_of(held.begin(), held.end(), likeIt(item)) || (node.list && countHoldsThem));
   });
 }
 
@@ -1155,7 +1182,7 @@ void JudgeRemovedCount(const Trial& trial, const Collection& mutant, std::vector
   }
   if (report.chunksMended != 0) {
     std::erase_if(strays, [&](size_t n) {
-      return SwallowedByAGrownList(mutant.walk, n) ||
+      return SwallowedByAGrownList(mutant, n) ||
              SwallowedByAFixedChunk(trial.mutant, mutant.walk, n);
     });
   }
@@ -1287,6 +1314,21 @@ bool AStrayBeginsAt(const Walk& walk, const std::vector<size_t>& strays, size_t 
                      [&](size_t stray) { return walk.nodes[stray].begin == at; });
 }
 
+// The pool of the source's root that a reader of the mutant takes as the
+// collection's: the first, unless the damage changed its list header so
+// that no pool list begins where it stood (a zeroed sector, say) and the
+// source holds another, which a reader then finds first.
+size_t PoolReadOf(const Trial& trial) {
+  const Collection source = ReadCollection(trial.source);
+  const Range header{source.pool.begin, source.pool.begin + 12};
+  const bool headerChanged = std::any_of(
+      trial.touched.begin(), trial.touched.end(),
+      [&](const Range& damage) { return damage.begin != damage.end && Meets(damage, header); });
+  const bool aPoolStandsThere = Le32(trial.mutant, header.begin) == Tag("LIST") &&
+                                Le32(trial.mutant, header.begin + 8) == Tag("wvpl");
+  return source.pools > 1 && headerChanged && !aPoolStandsThere ? 1 : 0;
+}
+
 std::optional<size_t> CutAt(const Trial& trial) {
   for (const Range& range : trial.touched) {
     if (range.end == trial.source.size() && range.begin == trial.mutant.size()) return range.begin;
@@ -1321,7 +1363,7 @@ std::string RuleOf(const std::string& fault) {
 bool Undecided(const std::string& fault) { return RuleOf(fault) == "undecided"; }
 
 std::vector<std::string> Judge(const Trial& trial) {
-  const Collection source = ReadCollection(trial.source);
+  const Collection source = ReadCollection(trial.source, PoolReadOf(trial));
   const Collection mutant = ReadCollection(trial.mutant);
   const Collection saved = ReadCollection(trial.saved);
   const Report report = ReadReport(trial.report);

@@ -1274,8 +1274,10 @@ struct Stray {
 // regions as the sizes hold without it), an identifier (which a region
 // never holds; last in a list of an instrument that holds none, it reads as
 // the instrument's own, that list's size grown over it), a version chunk, a
-// name, a text list, and a version chunk nested in pools deeper than the
-// reader reads lists.
+// name, a text list, a version chunk nested in pools deeper than the
+// reader reads lists, and a named wave bare and nested in waves as deep
+// (which, last in a wave, is no sibling of it either: the pool holds as
+// many waves as its table counts without it).
 std::vector<Stray> strays() {
   const Bytes bare = list("ins ", {chunk("insh", le32({0, 0, 0}))});
   const Bytes name = chunk("INAM", text("Bel"));
@@ -1286,13 +1288,16 @@ std::vector<Stray> strays() {
           {"Identifier",
            chunk("dlid", Bytes(16, 7)),
            {"InTheFirstInstrument", "AfterAConnectionBlock", "InTheLastWaveBeforeItsSamples",
-            "AfterTheFirstInstrumentsName"}},
+            "LastInTheFirstWave", "AfterTheFirstInstrumentsName"}},
           {"Version", chunk("vers", le32({1, 0})), {}},
           {"Name", name, {"InTheCollectionsName", "AfterTheFirstInstrumentsName"}},
           {"Texts",
            list("INFO", {name}),
-           {"InTheFirstInstrument", "InARegion", "LastInARegion", "InTheLastWaveBeforeItsSamples"}},
-          {"DeepPool", nestedIn("wvpl", chunk("vers", le32({1, 0})), 145), {}}};
+           {"InTheFirstInstrument", "InARegion", "LastInARegion", "InTheLastWaveBeforeItsSamples",
+            "LastInTheFirstWave"}},
+          {"DeepPool", nestedIn("wvpl", chunk("vers", le32({1, 0})), 145), {}},
+          {"Wave", list("wave", {list("INFO", {name})}), {}},
+          {"DeepWave", nestedIn("wave", list("INFO", {name}), 145), {}}};
 }
 
 bool standsAt(const Stray& stray, const std::string& place) {
@@ -1303,6 +1308,7 @@ std::vector<StrayPlace> strayPlaces() {
   const Bytes pianoHeader = chunk("insh", le32({2, 0, 0}));
   const Bytes regionHeader = chunk("rgnh", le16({0, 10, 0, 127, 0, 0, 0}));
   const Bytes connections = chunk("art1", le32({8, 40}));
+  const Bytes firstSamples = chunk("data", Bytes(6, 1));
   const Bytes lastSamples = chunk("data", Bytes(6, 2));
   const Bytes pianoName = chunk("INAM", text("Piano"));
   const Bytes firstLink = chunk("wlnk", concat({Bytes(4, 0), le32({1, 0})}));
@@ -1310,12 +1316,14 @@ std::vector<StrayPlace> strayPlaces() {
       // One deep: in an instrument.
       {"InTheFirstInstrument", pianoHeader, pianoHeader.size()},
       // Nested deep: in a region, last in a region, in an articulation
-      // (last in its list), in the last wave before its samples, in the
-      // collection's name.
+      // (last in its list), in the last wave before its samples, last in the
+      // first wave (where the table's next entry lands), in the collection's
+      // name.
       {"InARegion", regionHeader, regionHeader.size()},
       {"LastInARegion", firstLink, firstLink.size()},
       {"AfterAConnectionBlock", connections, connections.size()},
       {"InTheLastWaveBeforeItsSamples", lastSamples, 0},
+      {"LastInTheFirstWave", firstSamples, firstSamples.size()},
       {"InTheCollectionsName", chunk("INAM", text("Set")), 0},
       // Last in the first instrument's name, its instrument's last list.
       {"AfterTheFirstInstrumentsName", pianoName, pianoName.size()},
@@ -1354,6 +1362,30 @@ INSTANTIATE_TEST_SUITE_P(Collections, StraysInAgreeingLists, testing::ValuesIn(s
                          [](const testing::TestParamInfo<StrayCase>& info) {
                            return info.param.name;
                          });
+
+// A wave put last in the first wave of a pool of more waves than a walk of
+// a list's items takes (kItemsWalked), every size fixed: the pool holds a
+// wave for each entry of its table without it, so it is a stray of that
+// wave's and no sibling the wave's size took in, however many waves follow.
+TEST(StraysInAgreeingLists, LastInTheFirstOfManyWavesCostThemselvesOnly) {
+  Bytes fills;
+  std::vector<Bytes> strayed;
+  for (u32 i = 0; i < 300; ++i) {
+    fills.push_back(static_cast<u8>(1 + i % 250));
+    strayed.push_back(wave(fills.back()));
+  }
+  strayed[0] = list("wave", {chunk("fmt ", Bytes(16, 1)), chunk("data", Bytes(6, 1)),
+                             list("wave", {list("INFO", {chunk("INAM", text("Bel"))})})});
+  std::vector<u32> offsets(1, 0);
+  for (size_t i = 0; i + 1 < strayed.size(); ++i) {
+    offsets.push_back(offsets.back() + static_cast<u32>(strayed[i].size()));
+  }
+  RootPtr lenient = read(tabled(strayed, offsets), true);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(waveFills(lenient.get()), fills);
+  EXPECT_EQ(lenient->itemsPassedOver, 1u);
+  EXPECT_EQ(lenient->poolEntriesMended, 0u);
+}
 
 // The same strays in an instrument whose size runs past the image: its
 // size is in doubt, so the stray ends it, as any item that cannot stand in

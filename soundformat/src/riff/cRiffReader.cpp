@@ -260,7 +260,11 @@ struct Frame {
   u32 parentEnd;        // where its parent's room ends (0 for the root)
   const Frame* parent;  // NULL for the root
   bool keepsPlaces;     // an item passed over whole keeps its place as an empty list
-  cDlsList* list;       // the list read; NULL for a list read alone
+  // The collection's pool read at its table's entries, whose items, walked
+  // at their declared sizes, hold a list for each entry: no wave's size took
+  // in a sibling (see heldAsCounted). False for any other list.
+  bool holdsAListPerEntry;
+  cDlsList* list;  // the list read; NULL for a list read alone
 };
 
 // How far the items of a list read in a bounded parent reach.
@@ -591,11 +595,11 @@ bool countedLists(const cRiffLayout& layout, const Frame& frame, u32* counted) {
 
 // The lists among the items from `at` (`available` bytes of the image left)
 // to where `end` bytes are left, walked at their declared sizes (the first
-// kItemsWalked of them).
-u32 listsAmong(const u8* at, u32 available, u32 end) {
+// `most` of them).
+u32 listsAmong(const u8* at, u32 available, u32 end, u32 most) {
   u32 lists = 0;
   u32 left = available > end ? available - end : 0;
-  for (u32 walked = 0; left >= 8 && walked < kItemsWalked; ++walked) {
+  for (u32 walked = 0; left >= 8 && walked < most; ++walked) {
     const ItemHeader item = headerAt(at, left);
     const uint64_t taken = walkedEnd(at, item, left);
     if (taken > left) break;
@@ -610,13 +614,15 @@ u32 listsAmong(const u8* at, u32 available, u32 end) {
 // them says (see countedLists): those read so far, the one being read
 // among them, and those from `at` (that one's declared end, `available`
 // bytes of the image left) to where `end` bytes are left, walked at their
-// declared sizes. Their sizes then hold every list counted: none of them
-// took in a sibling.
+// declared sizes; or, the collection's pool, as many as its table has
+// entries (Frame::holdsAListPerEntry). Their sizes then hold every list
+// counted: none of them took in a sibling.
 bool heldAsCounted(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available,
                    u32 end) {
+  if (frame.holdsAListPerEntry) return true;
   u32 counted = 0;
   return frame.list != nullptr && countedLists(layout, frame, &counted) &&
-         uint64_t{frame.list->listCount} + listsAmong(at, available, end) >= counted;
+         uint64_t{frame.list->listCount} + listsAmong(at, available, end, kItemsWalked) >= counted;
 }
 
 // The swallowed tail rule. A list whose size agrees with its items may
@@ -632,8 +638,9 @@ bool heldAsCounted(const cRiffLayout& layout, const Frame& frame, const u8* at, 
 // them: a list of its own type inside it is a stray) nor among those from
 // the list's declared end to the parent's end (`parentEnd`): a list of the
 // collection's own, say, stands in the form itself. A parent that holds
-// only lists, as many as the chunk that counts them says, holds no tail
-// (see heldAsCounted): a list of its lists' type inside one is a stray.
+// only lists, as many as the chunk that counts them says (the pool: as
+// many as its table has entries), holds no tail (see heldAsCounted): a
+// list of its lists' type inside one is a stray.
 // The list ends where that tail begins, for its parent to read. The count
 // of bytes left where the tail begins, or `declaredEnd` when there is none.
 u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDlsList* list,
@@ -1076,6 +1083,13 @@ bool readGrownList(cDlsList* list, Cursor& cursor, const Frame& frame) {
 bool isTheCollectionsPool(const cRiffLayout& layout, const Slots<cDlsList>& lists,
                           const Frame& parent);
 
+// True when the collection's pool, its `limit` bytes at `at` (`available`
+// bytes of the image left), walked at their declared sizes, holds a list
+// for each entry of its table: walked once, as the pool is entered.
+bool holdsAListPerEntry(const cRiffLayout& layout, const u8* at, u32 available, u32 limit) {
+  return listsAmong(at, available, available - limit, UINT32_MAX) >= layout.entries.size();
+}
+
 // Reads a list whose header stands whole at the cursor, its items reaching
 // as far as `extent` says.
 bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& header,
@@ -1095,6 +1109,7 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
   const u32 declaredItems = header.declared >= 4 ? header.declared - 4 : 0;
   const u32 declaredEnd = *cursor.remaining - std::min(declaredItems, *cursor.remaining);
   const bool atEntries = isTheCollectionsPool(rules.layout, lists, parent);
+  const u32 owed = std::min(extent.owed, *cursor.remaining);
   const bool agrees = !extent.inDoubt && lastListsEndAt(*cursor.at, *cursor.remaining, declaredEnd);
   const u32 tailStart = agrees ? swallowedTailFrom(rules.layout, parent, list, *cursor.at,
                                                    *cursor.remaining, declaredEnd, parentEnd)
@@ -1109,10 +1124,10 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
               parentEnd,
               &parent,
               !atEntries && list->type == rules.layout.pool.parent,
+              atEntries && holdsAListPerEntry(rules.layout, *cursor.at, *cursor.remaining, owed),
               list};
-  const bool read =
-      atEntries ? readAtEntries(list, cursor, std::min(extent.owed, *cursor.remaining), frame)
-                : readBoundedItems(list, cursor, extent.owed, frame);
+  const bool read = atEntries ? readAtEntries(list, cursor, owed, frame)
+                              : readBoundedItems(list, cursor, extent.owed, frame);
   return (read && readGrownList(list, cursor, frame)) || !cursor.strict;
 }
 
@@ -1745,7 +1760,7 @@ bool readUnderALostHeader(Slots<cDlsList>& lists, Cursor& cursor, const Frame& f
   list->type = home;
   const u32 end = *cursor.remaining - limit;
   const Frame homeFrame{home, frame.depth + 1, true,  false, false, end, end,
-                        end,  &frame,          false, list};
+                        end,  &frame,          false, false, list};
   Slots<cDlsList> children{&list->lists, &list->listCount, list->listCount};
   while (*cursor.remaining > end) {
     const u32 left = *cursor.remaining - end;
@@ -1937,7 +1952,7 @@ cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCall
     const u32 formEnd = remaining - std::min(root->size, remaining);
     Frame top{rules.form, 0,       false,   formAgrees(at, remaining, root->size),
               false,      formEnd, formEnd, 0,
-              nullptr,    false,   root};
+              nullptr,    false,   false,   root};
     return cursor.bounded() ? readBoundedItems(root, cursor, UINT32_MAX, top)
                             : readItems(root, cursor, UINT32_MAX, 0);
   };
@@ -1966,6 +1981,6 @@ bool cRiff_ReadList(const cRiffRules& rules, cDlsList*** lists, u32* listCount, 
   // A list read alone stands in a parent that takes anything.
   const ItemHeader header = headerAt(*cursor, *remaining);
   if (!header.isList || *remaining < 12) return at.fail(rules.truncated);
-  const Frame anywhere{0, 0, false, false, false, 0, 0, 0, nullptr, false, nullptr};
+  const Frame anywhere{0, 0, false, false, false, 0, 0, 0, nullptr, false, false, nullptr};
   return readBoundedList(slots, at, header, extentWithin(header, *remaining), anywhere);
 }

@@ -48,9 +48,9 @@ enum class cRiffOverrun : u8 {
   // - swallowedTailFrom (the swallowed tail rule): a list that agrees with
   //   its items only because its size took in items of its parent's that
   //   follow it (of a type its parent holds no other of, the list itself
-  //   counting, unless the parent holds only lists and, where a chunk counts
-  //   them, holds fewer than it counts: heldAsCounted) ends where that tail
-  //   begins.
+  //   counting, unless the parent holds only lists and, where a chunk (or,
+  //   for the collection's pool, its table) counts them, holds fewer than
+  //   it counts: heldAsCounted) ends where that tail begins.
   // - endsList: an item that cannot stand in a list ends it, for an
   //   ancestor to read, when the list is in doubt or holds only chunks,
   //   when the item is of the list's own type, or when it stands only in
