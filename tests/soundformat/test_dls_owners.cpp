@@ -1037,11 +1037,10 @@ size_t offsetOf(const Bytes& image, const Bytes& item) {
                              image.begin());
 }
 
-// The collection with `inserted` put `into` bytes into the first copy of
-// `item` (found by its bytes); the form and the lists holding `item` grow
-// with it when `sized`.
-Bytes insertedInto(const Bytes& item, size_t into, const Bytes& inserted, bool sized) {
-  Bytes image = keyedCollection();
+// `image` with `inserted` put `into` bytes into the first copy of `item`
+// (found by its bytes); the form and the lists holding `item` grow with it
+// when `sized`.
+Bytes insertedIn(Bytes image, const Bytes& item, size_t into, const Bytes& inserted, bool sized) {
   const size_t at = offsetOf(image, item);
   const u32 grow = static_cast<u32>(inserted.size());
   if (sized) {
@@ -1051,6 +1050,11 @@ Bytes insertedInto(const Bytes& item, size_t into, const Bytes& inserted, bool s
   image.insert(image.begin() + static_cast<std::ptrdiff_t>(at + into), inserted.begin(),
                inserted.end());
   return image;
+}
+
+// The collection with `inserted` put into `item`, as insertedIn.
+Bytes insertedInto(const Bytes& item, size_t into, const Bytes& inserted, bool sized) {
+  return insertedIn(keyedCollection(), item, into, inserted, sized);
 }
 
 // The collection with `inserted` inserted after `item`.
@@ -1131,6 +1135,84 @@ TEST(RegionsCopiedFromAnotherInstrument, AreReadIntoTheRegionListWithSizesFixedO
   EXPECT_EQ(shape(grown.get()), shape(sized.get()));
   EXPECT_EQ(grown->itemsPassedOver, 0u);
 }
+
+// A chunk put in with no size fixed leaves its list and every ancestor
+// short by its size, so that the last region runs past its region list's
+// declared end, and past its instrument's too where the instrument's tail
+// after its regions is shorter than the chunk (or ends there, its own last
+// list at the instrument's declared end, where that tail is as long). A
+// chunk put between two regions cannot stand there: it is a stray that
+// costs itself only, never a second sample chunk unlike the one the region
+// before it holds; one put inside a region is that region's. Either way the
+// last region is read whole and the instrument keeps its tail.
+struct ShortListCase {
+  std::string name;
+  Bytes image;
+  Bytes reference;  // the collection read as the lenient read should read the image
+  u32 passedOver;
+};
+
+void PrintTo(const ShortListCase& c, std::ostream* out) { *out << c.name; }
+
+// A region with a sample chunk (of its own unity note) and an articulation.
+Bytes sampledRegion(u16 low, u32 wave) {
+  return list("rgn2", {chunk("rgnh", le16({low, static_cast<u16>(low + 10), 0, 127, 0, 0, 0})),
+                       chunk("wsmp", le32({20, 60u + low, 0, 0, 0})),
+                       chunk("wlnk", concat({Bytes(4, 0), le32({1, wave})})),
+                       list("lar2", {chunk("art2", le32({8, 0}))})});
+}
+
+// Two instruments of two such regions each, whose last item, after their
+// region lists, is `tail`.
+Bytes sampledCollection(const Bytes& tail) {
+  const auto instrument = [&](u16 low) {
+    return list("ins ", {chunk("insh", le32({2, 0, low})),
+                         list("lrgn", {sampledRegion(low, 0), sampledRegion(low + 20, 1)}), tail});
+  };
+  const std::vector<Bytes> waves = {wave(1), wave(2)};
+  return riff("DLS ", {kColh, list("lins", {instrument(0), instrument(40)}),
+                       poolTable(offsetsOf(waves, {0, 1})), pool(waves)});
+}
+
+std::vector<ShortListCase> shortListCases() {
+  // As long as the articulation tail (28 bytes); the name tail is 24.
+  const Bytes articulation = list("lar2", {chunk("art2", le32({8, 0}))});
+  const Bytes name = list("INFO", {chunk("INAM", text("Bass"))});
+  const Bytes unlike = chunk("wsmp", le32({20, 72, 0, 0, 0}));
+  const Bytes firstRegion = sampledRegion(0, 0);
+  const Bytes firstSample = chunk("wsmp", le32({20, 60, 0, 0, 0}));
+  std::vector<ShortListCase> out;
+  for (const auto& [tailName, tail] : {std::pair{"BeforeAnArticulationAsLong", articulation},
+                                       std::pair{"BeforeAShorterName", name}}) {
+    const Bytes whole = sampledCollection(tail);
+    const std::string suffix = tailName;
+    out.push_back({"SampleBetweenRegions" + suffix,
+                   insertedIn(whole, firstRegion, firstRegion.size(), unlike, false), whole, 1});
+    out.push_back({"SampleCopiedInARegion" + suffix,
+                   insertedIn(whole, firstSample, firstSample.size(), firstSample, false),
+                   insertedIn(whole, firstSample, firstSample.size(), firstSample, true), 0});
+  }
+  return out;
+}
+
+class ShortLists : public testing::TestWithParam<ShortListCase> {};
+
+TEST_P(ShortLists, ReadTheirLastRegionWhole) {
+  const ShortListCase& c = GetParam();
+  RootPtr whole = read(c.reference, true);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(read(c.image, false), nullptr);
+  RootPtr lenient = read(c.image, true);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(shape(lenient.get()), shape(whole.get()));
+  EXPECT_EQ(waveFills(lenient.get()), waveFills(whole.get()));
+  EXPECT_EQ(lenient->itemsPassedOver, c.passedOver);
+}
+
+INSTANTIATE_TEST_SUITE_P(ItemsPutIn, ShortLists, testing::ValuesIn(shortListCases()),
+                         [](const testing::TestParamInfo<ShortListCase>& info) {
+                           return info.param.name;
+                         });
 
 // Two instruments whose names are shorter than what stands before them:
 // "Bass" has an articulation of two connections; "Kit" has none, and its

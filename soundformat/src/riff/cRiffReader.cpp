@@ -714,6 +714,21 @@ bool lastListsEndAt(const u8* at, u32 available, u32 end) {
   return true;
 }
 
+// True when `holder` (NULL for none) holds a chunk of the id of the whole
+// chunk at `at` whose data differ from that chunk's, among its first
+// kItemsWalked chunks.
+bool holdsOneUnlike(const cDlsList* holder, const u8* at, const ItemHeader& chunk) {
+  if (holder == nullptr) return false;
+  const u8* data = at + 8;
+  const auto unlike = [&](const cDlsChunk* held) {
+    return held->id == chunk.id &&
+           (held->size != chunk.declared ||
+            (held->size != 0 && std::memcmp(held->data, data, held->size) != 0));
+  };
+  return std::any_of(holder->chunks, holder->chunks + std::min(holder->chunkCount, kItemsWalked),
+                     unlike);
+}
+
 // The grown list rule. An item added to a list with no size fixed (a copy
 // of one of its items, say) leaves the list and its ancestors too short for
 // what they hold. True when the whole item at `at`, within `available`
@@ -727,7 +742,10 @@ bool lastListsEndAt(const u8* at, u32 available, u32 end) {
 // is the one that is off, as after a deleted item). Nothing shows it where
 // the parent's end is in doubt, in a pool read in order (where an item
 // after a wave may be a wave whose header is damaged, which keeps its
-// place), or in a parent of no known layout (a list read alone).
+// place), or in a parent of no known layout (a list read alone). Nor does
+// a chunk of an id the list holds one of that differs: the list would hold
+// two that differ, where the chunk put in after the list costs itself only
+// (see isAStrayInAShortList).
 bool showsAGrownList(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available) {
   const Frame* parent = frame.parent;
   if (parent == nullptr || frame.inDoubt || parent->inDoubt || parent->keepsPlaces ||
@@ -735,6 +753,7 @@ bool showsAGrownList(const cRiffLayout& layout, const Frame& frame, const u8* at
     return false;
   }
   const ItemHeader item = headerAt(at, available);
+  if (!item.isList && holdsOneUnlike(frame.list, at, item)) return false;
   const u32 end = static_cast<u32>(paddedEnd(at, item, available));
   const u8* next = at + end;
   const u32 left = available - end;
@@ -853,6 +872,72 @@ u32 sizeItsKindFixes(const cRiffLayout& layout, const Frame& frame, const u8* at
   return item.declared;
 }
 
+// True when every ancestor of the frame's list but the root is short of
+// its items by `shortBy` bytes, as the list is: the items of each, from
+// where the items of the one below end (the list's end at `at`, where
+// `available` bytes of the image are left), walked at their declared
+// sizes, end exactly that far past its declared end; and one of them ends
+// elsewhere than the list, so that its items tell.
+bool everyAncestorShortBy(const Frame& frame, const u8* at, u32 available, u32 shortBy) {
+  bool told = false;
+  u32 from = available;
+  for (const Frame* holder = frame.parent; holder->parent != nullptr; holder = holder->parent) {
+    if (holder->inDoubt || holder->declaredEnd < shortBy) return false;
+    const u32 end = holder->declaredEnd - shortBy;
+    if (end > from || !itemsEndAt(at + (available - from), from, end)) return false;
+    told = told || end != from;
+    from = end;
+  }
+  return told;
+}
+
+// The put-in rule: an item put into the frame's list with no size fixed
+// left the list and every ancestor short by its size. The bytes by
+// which the list is short of its items: its items from `at` (`available`
+// bytes of the image left, before the list's declared end), walked at
+// their declared sizes up to the first that ends past that end and then
+// over the list's own items after it, end that far past it, and so are
+// every ancestor's (see everyAncestorShortBy). 0 when they do not, when
+// the list is in doubt, when it is a pool or stands in one (the pool rules
+// bound its waves), or when the parent is the root (its end is the
+// image's: it tells nothing).
+u32 shortOfItsItemsBy(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available) {
+  const Frame* parent = frame.parent;
+  if (parent == nullptr || parent->parent == nullptr || frame.inDoubt ||
+      frame.type == layout.pool.parent || hasAncestor(frame, layout.pool.parent)) {
+    return 0;
+  }
+  for (u32 walked = 0; available > frame.declaredEnd; ++walked) {
+    const ItemHeader item = headerAt(at, available);
+    const uint64_t taken = walkedEnd(at, item, available);
+    if (walked == kItemsWalked || !item.whole || taken > available) return 0;
+    at += taken;
+    available -= static_cast<u32>(taken);
+  }
+  for (u32 walked = 0; walked < kItemsWalked && isTheListsOwn(layout, frame, at, available);
+       ++walked) {
+    const u32 end = static_cast<u32>(paddedEnd(at, headerAt(at, available), available));
+    at += end;
+    available -= end;
+  }
+  if (available >= frame.declaredEnd) return 0;
+  const u32 shortBy = frame.declaredEnd - available;
+  return everyAncestorShortBy(frame, at, available, shortBy) ? shortBy : 0;
+}
+
+// The put-in rule for strays, in a list short of its items (see
+// shortOfItsItemsBy): a well-formed item that cannot stand in the list, of
+// a chunk id or list type the layout places, that ends within the `limit`
+// bytes left of the list's declared end, is a stray put in with the items
+// that left the list short: it costs itself only, passed over by its
+// declared size.
+bool isAStrayInAShortList(const cRiffLayout& layout, const Frame& frame, const u8* at,
+                          u32 available, const ItemHeader& item, u32 limit) {
+  return !frame.agrees && item.whole && item.bytes <= limit &&
+         isPlacedAnywhere(placementsOf(layout, item.isList), item.id) &&
+         shortOfItsItemsBy(layout, frame, at, available) != 0;
+}
+
 // The left-out rule. An item deleted from a list with no size fixed leaves
 // the list and every ancestor declared as many bytes longer than what they
 // hold, so that an item of an ancestor's, standing after the list's own
@@ -951,9 +1036,12 @@ bool standsInAnyAncestor(const cRiffLayout& layout, const Frame& frame, const u8
 // walked at their declared sizes, do not end at the declared end of the
 // nearest ancestor that ends past the chunk's start (one whose size agrees
 // with them holds a list whose own size shrank). The ancestors then read on
-// by their own rules. 0 otherwise, when the list is in doubt already, or
-// when only the root ends past the chunk's start (its end is the image's,
-// not a declared one).
+// by their own rules. 0 otherwise, when the list is in doubt already, when
+// only the root ends past the chunk's start (its end is the image's, not a
+// declared one), or when the chunk follows the list's declared end and the
+// list holds one of its id that differs: it would leave the list holding
+// two that differ, where the chunk put in after the list costs itself only
+// (see isAStrayInAShortList).
 u32 roomOfAChunkAcrossAShortList(const Cursor& cursor, const Frame& frame, const ItemHeader& item,
                                  u32 limit) {
   const cRiffLayout& layout = cursor.rules.layout;
@@ -964,7 +1052,7 @@ u32 roomOfAChunkAcrossAShortList(const Cursor& cursor, const Frame& frame, const
     return 0;
   }
   const u32 taken = static_cast<u32>(paddedEnd(at, item, available));
-  if (taken <= limit) return 0;
+  if (taken <= limit || (limit == 0 && holdsOneUnlike(frame.list, at, item))) return 0;
   const Frame* holder = frame.parent;
   u32 holderEnd = frame.parentEnd;
   while (holder->parent != nullptr && holderEnd >= available) {
@@ -981,14 +1069,30 @@ u32 roomOfAChunkAcrossAShortList(const Cursor& cursor, const Frame& frame, const
   return goesOn ? taken : 0;
 }
 
+// The put-in rule where the frame's list, and every ancestor with it, is
+// short of its items (see shortOfItsItemsBy): the item at the cursor, which
+// reaches past the list's declared end, is read whole when the image holds
+// it. 0 otherwise.
+u32 roomOfAnItemInAShortList(const Cursor& cursor, const Frame& frame, const ItemHeader& item) {
+  const u8* at = *cursor.at;
+  const u32 available = *cursor.remaining;
+  if (!item.whole || item.bytes > available ||
+      shortOfItsItemsBy(cursor.rules.layout, frame, at, available) == 0) {
+    return 0;
+  }
+  return static_cast<u32>(paddedEnd(at, item, available));
+}
+
 // The bytes an item that stands in the frame's list and runs past its
 // declared end (the `limit` bytes left of it) takes when the list's size is
 // the damaged one: by the short list rule for a list, by the grown chunk
-// rule for a chunk; 0 when the item's own size is the damaged one.
+// rule for a chunk, by the put-in rule for either (every ancestor short by
+// as much); 0 when the item's own size is the damaged one.
 u32 roomPastAShortList(const Cursor& cursor, const Frame& frame, const ItemHeader& item,
                        u32 limit) {
-  return item.isList ? roomOfAListPastAShortList(cursor, frame, item)
-                     : roomOfAChunkAcrossAShortList(cursor, frame, item, limit);
+  const u32 room = item.isList ? roomOfAListPastAShortList(cursor, frame, item)
+                               : roomOfAChunkAcrossAShortList(cursor, frame, item, limit);
+  return room != 0 ? room : roomOfAnItemInAShortList(cursor, frame, item);
 }
 
 // Reads on past the declared end of the frame's list, which the cursor has
@@ -1817,6 +1921,9 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
     } else if (isAStray(rules.layout, frame, item, limit)) {
       if (!cursor.damage(rules.beyondEnd)) return false;
       passOverAStray(lists, cursor, frame, item, limit);
+    } else if (isAStrayInAShortList(rules.layout, frame, *cursor.at, before, item, limit)) {
+      if (!cursor.damage(rules.beyondEnd)) return false;
+      cursor.passOver(static_cast<u32>(itemEnd));
     } else if (const u32 home = lostHomeOf(rules.layout, frame, item); home != 0 && limit >= 12) {
       if (!cursor.damage(rules.beyondEnd) ||
           !readUnderALostHeader(lists, cursor, frame, home, limit)) {
