@@ -419,7 +419,7 @@ std::vector<std::string> Collection::Disagreements() const {
   return faults;
 }
 
-Collection ReadCollection(const Bytes& image) {
+Collection ReadCollection(const Bytes& image, size_t pool) {
   Collection collection;
   collection.walk = WalkImage(image);
   const Walk& walk = collection.walk;
@@ -428,7 +428,7 @@ Collection ReadCollection(const Bytes& image) {
   for (size_t n : Children(walk, 0)) {
     const Node& node = walk.nodes[n];
     if (node.list && node.id == kLins && collection.instrumentLists++ == 0) lins = n;
-    if (node.list && node.id == kWvpl && collection.pools++ == 0) wvpl = n;
+    if (node.list && node.id == kWvpl && collection.pools++ == pool) wvpl = n;
     if (!node.list && node.id == Tag("colh") && node.Size() >= 4 &&
         !collection.announcedInstruments) {
       collection.announcedInstruments = Le32(image, node.Data());

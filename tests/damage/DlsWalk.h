@@ -82,7 +82,7 @@ struct Collection {
   std::optional<PoolTable> table;
   std::vector<Wave> waves;
   Range instrumentList;                  // the first "lins" in the root
-  Range pool;                            // the first "wvpl" in the root
+  Range pool;                            // the "wvpl" read (see ReadCollection)
   bool poolCut = false;                  // it ran past the form and was cut at its end
   size_t instrumentLists = 0;            // "lins" lists in the root
   size_t pools = 0;                      // "wvpl" lists in the root
@@ -101,7 +101,9 @@ struct Collection {
   std::vector<std::string> Disagreements() const;
 };
 
-Collection ReadCollection(const Bytes& image);
+// The collection of `image`, its waves those of the `pool`th "wvpl" in the
+// root: the first (the collection's own) unless a reader lost those before.
+Collection ReadCollection(const Bytes& image, size_t pool = 0);
 
 // A chunk id or a list type that a collection's reader knows.
 struct Known {

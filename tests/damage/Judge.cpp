@@ -1018,31 +1018,148 @@ std::multiset<std::pair<uint32_t, Bytes>> ChunksOf(const Bytes& image, const Wal
   return chunks;
 }
 
+// The lists the file counts for the list at node `holder`: its pool
+// table's entries for the collection's pool, its collection header's count
+// for its instrument list; none for another list.
+std::optional<size_t> CountedLists(const Collection& collection, size_t holder) {
+  const Range whole = collection.walk.nodes[holder].Whole();
+  if (collection.table && whole == collection.pool) return collection.table->announced;
+  if (whole == collection.instrumentList) return collection.announcedInstruments;
+  return std::nullopt;
+}
+
 // Whether the stray at node `n` reads as well as its grandparent's own item
-// that its list's size grew over: it stands last in its list, it stands in
-// the grandparent, and the grandparent holds none of its kind but in that
-// list (a wave whose "data" an INFO list's size took in). A report that
-// mends a size counts it so.
-bool SwallowedByAGrownList(const Walk& walk, size_t n) {
-  const Node& stray = walk.nodes[n];
-  const int list = stray.parent;
+// that its list's size grew over: it and every item after it in its list
+// stand in the grandparent and not in the list, and the grandparent holds
+// none of the kind of each but in that list (a wave whose "data" an INFO
+// list's size took in), or, where the file counts the grandparent's lists,
+// holds no more with them than it counts (the waves after a wave whose
+// size grew to the pool's end). A report that mends a size counts it so.
+bool SwallowedByAGrownList(const Collection& mutant, size_t n) {
+  const Walk& walk = mutant.walk;
+  const int list = walk.nodes[n].parent;
   if (list <= 0) return false;
   const int holder = walk.nodes[static_cast<size_t>(list)].parent;
+  if (holder < 0) return false;
+  const Node& listNode = walk.nodes[static_cast<size_t>(list)];
+  const Node& holderNode = walk.nodes[static_cast<size_t>(holder)];
   const std::vector<size_t> siblings = Children(walk, static_cast<size_t>(list));
-  if (holder < 0 || siblings.back() != n ||
-      !StandsIn(stray.id, stray.list, walk.nodes[static_cast<size_t>(holder)].id)) {
-    return false;
-  }
+  const std::vector<size_t> tail(std::find(siblings.begin(), siblings.end(), n), siblings.end());
   const std::vector<size_t> held = Children(walk, static_cast<size_t>(holder));
-  return std::none_of(held.begin(), held.end(), [&](size_t item) {
-    return walk.nodes[item].id == stray.id && walk.nodes[item].list == stray.list;
+  const auto likeIt = [&walk](size_t item) {
+    return [&walk, item](size_t other) {
+      return walk.nodes[other].id == walk.nodes[item].id &&
+             walk.nodes[other].list == walk.nodes[item].list;
+    };
+  };
+  const auto listsOf = [&walk](const std::vector<size_t>& items) {
+    return static_cast<size_t>(std::count_if(
+        items.begin(), items.end(), [&walk](size_t item) { return walk.nodes[item].list; }));
+  };
+  const std::optional<size_t> counted = CountedLists(mutant, static_cast<size_t>(holder));
+  const bool countHoldsThem = counted && listsOf(held) + listsOf(tail) <= *counted;
+  return std::all_of(tail.begin(), tail.end(), [&](size_t item) {
+    const Node& node = walk.nodes[item];
+    return StandsIn(node.id, node.list, holderNode.id) &&
+           !StandsIn(node.id, node.list, listNode.id) &&
+           (std::none_of(held.begin(), held.end(), likeIt(item)) || (node.list && countHoldsThem));
+  });
+}
+
+// A chunk whose fields take a fixed size: `size` bytes, or `longest` with
+// its optional ones. A save keeps a longer one where readers take it.
+struct FixedLayout {
+  uint32_t id;
+  size_t size;
+  size_t longest;
+  bool takenLonger = false;
+};
+
+constexpr FixedLayout kFixedLayouts[] = {{Tag("rgnh"), 12, 14},     {Tag("insh"), 12, 12},
+                                         {Tag("wlnk"), 12, 12},     {Tag("colh"), 4, 4, true},
+                                         {Tag("vers"), 8, 8, true}, {Tag("dlid"), 16, 16, true}};
+
+// Whether the items of the image from `at` to `end`, walked at their
+// declared sizes, each stand in a list of type `parent`.
+bool ItemsStandFrom(const Bytes& image, size_t at, size_t end, uint32_t parent) {
+  while (at < end) {
+    if (end - at < 8) return false;
+    const uint32_t id = Le32(image, at);
+    const size_t size = Le32(image, at + 4);
+    const bool list = id == Tag("LIST");
+    if ((list && size < 4) || size > end - at - 8 ||
+        !StandsIn(list ? Le32(image, at + 8) : id, list, parent)) {
+      return false;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return at == end;
+}
+
+// A chunk whose fields give its size: a header whose size its first field
+// gives (at least `header` bytes), then the items it counts at
+// `countOffset`, each `itemSize` bytes.
+struct CountedLayout {
+  uint32_t id;
+  size_t header;
+  size_t countOffset;
+  size_t itemSize;
+};
+
+constexpr CountedLayout kCountedLayouts[] = {{Tag("wsmp"), 20, 16, 16},
+                                             {Tag("ptbl"), 8, 4, 4},
+                                             {Tag("art1"), 8, 4, 12},
+                                             {Tag("art2"), 8, 4, 12}};
+
+// The sizes the fields of the chunk at node `chunk` take or give.
+std::vector<size_t> FieldSizes(const Bytes& image, const Node& chunk) {
+  std::vector<size_t> sizes;
+  for (const FixedLayout& fixed : kFixedLayouts) {
+    if (fixed.id == chunk.id) sizes = {fixed.size, fixed.longest};
+  }
+  for (const CountedLayout& counted : kCountedLayouts) {
+    const size_t header = Le32(image, chunk.Data());
+    if (counted.id == chunk.id && header >= counted.header) {
+      sizes = {header + size_t{Le32(image, chunk.Data() + counted.countOffset)} * counted.itemSize};
+    }
+  }
+  return sizes;
+}
+
+// Whether the chunk at node `n` reads at a size its fields take or give
+// though it declares another: the items after those fields, walked at
+// their declared sizes, each stand in its list and end at the list's end
+// (its size grew over them, or shrank into its fields).
+bool ReadsAtItsFields(const Bytes& image, const Walk& walk, size_t n) {
+  const Node& chunk = walk.nodes[n];
+  if (chunk.list || chunk.parent < 0) return false;
+  const Node& holder = walk.nodes[static_cast<size_t>(chunk.parent)];
+  const size_t declared = Le32(image, chunk.begin + 4);
+  const std::vector<size_t> sizes = FieldSizes(image, chunk);
+  if (std::find(sizes.begin(), sizes.end(), declared) != sizes.end()) return false;
+  return std::any_of(sizes.begin(), sizes.end(), [&](size_t size) {
+    return size <= holder.end - chunk.begin - 8 &&
+           ItemsStandFrom(image, chunk.begin + 8 + size, holder.end, holder.id);
+  });
+}
+
+// Whether the stray at node `n` stands after a chunk of its list's that
+// reads at its fields' size (ReadsAtItsFields): it is one of the items
+// that chunk's size took in. A report that mends that size counts it so.
+bool SwallowedByAFixedChunk(const Bytes& image, const Walk& walk, size_t n) {
+  const int list = walk.nodes[n].parent;
+  if (list < 0) return false;
+  const std::vector<size_t> siblings = Children(walk, static_cast<size_t>(list));
+  return std::any_of(siblings.begin(), siblings.end(), [&](size_t sibling) {
+    return sibling < n && ReadsAtItsFields(image, walk, sibling);
   });
 }
 
 // "Damaged chunks removed": something the file held is gone from the
 // save; an item where it does not stand is passed over and counted, or
-// where it reads as its grandparent's own (SwallowedByAGrownList), the
-// size that took it in is mended.
+// where it reads as its grandparent's own (SwallowedByAGrownList) or as
+// one of the items a chunk of fixed fields took in (SwallowedByAFixedChunk),
+// the size that took it in is mended.
 void JudgeRemovedCount(const Trial& trial, const Collection& mutant, std::vector<size_t> strays,
                        const Collection& saved, const Report& report,
                        std::vector<std::string>& faults) {
@@ -1064,7 +1181,10 @@ void JudgeRemovedCount(const Trial& trial, const Collection& mutant, std::vector
               "byte for byte");
   }
   if (report.chunksMended != 0) {
-    std::erase_if(strays, [&](size_t n) { return SwallowedByAGrownList(mutant.walk, n); });
+    std::erase_if(strays, [&](size_t n) {
+      return SwallowedByAGrownList(mutant, n) ||
+             SwallowedByAFixedChunk(trial.mutant, mutant.walk, n);
+    });
   }
   if (!strays.empty() && report.chunksRemoved == 0 && Agrees(mutant.walk)) {
     Count(faults, "the file holds " + std::to_string(strays.size()) +
@@ -1075,17 +1195,6 @@ void JudgeRemovedCount(const Trial& trial, const Collection& mutant, std::vector
                       " damaged chunks removed");
   }
 }
-
-// A chunk whose fields take a fixed size: `size` bytes, or `longest` with
-// its optional ones.
-struct FixedLayout {
-  uint32_t id;
-  size_t size;
-  size_t longest;
-};
-
-constexpr FixedLayout kFixedLayouts[] = {
-    {Tag("rgnh"), 12, 14}, {Tag("insh"), 12, 12}, {Tag("wlnk"), 12, 12}};
 
 // The chunks of fixed fields that stand where they belong, outside any
 // stray, and hold more bytes than those fields take.
@@ -1100,8 +1209,9 @@ std::vector<size_t> LongerThanTheirFields(const Walk& walk, const std::vector<si
     const Node& node = walk.nodes[n];
     const uint32_t parent = walk.nodes[static_cast<size_t>(node.parent)].id;
     for (const FixedLayout& fixed : kFixedLayouts) {
-      if (node.list || node.cut || node.id != fixed.id || node.Size() <= fixed.size ||
-          node.Size() == fixed.longest || !StandsIn(node.id, false, parent) || inStray(node)) {
+      if (node.list || node.cut || fixed.takenLonger || node.id != fixed.id ||
+          node.Size() <= fixed.size || node.Size() == fixed.longest ||
+          !StandsIn(node.id, false, parent) || inStray(node)) {
         continue;
       }
       longer.push_back(n);
@@ -1204,6 +1314,21 @@ bool AStrayBeginsAt(const Walk& walk, const std::vector<size_t>& strays, size_t 
                      [&](size_t stray) { return walk.nodes[stray].begin == at; });
 }
 
+// The pool of the source's root that a reader of the mutant takes as the
+// collection's: the first, unless the damage changed its list header so
+// that no pool list begins where it stood (a zeroed sector, say) and the
+// source holds another, which a reader then finds first.
+size_t PoolReadOf(const Trial& trial) {
+  const Collection source = ReadCollection(trial.source);
+  const Range header{source.pool.begin, source.pool.begin + 12};
+  const bool headerChanged = std::any_of(
+      trial.touched.begin(), trial.touched.end(),
+      [&](const Range& damage) { return damage.begin != damage.end && Meets(damage, header); });
+  const bool aPoolStandsThere = Le32(trial.mutant, header.begin) == Tag("LIST") &&
+                                Le32(trial.mutant, header.begin + 8) == Tag("wvpl");
+  return source.pools > 1 && headerChanged && !aPoolStandsThere ? 1 : 0;
+}
+
 std::optional<size_t> CutAt(const Trial& trial) {
   for (const Range& range : trial.touched) {
     if (range.end == trial.source.size() && range.begin == trial.mutant.size()) return range.begin;
@@ -1238,7 +1363,7 @@ std::string RuleOf(const std::string& fault) {
 bool Undecided(const std::string& fault) { return RuleOf(fault) == "undecided"; }
 
 std::vector<std::string> Judge(const Trial& trial) {
-  const Collection source = ReadCollection(trial.source);
+  const Collection source = ReadCollection(trial.source, PoolReadOf(trial));
   const Collection mutant = ReadCollection(trial.mutant);
   const Collection saved = ReadCollection(trial.saved);
   const Report report = ReadReport(trial.report);

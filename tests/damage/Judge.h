@@ -45,7 +45,10 @@
 // inserted, and the sizes set to hold them, touch nothing where the
 // mutant's sizes all agree; else bytes inserted touch the item they fall
 // inside. A wave is whole in the file when the
-// file's pool holds it with the same format, samples and name. A saved
+// file's pool holds it with the same format, samples and name. The
+// source's waves are those of the first pool in its root, or of the next
+// one where the damage changed the first one's header so that no pool list
+// begins there: a reader then finds that one first. A saved
 // wave no source item accounts for is no fault only when it is a byte copy
 // of a wave whose list the damage copied; a saved instrument, only when it
 // is a copy of an instrument whose list the damage copied (the same header,

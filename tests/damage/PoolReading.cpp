@@ -59,8 +59,12 @@ class Reader {
       return std::find(offsets.begin(), offsets.end(), at) != offsets.end();
     };
     if (entryAt(m_end)) Consider("the waves past the pool's end taken out", m_end, -kPastAll);
-    // Whole waves move in a pool whose sizes hold.
-    if (!m_file.walk.faults.empty()) return m_best;
+    // Whole waves moved with no size fixed leave sizes that do not hold,
+    // and so does other damage: there the readings of the table as it
+    // stands are no more than some of the accounts the file may tell, and
+    // stay among the best with the accounts of whole waves moved that
+    // explain at least as much.
+    const std::vector<PoolReading> asItStands = m_best;
     for (const int64_t amount : Amounts(offsets, m_starts)) {
       for (const int64_t at : boundaries) {
         // Whole waves put in end at a wave's start; the first wave taken
@@ -72,6 +76,7 @@ class Reader {
                  at, amount);
       }
     }
+    if (!m_file.walk.Whole()) KeepAmongTheBest(asItStands);
     return m_best;
   }
 
@@ -106,6 +111,18 @@ class Reader {
     return found == m_starts.end() ? nullptr : found->second;
   }
 
+  // Puts back among the best readings those of `kept` they lack.
+  void KeepAmongTheBest(const std::vector<PoolReading>& kept) {
+    for (const PoolReading& reading : kept) {
+      if (!Known(reading)) m_best.push_back(reading);
+    }
+  }
+
+  bool Known(const PoolReading& reading) const {
+    return std::any_of(m_best.begin(), m_best.end(),
+                       [&](const PoolReading& other) { return other.waves == reading.waves; });
+  }
+
   // The reading of an account: entries before `at` as they stand; past it,
   // off by `amount`; inside the bytes taken out, no wave.
   void Consider(const std::string& how, int64_t at, int64_t amount) {
@@ -134,10 +151,7 @@ class Reader {
     if (!m_best.empty() && score < m_score) return;
     if (m_best.empty() || score > m_score) m_best.clear();
     m_score = score;
-    const bool known = std::any_of(m_best.begin(), m_best.end(), [&](const PoolReading& other) {
-      return other.waves == reading.waves;
-    });
-    if (!known) m_best.push_back(std::move(reading));
+    if (!Known(reading)) m_best.push_back(std::move(reading));
   }
 
   // Whether an entry read off its offset lands on no wave, outside the

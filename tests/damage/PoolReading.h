@@ -8,8 +8,11 @@
 // that landed is filled. An entry is explained when it lands on a wave no
 // other entry takes, or stands inside bytes taken out; a wave, when an
 // entry takes it or it stands inside bytes put in. The readings that
-// explain the most are the ones the file tells; where two of them give an
-// entry different waves, nothing in the file tells which is right.
+// explain the most are the ones the file tells (where the file's sizes do
+// not hold, those of the table as it stands and of the waves past the
+// pool's end taken out stay among them, whatever the others explain);
+// where two of them give an entry different waves, nothing in the file
+// tells which is right.
 #ifndef MELVANE_TESTS_DAMAGE_POOLREADING_H
 #define MELVANE_TESTS_DAMAGE_POOLREADING_H
 

@@ -539,6 +539,41 @@ TEST(WavesLost, AreNamedWhereTheTableTellsWhereTheyStood) {
   }
 }
 
+// A reader that finds no pool list where the collection's own stood (its
+// header zeroed) takes the next pool in the root as the collection's: the
+// save's waves are the source's second pool's, and the damage to one of
+// them excuses what it changed there. Where the first pool's header is
+// whole, the second pool's waves are no collection's, and a saved wave
+// changed as one of them is none of the source's.
+TEST(SecondPool, IsTheCollectionsWhereTheFirstLostItsHeader) {
+  const Bytes source = damage::WithSecondPool(damage::Ensemble());
+  const damage::Collection first = damage::ReadCollection(source);
+  const damage::Collection second = damage::ReadCollection(source, 1);
+  ASSERT_EQ(second.waves.size(), 4u);
+  const size_t letter = second.waves[3].nameRange.begin + 8;
+  ASSERT_EQ(source[letter], 'P');
+  Bytes renamed = source;
+  renamed[letter] = 'Q';
+  Bytes headerless = renamed;
+  std::fill_n(headerless.begin() + static_cast<std::ptrdiff_t>(first.pool.begin), 12, 0);
+  const Bytes saved = Edited(damage::Ensemble(), [](cDlsRoot* root) {
+    cDls_SetListInfo(cDls_GetWaveList(root, 3), C_FOURCC('I', 'N', 'A', 'M'), "Qlain");
+  });
+  const std::vector<Range> copied;
+  const Range header{first.pool.begin, first.pool.begin + 12};
+  for (const auto& [mutant, touched, stranger] :
+       {std::tuple{headerless, std::vector<Range>{header, {letter, letter + 1}}, false},
+        std::tuple{renamed, std::vector<Range>{{letter, letter + 1}}, true}}) {
+    const std::vector<std::string> faults =
+        damage::Judge({source, mutant, saved, "Damaged chunks removed: 1", touched, copied});
+    EXPECT_EQ(Found(faults,
+                    "[samples] saved wave 3 \"Qlain\" (pool item 3) is none of the "
+                    "source's waves"),
+              stranger)
+        << Lines(faults);
+  }
+}
+
 // ---- Whole waves moved in the pool without its table.
 
 // A damage made by hand: the mutant, the source's bytes it changed and
@@ -726,13 +761,15 @@ Bytes EqualNeighbours() {
   return builder.Image();
 }
 
-// The source with wave `gone` taken out of its pool, the sizes fixed.
-Damaged WaveDeleted(const Bytes& source, size_t gone) {
+// The source with wave `gone` taken out of its pool, the sizes fixed where
+// `sized`.
+Damaged WaveDeleted(const Bytes& source, size_t gone, bool sized = true) {
   const damage::Collection collection = damage::ReadCollection(source);
   const Range wave = collection.waves[gone].range;
   Damaged damaged{source, {wave}, {}};
   damaged.image.erase(damaged.image.begin() + static_cast<std::ptrdiff_t>(wave.begin),
                       damaged.image.begin() + static_cast<std::ptrdiff_t>(wave.end));
+  if (!sized) return damaged;
   const uint32_t shrunk = static_cast<uint32_t>(wave.end - wave.begin);
   for (const size_t field : {size_t{4}, collection.pool.begin + 4}) {
     damage::PutLe32(damaged.image, field, damage::Le32(source, field) - shrunk);
@@ -810,6 +847,22 @@ std::vector<ReadingCase> ReadingCases() {
        ensemble,
        [](const Bytes& s) { return WaveDeleted(s, 3); },
        {{"Looped", "Looped"}, {"Eight", "Eight"}, {"Stereo", "-"}, {"-", "Stereo"}}},
+      // With no size fixed the sizes do not hold: the table as it stands
+      // stays a reading beside Stereo taken out (and Plain put in, which
+      // explains as much).
+      {"AWaveTakenOutWithNoSizeFixedReadsAsItStandsToo",
+       ensemble,
+       [](const Bytes& s) { return WaveDeleted(s, 2, false); },
+       {{"Looped", "Looped", "Looped"},
+        {"Eight", "Eight", "Eight"},
+        {"Plain", "-", "-"},
+        {"-", "-", "Plain"}}},
+      // Aa or Bb, of one size, taken out with no size fixed: nothing tells
+      // which, and the table as it stands gives Cc at Bb's place.
+      {"OfTwoWavesOfOneSizeTheOneTakenOutWithNoSizeFixedIsUntold",
+       EqualNeighbours,
+       [](const Bytes& s) { return WaveDeleted(s, 1, false); },
+       {{"Aa", "Aa", "Cc", "-", "Aa"}, {"Cc", "-", "-", "Aa", "-"}, {"-", "-", "-", "Cc", "Cc"}}},
       {"OneEntryOffFilledBetweenItsNeighbours",
        ensemble,
        [](const Bytes& s) { return EntryMoved(s, 1, 8); },
@@ -884,6 +937,10 @@ std::vector<WaveNameCase> WaveNameCases() {
       {"AnEntryTheReadingsDisagreeOnNamesNoWave", [](const Bytes& s) { return WaveDeleted(s, 3); },
        "Wave 2", ""},
       {"ATableWhoseHeaderDoesNotFitItNamesNoWave", TableHeaderOf12, "Wave 1: Eight", ""},
+      // The sizes do not hold, yet every reading gives entry 1 Eight.
+      {"AnEntryBeforeAWaveTakenOutWithNoSizeFixedNamesItsWave",
+       [](const Bytes& s) { return WaveDeleted(s, 2, false); }, "Wave 1",
+       "the report names \"Wave 1\", but the file's wave 1 is named \"Eight\""},
   };
 }
 
@@ -1090,6 +1147,63 @@ Bytes RegionHeaderOf16(const Bytes& source) {
   return image;
 }
 
+// The source with the size of its first chunk of the id given grown over
+// the header of the list after it: the sizes still agree, and that list's
+// items stand in the chunk's list itself.
+std::function<Bytes(const Bytes&)> GrownOverTheListAfterIt(uint32_t id) {
+  return [id](const Bytes& source) {
+    const damage::Walk walk = damage::WalkImage(source);
+    const auto chunk = std::find_if(walk.nodes.begin(), walk.nodes.end(),
+                                    [id](const damage::Node& node) { return node.id == id; });
+    Bytes image = source;
+    damage::PutLe32(image, chunk->begin + 4, static_cast<uint32_t>(chunk->Size()) + 12);
+    return image;
+  };
+}
+
+// The list `type` holding `items`, its size set.
+Bytes ListOf(uint32_t type, const Bytes& items) {
+  Bytes data(4);
+  damage::PutLe32(data, 0, type);
+  data.insert(data.end(), items.begin(), items.end());
+  return damage::ChunkOf(damage::Tag("LIST"), data);
+}
+
+// The source with the size of the `nth` list of `type` grown to its
+// parent's end: the items after it in its parent stand inside it.
+std::function<Bytes(const Bytes&)> GrownToItsParentsEnd(uint32_t type, size_t nth) {
+  return [=](const Bytes& source) {
+    const damage::Walk walk = damage::WalkImage(source);
+    size_t seen = 0;
+    for (const damage::Node& node : walk.nodes) {
+      if (!node.list || node.id != type || seen++ != nth) continue;
+      Bytes image = source;
+      const damage::Node& parent = walk.nodes[static_cast<size_t>(node.parent)];
+      damage::PutLe32(image, node.begin + 4, static_cast<uint32_t>(parent.end - node.begin - 8));
+      return image;
+    }
+    return source;
+  };
+}
+
+// The source with a named wave put at the end of its wave 2, the sizes
+// fixed: the pool holds one list more than its table counts.
+Bytes AWaveLastInAWave(const Bytes& source) {
+  const damage::Collection collection = damage::ReadCollection(source);
+  const Bytes name = damage::ChunkOf(damage::Tag("INAM"), {'S', 't', 'r', 'a', 'y', 0});
+  const Bytes stray = ListOf(damage::Tag("wave"), ListOf(damage::Tag("INFO"), name));
+  const Range into = collection.waves[2].range;
+  Bytes image = source;
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(into.end), stray.begin(), stray.end());
+  for (const damage::Node& node : collection.walk.nodes) {
+    if (node.list && node.begin <= into.begin && into.end <= node.end) {
+      damage::PutLe32(image, node.begin + 4,
+                      damage::Le32(source, node.begin + 4) + static_cast<uint32_t>(stray.size()));
+    }
+  }
+  return image;
+}
+
 // Plain's samples, 32 bytes: a second copy of 31 bytes is no whole frames.
 Bytes ShortSamples() { return damage::ChunkOf(damage::Tag("data"), Bytes(31, 7)); }
 
@@ -1193,6 +1307,46 @@ std::vector<CountCase> CountCases() {
        SamplesInTheInfoList,
        "Waves read: 4 of 4",
        {"[counts] the file holds 1 known items where they do not stand (the first 'data'"}},
+      // Read as strays, or as the items of the list a chunk of fixed
+      // fields took in: the report counts the one or the other.
+      {"StraysAChunkOfFixedFieldsTookInMended",
+       GrownOverTheListAfterIt(damage::Tag("insh")),
+       "Damaged chunks mended: 1",
+       {}},
+      {"StraysAChunkOfFixedFieldsTookInUncounted",
+       GrownOverTheListAfterIt(damage::Tag("insh")),
+       "Waves read: 4 of 4",
+       {"[counts] the file holds 3 known items where they do not stand (the first 'rgn2'"}},
+      // The loop count of a wave's sample chunk gives its size.
+      {"AStrayAChunkThatCountsItsItemsTookInMended",
+       GrownOverTheListAfterIt(damage::Tag("wsmp")),
+       "Damaged chunks mended: 1",
+       {}},
+      {"AStrayAChunkThatCountsItsItemsTookInUncounted",
+       GrownOverTheListAfterIt(damage::Tag("wsmp")),
+       "Waves read: 4 of 4",
+       {"[counts] the file holds 1 known items where they do not stand (the first 'INAM'"}},
+      // A list's size grown over its parent's items after it: they read as
+      // the parent's own, the tail of a list the parent holds no other of,
+      // or the waves of a pool that holds no more with them than its table
+      // counts. A wave put last in a wave, the sizes fixed, is a stray: the
+      // pool holds more than its table counts with it.
+      {"ItemsAfterTheInstrumentListThatReadAsTheFormsMended",
+       GrownToItsParentsEnd(damage::Tag("lins"), 0),
+       "Damaged chunks mended: 1",
+       {}},
+      {"WavesAfterAWaveGrownToThePoolsEndMended",
+       GrownToItsParentsEnd(damage::Tag("wave"), 0),
+       "Damaged chunks mended: 1",
+       {}},
+      {"WavesAfterAWaveGrownToThePoolsEndUncounted",
+       GrownToItsParentsEnd(damage::Tag("wave"), 0),
+       "Waves read: 4 of 4",
+       {"[counts] the file holds 3 known items where they do not stand (the first 'wave'"}},
+      {"AWaveLastInAWaveNotCounted",
+       AWaveLastInAWave,
+       "Damaged chunks mended: 1",
+       {"[counts] the file holds 1 known items where they do not stand (the first 'wave'"}},
       {"AChunkLongerThanItsFieldsMended", RegionHeaderOf16, "Damaged chunks mended: 1", {}},
       {"AChunkLongerThanItsFieldsUnmended",
        RegionHeaderOf16,
@@ -1581,14 +1735,6 @@ TEST(DamageWalk, SaysACountedChunkWhoseCountOrHeaderRunsPastIt) {
               disagreements.end())
         << Lines(disagreements);
   }
-}
-
-// The list `type` holding `items`, its size set.
-Bytes ListOf(uint32_t type, const Bytes& items) {
-  Bytes data(4);
-  damage::PutLe32(data, 0, type);
-  data.insert(data.end(), items.begin(), items.end());
-  return damage::ChunkOf(damage::Tag("LIST"), data);
 }
 
 // A stray put into a file whose sizes agree costs only itself: the

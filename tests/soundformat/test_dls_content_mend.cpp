@@ -374,7 +374,8 @@ struct FormatCase {
   u32 fitted;       // formats changed
   u16 fittedAlign;  // after the mending
   u32 fittedAverage;
-  u32 removed;  // waves that go as unplayable
+  u32 removed;         // waves that go as unplayable
+  u32 fittedRate = 0;  // after the mending; 0 where it stays
 };
 
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
@@ -399,10 +400,17 @@ const FormatCase kFormatCases[] = {
     {"AlignmentAndAverageBothWrong", 1, 1, 22050, 5, 7, 16, 0, 7, 5, 1},
     {"NoBits", 1, 1, 22050, 44100, 2, 0, 0, 2, 44100, 1},
     {"TwelveBits", 1, 1, 22050, 44100, 2, 12, 0, 2, 44100, 1},
-    {"NoRate", 1, 1, 0, 44100, 2, 16, 0, 2, 44100, 1},
+    // A rate readers do not play is the damaged field where the average
+    // tells one they do: 44100 bytes a second of 2-byte frames.
+    {"NoRate", 1, 1, 0, 44100, 2, 16, 1, 2, 44100, 0, 22050},
     // 22050 Hz with its top bit set: past what readers keep in a signed
     // 32-bit number.
-    {"RateWithItsTopBitSet", 1, 1, 2147505698u, 44100, 2, 16, 0, 2, 44100, 1},
+    {"RateWithItsTopBitSet", 1, 1, 2147505698u, 44100, 2, 16, 1, 2, 44100, 0, 22050},
+    {"RateWithABitOfItsThirdByteSet", 1, 1, 0x805622, 22050, 1, 8, 1, 1, 22050, 0, 22050},
+    {"RateBelowWhatReadersPlay", 1, 1, 0x22, 44100, 2, 16, 1, 2, 44100, 0, 22050},
+    // The average tells no rate readers play: the rate stays.
+    {"RateNoReaderPlaysUntold", 1, 1, 0x805622, 44101, 2, 16, 1, 2, 16821316, 0},
+    {"RateWithNoneTold", 1, 1, 0, 44101, 2, 16, 0, 2, 44101, 1},
     {"HighestRate", 1, 1, 0x7FFFFFFF, 0xFFFFFFFE, 2, 16, 0, 2, 0xFFFFFFFE, 0},
     // Headers no real wave has: the wave is damaged, not compressed.
     {"FormatTagZero", 0, 1, 22050, 44100, 2, 16, 0, 2, 44100, 1},
@@ -436,6 +444,7 @@ TEST_P(WaveFormats, GetTheirDerivedFieldsOrGoWhenUnplayable) {
   FormatCase expected = c;
   expected.align = c.fittedAlign;
   expected.average = c.fittedAverage;
+  if (c.fittedRate != 0) expected.rate = c.fittedRate;
   const Bytes whole = formatOf(expected);
   EXPECT_EQ(fitted, Bytes(whole.begin() + 8, whole.end()));
 }

@@ -752,6 +752,13 @@ std::vector<AccountCase> accountCases() {
       {"RegionHoldingItsLinkTwice",
        mendable({instrumentOfRegion({keys(0, 127), link(1), link(1)})}, 2, {wave, wave}),
        "instruments 1 of 1\nwaves 2 of 2\nremoved: 1", waveLeft + " " + waveLeft},
+      // A rate no reader plays, where the average bytes a second tell one.
+      {"RateTheAverageTells",
+       mendable({instrument("Piano", 1, {0})}, 1,
+                {list("wave", {chunk("fmt ", concat({le16({1, 1}), le32({0x805622, 44100}),
+                                                     le16({2, 16})})),
+                               samples()})}),
+       "instruments 1 of 1\nwaves 1 of 1\nmended: 1", waveLeft},
       // Stereo leaves 15 frames of the 60 bytes: the loop fits mono only.
       {"FormatThatFitsTheLoop",
        mendable({instrument("Piano", 1, {0})}, 1,
@@ -780,6 +787,60 @@ TEST_P(MendedCollection, IsAccountedForInOneCall) {
 
 INSTANTIATE_TEST_SUITE_P(Collections, MendedCollection, testing::ValuesIn(accountCases()),
                          [](const testing::TestParamInfo<AccountCase>& info) {
+                           return info.param.name;
+                         });
+
+// A chunk the reader read at the size its fields take or give, though it
+// declared another (its siblings follow its fields), has its size mended
+// once in the account.
+struct FixedSizeCase {
+  const char* name;
+  Bytes header;      // the collection's header
+  Bytes instrument;  // its one instrument
+};
+
+void PrintTo(const FixedSizeCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<FixedSizeCase> fixedSizeCases() {
+  const Bytes colh = chunk("colh", le32({1}));
+  const Bytes piano = instrument("Piano", 2, {0, 1});
+  return {
+      {"CollectionHeaderGrownOverTheItemsAfterIt", resized(colh, 60), piano},
+      {"InstrumentHeaderGrownOverItsRegions", colh,
+       named("ins ", "Piano",
+             {resized(chunk("insh", le32({2, 0, 0})), 40), list("lrgn", {region(0), region(1)})})},
+      {"RegionHeaderGrownOverItsWaveLink", colh,
+       instrumentOfRegion({resized(keys(0, 127), 30), link(1)})},
+      {"WaveLinkShrunkIntoItsFields", colh,
+       instrumentOfRegion({keys(0, 127), resized(link(1), 4)})},
+      // A size its loop count gives.
+      {"LoopsGrownOverTheWaveLink", colh,
+       instrumentOfRegion({keys(0, 127), resized(loopedSampleChunk(0, 2), 80), link(1)})},
+  };
+}
+
+class ChunksReadAtTheirFixedSize : public testing::TestWithParam<FixedSizeCase> {};
+
+TEST_P(ChunksReadAtTheirFixedSize, AreMendedOnce) {
+  const FixedSizeCase& c = GetParam();
+  const Bytes wave = list("wave", {format(), samples()});
+  const u32 waveBytes = static_cast<u32>(wave.size());
+  const Bytes image = riff("DLS ", {c.header, chunk("ptbl", le32({8, 2, 0, waveBytes})),
+                                    list("lins", {c.instrument}), list("wvpl", {wave, wave})});
+  RootPtr root(cDlsDec(image.data(), static_cast<u32>(image.size()), 1, nullptr));
+  ASSERT_NE(root, nullptr);
+  cDlsMendAccount account{};
+
+  EXPECT_TRUE(cDlsMend_Collection(root.get(), &account));
+  EXPECT_EQ(accountText(account), "instruments 1 of 1\nwaves 2 of 2\nmended: 1");
+  cDlsMend_ReleaseAccount(&account);
+  EXPECT_EQ(cDlsMend_FitFixedChunks(root.get()) + cDlsMend_FitCountedChunks(root.get()), 0u)
+      << "mended once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, ChunksReadAtTheirFixedSize,
+                         testing::ValuesIn(fixedSizeCases()),
+                         [](const testing::TestParamInfo<FixedSizeCase>& info) {
                            return info.param.name;
                          });
 
@@ -826,6 +887,129 @@ TEST_P(InstrumentOfTwoHeaders, KeepsTheOneThatCountsItsRegions) {
 
 INSTANTIATE_TEST_SUITE_P(Instruments, InstrumentOfTwoHeaders, testing::ValuesIn(kHeaderChoiceCases),
                          [](const testing::TestParamInfo<HeaderChoiceCase>& info) {
+                           return info.param.name;
+                         });
+
+// A region list copied into another instrument's: the regions an
+// instrument holds past its header's count that copy, byte for byte, a
+// region another instrument holds as its own (within its count) go, where
+// they are exactly as many as those past the count; else none goes, as
+// nothing tells which region is extra.
+struct KeyedRegion {
+  u16 low;
+  u16 high;
+  u32 wave;
+};
+
+Bytes keyedInstrument(const std::string& name, u32 announced,
+                      const std::vector<KeyedRegion>& regions) {
+  Bytes held;
+  for (const KeyedRegion& r : regions) {
+    held = concat({held, list("rgn ", {keys(r.low, r.high), link(r.wave)})});
+  }
+  const Bytes lrgn =
+      concat({text("LIST"), le32({static_cast<u32>(held.size() + 4)}), text("lrgn"), held});
+  return named("ins ", name, {chunk("insh", le32({announced, 0, 0})), lrgn});
+}
+
+struct CopiedRegionCase {
+  const char* name;
+  std::vector<Bytes> instruments;
+  u32 removed;
+  u32 mended;
+  std::string kept;  // each instrument's regions: low-high of each, by instrument
+};
+
+void PrintTo(const CopiedRegionCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<CopiedRegionCase> copiedRegionCases() {
+  const KeyedRegion low{0, 59, 0};
+  const KeyedRegion high{60, 127, 1};
+  const KeyedRegion organs{0, 127, 2};
+  const KeyedRegion organsOther{30, 40, 3};
+  const Bytes organ = keyedInstrument("Organ", 2, {organs, organsOther});
+  return {
+      {"ACopyPastTheCountGoes",
+       {keyedInstrument("Piano", 2, {low, high, organs}), organ},
+       1,
+       0,
+       "0-59 60-127 | 0-127 30-40"},
+      {"ACopyBeforeTheOwnRegionsGoes",
+       {organ, keyedInstrument("Piano", 2, {organs, low, high})},
+       1,
+       0,
+       "0-127 30-40 | 0-59 60-127"},
+      {"TwoCopiesForTwoPastTheCountGo",
+       {keyedInstrument("Piano", 2, {low, organsOther, high, organs}), organ},
+       2,
+       0,
+       "0-59 60-127 | 0-127 30-40"},
+      {"ARegionAlikeWithinTheCountStays",
+       {keyedInstrument("Piano", 3, {low, high, organs}), organ},
+       0,
+       0,
+       "0-59 60-127 0-127 | 0-127 30-40"},
+      {"TwoCopiesForOnePastTheCountStay",
+       {keyedInstrument("Piano", 3, {low, organsOther, high, organs}), organ},
+       0,
+       1,
+       "0-59 30-40 60-127 0-127 | 0-127 30-40"},
+      {"NoCopyPastTheCountStays",
+       {keyedInstrument("Piano", 1, {low, high}), organ},
+       0,
+       1,
+       "0-59 60-127 | 0-127 30-40"},
+      {"ACopyOfAListPastItsOwnCountStays",
+       {keyedInstrument("Piano", 2, {low, high, organs}),
+        keyedInstrument("Organ", 1, {organs, organsOther})},
+       0,
+       2,
+       "0-59 60-127 0-127 | 0-127 30-40"},
+  };
+}
+
+// The key ranges of every instrument's regions, instruments parted by "|".
+std::string regionKeys(cDlsRoot* root) {
+  std::string out;
+  const cDlsList* instruments = cDls_GetCollectionInstruments(root);
+  for (u32 i = 0; i < instruments->listCount; ++i) {
+    out += i == 0 ? "" : " |";
+    for (s32 r = 0; cDlsList* region = cDls_GetRegionList(root, static_cast<s32>(i), r); ++r) {
+      u32 low = 0;
+      u32 high = 0;
+      cDlsRgn_GetRangeKey(region, &low, &high);
+      out += (out.empty() ? "" : " ") + std::to_string(low) + "-" + std::to_string(high);
+    }
+  }
+  return out;
+}
+
+class RegionsCopiedIntoAnotherInstrument : public testing::TestWithParam<CopiedRegionCase> {};
+
+TEST_P(RegionsCopiedIntoAnotherInstrument, GoWhereTheCountTellsWhichAreExtra) {
+  const CopiedRegionCase& c = GetParam();
+  const Bytes wave = list("wave", {format(), samples()});
+  Bytes instruments;
+  for (const Bytes& instrument : c.instruments) instruments = concat({instruments, instrument});
+  const Bytes lins = concat(
+      {text("LIST"), le32({static_cast<u32>(instruments.size() + 4)}), text("lins"), instruments});
+  RootPtr root =
+      readLeniently(riff("DLS ", {chunk("colh", le32({static_cast<u32>(c.instruments.size())})),
+                                  poolTable(4), lins, list("wvpl", {wave, wave, wave, wave})}));
+  ASSERT_NE(root, nullptr);
+  cDlsMendAccount account{};
+
+  EXPECT_TRUE(cDlsMend_Collection(root.get(), &account));
+  EXPECT_EQ(account.itemsRemoved, c.removed);
+  EXPECT_EQ(account.itemsMended, c.mended) << "region counts fitted";
+  EXPECT_EQ(regionKeys(root.get()), c.kept);
+  EXPECT_EQ(account.damagedRegions.count + account.lostRegions.count, 0u);
+  cDlsMend_ReleaseAccount(&account);
+}
+
+INSTANTIATE_TEST_SUITE_P(Instruments, RegionsCopiedIntoAnotherInstrument,
+                         testing::ValuesIn(copiedRegionCases()),
+                         [](const testing::TestParamInfo<CopiedRegionCase>& info) {
                            return info.param.name;
                          });
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dls_images.h"
+#include "sonakit/cDls.h"
 #include "sonakit/cDlsDec.h"
 #include "sonakit/cError.h"
 
@@ -525,10 +526,106 @@ std::vector<OwnerCase> lostHeaderCases() {
   };
 }
 
+// The item with the size of its first chunk of the id given declared as
+// given.
+Bytes resizedFirst(const Bytes& item, const char* id, u32 declared) {
+  const Bytes tag = text(id);
+  const auto at = std::search(item.begin(), item.end(), tag.begin(), tag.end());
+  const Bytes header = resized(Bytes(at, at + 8), declared);
+  Bytes out = item;
+  std::copy(header.begin(), header.end(), out.begin() + (at - item.begin()));
+  return out;
+}
+
+// An instrument holding the header and the regions given, its articulation
+// and its name.
+Bytes instrumentHolding(const Bytes& header, const std::vector<Bytes>& held) {
+  return list("ins ",
+              {header, list("lrgn", {joined(held)}), list("lart", {chunk("art1", le32({8, 0}))}),
+               list("INFO", {chunk("INAM", text("Piano"))})});
+}
+
+// A chunk whose fields take a fixed size or give it, declaring another, is
+// read at that size where the items after it, walked at their declared
+// sizes, stand in its list and end at the list's end; its siblings are
+// read after it. Elsewhere its declared size stands.
+std::vector<OwnerCase> fixedSizeCases() {
+  const Bytes piano = instrument("Piano", 2);
+  const auto kitWith = [&](const Bytes& first) {
+    return collection(instruments({first, instrument("Drums", 2)}), kPool);
+  };
+  const std::string read = kHead + " " + kKitShape + " " + kPoolShape;
+  const Bytes longHeader = instrumentHolding(chunk("insh", le32({2, 0, 0, 0})), regions(2));
+  return {
+      // Grown over the instrument list into the first region.
+      {"CollectionHeaderGrownOverTheInstruments",
+       riff("DLS ", {resized(kColh, 260), kKit, kPtbl, kPool}),
+       false,
+       read,
+       {1, 2},
+       0},
+      // Its declared end is the next item's start: the items after its
+      // fields tell its size.
+      {"CollectionHeaderGrownOverExactlyTheInstruments",
+       riff("DLS ", {resized(kColh, 4 + static_cast<u32>(kKit.size())), kKit, kPtbl, kPool}),
+       false,
+       read,
+       {1, 2},
+       0},
+      {"InstrumentHeaderGrownOverItsRegions",
+       kitWith(resizedFirst(piano, "insh", 28)),
+       false,
+       read,
+       {1, 2},
+       0},
+      {"InstrumentHeaderShrunkIntoItsFields",
+       kitWith(resizedFirst(piano, "insh", 4)),
+       false,
+       read,
+       {1, 2},
+       0},
+      // Of its two sizes, the one its wave link follows.
+      {"RegionHeaderGrownOverItsWaveLink",
+       kitWith(resizedFirst(piano, "rgnh", 46)),
+       false,
+       read,
+       {1, 2},
+       0},
+      {"WaveLinkShrunkIntoItsFields",
+       kitWith(resizedFirst(piano, "wlnk", 0)),
+       false,
+       read,
+       {1, 2},
+       0},
+      // Fields that count their items give the size: the pool table's
+      // cues, an articulation's connections.
+      {"PoolTableGrownOverThePool",
+       riff("DLS ", {kColh, kKit, resized(kPtbl, sizeOf(kPtbl) + 40), kPool}),
+       false,
+       read,
+       {1, 2},
+       0},
+      {"ConnectionsRunningPastTheirList",
+       kitWith(resizedFirst(piano, "art1", 100)),
+       false,
+       read,
+       {1, 2},
+       0},
+      // The bytes after its fields are no item: its size stands.
+      {"InstrumentHeaderLongerThanItsFields",
+       kitWith(longHeader),
+       true,
+       kHead + " lins(ins (insh:16 lrgn(2*rgn2(rgnh:14 wlnk:12)) lart(art1:8) INFO(INAM:5)) " +
+           kInstrument + ") " + kPoolShape,
+       {1, 2},
+       0},
+  };
+}
+
 std::vector<OwnerCase> ownerCases() {
   std::vector<OwnerCase> all;
   for (auto part : {regionAndInstrumentCases, waveCases, cuedPoolCases, infoCases, wholeCases,
-                    lostHeaderCases}) {
+                    lostHeaderCases, fixedSizeCases}) {
     for (OwnerCase& c : part()) all.push_back(std::move(c));
   }
   return all;
@@ -940,11 +1037,10 @@ size_t offsetOf(const Bytes& image, const Bytes& item) {
                              image.begin());
 }
 
-// The collection with `inserted` put `into` bytes into the first copy of
-// `item` (found by its bytes); the form and the lists holding `item` grow
-// with it when `sized`.
-Bytes insertedInto(const Bytes& item, size_t into, const Bytes& inserted, bool sized) {
-  Bytes image = keyedCollection();
+// `image` with `inserted` put `into` bytes into the first copy of `item`
+// (found by its bytes); the form and the lists holding `item` grow with it
+// when `sized`.
+Bytes insertedIn(Bytes image, const Bytes& item, size_t into, const Bytes& inserted, bool sized) {
   const size_t at = offsetOf(image, item);
   const u32 grow = static_cast<u32>(inserted.size());
   if (sized) {
@@ -954,6 +1050,11 @@ Bytes insertedInto(const Bytes& item, size_t into, const Bytes& inserted, bool s
   image.insert(image.begin() + static_cast<std::ptrdiff_t>(at + into), inserted.begin(),
                inserted.end());
   return image;
+}
+
+// The collection with `inserted` put into `item`, as insertedIn.
+Bytes insertedInto(const Bytes& item, size_t into, const Bytes& inserted, bool sized) {
+  return insertedIn(keyedCollection(), item, into, inserted, sized);
 }
 
 // The collection with `inserted` inserted after `item`.
@@ -1019,6 +1120,99 @@ INSTANTIATE_TEST_SUITE_P(
         GrownCase{"HeaderInItsRegion", chunk("rgnh", le16({60, 70, 0, 127, 0, 0, 0}))},
         GrownCase{"HeaderInItsInstrument", chunk("insh", le32({2, 0, 40}))}),
     [](const testing::TestParamInfo<GrownCase>& info) { return info.param.name; });
+
+// A region of another instrument put after an instrument's last region,
+// its sizes fixed or not, is read into that instrument's region list, as
+// the file stands; the mending tells from the instrument's count that it is
+// a copy put there (see test_dls_mend.cpp).
+TEST(RegionsCopiedFromAnotherInstrument, AreReadIntoTheRegionListWithSizesFixedOrNot) {
+  RootPtr sized = read(withInserted(keyedRegion(60, 1), keyedRegion(80, 0), true), true);
+  RootPtr grown = read(withInserted(keyedRegion(60, 1), keyedRegion(80, 0), false), true);
+  ASSERT_NE(sized, nullptr);
+  ASSERT_NE(grown, nullptr);
+  EXPECT_EQ(shape(cDls_GetCollectionInstruments(sized.get())->lists[1]),
+            "insh:12 lrgn(3*rgn2(rgnh:14 wlnk:12)) lart(art1:8) INFO(INAM:7)");
+  EXPECT_EQ(shape(grown.get()), shape(sized.get()));
+  EXPECT_EQ(grown->itemsPassedOver, 0u);
+}
+
+// A chunk put in with no size fixed leaves its list and every ancestor
+// short by its size, so that the last region runs past its region list's
+// declared end, and past its instrument's too where the instrument's tail
+// after its regions is shorter than the chunk (or ends there, its own last
+// list at the instrument's declared end, where that tail is as long). A
+// chunk put between two regions cannot stand there: it is a stray that
+// costs itself only, never a second sample chunk unlike the one the region
+// before it holds; one put inside a region is that region's. Either way the
+// last region is read whole and the instrument keeps its tail.
+struct ShortListCase {
+  std::string name;
+  Bytes image;
+  Bytes reference;  // the collection read as the lenient read should read the image
+  u32 passedOver;
+};
+
+void PrintTo(const ShortListCase& c, std::ostream* out) { *out << c.name; }
+
+// A region with a sample chunk (of its own unity note) and an articulation.
+Bytes sampledRegion(u16 low, u32 wave) {
+  return list("rgn2", {chunk("rgnh", le16({low, static_cast<u16>(low + 10), 0, 127, 0, 0, 0})),
+                       chunk("wsmp", le32({20, 60u + low, 0, 0, 0})),
+                       chunk("wlnk", concat({Bytes(4, 0), le32({1, wave})})),
+                       list("lar2", {chunk("art2", le32({8, 0}))})});
+}
+
+// Two instruments of two such regions each, whose last item, after their
+// region lists, is `tail`.
+Bytes sampledCollection(const Bytes& tail) {
+  const auto instrument = [&](u16 low) {
+    return list("ins ", {chunk("insh", le32({2, 0, low})),
+                         list("lrgn", {sampledRegion(low, 0), sampledRegion(low + 20, 1)}), tail});
+  };
+  const std::vector<Bytes> waves = {wave(1), wave(2)};
+  return riff("DLS ", {kColh, list("lins", {instrument(0), instrument(40)}),
+                       poolTable(offsetsOf(waves, {0, 1})), pool(waves)});
+}
+
+std::vector<ShortListCase> shortListCases() {
+  // As long as the articulation tail (28 bytes); the name tail is 24.
+  const Bytes articulation = list("lar2", {chunk("art2", le32({8, 0}))});
+  const Bytes name = list("INFO", {chunk("INAM", text("Bass"))});
+  const Bytes unlike = chunk("wsmp", le32({20, 72, 0, 0, 0}));
+  const Bytes firstRegion = sampledRegion(0, 0);
+  const Bytes firstSample = chunk("wsmp", le32({20, 60, 0, 0, 0}));
+  std::vector<ShortListCase> out;
+  for (const auto& [tailName, tail] : {std::pair{"BeforeAnArticulationAsLong", articulation},
+                                       std::pair{"BeforeAShorterName", name}}) {
+    const Bytes whole = sampledCollection(tail);
+    const std::string suffix = tailName;
+    out.push_back({"SampleBetweenRegions" + suffix,
+                   insertedIn(whole, firstRegion, firstRegion.size(), unlike, false), whole, 1});
+    out.push_back({"SampleCopiedInARegion" + suffix,
+                   insertedIn(whole, firstSample, firstSample.size(), firstSample, false),
+                   insertedIn(whole, firstSample, firstSample.size(), firstSample, true), 0});
+  }
+  return out;
+}
+
+class ShortLists : public testing::TestWithParam<ShortListCase> {};
+
+TEST_P(ShortLists, ReadTheirLastRegionWhole) {
+  const ShortListCase& c = GetParam();
+  RootPtr whole = read(c.reference, true);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(read(c.image, false), nullptr);
+  RootPtr lenient = read(c.image, true);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(shape(lenient.get()), shape(whole.get()));
+  EXPECT_EQ(waveFills(lenient.get()), waveFills(whole.get()));
+  EXPECT_EQ(lenient->itemsPassedOver, c.passedOver);
+}
+
+INSTANTIATE_TEST_SUITE_P(ItemsPutIn, ShortLists, testing::ValuesIn(shortListCases()),
+                         [](const testing::TestParamInfo<ShortListCase>& info) {
+                           return info.param.name;
+                         });
 
 // Two instruments whose names are shorter than what stands before them:
 // "Bass" has an articulation of two connections; "Kit" has none, and its
@@ -1162,8 +1356,10 @@ struct Stray {
 // regions as the sizes hold without it), an identifier (which a region
 // never holds; last in a list of an instrument that holds none, it reads as
 // the instrument's own, that list's size grown over it), a version chunk, a
-// name, a text list, and a version chunk nested in pools deeper than the
-// reader reads lists.
+// name, a text list, a version chunk nested in pools deeper than the
+// reader reads lists, and a named wave bare and nested in waves as deep
+// (which, last in a wave, is no sibling of it either: the pool holds as
+// many waves as its table counts without it).
 std::vector<Stray> strays() {
   const Bytes bare = list("ins ", {chunk("insh", le32({0, 0, 0}))});
   const Bytes name = chunk("INAM", text("Bel"));
@@ -1174,13 +1370,16 @@ std::vector<Stray> strays() {
           {"Identifier",
            chunk("dlid", Bytes(16, 7)),
            {"InTheFirstInstrument", "AfterAConnectionBlock", "InTheLastWaveBeforeItsSamples",
-            "AfterTheFirstInstrumentsName"}},
+            "LastInTheFirstWave", "AfterTheFirstInstrumentsName"}},
           {"Version", chunk("vers", le32({1, 0})), {}},
           {"Name", name, {"InTheCollectionsName", "AfterTheFirstInstrumentsName"}},
           {"Texts",
            list("INFO", {name}),
-           {"InTheFirstInstrument", "InARegion", "LastInARegion", "InTheLastWaveBeforeItsSamples"}},
-          {"DeepPool", nestedIn("wvpl", chunk("vers", le32({1, 0})), 145), {}}};
+           {"InTheFirstInstrument", "InARegion", "LastInARegion", "InTheLastWaveBeforeItsSamples",
+            "LastInTheFirstWave"}},
+          {"DeepPool", nestedIn("wvpl", chunk("vers", le32({1, 0})), 145), {}},
+          {"Wave", list("wave", {list("INFO", {name})}), {}},
+          {"DeepWave", nestedIn("wave", list("INFO", {name}), 145), {}}};
 }
 
 bool standsAt(const Stray& stray, const std::string& place) {
@@ -1191,6 +1390,7 @@ std::vector<StrayPlace> strayPlaces() {
   const Bytes pianoHeader = chunk("insh", le32({2, 0, 0}));
   const Bytes regionHeader = chunk("rgnh", le16({0, 10, 0, 127, 0, 0, 0}));
   const Bytes connections = chunk("art1", le32({8, 40}));
+  const Bytes firstSamples = chunk("data", Bytes(6, 1));
   const Bytes lastSamples = chunk("data", Bytes(6, 2));
   const Bytes pianoName = chunk("INAM", text("Piano"));
   const Bytes firstLink = chunk("wlnk", concat({Bytes(4, 0), le32({1, 0})}));
@@ -1198,12 +1398,14 @@ std::vector<StrayPlace> strayPlaces() {
       // One deep: in an instrument.
       {"InTheFirstInstrument", pianoHeader, pianoHeader.size()},
       // Nested deep: in a region, last in a region, in an articulation
-      // (last in its list), in the last wave before its samples, in the
-      // collection's name.
+      // (last in its list), in the last wave before its samples, last in the
+      // first wave (where the table's next entry lands), in the collection's
+      // name.
       {"InARegion", regionHeader, regionHeader.size()},
       {"LastInARegion", firstLink, firstLink.size()},
       {"AfterAConnectionBlock", connections, connections.size()},
       {"InTheLastWaveBeforeItsSamples", lastSamples, 0},
+      {"LastInTheFirstWave", firstSamples, firstSamples.size()},
       {"InTheCollectionsName", chunk("INAM", text("Set")), 0},
       // Last in the first instrument's name, its instrument's last list.
       {"AfterTheFirstInstrumentsName", pianoName, pianoName.size()},
@@ -1242,6 +1444,30 @@ INSTANTIATE_TEST_SUITE_P(Collections, StraysInAgreeingLists, testing::ValuesIn(s
                          [](const testing::TestParamInfo<StrayCase>& info) {
                            return info.param.name;
                          });
+
+// A wave put last in the first wave of a pool of more waves than a walk of
+// a list's items takes (kItemsWalked), every size fixed: the pool holds a
+// wave for each entry of its table without it, so it is a stray of that
+// wave's and no sibling the wave's size took in, however many waves follow.
+TEST(StraysInAgreeingLists, LastInTheFirstOfManyWavesCostThemselvesOnly) {
+  Bytes fills;
+  std::vector<Bytes> strayed;
+  for (u32 i = 0; i < 300; ++i) {
+    fills.push_back(static_cast<u8>(1 + i % 250));
+    strayed.push_back(wave(fills.back()));
+  }
+  strayed[0] = list("wave", {chunk("fmt ", Bytes(16, 1)), chunk("data", Bytes(6, 1)),
+                             list("wave", {list("INFO", {chunk("INAM", text("Bel"))})})});
+  std::vector<u32> offsets(1, 0);
+  for (size_t i = 0; i + 1 < strayed.size(); ++i) {
+    offsets.push_back(offsets.back() + static_cast<u32>(strayed[i].size()));
+  }
+  RootPtr lenient = read(tabled(strayed, offsets), true);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(waveFills(lenient.get()), fills);
+  EXPECT_EQ(lenient->itemsPassedOver, 1u);
+  EXPECT_EQ(lenient->poolEntriesMended, 0u);
+}
 
 // The same strays in an instrument whose size runs past the image: its
 // size is in doubt, so the stray ends it, as any item that cannot stand in
@@ -1319,7 +1545,9 @@ INSTANTIATE_TEST_SUITE_P(Waves, DamagedIdsInAgreeingWaves, testing::ValuesIn(dam
 // the 8 zero bytes past its new end read as an empty item whose id is no
 // code, and the wave's size still agrees with its items. The chunk keeps
 // what its size declares and costs those bytes only: the wave keeps its
-// format, its samples and its name.
+// format, its samples and its name. A chunk whose fields give its size is
+// read at that size, the samples standing right after it, and costs
+// nothing.
 struct ShrunkCase {
   std::string name;
   Bytes chunk;   // a chunk that stands in a wave, before its samples
@@ -1345,7 +1573,7 @@ TEST_P(ShrunkChunksInWaves, CostTheBytesTheyLeftOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Waves, ShrunkChunksInWaves,
     testing::Values(ShrunkCase{"LoopsWithoutALoop", chunk("wsmp", le32({20, 0, 0, 0, 0})), 12,
-                               "fmt :16 wsmp:12 data:6 INFO(INAM:3)"},
+                               "fmt :16 wsmp:20 data:6 INFO(INAM:3)"},
                     ShrunkCase{"CuePoint", chunk("cue ", le32({1, 0, 0, 0x61746164, 0, 0, 0})), 20,
                                "fmt :16 cue :20 data:6 INFO(INAM:3)"}),
     [](const testing::TestParamInfo<ShrunkCase>& info) { return info.param.name; });

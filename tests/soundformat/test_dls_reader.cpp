@@ -172,10 +172,9 @@ std::vector<DamageCase> damageCases() {
        std::string("colh:4 lins(ins (insh:12 lrgn(rgn (rgnh:12 wlnk:12) rgn (rgnh:12 wlnk:12)) "
                    "INFO(INAM:3)))") +
            pool3},
-      {"WaveLinkRunningPastItsRegion", collection(kitWithLongLink, pool),
-       std::string(
-           "colh:4 lins(ins (insh:12 lrgn(rgn (rgnh:12) rgn (rgnh:12 wlnk:12)) INFO(INAM:3)))") +
-           pool3},
+      // Its fields take 12 bytes, which end where its region does: it is
+      // read at that size.
+      {"WaveLinkRunningPastItsRegion", collection(kitWithLongLink, pool), whole + pool3},
       // The list's own size is the damaged one: its last region ends where
       // the instrument's name stands, and is read whole.
       {"RegionListShorterThanItsRegions",

@@ -31,7 +31,8 @@ typedef void (*cDlsMendNotice)(void* context, cDlsList* item, u32 position);
    least 16 bytes or without a "data" chunk, or a PCM wave with fewer
    sample bytes than one frame, or whose format has a channel count other
    than 1 or 2, a sample size other than 8, 16, 24 or 32 bits, a rate of 0
-   or past 2^31 - 1 Hz, or a block alignment that is not channels times
+   or past 2^31 - 1 Hz that its average bytes per second do not mend (see
+   cDlsMend_FitWaveFormats), or a block alignment that is not channels times
    bytes per sample while its average bytes per second agree with it (then
    the channels or the sample size are what is damaged), or whose format
    header no real wave has: a format tag of 0; no channels, rate or block
@@ -146,7 +147,8 @@ SONAKIT_API u32 cDlsMend_FitFewerRegionCounts(cDlsRoot* root);
    when it lies within the chunk, else the fixed fields'), a count of more
    items than the chunk holds becomes the number it holds, and the chunk's
    size becomes the header's plus its counted items (bytes after them go).
-   Gives the number of chunks changed. */
+   One the reader read at that size though it declared another counts as
+   changed too. Gives the number of chunks changed. */
 SONAKIT_API u32 cDlsMend_FitCountedChunks(cDlsRoot* root);
 
 /* Gives each instrument of the collection's "lins" that has no region list an empty
@@ -157,6 +159,9 @@ SONAKIT_API u32 cDlsMend_AddMissingRegionLists(cDlsRoot* root);
    cDlsMend_RemoveUnplayableWaves keeps, the fields derived from its
    channels, bits and rate: the block alignment (channels times bytes per
    sample) and the average bytes per second (rate times block alignment).
+   A rate readers do not play (below 100 or above 192000) is first taken
+   from the average bytes per second where those are a whole number of
+   frames at a rate they play: the rate is then the damaged field.
    Gives the number of formats changed. */
 SONAKIT_API u32 cDlsMend_FitWaveFormats(cDlsRoot* root);
 
@@ -164,8 +169,10 @@ SONAKIT_API u32 cDlsMend_FitWaveFormats(cDlsRoot* root);
    readers refuse any other: "rgnh" 12 bytes, or 14 with its layer field
    (13 becomes 12, more than 14 becomes 14), "insh" and "wlnk" 12. Shorter
    ones are left to the steps that remove what they belong to. A longer
-   "colh" or PCM "fmt " stays: readers take them. Gives the number of
-   chunks changed. */
+   "colh", "vers", "dlid" or PCM "fmt " stays: readers take them. A chunk
+   of fixed fields the reader read at their size though it declared
+   another (its siblings followed its fields) counts as changed too.
+   Gives the number of chunks changed. */
 SONAKIT_API u32 cDlsMend_FitFixedChunks(cDlsRoot* root);
 
 /* Cuts the samples ("data") of every PCM wave of the first "wvpl" to its
@@ -278,7 +285,10 @@ typedef struct cDlsMendAccount {
    links (nothing tells which copy is its own: it goes as damaged with the
    regions without wave); then cDlsMend_RemoveLaterCopies,
    cDlsMend_RemoveEmptyInfoLists (which loses nothing and goes uncounted),
-   cDlsMend_FitCountedChunks, cDlsMend_FitFixedChunks,
+   cDlsMend_FitCountedChunks, cDlsMend_FitFixedChunks; the regions an
+   instrument holds past its header's count that are byte for byte copies
+   of other instruments' own regions go, counted as removed, where they are
+   exactly as many as those past the count; then
    cDlsMend_FitFewerRegionCounts, cDlsMend_FitRegionRanges,
    cDlsMend_RemoveHeaderlessInstruments, cDlsMend_AddMissingRegionLists; the
    waves announced past the pool are noted; then

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/cInternal.h"
+#include "dls/cDlsFixedChunks.h"
 #include "dls/cDlsModel.h"
 #include "riff/cFourCC.h"
 #include "riff/cRiffReader.h"
@@ -77,6 +78,8 @@ constexpr cRiffRules kDlsRules{
             .formLists = kFormLists,
             .formChunks = kFormChunks,
             .takesListBytes = {cID_WAVE, cID_DATA},
+            .fixedSizes = cDls_FixedChunks,
+            .countedSizes = cDls_CountedChunks,
         },
     .rootChunkId = 0,
     .rootChunkMinimum = 0,

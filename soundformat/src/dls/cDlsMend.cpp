@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dls/cDlsFixedChunks.h"
 #include "dls/cDlsMendSteps.h"
 #include "dls/cDlsModel.h"
 #include "sonakit/cDlsIns.h"
@@ -107,18 +108,38 @@ PcmFields pcmFields(const cDlsChunk* format) {
 
 bool hasUsableSampleSize(u16 bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
 
-bool hasUsableFields(const PcmFields& fields) {
-  return (fields.channels == 1 || fields.channels == 2) && hasUsableSampleSize(fields.bits) &&
-         fields.rate != 0 && fields.rate <= kHighestRate;
-}
-
 // The bytes of one sample frame: channels times bytes per sample.
 u32 frameSize(const PcmFields& fields) {
   return static_cast<u32>(fields.channels) * (fields.bits / 8u);
 }
 
+// The rates readers play: libinstpatch refuses a collection holding a wave
+// of another.
+constexpr u32 kLowestPlayedRate = 100;
+constexpr u32 kHighestPlayedRate = 192000;
+
+bool isPlayedRate(u32 rate) { return rate >= kLowestPlayedRate && rate <= kHighestPlayedRate; }
+
+// The rate of a format with a frame size: where its own is one readers
+// refuse and the average bytes per second are a whole number of frames at
+// a rate they play, the rate is the damaged field and the average tells it.
+u32 toldRate(const PcmFields& fields) {
+  const u32 frame = frameSize(fields);
+  const bool averageTells = frame != 0 && !isPlayedRate(fields.rate) &&
+                            fields.average % frame == 0 && isPlayedRate(fields.average / frame);
+  return averageTells ? fields.average / frame : fields.rate;
+}
+
 uint64_t averageBytes(const PcmFields& fields) {
-  return static_cast<uint64_t>(fields.rate) * frameSize(fields);
+  return static_cast<uint64_t>(toldRate(fields)) * frameSize(fields);
+}
+
+bool hasUsableFields(const PcmFields& fields) {
+  if ((fields.channels != 1 && fields.channels != 2) || !hasUsableSampleSize(fields.bits)) {
+    return false;
+  }
+  const u32 rate = toldRate(fields);
+  return rate != 0 && rate <= kHighestRate;
 }
 
 // A block alignment that disagrees with the channels and sample size can
@@ -183,39 +204,24 @@ u32 removeChunks(cDlsList* pool) {
   return removed;
 }
 
-// A chunk that holds a count of items after a header whose size it gives
-// first: the header is at least `fixedSize` bytes, the count at
-// `countOffset`, each item `itemSize` bytes.
-struct CountedChunk {
-  u32 id;
-  u32 fixedSize;
-  u32 countOffset;
-  u32 itemSize;
-};
-
-constexpr CountedChunk kCountedChunks[] = {
-    {cID_ART1, 8, 4, 12},
-    {cID_ART2, 8, 4, 12},
-    {cID_WSMP, 20, 16, 16},
-    {cID_PTBL, 8, 4, 4},
-};
-
-const CountedChunk* countedChunk(u32 id) {
-  for (const CountedChunk& counted : kCountedChunks) {
+// The chunks that hold a count of items after a header whose size they
+// give first: see cDls_CountedChunks.
+const cRiffCountedSize* countedChunk(u32 id) {
+  for (const cRiffCountedSize& counted : cDls_CountedChunks) {
     if (counted.id == id) return &counted;
   }
   return nullptr;
 }
 
 bool isTooShortForItsFields(const cDlsChunk* chunk) {
-  const CountedChunk* counted = countedChunk(chunk->id);
-  return counted != nullptr && !cDlsModel_HasBytes(chunk, counted->fixedSize);
+  const cRiffCountedSize* counted = countedChunk(chunk->id);
+  return counted != nullptr && !cDlsModel_HasBytes(chunk, counted->header);
 }
 
 // True when a header of `header` bytes leaves room in the chunk for a whole
 // number of items, at least `count` of them.
-bool layoutFits(const cDlsChunk* chunk, const CountedChunk& counted, u32 header, u32 count) {
-  if (header < counted.fixedSize || header > chunk->size) return false;
+bool layoutFits(const cDlsChunk* chunk, const cRiffCountedSize& counted, u32 header, u32 count) {
+  if (header < counted.header || header > chunk->size) return false;
   const u32 items = chunk->size - header;
   return items % counted.itemSize == 0 && items / counted.itemSize >= count;
 }
@@ -224,17 +230,17 @@ bool layoutFits(const cDlsChunk* chunk, const CountedChunk& counted, u32 header,
 // fits it, else the fixed fields' when the size fits them (a damaged header
 // size would read every item out of step), else the one it gives when it
 // lies within the chunk, else the fixed fields'.
-u32 fittingHeader(const cDlsChunk* chunk, const CountedChunk& counted) {
+u32 fittingHeader(const cDlsChunk* chunk, const cRiffCountedSize& counted) {
   const u32 header = cLe_Get32(chunk->data, 0);
   const u32 count = cLe_Get32(chunk->data, counted.countOffset);
   if (layoutFits(chunk, counted, header, count)) return header;
-  if (layoutFits(chunk, counted, counted.fixedSize, count)) return counted.fixedSize;
-  return header >= counted.fixedSize && header <= chunk->size ? header : counted.fixedSize;
+  if (layoutFits(chunk, counted, counted.header, count)) return counted.header;
+  return header >= counted.header && header <= chunk->size ? header : counted.header;
 }
 
 // Sets the header size, the count and the chunk's size of a counted chunk
 // that holds its fixed fields so that they agree; true when it changed one.
-bool fitToItsCount(cDlsChunk* chunk, const CountedChunk& counted) {
+bool fitToItsCount(cDlsChunk* chunk, const cRiffCountedSize& counted) {
   u8* data = chunk->data;
   bool changed = false;
   const u32 header = fittingHeader(chunk, counted);
@@ -249,8 +255,10 @@ bool fitToItsCount(cDlsChunk* chunk, const CountedChunk& counted) {
     cLe_Put32(data, counted.countOffset, count);
     changed = true;
   }
+  // A chunk the reader read at this size though it declared another
+  // counts too.
   const u32 size = header + count * counted.itemSize;
-  if (size != chunk->size) {
+  if (size != chunk->size || chunk->sizeWithHeader - uint64_t{8} != size) {
     chunk->size = size;
     chunk->sizeWithHeader = size + 8;
     chunk->padded = 0;
@@ -263,8 +271,8 @@ u32 fitCountedChunks(cDlsList* list) {
   u32 changed = 0;
   for (u32 i = 0; i < list->chunkCount; ++i) {
     cDlsChunk* chunk = list->chunks[i];
-    const CountedChunk* counted = countedChunk(chunk->id);
-    if (counted != nullptr && cDlsModel_HasBytes(chunk, counted->fixedSize) &&
+    const cRiffCountedSize* counted = countedChunk(chunk->id);
+    if (counted != nullptr && cDlsModel_HasBytes(chunk, counted->header) &&
         fitToItsCount(chunk, *counted)) {
       ++changed;
     }
@@ -295,53 +303,55 @@ u32 removeAllButInstruments(cDlsList* instruments) {
   return removed;
 }
 
-// Sets the fields a PCM format derives from its channels, bits and rate;
-// true when one of them changed. An average past 32 bits is left as it is.
+// Sets the rate the average tells (see toldRate), then the fields a PCM
+// format derives from its channels, bits and rate; true when one of them
+// changed. An average past 32 bits is left as it is.
 bool fitFormat(cDlsChunk* format) {
-  const PcmFields fields = pcmFields(format);
+  PcmFields fields = pcmFields(format);
+  const u32 rate = toldRate(fields);
+  const bool rateTold = rate != fields.rate;
+  fields.rate = rate;
+  cLe_Put32(format->data, kFmtRate, rate);
   const u16 align = static_cast<u16>(frameSize(fields));
   const uint64_t average = averageBytes(fields);
   const bool averageFits = average <= 0xFFFFFFFFu;
-  if (fields.align == align && (!averageFits || fields.average == average)) return false;
+  if (fields.align == align && (!averageFits || fields.average == average)) return rateTold;
   cLe_Put16(format->data, kFmtBlockAlign, align);
   if (averageFits) cLe_Put32(format->data, kFmtAverageBytes, static_cast<u32>(average));
   return true;
 }
 
-// A chunk whose fields take a fixed size, `longest` with the optional ones,
-// where readers refuse any other (libinstpatch).
-struct FixedChunk {
-  u32 id;
-  u32 size;
-  u32 longest;
-};
-
-constexpr FixedChunk kFixedChunks[] = {
-    {cID_RGNH, 12, 14},
-    {cID_INSH, 12, 12},
-    {cID_WLNK, 12, 12},
-};
+// The chunks of fixed fields readers take longer, as they are.
+constexpr u32 kTakenLonger[] = {cID_COLH, cID_VERS, cID_DLID};
 
 // The entry of a chunk that holds at least its fixed fields, if it has one.
-const FixedChunk* fixedChunk(const cDlsChunk* chunk) {
-  for (const FixedChunk& fixed : kFixedChunks) {
+const cRiffFixedSize* fixedChunk(const cDlsChunk* chunk) {
+  for (const cRiffFixedSize& fixed : cDls_FixedChunks) {
     if (fixed.id == chunk->id && cDlsModel_HasBytes(chunk, fixed.size)) return &fixed;
   }
   return nullptr;
 }
 
 // The size a chunk holding its fixed fields takes: with the optional ones
-// when it holds them all, else without any.
-u32 fittedSize(const FixedChunk& fixed, u32 size) {
+// when it holds them all, else without any; a longer one readers take
+// keeps its size.
+u32 fittedSize(const cRiffFixedSize& fixed, u32 size) {
+  if (std::ranges::count(kTakenLonger, fixed.id) != 0) return size;
   return size >= fixed.longest ? fixed.longest : fixed.size;
 }
 
+// Fits the chunks of fixed fields to their size, counting those fitted and
+// those the reader read at it though they declared another (see
+// cRiffOverrun::IsDamage).
 u32 fitFixedChunks(cDlsList* list) {
   u32 changed = 0;
   for (u32 i = 0; i < list->chunkCount; ++i) {
     cDlsChunk* chunk = list->chunks[i];
-    const FixedChunk* fixed = fixedChunk(chunk);
-    if (fixed == nullptr || fittedSize(*fixed, chunk->size) == chunk->size) continue;
+    const cRiffFixedSize* fixed = fixedChunk(chunk);
+    if (fixed == nullptr || (fittedSize(*fixed, chunk->size) == chunk->size &&
+                             chunk->sizeWithHeader - uint64_t{8} == chunk->size)) {
+      continue;
+    }
     chunk->size = fittedSize(*fixed, chunk->size);
     chunk->sizeWithHeader = chunk->size + 8;
     chunk->padded = 0;
@@ -390,11 +400,11 @@ constexpr u32 kLoopLength = 12;
 // it ends there. A loop inside them, of length 0 too, stays as it is, and so
 // does the count of loops where none goes. True when the chunk changed.
 bool fitLoops(cDlsChunk* wsmp, u32 frames) {
-  const CountedChunk& loops = *countedChunk(cID_WSMP);
-  if (!cDlsModel_HasBytes(wsmp, loops.fixedSize)) return false;
+  const cRiffCountedSize& loops = *countedChunk(cID_WSMP);
+  if (!cDlsModel_HasBytes(wsmp, loops.header)) return false;
   u8* data = wsmp->data;
   const u32 header = cLe_Get32(data, 0);
-  if (header < loops.fixedSize || header > wsmp->size) return false;
+  if (header < loops.header || header > wsmp->size) return false;
   const u32 room = (wsmp->size - header) / loops.itemSize;
   const u32 count = std::min(cLe_Get32(data, loops.countOffset), room);
   bool shortened = false;
@@ -501,11 +511,11 @@ bool isRealFormat(const cDlsChunk* format) {
 // True when every loop of a "wsmp" lies within `frames` sample frames; a
 // "wsmp" whose loops cannot be read holds none.
 bool holdsLoops(const cDlsChunk* wsmp, u32 frames) {
-  const CountedChunk& loops = *countedChunk(cID_WSMP);
-  if (!cDlsModel_HasBytes(wsmp, loops.fixedSize)) return true;
+  const cRiffCountedSize& loops = *countedChunk(cID_WSMP);
+  if (!cDlsModel_HasBytes(wsmp, loops.header)) return true;
   const u8* data = wsmp->data;
   const u32 header = cLe_Get32(data, 0);
-  if (header < loops.fixedSize || header > wsmp->size) return true;
+  if (header < loops.header || header > wsmp->size) return true;
   const u32 room = (wsmp->size - header) / loops.itemSize;
   const u32 count = std::min(cLe_Get32(data, loops.countOffset), room);
   for (u32 n = 0; n < count; ++n) {
@@ -864,7 +874,132 @@ u32 keepOneArticulation(cDlsList* owner) {
   return removed;
 }
 
+// True when two lists hold the same items, byte for byte, in order.
+bool sameList(const cDlsList* a, const cDlsList* b) {
+  if (a->type != b->type || a->chunkCount != b->chunkCount || a->listCount != b->listCount) {
+    return false;
+  }
+  for (u32 i = 0; i < a->chunkCount; ++i) {
+    if (a->chunks[i]->id != b->chunks[i]->id || !sameBytes(a->chunks[i], b->chunks[i])) {
+      return false;
+    }
+  }
+  for (u32 i = 0; i < a->listCount; ++i) {
+    if (!sameList(a->lists[i], b->lists[i])) return false;
+  }
+  return true;
+}
+
+// How many more regions an instrument's region list holds than its header
+// counts: 0 where it holds no more, or nothing counts them.
+u32 regionsPastTheCount(cDlsList* instrument) {
+  u32 announced = 0;
+  if (!cDlsIns_GetRegionCount(instrument, &announced)) return 0;
+  const u32 held = cDlsMend_CountRegionsHeld(instrument);
+  return held > announced ? held - announced : 0;
+}
+
+// A hash of a list's type and items, bytes included (FNV-1a, 64 bits).
+uint64_t hashOf(const cDlsList* list) {
+  uint64_t hash = 14695981039346656037ull;
+  const auto add = [&hash](const u8* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  };
+  const auto addWord = [&add](u32 word) { add(reinterpret_cast<const u8*>(&word), sizeof word); };
+  addWord(list->type);
+  for (u32 i = 0; i < list->chunkCount; ++i) {
+    addWord(list->chunks[i]->id);
+    addWord(list->chunks[i]->size);
+    if (list->chunks[i]->size != 0) add(list->chunks[i]->data, list->chunks[i]->size);
+  }
+  for (u32 i = 0; i < list->listCount; ++i) {
+    const uint64_t held = hashOf(list->lists[i]);
+    add(reinterpret_cast<const u8*>(&held), sizeof held);
+  }
+  return hash;
+}
+
+// A region of an instrument whose region list holds no more than its
+// header counts (its own), found by the hash of its bytes.
+struct OwnRegion {
+  uint64_t hash;
+  const cDlsList* region;
+  const cDlsList* instrument;
+};
+
+// The regions the collection's instruments hold as their own, in the order
+// of their hashes; `regions` is NULL, with `count` 0, when memory runs out.
+struct OwnRegions {
+  OwnRegion* regions = nullptr;
+  u32 count = 0;
+};
+
+OwnRegions ownRegionsOf(cDlsRoot* root) {
+  u32 room = 0;
+  eachRegionList(root, [&](cDlsList*, cDlsList* regions) { room += regions->listCount; });
+  OwnRegions own;
+  own.regions = static_cast<OwnRegion*>(cMem_Alloc(sizeof(OwnRegion) * (size_t{room} + 1)));
+  if (own.regions == nullptr) return own;
+  eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
+    if (regionsPastTheCount(instrument) != 0) return;
+    for (u32 r = 0; r < regions->listCount; ++r) {
+      own.regions[own.count++] = {hashOf(regions->lists[r]), regions->lists[r], instrument};
+    }
+  });
+  std::sort(own.regions, own.regions + own.count,
+            [](const OwnRegion& a, const OwnRegion& b) { return a.hash < b.hash; });
+  return own;
+}
+
+// True when `region`, of the instrument `owner`, is alike byte for byte to
+// a region another instrument holds as its own.
+bool copiesAnothersRegion(const OwnRegions& own, const cDlsList* owner, const cDlsList* region) {
+  const uint64_t hash = hashOf(region);
+  const OwnRegion* first =
+      std::lower_bound(own.regions, own.regions + own.count, hash,
+                       [](const OwnRegion& item, uint64_t value) { return item.hash < value; });
+  for (const OwnRegion* item = first; item != own.regions + own.count && item->hash == hash;
+       ++item) {
+    if (item->instrument != owner && sameList(region, item->region)) return true;
+  }
+  return false;
+}
+
+// Removes from an instrument's region list the regions that copy another
+// instrument's own (see copiesAnothersRegion) where they are exactly as
+// many as the list holds past its header's count: those are the ones put
+// there. Where they are more or fewer, nothing tells which ones they are,
+// and none goes. Gives the number removed.
+u32 removeCopiesOfOthersRegions(const OwnRegions& own, cDlsList* instrument, cDlsList* regions) {
+  const u32 extra = regionsPastTheCount(instrument);
+  if (extra == 0) return 0;
+  const auto copies = [&](const cDlsList* region) {
+    return copiesAnothersRegion(own, instrument, region);
+  };
+  if (static_cast<u32>(
+          std::count_if(regions->lists, regions->lists + regions->listCount, copies)) != extra) {
+    return 0;
+  }
+  u32 removed = 0;
+  for (u32 r = regions->listCount; r-- > 0;) {
+    if (copies(regions->lists[r]) && cDls_RemoveDlsList(regions, r)) ++removed;
+  }
+  return removed;
+}
+
 }  // namespace
+
+u32 cDlsMendSteps_RemoveRegionsCopiedFromAnother(cDlsRoot* root) {
+  // Only instruments past their count lose regions: the regions held as
+  // their own stay, and so do their places in the index.
+  const OwnRegions own = ownRegionsOf(root);
+  u32 removed = 0;
+  eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
+    removed += removeCopiesOfOthersRegions(own, instrument, regions);
+  });
+  cMem_Free(own.regions);
+  return removed;
+}
 
 u32 cDlsMendSteps_FitLoops(cDlsRoot* root) {
   cDlsList* pool = cDls_GetCollectionPool(root);

@@ -197,6 +197,7 @@ SONAKIT_API cBool cDlsMend_Collection(cDlsRoot* root, cDlsMendAccount* account) 
   cDlsMend_RemoveEmptyInfoLists(root);
   told.itemsMended += cDlsMend_FitCountedChunks(root);
   told.itemsMended += cDlsMend_FitFixedChunks(root);
+  told.itemsRemoved += cDlsMendSteps_RemoveRegionsCopiedFromAnother(root);
   told.itemsMended += cDlsMend_FitFewerRegionCounts(root);
   told.itemsMended += cDlsMend_FitRegionRanges(root);
   ItemNotes headerless{told.headerlessInstruments, whole};

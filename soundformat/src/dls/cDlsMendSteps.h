@@ -26,6 +26,16 @@ void cDlsMendSteps_UnlinkRegionsOfTwoReadings(cDlsRoot* root);
 // collection that gives none. Gives the number of chunks and lists removed.
 u32 cDlsMendSteps_KeepOneArticulation(cDlsRoot* root);
 
+// Removes the regions a region list of the collection's instruments holds
+// past its header's count that are copies, byte for byte, of regions
+// another instrument holds in a list that holds no more than its header
+// counts (a region list copied into another instrument's), where they are
+// exactly as many as those past the count: nothing else tells which
+// region is extra, and then none goes. Run after cDlsMend_RemoveLaterCopies
+// and before cDlsMend_FitFewerRegionCounts, which would count them. Gives
+// the number of regions removed.
+u32 cDlsMendSteps_RemoveRegionsCopiedFromAnother(cDlsRoot* root);
+
 // Brings the loops of every "wsmp" of a PCM wave of the collection's pool,
 // and of every region that plays one, inside the wave's sample frames: a
 // loop that starts past the last frame goes, one that ends past it ends

@@ -260,7 +260,11 @@ struct Frame {
   u32 parentEnd;        // where its parent's room ends (0 for the root)
   const Frame* parent;  // NULL for the root
   bool keepsPlaces;     // an item passed over whole keeps its place as an empty list
-  cDlsList* list;       // the list read; NULL for a list read alone
+  // The collection's pool read at its table's entries, whose items, walked
+  // at their declared sizes, hold a list for each entry: no wave's size took
+  // in a sibling (see heldAsCounted). False for any other list.
+  bool holdsAListPerEntry;
+  cDlsList* list;  // the list read; NULL for a list read alone
 };
 
 // How far the items of a list read in a bounded parent reach.
@@ -591,11 +595,11 @@ bool countedLists(const cRiffLayout& layout, const Frame& frame, u32* counted) {
 
 // The lists among the items from `at` (`available` bytes of the image left)
 // to where `end` bytes are left, walked at their declared sizes (the first
-// kItemsWalked of them).
-u32 listsAmong(const u8* at, u32 available, u32 end) {
+// `most` of them).
+u32 listsAmong(const u8* at, u32 available, u32 end, u32 most) {
   u32 lists = 0;
   u32 left = available > end ? available - end : 0;
-  for (u32 walked = 0; left >= 8 && walked < kItemsWalked; ++walked) {
+  for (u32 walked = 0; left >= 8 && walked < most; ++walked) {
     const ItemHeader item = headerAt(at, left);
     const uint64_t taken = walkedEnd(at, item, left);
     if (taken > left) break;
@@ -610,13 +614,15 @@ u32 listsAmong(const u8* at, u32 available, u32 end) {
 // them says (see countedLists): those read so far, the one being read
 // among them, and those from `at` (that one's declared end, `available`
 // bytes of the image left) to where `end` bytes are left, walked at their
-// declared sizes. Their sizes then hold every list counted: none of them
-// took in a sibling.
+// declared sizes; or, the collection's pool, as many as its table has
+// entries (Frame::holdsAListPerEntry). Their sizes then hold every list
+// counted: none of them took in a sibling.
 bool heldAsCounted(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available,
                    u32 end) {
+  if (frame.holdsAListPerEntry) return true;
   u32 counted = 0;
   return frame.list != nullptr && countedLists(layout, frame, &counted) &&
-         uint64_t{frame.list->listCount} + listsAmong(at, available, end) >= counted;
+         uint64_t{frame.list->listCount} + listsAmong(at, available, end, kItemsWalked) >= counted;
 }
 
 // The swallowed tail rule. A list whose size agrees with its items may
@@ -632,8 +638,9 @@ bool heldAsCounted(const cRiffLayout& layout, const Frame& frame, const u8* at, 
 // them: a list of its own type inside it is a stray) nor among those from
 // the list's declared end to the parent's end (`parentEnd`): a list of the
 // collection's own, say, stands in the form itself. A parent that holds
-// only lists, as many as the chunk that counts them says, holds no tail
-// (see heldAsCounted): a list of its lists' type inside one is a stray.
+// only lists, as many as the chunk that counts them says (the pool: as
+// many as its table has entries), holds no tail (see heldAsCounted): a
+// list of its lists' type inside one is a stray.
 // The list ends where that tail begins, for its parent to read. The count
 // of bytes left where the tail begins, or `declaredEnd` when there is none.
 u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDlsList* list,
@@ -707,6 +714,21 @@ bool lastListsEndAt(const u8* at, u32 available, u32 end) {
   return true;
 }
 
+// True when `holder` (NULL for none) holds a chunk of the id of the whole
+// chunk at `at` whose data differ from that chunk's, among its first
+// kItemsWalked chunks.
+bool holdsOneUnlike(const cDlsList* holder, const u8* at, const ItemHeader& chunk) {
+  if (holder == nullptr) return false;
+  const u8* data = at + 8;
+  const auto unlike = [&](const cDlsChunk* held) {
+    return held->id == chunk.id &&
+           (held->size != chunk.declared ||
+            (held->size != 0 && std::memcmp(held->data, data, held->size) != 0));
+  };
+  return std::any_of(holder->chunks, holder->chunks + std::min(holder->chunkCount, kItemsWalked),
+                     unlike);
+}
+
 // The grown list rule. An item added to a list with no size fixed (a copy
 // of one of its items, say) leaves the list and its ancestors too short for
 // what they hold. True when the whole item at `at`, within `available`
@@ -720,7 +742,10 @@ bool lastListsEndAt(const u8* at, u32 available, u32 end) {
 // is the one that is off, as after a deleted item). Nothing shows it where
 // the parent's end is in doubt, in a pool read in order (where an item
 // after a wave may be a wave whose header is damaged, which keeps its
-// place), or in a parent of no known layout (a list read alone).
+// place), or in a parent of no known layout (a list read alone). Nor does
+// a chunk of an id the list holds one of that differs: the list would hold
+// two that differ, where the chunk put in after the list costs itself only
+// (see isAStrayInAShortList).
 bool showsAGrownList(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available) {
   const Frame* parent = frame.parent;
   if (parent == nullptr || frame.inDoubt || parent->inDoubt || parent->keepsPlaces ||
@@ -728,6 +753,7 @@ bool showsAGrownList(const cRiffLayout& layout, const Frame& frame, const u8* at
     return false;
   }
   const ItemHeader item = headerAt(at, available);
+  if (!item.isList && holdsOneUnlike(frame.list, at, item)) return false;
   const u32 end = static_cast<u32>(paddedEnd(at, item, available));
   const u8* next = at + end;
   const u32 left = available - end;
@@ -761,6 +787,155 @@ bool parentShortByAsMuch(const cRiffLayout& layout, const Frame& frame, const u8
   if (available >= frame.declaredEnd) return false;
   const u32 grownBy = frame.declaredEnd - available;
   return frame.parentEnd >= grownBy && itemsEndAt(at, available, frame.parentEnd - grownBy);
+}
+
+// True when the items from `at` (`available` bytes of the image left),
+// walked at their declared sizes, each stand in the frame's list and end
+// exactly where `end` bytes are left.
+bool itemsStandUpTo(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available,
+                    u32 end) {
+  for (u32 walked = 0; available > end; ++walked) {
+    const u32 left = available - end;
+    const ItemHeader item = headerAt(at, left);
+    const uint64_t taken = walkedEnd(at, item, left);
+    if (walked == kItemsWalked || !item.whole || taken > left || (item.isList && item.bytes < 12) ||
+        !canStand(layout, frame.type, item)) {
+      return false;
+    }
+    at += taken;
+    available -= static_cast<u32>(taken);
+  }
+  return available == end;
+}
+
+// The sizes a chunk's fields take or give (see cRiffLayout::fixedSizes and
+// countedSizes): none where its kind has none.
+struct FieldSizes {
+  u32 sizes[2] = {};
+  u32 count = 0;
+};
+
+// The size the fields of a counted chunk at `at` give, within `room` bytes
+// from its header: its header's size and the items it counts; 0 where its
+// header does not stand within them or gives less than the counted header.
+uint64_t countedSizeOf(const cRiffCountedSize& counted, const u8* at, u32 room) {
+  if (uint64_t{counted.countOffset} + 4 > counted.header || 8 + uint64_t{counted.header} > room) {
+    return 0;
+  }
+  const u8* fields = at + 8;
+  const u32 header = cBuffer_GetIntLE(&fields);
+  fields = at + 8 + counted.countOffset;
+  const u32 count = cBuffer_GetIntLE(&fields);
+  return header < counted.header ? 0 : header + uint64_t{count} * counted.itemSize;
+}
+
+FieldSizes fieldSizesOf(const cRiffLayout& layout, const u8* at, const ItemHeader& item, u32 room) {
+  FieldSizes own;
+  for (const cRiffFixedSize& fixed : layout.fixedSizes) {
+    if (fixed.id == item.id) own = {{fixed.size, fixed.longest}, 2};
+  }
+  for (const cRiffCountedSize& counted : layout.countedSizes) {
+    const uint64_t size = counted.id == item.id ? countedSizeOf(counted, at, room) : 0;
+    if (size != 0 && size <= room - 8) own = {{static_cast<u32>(size)}, 1};
+  }
+  return own;
+}
+
+// The fixed size rule. The size a chunk at `at` (`available` bytes of the
+// image left, `limit` of them its list's) that stands in the frame's list
+// is read at: its declared size, unless its fields take or give sizes
+// (fieldSizesOf) it does not declare and the list is not in doubt; then
+// the first of those sizes after which the items that follow, walked at
+// their declared sizes, each stand in the list and end exactly at its
+// declared end. A damaged size grew the chunk over those siblings, or
+// shrank it into its own fields.
+u32 sizeItsKindFixes(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available,
+                     u32 limit, const ItemHeader& item) {
+  if (!item.whole || item.isList || frame.inDoubt || available <= frame.declaredEnd ||
+      available - frame.declaredEnd > limit) {
+    return item.declared;
+  }
+  const u32 room = available - frame.declaredEnd;
+  const FieldSizes own = fieldSizesOf(layout, at, item, room);
+  const u32* sizes = own.sizes;
+  if (std::find(sizes, sizes + own.count, item.declared) != sizes + own.count) return item.declared;
+  for (const u32 size : std::span(sizes, own.count)) {
+    ItemHeader atSize = item;
+    atSize.declared = size;
+    atSize.bytes = 8 + uint64_t{size};
+    const uint64_t end = paddedEnd(at, atSize, room);
+    if (end <= room && itemsStandUpTo(layout, frame, at + end, available - static_cast<u32>(end),
+                                      frame.declaredEnd)) {
+      return size;
+    }
+  }
+  return item.declared;
+}
+
+// True when every ancestor of the frame's list but the root is short of
+// its items by `shortBy` bytes, as the list is: the items of each, from
+// where the items of the one below end (the list's end at `at`, where
+// `available` bytes of the image are left), walked at their declared
+// sizes, end exactly that far past its declared end; and one of them ends
+// elsewhere than the list, so that its items tell.
+bool everyAncestorShortBy(const Frame& frame, const u8* at, u32 available, u32 shortBy) {
+  bool told = false;
+  u32 from = available;
+  for (const Frame* holder = frame.parent; holder->parent != nullptr; holder = holder->parent) {
+    if (holder->inDoubt || holder->declaredEnd < shortBy) return false;
+    const u32 end = holder->declaredEnd - shortBy;
+    if (end > from || !itemsEndAt(at + (available - from), from, end)) return false;
+    told = told || end != from;
+    from = end;
+  }
+  return told;
+}
+
+// The put-in rule: an item put into the frame's list with no size fixed
+// left the list and every ancestor short by its size. The bytes by
+// which the list is short of its items: its items from `at` (`available`
+// bytes of the image left, before the list's declared end), walked at
+// their declared sizes up to the first that ends past that end and then
+// over the list's own items after it, end that far past it, and so are
+// every ancestor's (see everyAncestorShortBy). 0 when they do not, when
+// the list is in doubt, when it is a pool or stands in one (the pool rules
+// bound its waves), or when the parent is the root (its end is the
+// image's: it tells nothing).
+u32 shortOfItsItemsBy(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available) {
+  const Frame* parent = frame.parent;
+  if (parent == nullptr || parent->parent == nullptr || frame.inDoubt ||
+      frame.type == layout.pool.parent || hasAncestor(frame, layout.pool.parent)) {
+    return 0;
+  }
+  for (u32 walked = 0; available > frame.declaredEnd; ++walked) {
+    const ItemHeader item = headerAt(at, available);
+    const uint64_t taken = walkedEnd(at, item, available);
+    if (walked == kItemsWalked || !item.whole || taken > available) return 0;
+    at += taken;
+    available -= static_cast<u32>(taken);
+  }
+  for (u32 walked = 0; walked < kItemsWalked && isTheListsOwn(layout, frame, at, available);
+       ++walked) {
+    const u32 end = static_cast<u32>(paddedEnd(at, headerAt(at, available), available));
+    at += end;
+    available -= end;
+  }
+  if (available >= frame.declaredEnd) return 0;
+  const u32 shortBy = frame.declaredEnd - available;
+  return everyAncestorShortBy(frame, at, available, shortBy) ? shortBy : 0;
+}
+
+// The put-in rule for strays, in a list short of its items (see
+// shortOfItsItemsBy): a well-formed item that cannot stand in the list, of
+// a chunk id or list type the layout places, that ends within the `limit`
+// bytes left of the list's declared end, is a stray put in with the items
+// that left the list short: it costs itself only, passed over by its
+// declared size.
+bool isAStrayInAShortList(const cRiffLayout& layout, const Frame& frame, const u8* at,
+                          u32 available, const ItemHeader& item, u32 limit) {
+  return !frame.agrees && item.whole && item.bytes <= limit &&
+         isPlacedAnywhere(placementsOf(layout, item.isList), item.id) &&
+         shortOfItsItemsBy(layout, frame, at, available) != 0;
 }
 
 // The left-out rule. An item deleted from a list with no size fixed leaves
@@ -861,9 +1036,12 @@ bool standsInAnyAncestor(const cRiffLayout& layout, const Frame& frame, const u8
 // walked at their declared sizes, do not end at the declared end of the
 // nearest ancestor that ends past the chunk's start (one whose size agrees
 // with them holds a list whose own size shrank). The ancestors then read on
-// by their own rules. 0 otherwise, when the list is in doubt already, or
-// when only the root ends past the chunk's start (its end is the image's,
-// not a declared one).
+// by their own rules. 0 otherwise, when the list is in doubt already, when
+// only the root ends past the chunk's start (its end is the image's, not a
+// declared one), or when the chunk follows the list's declared end and the
+// list holds one of its id that differs: it would leave the list holding
+// two that differ, where the chunk put in after the list costs itself only
+// (see isAStrayInAShortList).
 u32 roomOfAChunkAcrossAShortList(const Cursor& cursor, const Frame& frame, const ItemHeader& item,
                                  u32 limit) {
   const cRiffLayout& layout = cursor.rules.layout;
@@ -874,7 +1052,7 @@ u32 roomOfAChunkAcrossAShortList(const Cursor& cursor, const Frame& frame, const
     return 0;
   }
   const u32 taken = static_cast<u32>(paddedEnd(at, item, available));
-  if (taken <= limit) return 0;
+  if (taken <= limit || (limit == 0 && holdsOneUnlike(frame.list, at, item))) return 0;
   const Frame* holder = frame.parent;
   u32 holderEnd = frame.parentEnd;
   while (holder->parent != nullptr && holderEnd >= available) {
@@ -891,14 +1069,30 @@ u32 roomOfAChunkAcrossAShortList(const Cursor& cursor, const Frame& frame, const
   return goesOn ? taken : 0;
 }
 
+// The put-in rule where the frame's list, and every ancestor with it, is
+// short of its items (see shortOfItsItemsBy): the item at the cursor, which
+// reaches past the list's declared end, is read whole when the image holds
+// it. 0 otherwise.
+u32 roomOfAnItemInAShortList(const Cursor& cursor, const Frame& frame, const ItemHeader& item) {
+  const u8* at = *cursor.at;
+  const u32 available = *cursor.remaining;
+  if (!item.whole || item.bytes > available ||
+      shortOfItsItemsBy(cursor.rules.layout, frame, at, available) == 0) {
+    return 0;
+  }
+  return static_cast<u32>(paddedEnd(at, item, available));
+}
+
 // The bytes an item that stands in the frame's list and runs past its
 // declared end (the `limit` bytes left of it) takes when the list's size is
 // the damaged one: by the short list rule for a list, by the grown chunk
-// rule for a chunk; 0 when the item's own size is the damaged one.
+// rule for a chunk, by the put-in rule for either (every ancestor short by
+// as much); 0 when the item's own size is the damaged one.
 u32 roomPastAShortList(const Cursor& cursor, const Frame& frame, const ItemHeader& item,
                        u32 limit) {
-  return item.isList ? roomOfAListPastAShortList(cursor, frame, item)
-                     : roomOfAChunkAcrossAShortList(cursor, frame, item, limit);
+  const u32 room = item.isList ? roomOfAListPastAShortList(cursor, frame, item)
+                               : roomOfAChunkAcrossAShortList(cursor, frame, item, limit);
+  return room != 0 ? room : roomOfAnItemInAShortList(cursor, frame, item);
 }
 
 // Reads on past the declared end of the frame's list, which the cursor has
@@ -993,6 +1187,13 @@ bool readGrownList(cDlsList* list, Cursor& cursor, const Frame& frame) {
 bool isTheCollectionsPool(const cRiffLayout& layout, const Slots<cDlsList>& lists,
                           const Frame& parent);
 
+// True when the collection's pool, its `limit` bytes at `at` (`available`
+// bytes of the image left), walked at their declared sizes, holds a list
+// for each entry of its table: walked once, as the pool is entered.
+bool holdsAListPerEntry(const cRiffLayout& layout, const u8* at, u32 available, u32 limit) {
+  return listsAmong(at, available, available - limit, UINT32_MAX) >= layout.entries.size();
+}
+
 // Reads a list whose header stands whole at the cursor, its items reaching
 // as far as `extent` says.
 bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& header,
@@ -1012,6 +1213,7 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
   const u32 declaredItems = header.declared >= 4 ? header.declared - 4 : 0;
   const u32 declaredEnd = *cursor.remaining - std::min(declaredItems, *cursor.remaining);
   const bool atEntries = isTheCollectionsPool(rules.layout, lists, parent);
+  const u32 owed = std::min(extent.owed, *cursor.remaining);
   const bool agrees = !extent.inDoubt && lastListsEndAt(*cursor.at, *cursor.remaining, declaredEnd);
   const u32 tailStart = agrees ? swallowedTailFrom(rules.layout, parent, list, *cursor.at,
                                                    *cursor.remaining, declaredEnd, parentEnd)
@@ -1026,10 +1228,10 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
               parentEnd,
               &parent,
               !atEntries && list->type == rules.layout.pool.parent,
+              atEntries && holdsAListPerEntry(rules.layout, *cursor.at, *cursor.remaining, owed),
               list};
-  const bool read =
-      atEntries ? readAtEntries(list, cursor, std::min(extent.owed, *cursor.remaining), frame)
-                : readBoundedItems(list, cursor, extent.owed, frame);
+  const bool read = atEntries ? readAtEntries(list, cursor, owed, frame)
+                              : readBoundedItems(list, cursor, extent.owed, frame);
   return (read && readGrownList(list, cursor, frame)) || !cursor.strict;
 }
 
@@ -1662,7 +1864,7 @@ bool readUnderALostHeader(Slots<cDlsList>& lists, Cursor& cursor, const Frame& f
   list->type = home;
   const u32 end = *cursor.remaining - limit;
   const Frame homeFrame{home, frame.depth + 1, true,  false, false, end, end,
-                        end,  &frame,          false, list};
+                        end,  &frame,          false, false, list};
   Slots<cDlsList> children{&list->lists, &list->listCount, list->listCount};
   while (*cursor.remaining > end) {
     const u32 left = *cursor.remaining - end;
@@ -1691,7 +1893,11 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
     if (isAnAncestorsAfterALoss(rules.layout, frame, *cursor.at, before)) {
       return frame.inDoubt || cursor.damage(rules.beyondEnd);
     }
-    if (item.bytes > limit && stands) {
+    const u32 fixedSize =
+        stands ? sizeItsKindFixes(rules.layout, frame, *cursor.at, before, limit, item)
+               : item.declared;
+    const bool atItsFixedSize = fixedSize != item.declared;
+    if (item.bytes > limit && stands && !atItsFixedSize) {
       // The list is too short for its item: the item is read whole.
       const u32 room = roomPastAShortList(cursor, frame, item, limit);
       if (room != 0) {
@@ -1702,7 +1908,11 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
     }
     if (!item.whole) return endAtACutHeader(cursor);
     const uint64_t itemEnd = walkedEnd(*cursor.at, item, limit);
-    if (stands) {
+    if (atItsFixedSize) {
+      if (!cursor.damage(rules.beyondEnd) || !keepChunk(chunks, cursor, item, fixedSize, limit)) {
+        return false;
+      }
+    } else if (stands) {
       if (!readStandingItem(chunks, lists, cursor, frame, item, limit)) return false;
     } else if (endsList(rules.layout, frame, item) ||
                leavesItsTailToItsParent(rules.layout, frame, *cursor.at, before, limit) ||
@@ -1711,6 +1921,9 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
     } else if (isAStray(rules.layout, frame, item, limit)) {
       if (!cursor.damage(rules.beyondEnd)) return false;
       passOverAStray(lists, cursor, frame, item, limit);
+    } else if (isAStrayInAShortList(rules.layout, frame, *cursor.at, before, item, limit)) {
+      if (!cursor.damage(rules.beyondEnd)) return false;
+      cursor.passOver(static_cast<u32>(itemEnd));
     } else if (const u32 home = lostHomeOf(rules.layout, frame, item); home != 0 && limit >= 12) {
       if (!cursor.damage(rules.beyondEnd) ||
           !readUnderALostHeader(lists, cursor, frame, home, limit)) {
@@ -1846,7 +2059,7 @@ cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCall
     const u32 formEnd = remaining - std::min(root->size, remaining);
     Frame top{rules.form, 0,       false,   formAgrees(at, remaining, root->size),
               false,      formEnd, formEnd, 0,
-              nullptr,    false,   root};
+              nullptr,    false,   false,   root};
     return cursor.bounded() ? readBoundedItems(root, cursor, UINT32_MAX, top)
                             : readItems(root, cursor, UINT32_MAX, 0);
   };
@@ -1875,6 +2088,6 @@ bool cRiff_ReadList(const cRiffRules& rules, cDlsList*** lists, u32* listCount, 
   // A list read alone stands in a parent that takes anything.
   const ItemHeader header = headerAt(*cursor, *remaining);
   if (!header.isList || *remaining < 12) return at.fail(rules.truncated);
-  const Frame anywhere{0, 0, false, false, false, 0, 0, 0, nullptr, false, nullptr};
+  const Frame anywhere{0, 0, false, false, false, 0, 0, 0, nullptr, false, false, nullptr};
   return readBoundedList(slots, at, header, extentWithin(header, *remaining), anywhere);
 }

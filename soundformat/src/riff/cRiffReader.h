@@ -48,9 +48,9 @@ enum class cRiffOverrun : u8 {
   // - swallowedTailFrom (the swallowed tail rule): a list that agrees with
   //   its items only because its size took in items of its parent's that
   //   follow it (of a type its parent holds no other of, the list itself
-  //   counting, unless the parent holds only lists and, where a chunk counts
-  //   them, holds fewer than it counts: heldAsCounted) ends where that tail
-  //   begins.
+  //   counting, unless the parent holds only lists and, where a chunk (or,
+  //   for the collection's pool, its table) counts them, holds fewer than
+  //   it counts: heldAsCounted) ends where that tail begins.
   // - endsList: an item that cannot stand in a list ends it, for an
   //   ancestor to read, when the list is in doubt or holds only chunks,
   //   when the item is of the list's own type, or when it stands only in
@@ -95,6 +95,16 @@ enum class cRiffOverrun : u8 {
   //   that reaches past the parent's declared end too is read where the
   //   parent's items end as far past its declared end as the list's own
   //   items reach past the list's (every ancestor short by as much).
+  // - shortOfItsItemsBy, isAStrayInAShortList and roomOfAnItemInAShortList
+  //   (the put-in rule): a list whose items, walked at their declared
+  //   sizes, end past its declared end, every ancestor's but the root's
+  //   ending as far past its own (everyAncestorShortBy: an item put in with
+  //   no size fixed), passes over a known item that cannot stand in it by
+  //   its declared size, and reads whole the item that runs past its end.
+  // - holdsOneUnlike: a chunk that follows a list's declared end, of an id
+  //   the list holds one of that differs, is not read into the list by the
+  //   grown list or grown chunk rule: it would leave the list holding two
+  //   that differ, where as the parent's stray it costs itself only.
   // - roomOfAChunkAcrossAShortList (the grown chunk rule): a chunk that
   //   straddles or follows its list's declared end is read whole, and the
   //   list with it, when it ends within the image, what follows it is the
@@ -132,6 +142,15 @@ enum class cRiffOverrun : u8 {
   //   that stand in one type only, found where a list of that type may
   //   stand but none was read (its header was zeroed, say), are read into a
   //   new list of that type; never into a pool, whose waves keep positions.
+  // - sizeItsKindFixes (the fixed size rule): a chunk of a kind whose
+  //   fields take a fixed size or give it (see cRiffLayout::fixedSizes
+  //   and countedSizes), declaring another, in a list not in doubt, is
+  //   read at the first of its sizes after which the items that follow,
+  //   walked at their declared sizes, each stand in the list and end
+  //   exactly at its declared end: a damaged size grew the chunk over its
+  //   siblings or shrank it into its fields. Its siblings are read after
+  //   it; it keeps the declared size + 8 in sizeWithHeader, for the
+  //   mending to count.
   // - endAtACutHeader: an item header cut short by the image's end ends
   //   the reading.
   IsDamage,
@@ -151,6 +170,24 @@ struct cRiffCount {
   u32 owner;
   u32 chunk;
   u32 counted;
+};
+
+// A chunk whose fields take a fixed size: `size` bytes, or `longest` with
+// its optional ones.
+struct cRiffFixedSize {
+  u32 id;
+  u32 size;
+  u32 longest;
+};
+
+// A chunk whose fields give its size: a header of at least `header` bytes
+// whose size is its first field (little-endian, 4 bytes), holding at
+// `countOffset` the number of items after it, each `itemSize` bytes.
+struct cRiffCountedSize {
+  u32 id;
+  u32 header;
+  u32 countOffset;
+  u32 itemSize;
 };
 
 // Where the items of a format stand, for a reader that bounds every item by
@@ -207,6 +244,10 @@ struct cRiffLayout {
   // The list type and chunk id of the chunk that takes the bytes its list
   // holds when its size is damaged (sample data); 0 for none.
   cRiffPlacement takesListBytes;
+  // The chunks whose fields take a fixed size, and those whose fields give
+  // it (see sizeItsKindFixes).
+  std::span<const cRiffFixedSize> fixedSizes;
+  std::span<const cRiffCountedSize> countedSizes;
 };
 
 // The rules of one format, and the error codes its reader stores.

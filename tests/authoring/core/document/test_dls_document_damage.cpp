@@ -463,12 +463,12 @@ std::vector<DamageCase> DamageCases() {
        {"Waves read: 1 of 2", "These waves could not be played and were removed:", "Wave 1: W1",
         "Piano: Region 1"},
        "Piano keys=0-63 -> W0\n"},
-      // 22050 Hz with its top bit flipped.
+      // 22050 Hz with its top bit flipped: the average bytes a second tell
+      // the rate.
       {"SampleRateOfTwoBillionHertz",
        WithWaves(Wave("W0", {FormatOf(1, 2147505698u, 2, 16, 44100), Samples()}), w1),
-       {"Waves read: 1 of 2", "These waves could not be played and were removed:", "Wave 0: W0",
-        "Piano: Region 0"},
-       "Piano keys=64-127 -> W1\n"},
+       {"Waves read: 2 of 2", "Damaged chunks mended: 1"},
+       kBothLinks},
       // Only the alignment disagrees with the other fields: it is derived
       // from them.
       {"FormatWithAWrongBlockAlignment",
@@ -663,22 +663,23 @@ std::vector<DamageCase> DamageCases() {
        WithInstruments(list("lins", {PianoWithLastRegionSized(1)})),
        {"Instruments read: 1 of 1", "Waves read: 2 of 2"},
        kBothLinks},
+      // The link's fields end where its region does: it is read at their
+      // size.
       {"WaveLinkRunningPastItsRegion",
        WithInstruments(list("lins", {PianoWithFirstLinkSized(0x40)})),
-       {"Waves read: 2 of 2", "These regions were damaged and were removed:", "Piano: Region 0"},
-       "Piano keys=64-127 -> W1\n"},
+       {"Waves read: 2 of 2", "Damaged chunks mended: 1"},
+       kBothLinks},
       // The wave ends where the next one stands, whole.
       {"WaveRunningPastThePool",
        WithWaves(resized(w0, 1000), w1),
        {"Instruments read: 1 of 1", "Waves read: 2 of 2"},
        kBothLinks},
-      // The header's size runs past the file: reading goes on at the list
-      // of instruments after it, and the header is made anew.
+      // The header's size runs past the file: the items after its fields
+      // stand in the collection to its end, and it is read at their size.
       {"HeaderSizeDamaged",
        Collection(concat({text("colh"), le32({0x10000000}), le32({1})}), list("lins", {Piano()}),
                   PoolTable({w0, w1}), list("wvpl", {w0, w1})),
-       {"Instruments read: 1 (the collection header that gives their number could not be read)",
-        "Waves read: 2 of 2"},
+       {"Instruments read: 1 of 1", "Waves read: 2 of 2", "Damaged chunks mended: 1"},
        kBothLinks},
       // Files that read whole, but whose header or pool table counts other
       // than the instruments or waves they hold: fewer is mended, and the
@@ -1147,9 +1148,11 @@ TEST_P(DamagedKit, OneDamagedWaveLinkCostsOnlyItsRegion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, DamagedKit,
-    testing::Values(SizeCase{"ShortLink", "wlnk", 17, 4, false, true},
-                    SizeCase{"LinkPastItsRegion", "wlnk", 17, 0x40, true, true},
-                    SizeCase{"LinkPastTheFile", "wlnk", 17, 0x7FFFFFF0, false, true},
+    // A link whose fields end where its region does is read at their size
+    // and costs nothing.
+    testing::Values(SizeCase{"ShortLink", "wlnk", 17, 4, false, false},
+                    SizeCase{"LinkPastItsRegion", "wlnk", 17, 0x40, true, false},
+                    SizeCase{"LinkPastTheFile", "wlnk", 17, 0x7FFFFFF0, false, false},
                     // Odd, and one byte past its region list.
                     SizeCase{"LastRegionPastItsList", "rgn ", 61, 1, true, false}),
     [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
