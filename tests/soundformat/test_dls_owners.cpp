@@ -1192,6 +1192,15 @@ std::vector<ShortListCase> shortListCases() {
                    insertedIn(whole, firstSample, firstSample.size(), firstSample, false),
                    insertedIn(whole, firstSample, firstSample.size(), firstSample, true), 0});
   }
+  // A name put in after the instrument's name list, unlike the name that
+  // list holds, runs past the instrument's declared end (its empty
+  // articulation after the name is shorter): a stray that costs itself
+  // only, the articulation read after it and the next instrument whole.
+  const Bytes namedTail = concat({name, list("lar2", {})});
+  const Bytes named = sampledCollection(namedTail);
+  out.push_back({"NameAfterTheNameList",
+                 insertedIn(named, name, name.size(), chunk("INAM", text("Looped")), false), named,
+                 1});
   return out;
 }
 

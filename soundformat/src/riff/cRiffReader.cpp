@@ -745,7 +745,7 @@ bool holdsOneUnlike(const cDlsList* holder, const u8* at, const ItemHeader& chun
 // place), or in a parent of no known layout (a list read alone). Nor does
 // a chunk of an id the list holds one of that differs: the list would hold
 // two that differ, where the chunk put in after the list costs itself only
-// (see isAStrayInAShortList).
+// (see roomOfAStrayInAShortList).
 bool showsAGrownList(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available) {
   const Frame* parent = frame.parent;
   if (parent == nullptr || frame.inDoubt || parent->inDoubt || parent->keepsPlaces ||
@@ -927,15 +927,21 @@ u32 shortOfItsItemsBy(const cRiffLayout& layout, const Frame& frame, const u8* a
 
 // The put-in rule for strays, in a list short of its items (see
 // shortOfItsItemsBy): a well-formed item that cannot stand in the list, of
-// a chunk id or list type the layout places, that ends within the `limit`
-// bytes left of the list's declared end, is a stray put in with the items
-// that left the list short: it costs itself only, passed over by its
-// declared size.
-bool isAStrayInAShortList(const cRiffLayout& layout, const Frame& frame, const u8* at,
-                          u32 available, const ItemHeader& item, u32 limit) {
-  return !frame.agrees && item.whole && item.bytes <= limit &&
-         isPlacedAnywhere(placementsOf(layout, item.isList), item.id) &&
-         shortOfItsItemsBy(layout, frame, at, available) != 0;
+// a chunk id or list type the layout places, that ends within the list's
+// items (the `limit` bytes left of the list's declared end and the bytes
+// the list is short by), is a stray put in with the items that left the
+// list short: it costs itself only, passed over by its declared size, and
+// the list's items after it are read on to where they end. The bytes the
+// list's items take from the stray on; 0 when the item is no such stray.
+u32 roomOfAStrayInAShortList(const cRiffLayout& layout, const Frame& frame, const u8* at,
+                             u32 available, const ItemHeader& item, u32 limit) {
+  if (frame.agrees || !item.whole ||
+      !isPlacedAnywhere(placementsOf(layout, item.isList), item.id)) {
+    return 0;
+  }
+  const u32 shortBy = shortOfItsItemsBy(layout, frame, at, available);
+  const uint64_t room = std::min<uint64_t>(uint64_t{limit} + shortBy, available);
+  return shortBy != 0 && walkedEnd(at, item, available) <= room ? static_cast<u32>(room) : 0;
 }
 
 // The left-out rule. An item deleted from a list with no size fixed leaves
@@ -1041,7 +1047,7 @@ bool standsInAnyAncestor(const cRiffLayout& layout, const Frame& frame, const u8
 // declared one), or when the chunk follows the list's declared end and the
 // list holds one of its id that differs: it would leave the list holding
 // two that differ, where the chunk put in after the list costs itself only
-// (see isAStrayInAShortList).
+// (see roomOfAStrayInAShortList).
 u32 roomOfAChunkAcrossAShortList(const Cursor& cursor, const Frame& frame, const ItemHeader& item,
                                  u32 limit) {
   const cRiffLayout& layout = cursor.rules.layout;
@@ -1921,9 +1927,12 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
     } else if (isAStray(rules.layout, frame, item, limit)) {
       if (!cursor.damage(rules.beyondEnd)) return false;
       passOverAStray(lists, cursor, frame, item, limit);
-    } else if (isAStrayInAShortList(rules.layout, frame, *cursor.at, before, item, limit)) {
+    } else if (const u32 room =
+                   roomOfAStrayInAShortList(rules.layout, frame, *cursor.at, before, item, limit);
+               room != 0) {
       if (!cursor.damage(rules.beyondEnd)) return false;
-      cursor.passOver(static_cast<u32>(itemEnd));
+      cursor.passOver(static_cast<u32>(walkedEnd(*cursor.at, item, room)));
+      owed = room;
     } else if (const u32 home = lostHomeOf(rules.layout, frame, item); home != 0 && limit >= 12) {
       if (!cursor.damage(rules.beyondEnd) ||
           !readUnderALostHeader(lists, cursor, frame, home, limit)) {

@@ -95,12 +95,14 @@ enum class cRiffOverrun : u8 {
   //   that reaches past the parent's declared end too is read where the
   //   parent's items end as far past its declared end as the list's own
   //   items reach past the list's (every ancestor short by as much).
-  // - shortOfItsItemsBy, isAStrayInAShortList and roomOfAnItemInAShortList
-  //   (the put-in rule): a list whose items, walked at their declared
-  //   sizes, end past its declared end, every ancestor's but the root's
-  //   ending as far past its own (everyAncestorShortBy: an item put in with
-  //   no size fixed), passes over a known item that cannot stand in it by
-  //   its declared size, and reads whole the item that runs past its end.
+  // - shortOfItsItemsBy, roomOfAStrayInAShortList and
+  //   roomOfAnItemInAShortList (the put-in rule): a list whose items, walked
+  //   at their declared sizes, end past its declared end, every ancestor's
+  //   but the root's ending as far past its own (everyAncestorShortBy: an
+  //   item put in with no size fixed), passes over a known item that cannot
+  //   stand in it by its declared size (one that runs past its declared end
+  //   too, reading on to where its items end), and reads whole the item
+  //   that runs past its end.
   // - holdsOneUnlike: a chunk that follows a list's declared end, of an id
   //   the list holds one of that differs, is not read into the list by the
   //   grown list or grown chunk rule: it would leave the list holding two
