@@ -50,7 +50,12 @@ enum class cRiffOverrun : u8 {
   //   follow it (of a type its parent holds no other of, the list itself
   //   counting, unless the parent holds only lists and, where a chunk (or,
   //   for the collection's pool, its table) counts them, holds fewer than
-  //   it counts: heldAsCounted) ends where that tail begins.
+  //   it counts: heldAsCounted) ends where that tail begins. No tail is
+  //   swallowed where the parent or an ancestor exceeds the extent its pool
+  //   table entry gives it by exactly the tail's bytes
+  //   (grewByBeyondItsEntry): a list whose size grew by the bytes of a
+  //   tail beyond what the table gives it holds that tail as put in with
+  //   the sizes fixed, for the stray rule to pass over.
   // - endsList: an item that cannot stand in a list ends it, for an
   //   ancestor to read, when the list is in doubt or holds only chunks,
   //   when the item is of the list's own type, or when it stands only in
