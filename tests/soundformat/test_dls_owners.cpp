@@ -1192,6 +1192,15 @@ std::vector<ShortListCase> shortListCases() {
                    insertedIn(whole, firstSample, firstSample.size(), firstSample, false),
                    insertedIn(whole, firstSample, firstSample.size(), firstSample, true), 0});
   }
+  // A name put in after the instrument's name list, unlike the name that
+  // list holds, runs past the instrument's declared end (its empty
+  // articulation after the name is shorter): a stray that costs itself
+  // only, the articulation read after it and the next instrument whole.
+  const Bytes namedTail = concat({name, list("lar2", {})});
+  const Bytes named = sampledCollection(namedTail);
+  out.push_back({"NameAfterTheNameList",
+                 insertedIn(named, name, name.size(), chunk("INAM", text("Looped")), false), named,
+                 1});
   return out;
 }
 
@@ -1468,6 +1477,66 @@ TEST(StraysInAgreeingLists, LastInTheFirstOfManyWavesCostThemselvesOnly) {
   EXPECT_EQ(lenient->itemsPassedOver, 1u);
   EXPECT_EQ(lenient->poolEntriesMended, 0u);
 }
+
+// A wave's name list whose size agrees with its items, a loops chunk last
+// in it (of a kind the wave holds no other of): the pool table tells whose
+// the chunk is. Put in with the sizes fixed, the table left, the wave
+// exceeds the extent the table gives it by exactly the chunk's bytes: the
+// chunk is a stray of the name list's, passed over. With the name list's
+// size grown over the wave's own loops chunk, the wave keeps the extent
+// the table gives it: the chunk is the wave's.
+struct TailOfANameCase {
+  std::string name;
+  Bytes middle;  // the middle wave of three
+  Bytes tabled;  // the middle wave the pool table was written for
+  std::string middleShape;
+  u32 passedOver;
+  u32 entriesMended;
+};
+
+void PrintTo(const TailOfANameCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<TailOfANameCase> tailOfANameCases() {
+  const Bytes format = chunk("fmt ", Bytes(16, 1));
+  const Bytes samples = chunk("data", Bytes(6, 2));
+  const Bytes name = chunk("INAM", text("Bel"));
+  const Bytes loops = chunk("wsmp", le32({20, 60, 0, 0, 1, 16, 0, 4, 20}));
+  const Bytes named = list("INFO", {name});
+  const Bytes grown =
+      list("wave", {format, samples, resized(named, sizeOf(named) + sizeOf(loops) + 8), loops});
+  return {
+      {"LoopsPutInWithTheSizesFixed", list("wave", {format, samples, list("INFO", {name, loops})}),
+       list("wave", {format, samples, named}), "wave(fmt :16 data:6 INFO(INAM:3))", 1, 1},
+      {"NameListGrownOverTheWavesLoops", grown, grown, "wave(fmt :16 data:6 wsmp:36 INFO(INAM:3))",
+       0, 0},
+  };
+}
+
+class TailsOfAWavesName : public testing::TestWithParam<TailOfANameCase> {};
+
+TEST_P(TailsOfAWavesName, GoWhereThePoolTableTells) {
+  const TailOfANameCase& c = GetParam();
+  std::vector<Bytes> written = wavesFilled(1, 3);
+  written[1] = c.tabled;
+  std::vector<Bytes> waves = written;
+  waves[1] = c.middle;
+  const Bytes image = tabled(waves, offsetsOf(written, {0, 1, 2}));
+  EXPECT_EQ(read(image, false), nullptr);
+  RootPtr lenient = read(image, true);
+  ASSERT_NE(lenient, nullptr);
+  const cDlsList* wavePool = cDls_GetDlsList(lenient.get(), C_FOURCC('w', 'v', 'p', 'l'));
+  ASSERT_NE(wavePool, nullptr);
+  ASSERT_EQ(wavePool->listCount, 3u);
+  EXPECT_EQ("wave(" + shape(wavePool->lists[1]) + ")", c.middleShape);
+  EXPECT_EQ(waveFills(lenient.get()), Bytes({1, 2, 3}));
+  EXPECT_EQ(lenient->itemsPassedOver, c.passedOver);
+  EXPECT_EQ(lenient->poolEntriesMended, c.entriesMended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waves, TailsOfAWavesName, testing::ValuesIn(tailOfANameCases()),
+                         [](const testing::TestParamInfo<TailOfANameCase>& info) {
+                           return info.param.name;
+                         });
 
 // The same strays in an instrument whose size runs past the image: its
 // size is in doubt, so the stray ends it, as any item that cannot stand in

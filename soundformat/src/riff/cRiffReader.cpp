@@ -264,6 +264,10 @@ struct Frame {
   // at their declared sizes, hold a list for each entry: no wave's size took
   // in a sibling (see heldAsCounted). False for any other list.
   bool holdsAListPerEntry;
+  // The bytes by which its extent (padded size) exceeds the extent its pool
+  // table entry gives it (see ListExtent::tableExtent); 0 where it does not,
+  // or no entry gives it one.
+  u32 beyondItsEntry;
   cDlsList* list;  // the list read; NULL for a list read alone
 };
 
@@ -273,13 +277,16 @@ struct ListExtent {
   bool inDoubt;
   bool endsAtDeclaredEnd;  // see Frame
   u32 room;                // the bytes its parent holds from its header on
+  // The extent the pool table gives it (a wave at an entry: the spacing to
+  // the next entry); 0 where none gives it one.
+  u32 tableExtent;
 };
 
 // A list whose header stands whole within the `bound` bytes left of its
 // parent (at least 12): in doubt when it runs past them.
 ListExtent extentWithin(const ItemHeader& header, u32 bound) {
   const u32 declaredItems = header.declared >= 4 ? header.declared - 4 : 0;
-  return {std::min(declaredItems, bound - 12), header.bytes > bound, false, bound};
+  return {std::min(declaredItems, bound - 12), header.bytes > bound, false, bound, 0};
 }
 
 bool holds(std::span<const u32> types, u32 type) { return std::ranges::count(types, type) != 0; }
@@ -625,6 +632,18 @@ bool heldAsCounted(const cRiffLayout& layout, const Frame& frame, const u8* at, 
          uint64_t{frame.list->listCount} + listsAmong(at, available, end, kItemsWalked) >= counted;
 }
 
+// True when `frame`'s list or an ancestor exceeds the extent its pool table
+// entry gives it by exactly `bytes` (Frame::beyondItsEntry): a list whose
+// size grew by exactly the bytes of a tail beyond what the table gives it
+// holds that tail as put in with the sizes fixed, not swallowed (a size
+// damaged over the parent's items leaves the parent as the table gives it).
+bool grewByBeyondItsEntry(const Frame& frame, u32 bytes) {
+  for (const Frame* holder = &frame; holder != nullptr; holder = holder->parent) {
+    if (holder->beyondItsEntry == bytes) return true;
+  }
+  return false;
+}
+
 // The swallowed tail rule. A list whose size agrees with its items may
 // agree only because its size grew to take in its parent's items that
 // follow it (a size doubled over a sibling of the same size, or set to the
@@ -640,7 +659,8 @@ bool heldAsCounted(const cRiffLayout& layout, const Frame& frame, const u8* at, 
 // collection's own, say, stands in the form itself. A parent that holds
 // only lists, as many as the chunk that counts them says (the pool: as
 // many as its table has entries), holds no tail (see heldAsCounted): a
-// list of its lists' type inside one is a stray.
+// list of its lists' type inside one is a stray. Nor is a tail swallowed
+// that was put in with the sizes fixed (see grewByBeyondItsEntry).
 // The list ends where that tail begins, for its parent to read. The count
 // of bytes left where the tail begins, or `declaredEnd` when there is none.
 u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDlsList* list,
@@ -671,7 +691,8 @@ u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDls
     at += taken;
     available -= taken;
   }
-  return tail;
+  return tail != declaredEnd && grewByBeyondItsEntry(parent, tail - declaredEnd) ? declaredEnd
+                                                                                 : tail;
 }
 
 // True when the reading of the frame's list, `remaining` bytes of the image
@@ -745,7 +766,7 @@ bool holdsOneUnlike(const cDlsList* holder, const u8* at, const ItemHeader& chun
 // place), or in a parent of no known layout (a list read alone). Nor does
 // a chunk of an id the list holds one of that differs: the list would hold
 // two that differ, where the chunk put in after the list costs itself only
-// (see isAStrayInAShortList).
+// (see roomOfAStrayInAShortList).
 bool showsAGrownList(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available) {
   const Frame* parent = frame.parent;
   if (parent == nullptr || frame.inDoubt || parent->inDoubt || parent->keepsPlaces ||
@@ -927,15 +948,21 @@ u32 shortOfItsItemsBy(const cRiffLayout& layout, const Frame& frame, const u8* a
 
 // The put-in rule for strays, in a list short of its items (see
 // shortOfItsItemsBy): a well-formed item that cannot stand in the list, of
-// a chunk id or list type the layout places, that ends within the `limit`
-// bytes left of the list's declared end, is a stray put in with the items
-// that left the list short: it costs itself only, passed over by its
-// declared size.
-bool isAStrayInAShortList(const cRiffLayout& layout, const Frame& frame, const u8* at,
-                          u32 available, const ItemHeader& item, u32 limit) {
-  return !frame.agrees && item.whole && item.bytes <= limit &&
-         isPlacedAnywhere(placementsOf(layout, item.isList), item.id) &&
-         shortOfItsItemsBy(layout, frame, at, available) != 0;
+// a chunk id or list type the layout places, that ends within the list's
+// items (the `limit` bytes left of the list's declared end and the bytes
+// the list is short by), is a stray put in with the items that left the
+// list short: it costs itself only, passed over by its declared size, and
+// the list's items after it are read on to where they end. The bytes the
+// list's items take from the stray on; 0 when the item is no such stray.
+u32 roomOfAStrayInAShortList(const cRiffLayout& layout, const Frame& frame, const u8* at,
+                             u32 available, const ItemHeader& item, u32 limit) {
+  if (frame.agrees || !item.whole ||
+      !isPlacedAnywhere(placementsOf(layout, item.isList), item.id)) {
+    return 0;
+  }
+  const u32 shortBy = shortOfItsItemsBy(layout, frame, at, available);
+  const uint64_t room = std::min<uint64_t>(uint64_t{limit} + shortBy, available);
+  return shortBy != 0 && walkedEnd(at, item, available) <= room ? static_cast<u32>(room) : 0;
 }
 
 // The left-out rule. An item deleted from a list with no size fixed leaves
@@ -1041,7 +1068,7 @@ bool standsInAnyAncestor(const cRiffLayout& layout, const Frame& frame, const u8
 // declared one), or when the chunk follows the list's declared end and the
 // list holds one of its id that differs: it would leave the list holding
 // two that differ, where the chunk put in after the list costs itself only
-// (see isAStrayInAShortList).
+// (see roomOfAStrayInAShortList).
 u32 roomOfAChunkAcrossAShortList(const Cursor& cursor, const Frame& frame, const ItemHeader& item,
                                  u32 limit) {
   const cRiffLayout& layout = cursor.rules.layout;
@@ -1194,6 +1221,16 @@ bool holdsAListPerEntry(const cRiffLayout& layout, const u8* at, u32 available, 
   return listsAmong(at, available, available - limit, UINT32_MAX) >= layout.entries.size();
 }
 
+// The bytes by which the list whose header stands whole at the cursor
+// exceeds, padded, the extent its pool table entry gives it (see
+// Frame::beyondItsEntry).
+u32 beyondTheTablesExtent(const Cursor& cursor, const ItemHeader& header,
+                          const ListExtent& extent) {
+  if (extent.tableExtent == 0) return 0;
+  const uint64_t padded = paddedEnd(*cursor.at, header, std::min(extent.room, *cursor.remaining));
+  return padded > extent.tableExtent ? static_cast<u32>(padded - extent.tableExtent) : 0;
+}
+
 // Reads a list whose header stands whole at the cursor, its items reaching
 // as far as `extent` says.
 bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& header,
@@ -1206,6 +1243,7 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
   cDlsList* list = appendRecord(lists, cDls_NewList);
   if (list == nullptr) return cursor.fail(rules.noMemory);
   const u32 parentEnd = *cursor.remaining - std::min(extent.room, *cursor.remaining);
+  const u32 beyondItsEntry = beyondTheTablesExtent(cursor, header, extent);
   cursor.skip(8);
   cursor.take(4);
   list->type = cBuffer_GetIntBE(cursor.at);
@@ -1229,6 +1267,7 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
               &parent,
               !atEntries && list->type == rules.layout.pool.parent,
               atEntries && holdsAListPerEntry(rules.layout, *cursor.at, *cursor.remaining, owed),
+              beyondItsEntry,
               list};
   const bool read = atEntries ? readAtEntries(list, cursor, owed, frame)
                               : readBoundedItems(list, cursor, extent.owed, frame);
@@ -1248,22 +1287,25 @@ bool passOverGap(Cursor& cursor, u32 gap) {
 }
 
 // A wave read at a pool table entry, `bound` bytes (at least 12) before the
-// next wave at an entry or the pool's end. It is whole when its declared end
+// next wave at an entry or the pool's end, given `tableExtent` by the table
+// (see ListExtent). It is whole when its declared end
 // is the bound but for a pad byte, or where a list that may stand in the
 // pool begins (a wave no entry claims, read after it). Otherwise it is in
 // doubt: declared too long, it ends at the bound; too short, it ends at its
 // declared end unless an item reaches past it, and then it reads on to the
 // bound.
 ListExtent extentAtEntry(const Cursor& cursor, const Frame& pool, const ItemHeader& header,
-                         u32 bound) {
+                         u32 bound, u32 tableExtent) {
+  ListExtent extent{bound - 12, true, header.bytes < bound, bound, tableExtent};
   if (header.bytes <= bound) {
     const u32 end = static_cast<u32>(paddedEnd(*cursor.at, header, bound));
     if (bound - header.bytes <= 1 ||
         isMark(cursor.rules.layout, pool, *cursor.at + end, bound - end, Mark::List)) {
-      return extentWithin(header, bound);
+      extent = extentWithin(header, bound);
+      extent.tableExtent = tableExtent;
     }
   }
-  return {bound - 12, true, header.bytes < bound, bound};
+  return extent;
 }
 
 // True when the list is the collection's own pool: the first list of the
@@ -1582,6 +1624,15 @@ void readAtAmounts(const PoolBytes& pool, Entries& entries, const GrownRun& grow
   markRuns(entries);
 }
 
+// The extent the pool table gives the wave of group g (in the order of the
+// offsets): the spacing to the next group's offset, where the pool's `limit`
+// bytes could hold a wave that long; 0 for the last group or a longer one.
+u32 extentTheTableGives(const Entries& entries, u32 g, u32 limit) {
+  if (g + 1 >= entries.groupCount) return 0;
+  const u32 spacing = entries.groups[g + 1].offset - entries.groups[g].offset;
+  return spacing <= limit ? spacing : 0;
+}
+
 // Fills `byPlace` with the groups whose readings land, in the order of the
 // starts they land on. A reading that lands within the header of the wave
 // before it lands on nothing.
@@ -1816,8 +1867,9 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
     }
     Slots<cDlsList> lists{&pool->lists, &pool->listCount, pool->listCount};
     group.wave = pool->listCount;
-    read = read &&
-           readBoundedList(lists, cursor, child, extentAtEntry(cursor, frame, child, bound), frame);
+    const u32 tableExtent = extentTheTableGives(entries, entries.byPlace[i], limit);
+    read = read && readBoundedList(lists, cursor, child,
+                                   extentAtEntry(cursor, frame, child, bound, tableExtent), frame);
   }
   read = read && readPoolInOrder(pool, cursor, limit - std::min(limit, readSoFar()), frame, true) &&
          placeEntries(pool, cursor, entries, tooMany);
@@ -1864,7 +1916,7 @@ bool readUnderALostHeader(Slots<cDlsList>& lists, Cursor& cursor, const Frame& f
   list->type = home;
   const u32 end = *cursor.remaining - limit;
   const Frame homeFrame{home, frame.depth + 1, true,  false, false, end, end,
-                        end,  &frame,          false, false, list};
+                        end,  &frame,          false, false, 0,     list};
   Slots<cDlsList> children{&list->lists, &list->listCount, list->listCount};
   while (*cursor.remaining > end) {
     const u32 left = *cursor.remaining - end;
@@ -1921,9 +1973,12 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
     } else if (isAStray(rules.layout, frame, item, limit)) {
       if (!cursor.damage(rules.beyondEnd)) return false;
       passOverAStray(lists, cursor, frame, item, limit);
-    } else if (isAStrayInAShortList(rules.layout, frame, *cursor.at, before, item, limit)) {
+    } else if (const u32 room =
+                   roomOfAStrayInAShortList(rules.layout, frame, *cursor.at, before, item, limit);
+               room != 0) {
       if (!cursor.damage(rules.beyondEnd)) return false;
-      cursor.passOver(static_cast<u32>(itemEnd));
+      cursor.passOver(static_cast<u32>(walkedEnd(*cursor.at, item, room)));
+      owed = room;
     } else if (const u32 home = lostHomeOf(rules.layout, frame, item); home != 0 && limit >= 12) {
       if (!cursor.damage(rules.beyondEnd) ||
           !readUnderALostHeader(lists, cursor, frame, home, limit)) {
@@ -2059,7 +2114,8 @@ cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCall
     const u32 formEnd = remaining - std::min(root->size, remaining);
     Frame top{rules.form, 0,       false,   formAgrees(at, remaining, root->size),
               false,      formEnd, formEnd, 0,
-              nullptr,    false,   false,   root};
+              nullptr,    false,   false,   0,
+              root};
     return cursor.bounded() ? readBoundedItems(root, cursor, UINT32_MAX, top)
                             : readItems(root, cursor, UINT32_MAX, 0);
   };
@@ -2088,6 +2144,6 @@ bool cRiff_ReadList(const cRiffRules& rules, cDlsList*** lists, u32* listCount, 
   // A list read alone stands in a parent that takes anything.
   const ItemHeader header = headerAt(*cursor, *remaining);
   if (!header.isList || *remaining < 12) return at.fail(rules.truncated);
-  const Frame anywhere{0, 0, false, false, false, 0, 0, 0, nullptr, false, false, nullptr};
+  const Frame anywhere{0, 0, false, false, false, 0, 0, 0, nullptr, false, false, 0, nullptr};
   return readBoundedList(slots, at, header, extentWithin(header, *remaining), anywhere);
 }

@@ -50,7 +50,12 @@ enum class cRiffOverrun : u8 {
   //   follow it (of a type its parent holds no other of, the list itself
   //   counting, unless the parent holds only lists and, where a chunk (or,
   //   for the collection's pool, its table) counts them, holds fewer than
-  //   it counts: heldAsCounted) ends where that tail begins.
+  //   it counts: heldAsCounted) ends where that tail begins. No tail is
+  //   swallowed where the parent or an ancestor exceeds the extent its pool
+  //   table entry gives it by exactly the tail's bytes
+  //   (grewByBeyondItsEntry): a list whose size grew by the bytes of a
+  //   tail beyond what the table gives it holds that tail as put in with
+  //   the sizes fixed, for the stray rule to pass over.
   // - endsList: an item that cannot stand in a list ends it, for an
   //   ancestor to read, when the list is in doubt or holds only chunks,
   //   when the item is of the list's own type, or when it stands only in
@@ -95,12 +100,14 @@ enum class cRiffOverrun : u8 {
   //   that reaches past the parent's declared end too is read where the
   //   parent's items end as far past its declared end as the list's own
   //   items reach past the list's (every ancestor short by as much).
-  // - shortOfItsItemsBy, isAStrayInAShortList and roomOfAnItemInAShortList
-  //   (the put-in rule): a list whose items, walked at their declared
-  //   sizes, end past its declared end, every ancestor's but the root's
-  //   ending as far past its own (everyAncestorShortBy: an item put in with
-  //   no size fixed), passes over a known item that cannot stand in it by
-  //   its declared size, and reads whole the item that runs past its end.
+  // - shortOfItsItemsBy, roomOfAStrayInAShortList and
+  //   roomOfAnItemInAShortList (the put-in rule): a list whose items, walked
+  //   at their declared sizes, end past its declared end, every ancestor's
+  //   but the root's ending as far past its own (everyAncestorShortBy: an
+  //   item put in with no size fixed), passes over a known item that cannot
+  //   stand in it by its declared size (one that runs past its declared end
+  //   too, reading on to where its items end), and reads whole the item
+  //   that runs past its end.
   // - holdsOneUnlike: a chunk that follows a list's declared end, of an id
   //   the list holds one of that differs, is not read into the list by the
   //   grown list or grown chunk rule: it would leave the list holding two
