@@ -1082,6 +1082,20 @@ Bytes withoutIn(Bytes image, const Bytes& item, bool sized) {
 // The collection without `item`, as withoutIn.
 Bytes without(const Bytes& item, bool sized) { return withoutIn(keyedCollection(), item, sized); }
 
+// Expects `image` to fail a strict read and a lenient read to give the
+// tree and samples a lenient read of `reference` gives, `passedOver` items
+// passed over.
+void expectReadAs(const Bytes& image, const Bytes& reference, u32 passedOver) {
+  RootPtr whole = read(reference, true);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(read(image, false), nullptr);
+  RootPtr lenient = read(image, true);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(shape(lenient.get()), shape(whole.get()));
+  EXPECT_EQ(waveFills(lenient.get()), waveFills(whole.get()));
+  EXPECT_EQ(lenient->itemsPassedOver, passedOver);
+}
+
 class GrownLists : public testing::TestWithParam<GrownCase> {};
 
 TEST_P(GrownLists, ReadOnToTheirLastItem) {
@@ -1089,14 +1103,7 @@ TEST_P(GrownLists, ReadOnToTheirLastItem) {
   const Bytes grown = withCopy(c.copied, false);
   const Bytes sized = withCopy(c.copied, true);
   ASSERT_NE(grown, keyedCollection()) << "the item is not in the collection";
-  RootPtr whole = read(sized, true);
-  ASSERT_NE(whole, nullptr);
-  EXPECT_EQ(read(grown, false), nullptr);
-  RootPtr lenient = read(grown, true);
-  ASSERT_NE(lenient, nullptr);
-  EXPECT_EQ(shape(lenient.get()), shape(whole.get()));
-  EXPECT_EQ(waveFills(lenient.get()), waveFills(whole.get()));
-  EXPECT_EQ(lenient->itemsPassedOver, 0u);
+  expectReadAs(grown, sized, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1208,14 +1215,7 @@ class ShortLists : public testing::TestWithParam<ShortListCase> {};
 
 TEST_P(ShortLists, ReadTheirLastRegionWhole) {
   const ShortListCase& c = GetParam();
-  RootPtr whole = read(c.reference, true);
-  ASSERT_NE(whole, nullptr);
-  EXPECT_EQ(read(c.image, false), nullptr);
-  RootPtr lenient = read(c.image, true);
-  ASSERT_NE(lenient, nullptr);
-  EXPECT_EQ(shape(lenient.get()), shape(whole.get()));
-  EXPECT_EQ(waveFills(lenient.get()), waveFills(whole.get()));
-  EXPECT_EQ(lenient->itemsPassedOver, c.passedOver);
+  expectReadAs(c.image, c.reference, c.passedOver);
 }
 
 INSTANTIATE_TEST_SUITE_P(ItemsPutIn, ShortLists, testing::ValuesIn(shortListCases()),
@@ -1308,14 +1308,7 @@ class ItemsLeftOut : public testing::TestWithParam<LeftOutCase> {};
 TEST_P(ItemsLeftOut, LeaveEveryOtherItemWithItsOwner) {
   const LeftOutCase& c = GetParam();
   ASSERT_NE(c.image, keyedCollection()) << "the item is not in the collection";
-  RootPtr whole = read(c.reference, true);
-  ASSERT_NE(whole, nullptr);
-  EXPECT_EQ(read(c.image, false), nullptr);
-  RootPtr lenient = read(c.image, true);
-  ASSERT_NE(lenient, nullptr);
-  EXPECT_EQ(shape(lenient.get()), shape(whole.get()));
-  EXPECT_EQ(waveFills(lenient.get()), waveFills(whole.get()));
-  EXPECT_EQ(lenient->itemsPassedOver, c.passedOver);
+  expectReadAs(c.image, c.reference, c.passedOver);
 }
 
 INSTANTIATE_TEST_SUITE_P(Collections, ItemsLeftOut, testing::ValuesIn(leftOutCases()),

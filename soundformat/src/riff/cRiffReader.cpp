@@ -790,6 +790,19 @@ bool showsAGrownList(const cRiffLayout& layout, const Frame& frame, const u8* at
   return parentGoesOn && !parentAgrees && !parentsTail;
 }
 
+// The bytes of the image left after the frame's list's own items from `at`
+// (`available` bytes of the image left), walked at their declared sizes.
+u32 leftAfterTheListsOwn(const cRiffLayout& layout, const Frame& frame, const u8* at,
+                         u32 available) {
+  for (u32 walked = 0; walked < kItemsWalked && isTheListsOwn(layout, frame, at, available);
+       ++walked) {
+    const u32 end = static_cast<u32>(paddedEnd(at, headerAt(at, available), available));
+    at += end;
+    available -= end;
+  }
+  return available;
+}
+
 // The grown list rule where an item of the frame's list's own, read past
 // the list's declared end, reaches past its parent's declared end too: an
 // item added to the list with no size fixed leaves every ancestor short by
@@ -799,12 +812,9 @@ bool showsAGrownList(const cRiffLayout& layout, const Frame& frame, const u8* at
 // items reach past the list's.
 bool parentShortByAsMuch(const cRiffLayout& layout, const Frame& frame, const u8* at,
                          u32 available) {
-  for (u32 walked = 0; walked < kItemsWalked && isTheListsOwn(layout, frame, at, available);
-       ++walked) {
-    const u32 end = static_cast<u32>(paddedEnd(at, headerAt(at, available), available));
-    at += end;
-    available -= end;
-  }
+  const u32 left = leftAfterTheListsOwn(layout, frame, at, available);
+  at += available - left;
+  available = left;
   if (available >= frame.declaredEnd) return false;
   const u32 grownBy = frame.declaredEnd - available;
   return frame.parentEnd >= grownBy && itemsEndAt(at, available, frame.parentEnd - grownBy);
@@ -935,12 +945,9 @@ u32 shortOfItsItemsBy(const cRiffLayout& layout, const Frame& frame, const u8* a
     at += taken;
     available -= static_cast<u32>(taken);
   }
-  for (u32 walked = 0; walked < kItemsWalked && isTheListsOwn(layout, frame, at, available);
-       ++walked) {
-    const u32 end = static_cast<u32>(paddedEnd(at, headerAt(at, available), available));
-    at += end;
-    available -= end;
-  }
+  const u32 left = leftAfterTheListsOwn(layout, frame, at, available);
+  at += available - left;
+  available = left;
   if (available >= frame.declaredEnd) return 0;
   const u32 shortBy = frame.declaredEnd - available;
   return everyAncestorShortBy(frame, at, available, shortBy) ? shortBy : 0;
