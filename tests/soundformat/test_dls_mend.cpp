@@ -1156,6 +1156,34 @@ TEST(DlsMend, TheSamplesKeptHoldTheWavesLoop) {
   EXPECT_EQ(length, 20u);
 }
 
+// Read by the collection reader: a wave whose loops' header size was zeroed
+// (the chunk's size still fits its one loop) and whose name shrank into its
+// pad byte stays whole, the name as long as it declares and the stretch left
+// after it gone; the loops' header is mended and counted, and so are the
+// lists whose size the stretch was part of.
+TEST(DlsMend, AWaveWithAZeroedLoopHeaderAndAShrunkNameStaysWhole) {
+  const Bytes zeroedHeader = chunk("wsmp", concat({le32({0, 0, 0, 0, 1}), le32({16, 0, 1, 2})}));
+  const Bytes shrunkName = resized(chunk("INAM", text(std::string("Stereo\0", 7))), 6);
+  const Bytes image =
+      mendable({instrument("Piano", 1, {0})}, 1,
+               {list("wave", {format(), zeroedHeader, list("INFO", {shrunkName}), samples()})});
+  RootPtr root(cDlsDec(image.data(), static_cast<u32>(image.size()), 1, nullptr));
+  ASSERT_NE(root, nullptr);
+  cDlsMendAccount account{};
+
+  ASSERT_TRUE(cDlsMend_Collection(root.get(), &account));
+  EXPECT_EQ(accountText(account), "instruments 1 of 1\nwaves 1 of 1\nremoved: 1\nmended: 4");
+  cDlsMend_ReleaseAccount(&account);
+  cDlsList* wave = cDls_GetWaveList(root.get(), 0);
+  ASSERT_NE(wave, nullptr);
+  EXPECT_EQ(describe(wave), "fmt :16 wsmp:36 data:8 INFO(INAM:6)");
+  const cDlsChunk* loops = cDls_GetChunk(wave, C_FOURCC('w', 's', 'm', 'p'));
+  EXPECT_EQ(Bytes(loops->data, loops->data + 4), le32({20}));
+  const cDlsChunk* name = cDls_GetChunk(cDls_GetDlsList(wave, C_FOURCC('I', 'N', 'F', 'O')),
+                                        C_FOURCC('I', 'N', 'A', 'M'));
+  EXPECT_EQ(Bytes(name->data, name->data + name->size), text("Stereo"));
+}
+
 TEST(DlsMend, NothingToMendWithoutRootOrAccount) {
   cDlsMendAccount account{};
   EXPECT_FALSE(cDlsMend_Collection(nullptr, &account));

@@ -622,10 +622,60 @@ std::vector<OwnerCase> fixedSizeCases() {
   };
 }
 
+// A name shrunk by a few bytes, in a list whose own size its parent's items
+// confirm, leaves fewer bytes than an item header before the list's end:
+// that stretch is passed over, the name keeps the size it declares and the
+// items after the list stand where they did.
+std::vector<OwnerCase> shrunkNameCases() {
+  const Bytes name = list("INFO", {chunk("INAM", text(std::string("Stereo\0", 7)))});
+  const Bytes fmt = chunk("fmt ", Bytes(16, 1));
+  const Bytes data = chunk("data", Bytes(6, 3));
+  const Bytes nameFirst = list("wave", {fmt, name, data});
+  const Bytes nameLast = list("wave", {fmt, data, name});
+  const auto pooled = [](const Bytes& first) {
+    const std::vector<Bytes> waves = {first, wave(2)};
+    return cuedCollection(waves, {0, 1});
+  };
+  const auto read = [](u32 nameSize) {
+    return "colh:4 ptbl:16 " + kKitShape +
+           " wvpl(wave(fmt :16 data:6 INFO(INAM:" + std::to_string(nameSize) + ")) " + kWave + ")";
+  };
+  return {
+      // One byte short of its odd size: its terminator and pad byte are left.
+      {"WaveNameShrunkIntoItsPad",
+       pooled(resizedFirst(nameFirst, "INAM", 6)),
+       false,
+       read(6),
+       {3, 2},
+       1},
+      {"WaveNameShrunkBySixBytes",
+       pooled(resizedFirst(nameFirst, "INAM", 2)),
+       false,
+       read(2),
+       {3, 2},
+       1},
+      {"WaveNameShrunkBeforeTheWavesEnd",
+       pooled(resizedFirst(nameLast, "INAM", 6)),
+       false,
+       read(6),
+       {3, 2},
+       1},
+      {"InstrumentNameShrunkIntoItsPad",
+       collection(
+           instruments({resizedFirst(instrument("Piano", 2), "INAM", 4), instrument("Drums", 2)}),
+           kPool),
+       false,
+       kHead + " lins(ins (insh:12 lrgn(2*rgn2(rgnh:14 wlnk:12)) lart(art1:8) INFO(INAM:4)) " +
+           kInstrument + ") " + kPoolShape,
+       {1, 2},
+       1},
+  };
+}
+
 std::vector<OwnerCase> ownerCases() {
   std::vector<OwnerCase> all;
   for (auto part : {regionAndInstrumentCases, waveCases, cuedPoolCases, infoCases, wholeCases,
-                    lostHeaderCases, fixedSizeCases}) {
+                    lostHeaderCases, fixedSizeCases, shrunkNameCases}) {
     for (OwnerCase& c : part()) all.push_back(std::move(c));
   }
   return all;

@@ -1304,6 +1304,29 @@ u32 beyondTheTablesExtent(const Cursor& cursor, const ItemHeader& header,
   return padded > extent.tableExtent ? static_cast<u32>(padded - extent.tableExtent) : 0;
 }
 
+// Moves over the bytes between the cursor and a position `gap` bytes on: a
+// stretch passed over, or a pad byte.
+bool passOverGap(Cursor& cursor, u32 gap) {
+  if (gap == 0 || (gap == 1 && **cursor.at == 0)) {
+    cursor.skip(gap);
+    return true;
+  }
+  if (!cursor.damage(cursor.rules.beyondEnd)) return false;
+  cursor.passOver(gap);
+  return true;
+}
+
+// The stretch rule: fewer bytes than an item header left between where a
+// list's items stop and its declared end, in a list not in doubt whose
+// parent agrees with its items (its end stands where it declares), are the
+// list's: a chunk of it shrunk left them, and they are passed over. Its
+// parent's next item stands at its declared end.
+bool passOverAStretchTooShort(Cursor& cursor, const Frame& frame) {
+  const u32 left = *cursor.remaining - std::min(frame.declaredEnd, *cursor.remaining);
+  if (left == 0 || left >= 8 || frame.inDoubt || !frame.parent->agrees) return true;
+  return passOverGap(cursor, left);
+}
+
 // Reads a list whose header stands whole at the cursor, its items reaching
 // as far as `extent` says.
 bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& header,
@@ -1344,19 +1367,8 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
               list};
   const bool read = atEntries ? readAtEntries(list, cursor, owed, frame)
                               : readBoundedItems(list, cursor, extent.owed, frame);
-  return (read && readGrownList(list, cursor, frame)) || !cursor.strict;
-}
-
-// Moves over the bytes between the cursor and a position `gap` bytes on: a
-// stretch passed over, or a pad byte.
-bool passOverGap(Cursor& cursor, u32 gap) {
-  if (gap == 0 || (gap == 1 && **cursor.at == 0)) {
-    cursor.skip(gap);
-    return true;
-  }
-  if (!cursor.damage(cursor.rules.beyondEnd)) return false;
-  cursor.passOver(gap);
-  return true;
+  return (read && readGrownList(list, cursor, frame) && passOverAStretchTooShort(cursor, frame)) ||
+         !cursor.strict;
 }
 
 // A wave read at a pool table entry, `bound` bytes (at least 12) before the

@@ -74,6 +74,12 @@ enum class cRiffOverrun : u8 {
   // - damagedItemsReach (the damaged item rule): in a list that agrees with
   //   its items, that scan stops at the item's own walked end: an item the
   //   layout places nowhere (an id a damaged byte made) costs itself only.
+  // - passOverAStretchTooShort (the stretch rule): fewer bytes than an
+  //   item header left between where a list's items stop and its declared
+  //   end, in a list not in doubt whose parent agrees with its items, are
+  //   the list's (a chunk of it shrank: a name one byte short of its odd
+  //   size leaves its terminator and pad byte): they are passed over, and
+  //   the parent's next item is read at the list's declared end.
   // - isAnAncestorsAfterALoss (the left-out rule): an item after a list's
   //   own items that runs past the list's declared end, or ends before it
   //   where the list's items from it do not end there, ends the list for
