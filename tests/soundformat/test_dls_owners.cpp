@@ -299,10 +299,15 @@ std::vector<u32> offsetsOf(const std::vector<Bytes>& items, std::initializer_lis
   return offsets;
 }
 
-Bytes poolTable(const std::vector<u32>& offsets) {
-  Bytes table = le32({8, static_cast<u32>(offsets.size())});
+// A pool table holding the offsets, its count giving the first `count`.
+Bytes poolTableCounting(const std::vector<u32>& offsets, u32 count) {
+  Bytes table = le32({8, count});
   for (const u32 offset : offsets) appendLE(table, offset);
   return chunk("ptbl", table);
+}
+
+Bytes poolTable(const std::vector<u32>& offsets) {
+  return poolTableCounting(offsets, static_cast<u32>(offsets.size()));
 }
 
 // A collection whose pool table gives the offsets of the pool items named.
@@ -980,6 +985,15 @@ std::vector<EntriesCase> entriesCases() {
   const Bytes big = wave(0x11, 3000);
   const std::vector<Bytes> shrunk = {wave(1), resized(big, sizeOf(big) - 2048), wave(3)};
   const std::vector<Bytes> two = wavesFilled(1, 2);
+  // The table's count cut below the entries its chunk's size holds; the
+  // last counted entry moved into its own wave, where the wave after it
+  // would end the pool as that entry's.
+  std::vector<u32> intoItsOwnWave = fiveAt;
+  intoItsOwnWave[3] += 4;
+  const auto countCut = [](const std::vector<Bytes>& waves, const std::vector<u32>& offsets,
+                           u32 count) {
+    return riff("DLS ", {kColh, kKit, poolTableCounting(offsets, count), pool(waves)});
+  };
   return {
       {"WholeTable", tabled(five, fiveAt), true, {1, 2, 3, 4, 5}, 0},
       {"EntriesInAnyOrder",
@@ -1031,6 +1045,22 @@ std::vector<EntriesCase> entriesCases() {
        tabled(five, offsetsOf(five, {0, 1, 2})),
        false,
        {1, 2, 3, 4, 5},
+       0},
+      // Where the pool holds a wave for each entry the table's size holds,
+      // and those past the count each land alone on a wave start, they are
+      // the table's: the count is the damaged field.
+      {"CountCutBelowTheEntriesItsSizeHolds", countCut(five, fiveAt, 3), false, {1, 2, 3, 4, 5}, 0},
+      {"CountCutAndAnEntryMovedIntoItsOwnWave",
+       countCut(five, intoItsOwnWave, 4),
+       false,
+       {1, 2, 3, 4, 5},
+       1},
+      // The pool holds fewer waves than the size gives entries: the word
+      // past the count is none of the table's.
+      {"WordPastTheCountOnAnEntrysWave",
+       countCut(wavesFilled(1, 4), offsetsOf(five, {0, 1, 2, 3, 0}), 4),
+       true,
+       {1, 2, 3, 4},
        0},
       {"MoreEntriesThanWaves",
        tabled(two, {fiveAt[0], fiveAt[1], fiveAt[2], fiveAt[3]}),

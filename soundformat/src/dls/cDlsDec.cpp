@@ -75,6 +75,7 @@ constexpr cRiffRules kDlsRules{
             .counts = kCounts,
             .pool = {cID_WVPL, cID_WAVE},
             .entries = {},  // the pool table's offsets, given by readCollection
+            .entriesTheSizeHolds = {},
             .formLists = kFormLists,
             .formChunks = kFormChunks,
             .takesListBytes = {cID_WAVE, cID_DATA},
@@ -144,10 +145,12 @@ constexpr cDlsListTemplate kListTemplates[] = {
 static_assert(sizeof(cDlsChunkTemplate) == 272);
 static_assert(sizeof(cDlsListTemplate) == 16);
 
-// The cue offsets of a pool table as they stand in the image.
+// The cue offsets of a pool table as they stand in the image: the `count`
+// it announces, of the `held` its chunk's size holds.
 struct PoolTable {
   const u8* cues = nullptr;
   u32 count = 0;
+  u32 held = 0;
 };
 
 u32 readLE(const u8* at) { return cBuffer_GetIntLE(&at); }
@@ -164,7 +167,7 @@ bool readPoolTable(const u8* at, u32 available, PoolTable* table) {
       count > (size - headerSize) / 4) {
     return false;
   }
-  *table = {at + 8 + headerSize, count};
+  *table = {at + 8 + headerSize, count, (size - headerSize) / 4};
   return true;
 }
 
@@ -205,11 +208,12 @@ PoolTable findPoolTable(const u8* image, u32 imageSize) {
 cDlsRoot* readCollection(const u8* image, u32 imageSize, u8 lenient, cProgressCallback callback,
                          cMemImageUse* referred) {
   const PoolTable table = findPoolTable(image, imageSize);
-  auto* offsets = static_cast<u32*>(table.count != 0 ? cMem_Alloc(table.count * 4u) : nullptr);
+  auto* offsets = static_cast<u32*>(table.count != 0 ? cMem_Alloc(table.held * 4u) : nullptr);
   cRiffRules rules = kDlsRules;
   if (offsets != nullptr) {
-    for (u32 i = 0; i < table.count; ++i) offsets[i] = readLE(table.cues + 4 * i);
+    for (u32 i = 0; i < table.held; ++i) offsets[i] = readLE(table.cues + 4 * i);
     rules.layout.entries = {offsets, table.count};
+    rules.layout.entriesTheSizeHolds = {offsets, table.held};
   }
   cDlsRoot* root = cRiff_Read(image, imageSize, lenient != 0, callback, rules, referred);
   cMem_Free(offsets);

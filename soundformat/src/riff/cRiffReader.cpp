@@ -1601,6 +1601,33 @@ u32 wavesInOrder(const PoolBytes& pool) {
   return waves;
 }
 
+// The entries the pool table's chunk holds by its size, or those it counts
+// where the layout gives no others.
+std::span<const u32> entriesHeld(const cRiffLayout& layout) {
+  return layout.entriesTheSizeHolds.size() > layout.entries.size() ? layout.entriesTheSizeHolds
+                                                                   : layout.entries;
+}
+
+// The cut count rule: true when `entries`, grouped, are every entry the
+// pool table's chunk holds by its size, more than its count gives, the pool
+// holds, in order, a wave for each of them, and each entry past the count
+// lands alone on a wave start: the sizes agree with those entries, and the
+// count is the damaged field.
+bool entriesPastACutCount(const PoolBytes& pool, const Entries& entries) {
+  const size_t counted = pool.layout.entries.size();
+  const size_t held = entries.offsets.size();
+  if (held != pool.layout.entriesTheSizeHolds.size() || held <= counted ||
+      wavesInOrder(pool) != held) {
+    return false;
+  }
+  for (u32 g = 0; g < entries.groupCount; ++g) {
+    const Group& group = entries.groups[g];
+    const bool landsAlone = group.count == 1 && waveEndAt(pool, group.offset) != 0;
+    if (!landsAlone && entries.byOffset[group.first + group.count - 1] >= counted) return false;
+  }
+  return true;
+}
+
 // True when group `next`, read at `amount`, is the last offset and stands
 // alone within the pool's last wave, ending at `end`, on no wave. Waves
 // inserted move the waves after them further on, never one onto an offset
@@ -2005,24 +2032,24 @@ bool placeEntries(cDlsList* pool, Cursor& cursor, Entries& entries, bool disagre
 // the next in pool order, and what stands between them is read in order.
 bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame) {
   const cRiffLayout& layout = cursor.rules.layout;
+  const std::span<const u32> held = entriesHeld(layout);
   // Each wave takes 12 bytes at least: entries past as many as the pool
   // holds can land on nothing and get no wave.
-  const u32 most = static_cast<u32>(std::min<size_t>(layout.entries.size(), limit / 12));
-  const bool tooMany = most < layout.entries.size();
-  if (tooMany && !cursor.damage(cursor.rules.beyondEnd)) return false;
+  const u32 most = static_cast<u32>(std::min<size_t>(held.size(), limit / 12));
   const size_t groupBytes = std::max<size_t>(most, 1) * sizeof(Group);
   auto* block =
       static_cast<u8*>(cMem_Alloc(groupBytes + std::max<size_t>(3 * most, 1) * sizeof(u32)));
   if (block == nullptr) return cursor.fail(cursor.rules.noMemory);
   auto* slots = reinterpret_cast<u32*>(block + groupBytes);
-  Entries entries{layout.entries.first(most),
-                  slots,
-                  reinterpret_cast<Group*>(block),
-                  0,
-                  slots + most,
-                  0,
+  Entries entries{held.first(most), slots, reinterpret_cast<Group*>(block), 0, slots + most, 0,
                   slots + 2 * most};
   groupByOffset(entries);
+  const bool countCut = entriesPastACutCount({*cursor.at, limit, layout}, entries);
+  if (!countCut && entries.offsets.size() > layout.entries.size()) {
+    entries.offsets = layout.entries;
+    groupByOffset(entries);
+  }
+  const bool tooMany = entries.offsets.size() < layout.entries.size();
   const u32 grownBy = poolGrownBy(layout, frame, *cursor.at, *cursor.remaining, limit);
   const GrownRun grown = runPastWavesPutIn({*cursor.at, limit, layout}, entries, grownBy);
   bool read = true;
@@ -2066,7 +2093,7 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
                                    extentAtEntry(cursor, frame, child, bound, tableExtent), frame);
   }
   read = read && readPoolInOrder(pool, cursor, limit - std::min(limit, readSoFar()), frame, true) &&
-         placeEntries(pool, cursor, entries, tooMany);
+         placeEntries(pool, cursor, entries, tooMany || countCut);
   cMem_Free(block);
   return read;
 }

@@ -157,6 +157,11 @@ enum class cRiffOverrun : u8 {
   //   table tells more for, to neither where it tells as much;
   //   fillBetweenLandings gives the one wave left to the one entry left
   //   between entries that kept theirs, and no other.
+  // - entriesPastACutCount (the cut count rule): the pool table's entries
+  //   past its count that its chunk's size holds are read with the others
+  //   where the pool holds, in order, a wave for each entry the size holds,
+  //   and each of them lands alone on a wave start: the count is the
+  //   damaged field.
   // - poolGrownBy and runPastWavesPutIn (the grown pool rule): waves put in
   //   at an entry's offset with no size fixed leave the pool and every
   //   ancestor short by their size: where the pool's items, walked at their
@@ -265,6 +270,9 @@ struct cRiffLayout {
   // at another offset than its own or lands on nothing, or a child is
   // claimed by no entry.
   std::span<const u32> entries;
+  // Every entry the pool table's chunk holds by its size, `entries` first:
+  // more where its count was cut (see entriesPastACutCount).
+  std::span<const u32> entriesTheSizeHolds;
   // The list types and chunk ids a form cannot do without (a collection's
   // instrument list and pool, its header and pool table): bytes after the
   // form's declared end that hold one the form lacks are the form's.
