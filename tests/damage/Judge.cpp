@@ -1096,9 +1096,9 @@ struct FixedLayout {
   bool takenLonger = false;
 };
 
-constexpr FixedLayout kFixedLayouts[] = {{Tag("rgnh"), 12, 14},     {Tag("insh"), 12, 12},
-                                         {Tag("wlnk"), 12, 12},     {Tag("colh"), 4, 4, true},
-                                         {Tag("vers"), 8, 8, true}, {Tag("dlid"), 16, 16, true}};
+constexpr FixedLayout kFixedLayouts[] = {{Tag("rgnh"), 12, 14}, {Tag("insh"), 12, 12},
+                                         {Tag("wlnk"), 12, 12}, {Tag("colh"), 4, 4, true},
+                                         {Tag("vers"), 8, 8},   {Tag("dlid"), 16, 16}};
 
 // Whether the items of the image from `at` to `end`, walked at their
 // declared sizes, each stand in a list of type `parent`.

@@ -779,6 +779,15 @@ Bytes tabledAndNamed(const std::vector<Bytes>& waves, const std::vector<u32>& of
   return riff("DLS ", {kColh, kKit, poolTable(offsets), pool(waves), kCollectionName});
 }
 
+// The image with the header size of its pool table set to `headerSize`.
+Bytes withTableHeaderSize(Bytes image, u32 headerSize) {
+  const Bytes id = {'p', 't', 'b', 'l'};
+  const auto table = std::search(image.begin(), image.end(), id.begin(), id.end());
+  const Bytes size = le32({headerSize});
+  std::copy(size.begin(), size.end(), table + 8);
+  return image;
+}
+
 // Five waves of sizes that differ, so that the spacing of the table tells
 // each from its neighbours.
 std::vector<Bytes> unevenWaves() {
@@ -1024,6 +1033,23 @@ std::vector<EntriesCase> entriesCases() {
       {"ZeroedSectorOverFourWaveHeaders",
        zeroedInPool(tabled(ten, offsetsOf(ten, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})), ten, sectorAt,
                     4096),
+       false,
+       {1, 2, '?', '-', '-', '-', '-', 8, 9, 10},
+       0},
+      // A header size that leaves no room for the entries counted: they
+      // follow the table's own 8-byte header, as the chunk's size tells,
+      // and the waves after the zeroed ones keep their entries.
+      {"ZeroedSectorUnderATableWithItsHeaderSizeZeroed",
+       withTableHeaderSize(zeroedInPool(tabled(ten, offsetsOf(ten, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})),
+                                        ten, sectorAt, 4096),
+                           0),
+       false,
+       {1, 2, '?', '-', '-', '-', '-', 8, 9, 10},
+       0},
+      {"ZeroedSectorUnderATableWithItsHeaderSizeOutOfStep",
+       withTableHeaderSize(zeroedInPool(tabled(ten, offsetsOf(ten, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})),
+                                        ten, sectorAt, 4096),
+                           12),
        false,
        {1, 2, '?', '-', '-', '-', '-', 8, 9, 10},
        0},

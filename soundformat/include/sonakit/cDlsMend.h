@@ -167,11 +167,12 @@ SONAKIT_API u32 cDlsMend_FitWaveFormats(cDlsRoot* root);
 
 /* Gives every chunk of a fixed size the size its fields take, where
    readers refuse any other: "rgnh" 12 bytes, or 14 with its layer field
-   (13 becomes 12, more than 14 becomes 14), "insh" and "wlnk" 12. Shorter
-   ones are left to the steps that remove what they belong to. A longer
-   "colh", "vers", "dlid" or PCM "fmt " stays: readers take them. A chunk
-   of fixed fields the reader read at their size though it declared
-   another (its siblings followed its fields) counts as changed too.
+   (13 becomes 12, more than 14 becomes 14), "insh" and "wlnk" 12, "vers"
+   8 and "dlid" 16. Shorter ones are left to the steps that remove what
+   they belong to. A longer "colh" or PCM "fmt " stays: readers take them.
+   A chunk of fixed fields the reader read at their size though it
+   declared another (its siblings followed its fields) counts as changed
+   too.
    Gives the number of chunks changed. */
 SONAKIT_API u32 cDlsMend_FitFixedChunks(cDlsRoot* root);
 

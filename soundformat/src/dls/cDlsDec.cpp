@@ -155,19 +155,28 @@ struct PoolTable {
 
 u32 readLE(const u8* at) { return cBuffer_GetIntLE(&at); }
 
+// The pool table's own header: its size and the cue count.
+constexpr u32 kPoolTableHeader = 8;
+
 // The table of the pool table chunk at `at`, when its header is sane: the
 // chunk ends within the `available` bytes and holds the cues it announces
-// after a header of at least 8 bytes.
+// after a header of at least 8 bytes. A header size that leaves no room for
+// them is damaged: the cues follow the table's own header where the chunk's
+// size holds a whole number of cues after it, as many as it announces (as
+// the mending of counted chunks reads it).
 bool readPoolTable(const u8* at, u32 available, PoolTable* table) {
   if (available < 16) return false;
   const u32 size = readLE(at + 4);
   const u32 headerSize = readLE(at + 8);
   const u32 count = readLE(at + 12);
-  if (size > available - 8 || headerSize < 8 || headerSize > size ||
-      count > (size - headerSize) / 4) {
-    return false;
-  }
-  *table = {at + 8 + headerSize, count, (size - headerSize) / 4};
+  if (size > available - 8) return false;
+  const auto holdsTheCues = [&](u32 header) {
+    return header >= kPoolTableHeader && header <= size && count <= (size - header) / 4;
+  };
+  const bool ownHeaderFits = holdsTheCues(kPoolTableHeader) && (size - kPoolTableHeader) % 4 == 0;
+  const u32 header = holdsTheCues(headerSize) ? headerSize : ownHeaderFits ? kPoolTableHeader : 0;
+  if (header == 0) return false;
+  *table = {at + 8 + header, count, (size - header) / 4};
   return true;
 }
 

@@ -321,8 +321,9 @@ bool fitFormat(cDlsChunk* format) {
   return true;
 }
 
-// The chunks of fixed fields readers take longer, as they are.
-constexpr u32 kTakenLonger[] = {cID_COLH, cID_VERS, cID_DLID};
+// The chunks of fixed fields readers take longer, as they are. A longer
+// "vers" or "dlid" is refused: it is cut to its fields.
+constexpr u32 kTakenLonger[] = {cID_COLH};
 
 // The entry of a chunk that holds at least its fixed fields, if it has one.
 const cRiffFixedSize* fixedChunk(const cDlsChunk* chunk) {
