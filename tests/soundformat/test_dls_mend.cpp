@@ -844,33 +844,44 @@ INSTANTIATE_TEST_SUITE_P(Collections, ChunksReadAtTheirFixedSize,
                            return info.param.name;
                          });
 
-// An instrument holding two headers keeps the one that counts the regions
-// it holds, where one alone does (a header copied in from another
-// instrument stands before its own); else the first.
+// An instrument holding two headers keeps the one that fits it: first one
+// naming a bank and program no other instrument's header names (a header
+// copied in from another instrument names that one's), then one counting
+// the regions it holds; else the first. The other goes, counted as removed,
+// and the header kept tells whether regions are missing.
 struct HeaderChoiceCase {
   const char* name;
   std::vector<u32> announced;  // the region count of each header, in order
+  u32 othersProgram;           // the program of another instrument's header
   u32 keptProgram;             // each header's program is its place among them
 };
 
 void PrintTo(const HeaderChoiceCase& c, std::ostream* os) { *os << c.name; }
 
+constexpr u32 kNoneOfThem = 5;
+
 const HeaderChoiceCase kHeaderChoiceCases[] = {
-    {"ForeignHeaderBeforeItsOwn", {3, 2}, 1},
-    {"OwnHeaderBeforeAForeignOne", {2, 3}, 0},
-    {"NeitherCountsTheRegions", {3, 1}, 0},
-    {"BothCountTheRegions", {2, 2}, 0},
+    {"ForeignHeaderBeforeItsOwn", {3, 2}, kNoneOfThem, 1},
+    {"OwnHeaderBeforeAForeignOne", {2, 3}, kNoneOfThem, 0},
+    {"NeitherCountsTheRegions", {3, 1}, kNoneOfThem, 0},
+    {"BothCountTheRegions", {2, 2}, kNoneOfThem, 0},
+    {"AnothersHeaderBeforeItsOwn", {2, 2}, 0, 1},
+    {"AnothersHeaderAfterItsOwn", {2, 2}, 1, 0},
+    {"AnothersHeaderCountingTheRegionsItsOwnDoesNot", {2, 3}, 0, 1},
 };
 
 class InstrumentOfTwoHeaders : public testing::TestWithParam<HeaderChoiceCase> {};
 
-TEST_P(InstrumentOfTwoHeaders, KeepsTheOneThatCountsItsRegions) {
+TEST_P(InstrumentOfTwoHeaders, KeepsTheOneThatFitsIt) {
   const HeaderChoiceCase& c = GetParam();
+  constexpr u32 kHeld = 2;
   const Bytes lrgn = list("lrgn", {region(0), region(0)});
   const Bytes ins = named("ins ", "Strings",
                           {chunk("insh", le32({c.announced[0], 0, 0})),
                            chunk("insh", le32({c.announced[1], 0, 1})), lrgn});
-  RootPtr root = readLeniently(mendable({ins}, 1, {list("wave", {format(), samples()})}));
+  const Bytes other = named(
+      "ins ", "Kit", {chunk("insh", le32({1, 0, c.othersProgram})), list("lrgn", {region(0)})});
+  RootPtr root = readLeniently(mendable({ins, other}, 1, {list("wave", {format(), samples()})}));
   ASSERT_NE(root, nullptr);
   cDlsMendAccount account{};
 
@@ -882,6 +893,12 @@ TEST_P(InstrumentOfTwoHeaders, KeepsTheOneThatCountsItsRegions) {
   ASSERT_NE(header, nullptr);
   ASSERT_EQ(header->size, 12u);
   EXPECT_EQ(header->data[8], c.keptProgram);
+  EXPECT_EQ(account.itemsRemoved, 1u);
+  const bool missingRegions = c.announced[c.keptProgram] > kHeld;
+  ASSERT_EQ(account.shortInstrumentCount, missingRegions ? 1u : 0u);
+  if (missingRegions) {
+    EXPECT_EQ(account.shortInstruments[0].announced, c.announced[c.keptProgram]);
+  }
   cDlsMend_ReleaseAccount(&account);
 }
 

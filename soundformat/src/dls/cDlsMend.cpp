@@ -471,31 +471,110 @@ bool countsTheRegions(cDlsList* instrument, const cDlsChunk* chunk) {
          cLe_Get32(chunk->data, 0) == regions->listCount;
 }
 
-// The index of the chunk of the id that the list keeps of those it holds:
-// the one instrument header that counts the instrument's regions, where one
-// alone does; else the first.
-u32 keptCopy(cDlsList* list, u32 id) {
-  u32 first = list->chunkCount;
-  u32 counting = list->chunkCount;
-  u32 countingCopies = 0;
-  for (u32 i = 0; i < list->chunkCount; ++i) {
-    if (list->chunks[i]->id != id) continue;
-    if (first == list->chunkCount) first = i;
-    if (countsTheRegions(list, list->chunks[i])) {
-      counting = i;
-      ++countingCopies;
+// The bank and program words of an instrument header, after its region
+// count.
+constexpr u32 kInshBank = 4;
+constexpr u32 kInshProgram = 8;
+
+bool isWholeHeader(const cDlsChunk* chunk) {
+  return chunk->id == cID_INSH && cDlsModel_HasBytes(chunk, kInshSize);
+}
+
+// The bank and program a whole instrument header names, in one number.
+uint64_t localeOf(const cDlsChunk* header) {
+  return uint64_t{cLe_Get32(header->data, kInshBank)} << 32 | cLe_Get32(header->data, kInshProgram);
+}
+
+// The bank and program a whole header of an instrument names.
+struct HeldLocale {
+  uint64_t locale;
+  const cDlsList* instrument;
+};
+
+// The locales the headers of the collection's instruments name, in their
+// order; `locales` is NULL, with `count` 0, when memory runs out.
+struct HeldLocales {
+  HeldLocale* locales = nullptr;
+  u32 count = 0;
+};
+
+template <typename Visit>
+void eachWholeHeader(const cDlsList* instruments, Visit visit) {
+  for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
+    const cDlsList* instrument = instruments->lists[i];
+    if (instrument->type != cID_INS) continue;
+    for (u32 c = 0; c < instrument->chunkCount; ++c) {
+      if (isWholeHeader(instrument->chunks[c])) visit(instrument, instrument->chunks[c]);
     }
   }
-  return countingCopies == 1 ? counting : first;
+}
+
+HeldLocales heldLocalesOf(const cDlsList* instruments) {
+  u32 room = 0;
+  eachWholeHeader(instruments, [&](const cDlsList*, const cDlsChunk*) { ++room; });
+  HeldLocales held;
+  held.locales = static_cast<HeldLocale*>(cMem_Alloc(sizeof(HeldLocale) * (size_t{room} + 1)));
+  if (held.locales == nullptr) return held;
+  eachWholeHeader(instruments, [&](const cDlsList* instrument, const cDlsChunk* header) {
+    held.locales[held.count++] = {localeOf(header), instrument};
+  });
+  std::sort(held.locales, held.locales + held.count,
+            [](const HeldLocale& a, const HeldLocale& b) { return a.locale < b.locale; });
+  return held;
+}
+
+// True when an instrument other than `owner` holds a whole header naming
+// the bank and program the whole header `header` names: no two instruments
+// of a collection share them, and a header copied from another instrument
+// names that one's.
+bool namesAnothersLocale(const HeldLocales& held, const cDlsList* owner, const cDlsChunk* header) {
+  const uint64_t locale = localeOf(header);
+  const HeldLocale* item = std::lower_bound(
+      held.locales, held.locales + held.count, locale,
+      [](const HeldLocale& entry, uint64_t value) { return entry.locale < value; });
+  for (; item != held.locales + held.count && item->locale == locale; ++item) {
+    if (item->instrument != owner) return true;
+  }
+  return false;
+}
+
+// How well a copy of a chunk that stands once fits the list holding it, by
+// weight. An instrument header: a whole one, then one naming a bank and
+// program no other instrument's header names, then one counting the
+// regions the instrument holds. Every other chunk fits as well as its
+// copies.
+u32 fitOfCopy(cDlsList* list, const cDlsChunk* chunk, const HeldLocales& held) {
+  if (!isWholeHeader(chunk)) return 0;
+  const bool ownLocale = !namesAnothersLocale(held, list, chunk);
+  return 1 + (ownLocale ? 4 : 0) + (countsTheRegions(list, chunk) ? 2 : 0);
+}
+
+// The index of the chunk of the id that the list keeps of those it holds:
+// the one that fits it best (see fitOfCopy), the first of those that fit
+// equally.
+u32 keptCopy(cDlsList* list, u32 id, const HeldLocales& held) {
+  u32 kept = list->chunkCount;
+  u32 best = 0;
+  for (u32 i = 0; i < list->chunkCount; ++i) {
+    if (list->chunks[i]->id != id) continue;
+    const u32 fit = fitOfCopy(list, list->chunks[i], held);
+    if (kept == list->chunkCount || fit > best) {
+      kept = i;
+      best = fit;
+    }
+  }
+  return kept;
 }
 
 // Removes the chunks of the list itself of an id an owner holds once but
 // the one kept (see keptCopy).
-u32 removeOwnLaterCopies(cDlsList* list) {
+u32 removeOwnLaterCopies(cDlsList* list, const HeldLocales& held) {
   u32 removed = 0;
   for (u32 i = list->chunkCount; i-- > 0;) {
     const u32 id = list->chunks[i]->id;
-    if (standsOnce(id) && keptCopy(list, id) != i && cDls_RemoveChunk(list, i)) ++removed;
+    if (standsOnce(id) && keptCopy(list, id, held) != i && cDls_RemoveChunk(list, i)) {
+      ++removed;
+    }
   }
   return removed;
 }
@@ -642,6 +721,7 @@ auto withId(u32 id) {
 // Where later copies are removed, and who is told of the waves that held
 // one.
 struct CopyRemoval {
+  const HeldLocales& locales;
   const cDlsList* pool;
   cDlsMendNotice notice;
   void* context;
@@ -652,8 +732,8 @@ u32 removeLaterCopies(cDlsList* list, const CopyRemoval& removal);
 // Removes the copies a wave of the pool holds, telling of it when it held
 // one itself.
 u32 removeCopiesOfWave(cDlsList* wave, u32 position, const CopyRemoval& removal) {
-  const u32 own =
-      (wave->type == cID_WAVE ? keepFittingSamples(wave) : 0) + removeOwnLaterCopies(wave);
+  const u32 own = (wave->type == cID_WAVE ? keepFittingSamples(wave) : 0) +
+                  removeOwnLaterCopies(wave, removal.locales);
   if (own != 0) tell(removal.notice, removal.context, wave, position);
   u32 removed = own;
   for (u32 i = 0; i < wave->listCount; ++i) removed += removeLaterCopies(wave->lists[i], removal);
@@ -661,7 +741,7 @@ u32 removeCopiesOfWave(cDlsList* wave, u32 position, const CopyRemoval& removal)
 }
 
 u32 removeLaterCopies(cDlsList* list, const CopyRemoval& removal) {
-  u32 removed = removeOwnLaterCopies(list);
+  u32 removed = removeOwnLaterCopies(list, removal.locales);
   for (u32 i = 0; i < list->listCount; ++i) {
     removed += list == removal.pool ? removeCopiesOfWave(list->lists[i], i, removal)
                                     : removeLaterCopies(list->lists[i], removal);
@@ -1123,7 +1203,13 @@ SONAKIT_API u32 cDlsMend_CountListsSizedOtherwise(const cDlsRoot* root) {
 
 SONAKIT_API u32 cDlsMend_RemoveLaterCopies(cDlsRoot* root, cDlsMendNotice notice, void* context) {
   if (root == nullptr) return 0;
-  return removeLaterCopies(root, {cDls_GetCollectionPool(root), notice, context});
+  // Copies go as they are found: the locales are those of the headers as
+  // read, whichever copy each instrument keeps.
+  const HeldLocales locales = heldLocalesOf(cDls_GetCollectionInstruments(root));
+  const u32 removed =
+      removeLaterCopies(root, {locales, cDls_GetCollectionPool(root), notice, context});
+  cMem_Free(locales.locales);
+  return removed;
 }
 
 SONAKIT_API u32 cDlsMend_FitFewerRegionCounts(cDlsRoot* root) {

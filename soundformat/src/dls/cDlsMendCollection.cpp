@@ -186,13 +186,15 @@ SONAKIT_API cBool cDlsMend_Collection(cDlsRoot* root, cDlsMendAccount* account) 
   told.itemsRemoved += cDlsMend_RemoveLaterCollectionLists(root);
   told.itemsMended += cDlsMendSteps_RetypeCollectionLists(root);
   told.itemsMended += cDlsMend_RetypeRegionLists(root);
-  noteShortInstruments(root, told, whole);
   told.itemsRemoved += cDlsMend_RemoveUnreadableItems(root);
   told.itemsRemoved += cDlsMend_RemoveStrayItems(root);
   told.itemsRemoved += cDlsMendSteps_KeepOneArticulation(root);
   cDlsMendSteps_UnlinkRegionsOfTwoReadings(root);
   ItemNotes twiceHeld{told.twiceHeldWaves, whole};
   told.itemsRemoved += cDlsMend_RemoveLaterCopies(root, noteItem, &twiceHeld);
+  // Of an instrument's two headers, the one kept tells how many regions it
+  // announced.
+  noteShortInstruments(root, told, whole);
   // An empty text list loses nothing: it goes without a word.
   cDlsMend_RemoveEmptyInfoLists(root);
   told.itemsMended += cDlsMend_FitCountedChunks(root);
