@@ -1085,6 +1085,130 @@ INSTANTIATE_TEST_SUITE_P(Lists, ArticulationCopies, testing::ValuesIn(articulati
                            return info.param.name;
                          });
 
+// An instrument holds one region list, one articulation list of each level
+// and one INFO list, and so does a region but for the region list. Where it
+// holds two, a list alike byte for byte to one another instrument or region
+// holds alone is that one's put in and goes; of region lists neither of
+// which is such a copy, the one holding as many regions as the header
+// counts stays; else the first. The other lists go, counted as removed,
+// and none of their regions is the instrument's.
+struct SingleListCase {
+  const char* name;
+  Bytes held;  // the instrument at position 0, holding two of a list
+  Bytes kept;  // that instrument as the mending leaves it
+};
+
+void PrintTo(const SingleListCase& c, std::ostream* os) { *os << c.name; }
+
+Bytes info(const std::string& name) {
+  return list("INFO", {chunk("INAM", text(name + std::string(1, '\0')))});
+}
+
+Bytes keyedRegions(std::initializer_list<KeyedRegion> regions) {
+  Bytes held;
+  for (const KeyedRegion& r : regions) {
+    held = concat({held, list("rgn ", {keys(r.low, r.high), link(r.wave)})});
+  }
+  return concat({text("LIST"), le32({static_cast<u32>(held.size() + 4)}), text("lrgn"), held});
+}
+
+Bytes regionWith(const KeyedRegion& r, std::initializer_list<Bytes> lists) {
+  Bytes held = concat({keys(r.low, r.high), link(r.wave)});
+  for (const Bytes& item : lists) held = concat({held, item});
+  return concat({text("LIST"), le32({static_cast<u32>(held.size() + 4)}), text("rgn "), held});
+}
+
+// The organ: the instrument at position 1 of every case.
+const KeyedRegion kOrganLow{0, 59, 2};
+const KeyedRegion kOrganHigh{60, 127, 3};
+const Bytes kOrganRegions = keyedRegions({kOrganLow, kOrganHigh});
+const Bytes kOrganArticulation = list("lart", {articulation("art1", 7)});
+const Bytes kOrganRegionArticulation = list("lart", {articulation("art1", 9)});
+const Bytes kOrgan = list(
+    "ins ", {chunk("insh", le32({2, 0, 1})), info("Organ"), kOrganRegions, kOrganArticulation});
+const Bytes kOrganOfRegionArticulation =
+    list("ins ", {chunk("insh", le32({2, 0, 1})),
+                  list("lrgn", {regionWith(kOrganLow, {kOrganRegionArticulation}),
+                                regionWith(kOrganHigh, {})})});
+
+std::vector<SingleListCase> singleListCases() {
+  const Bytes header = chunk("insh", le32({2, 0, 0}));
+  const Bytes own = keyedRegions({{0, 63, 0}, {64, 127, 1}});
+  const Bytes ownArticulation = list("lart", {articulation("art1", 1)});
+  const Bytes piano = list("ins ", {header, info("Piano"), own, ownArticulation});
+  const Bytes three = keyedRegions({{0, 40, 0}, {41, 80, 1}, {81, 127, 0}});
+  const Bytes other = keyedRegions({{0, 20, 1}, {21, 127, 0}});
+  const Bytes ownRegionArticulation = list("lart", {articulation("art1", 4)});
+  const auto regionsHolding = [](std::initializer_list<Bytes> lists) {
+    return list("lrgn", {regionWith({0, 127, 0}, lists)});
+  };
+  const Bytes oneRegion = chunk("insh", le32({1, 0, 0}));
+  return {
+      {"RegionsOfAnotherBeforeItsOwn",
+       list("ins ", {header, info("Piano"), kOrganRegions, own, ownArticulation}), piano},
+      {"RegionsOfAnotherAfterItsOwn",
+       list("ins ", {header, info("Piano"), own, kOrganRegions, ownArticulation}), piano},
+      {"RegionsCountedOtherwiseBeforeItsOwn",
+       list("ins ", {header, info("Piano"), three, own, ownArticulation}), piano},
+      {"RegionsAlikeToItsOwn", list("ins ", {header, info("Piano"), own, own, ownArticulation}),
+       piano},
+      {"NothingTellsTheOwnRegions",
+       list("ins ", {header, info("Piano"), other, own, ownArticulation}),
+       list("ins ", {header, info("Piano"), other, ownArticulation})},
+      {"NameOfAnotherBeforeItsOwn",
+       list("ins ", {header, info("Organ"), info("Piano"), own, ownArticulation}), piano},
+      {"ArticulationOfAnotherBeforeItsOwn",
+       list("ins ", {header, info("Piano"), own, kOrganArticulation, ownArticulation}), piano},
+      {"RegionArticulationOfAnotherBeforeItsOwn",
+       list("ins ", {oneRegion, regionsHolding({kOrganRegionArticulation, ownRegionArticulation})}),
+       list("ins ", {oneRegion, regionsHolding({ownRegionArticulation})})},
+  };
+}
+
+// A list's type, then each chunk's id, size and bytes, then each list so.
+std::string treeText(const cDlsList* list) {
+  std::string out = fourcc(list->type) + "(";
+  for (u32 i = 0; i < list->chunkCount; ++i) {
+    const cDlsChunk* chunk = list->chunks[i];
+    out += fourcc(chunk->id) + ":" + std::string(chunk->data, chunk->data + chunk->size) + ";";
+  }
+  for (u32 i = 0; i < list->listCount; ++i) out += treeText(list->lists[i]);
+  return out + ")";
+}
+
+// The first instrument of the collection holding `piano` and the organs, as
+// the mending leaves it; `removed` gives what the account counts removed.
+std::string mendedPiano(const Bytes& piano, u32* removed) {
+  const Bytes wave = list("wave", {format(), samples()});
+  RootPtr root =
+      readLeniently(riff("DLS ", {chunk("colh", le32({3})), poolTable(4),
+                                  list("lins", {piano, kOrgan, kOrganOfRegionArticulation}),
+                                  list("wvpl", {wave, wave, wave, wave})}));
+  if (root == nullptr) return "unread";
+  cDlsMendAccount account{};
+  cDlsMend_Collection(root.get(), &account);
+  *removed = account.itemsRemoved;
+  cDlsMend_ReleaseAccount(&account);
+  return treeText(cDls_GetCollectionInstruments(root.get())->lists[0]);
+}
+
+class ListsHeldOnce : public testing::TestWithParam<SingleListCase> {};
+
+TEST_P(ListsHeldOnce, LeaveTheOwnerItsOwn) {
+  const SingleListCase& c = GetParam();
+  u32 removed = 0;
+  u32 removedOfKept = 0;
+  const std::string kept = mendedPiano(c.kept, &removedOfKept);
+
+  EXPECT_EQ(mendedPiano(c.held, &removed), kept);
+  EXPECT_EQ(removed, removedOfKept + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, ListsHeldOnce, testing::ValuesIn(singleListCases()),
+                         [](const testing::TestParamInfo<SingleListCase>& info) {
+                           return info.param.name;
+                         });
+
 // The loops of a wave and of a region that plays it, after the mending: each
 // inside the wave's frames as players take it, or gone when it starts past
 // them; a loop inside them stays as it is.

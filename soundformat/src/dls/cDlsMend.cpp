@@ -1000,62 +1000,72 @@ uint64_t hashOf(const cDlsList* list) {
   return hash;
 }
 
-// A region of an instrument whose region list holds no more than its
-// header counts (its own), found by the hash of its bytes.
-struct OwnRegion {
+// A list found by the hash of its bytes, and the item (an instrument or a
+// region) that holds it as its own.
+struct OwnList {
   uint64_t hash;
-  const cDlsList* region;
-  const cDlsList* instrument;
+  const cDlsList* list;
+  const cDlsList* owner;
 };
 
-// The regions the collection's instruments hold as their own, in the order
-// of their hashes; `regions` is NULL, with `count` 0, when memory runs out.
-struct OwnRegions {
-  OwnRegion* regions = nullptr;
+// Lists held as their own, in the order of their hashes; `lists` is NULL,
+// with `count` 0, when memory runs out.
+struct OwnLists {
+  OwnList* lists = nullptr;
   u32 count = 0;
 };
 
-OwnRegions ownRegionsOf(cDlsRoot* root) {
-  u32 room = 0;
-  eachRegionList(root, [&](cDlsList*, cDlsList* regions) { room += regions->listCount; });
-  OwnRegions own;
-  own.regions = static_cast<OwnRegion*>(cMem_Alloc(sizeof(OwnRegion) * (size_t{room} + 1)));
-  if (own.regions == nullptr) return own;
-  eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
-    if (regionsPastTheCount(instrument) != 0) return;
-    for (u32 r = 0; r < regions->listCount; ++r) {
-      own.regions[own.count++] = {hashOf(regions->lists[r]), regions->lists[r], instrument};
-    }
+// Room for `room` lists, filled by fill(add) where add(list, owner) adds
+// one, then put in the order of their hashes.
+template <typename Fill>
+OwnLists ownListsOf(u32 room, Fill fill) {
+  OwnLists own;
+  own.lists = static_cast<OwnList*>(cMem_Alloc(sizeof(OwnList) * (size_t{room} + 1)));
+  if (own.lists == nullptr) return own;
+  fill([&own](const cDlsList* list, const cDlsList* owner) {
+    own.lists[own.count++] = {hashOf(list), list, owner};
   });
-  std::sort(own.regions, own.regions + own.count,
-            [](const OwnRegion& a, const OwnRegion& b) { return a.hash < b.hash; });
+  std::sort(own.lists, own.lists + own.count,
+            [](const OwnList& a, const OwnList& b) { return a.hash < b.hash; });
   return own;
 }
 
-// True when `region`, of the instrument `owner`, is alike byte for byte to
-// a region another instrument holds as its own.
-bool copiesAnothersRegion(const OwnRegions& own, const cDlsList* owner, const cDlsList* region) {
-  const uint64_t hash = hashOf(region);
-  const OwnRegion* first =
-      std::lower_bound(own.regions, own.regions + own.count, hash,
-                       [](const OwnRegion& item, uint64_t value) { return item.hash < value; });
-  for (const OwnRegion* item = first; item != own.regions + own.count && item->hash == hash;
-       ++item) {
-    if (item->instrument != owner && sameList(region, item->region)) return true;
+// The regions of the instruments whose region list holds no more than their
+// header counts: those they hold as their own.
+OwnLists ownRegionsOf(cDlsRoot* root) {
+  u32 room = 0;
+  eachRegionList(root, [&](cDlsList*, cDlsList* regions) { room += regions->listCount; });
+  return ownListsOf(room, [root](auto add) {
+    eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
+      if (regionsPastTheCount(instrument) != 0) return;
+      for (u32 r = 0; r < regions->listCount; ++r) add(regions->lists[r], instrument);
+    });
+  });
+}
+
+// True when `list`, of the item `owner`, is alike byte for byte to a list
+// another item holds as its own.
+bool copiesAnothers(const OwnLists& own, const cDlsList* owner, const cDlsList* list) {
+  const uint64_t hash = hashOf(list);
+  const OwnList* first =
+      std::lower_bound(own.lists, own.lists + own.count, hash,
+                       [](const OwnList& item, uint64_t value) { return item.hash < value; });
+  for (const OwnList* item = first; item != own.lists + own.count && item->hash == hash; ++item) {
+    if (item->owner != owner && sameList(list, item->list)) return true;
   }
   return false;
 }
 
 // Removes from an instrument's region list the regions that copy another
-// instrument's own (see copiesAnothersRegion) where they are exactly as
+// instrument's own (see copiesAnothers) where they are exactly as
 // many as the list holds past its header's count: those are the ones put
 // there. Where they are more or fewer, nothing tells which ones they are,
 // and none goes. Gives the number removed.
-u32 removeCopiesOfOthersRegions(const OwnRegions& own, cDlsList* instrument, cDlsList* regions) {
+u32 removeCopiesOfOthersRegions(const OwnLists& own, cDlsList* instrument, cDlsList* regions) {
   const u32 extra = regionsPastTheCount(instrument);
   if (extra == 0) return 0;
   const auto copies = [&](const cDlsList* region) {
-    return copiesAnothersRegion(own, instrument, region);
+    return copiesAnothers(own, instrument, region);
   };
   if (static_cast<u32>(
           std::count_if(regions->lists, regions->lists + regions->listCount, copies)) != extra) {
@@ -1068,17 +1078,114 @@ u32 removeCopiesOfOthersRegions(const OwnRegions& own, cDlsList* instrument, cDl
   return removed;
 }
 
+// The lists an instrument or a region holds once: an instrument's regions,
+// and the articulations of each level and the texts of both.
+struct SingleList {
+  u32 owner;
+  u32 type;
+};
+
+constexpr SingleList kSingleLists[] = {
+    {cID_INS, cID_LRGN},  {cID_INS, cID_LART},  {cID_INS, cID_LAR2}, {cID_INS, cID_INFO},
+    {cID_RGN, cID_LART},  {cID_RGN, cID_LAR2},  {cID_RGN, cID_INFO}, {cID_RGN2, cID_LART},
+    {cID_RGN2, cID_LAR2}, {cID_RGN2, cID_INFO},
+};
+
+u32 countLists(const cDlsList* list, u32 type) {
+  return static_cast<u32>(
+      std::count_if(list->lists, list->lists + list->listCount,
+                    [type](const cDlsList* item) { return item->type == type; }));
+}
+
+// The items whose single lists are kept: the collection's instruments, and
+// the regions of the region list each keeps.
+enum class Owners : u8 { Instruments, InstrumentsAndRegions };
+
+template <typename Visit>
+void eachOwner(cDlsRoot* root, Owners owners, Visit visit) {
+  cDlsList* instruments = cDls_GetCollectionInstruments(root);
+  for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
+    if (instruments->lists[i]->type == cID_INS) visit(instruments->lists[i]);
+  }
+  if (owners == Owners::InstrumentsAndRegions) cDlsModel_EachRegion(root, visit);
+}
+
+// The single lists each of the owners holds alone of their type: their own.
+OwnLists loneListsOf(cDlsRoot* root, Owners owners) {
+  u32 room = 0;
+  eachOwner(root, owners, [&room](cDlsList* owner) { room += owner->listCount; });
+  return ownListsOf(room, [&](auto add) {
+    eachOwner(root, owners, [&add](cDlsList* owner) {
+      for (const SingleList& single : kSingleLists) {
+        if (single.owner == owner->type && countLists(owner, single.type) == 1) {
+          add(cDls_GetDlsList(owner, single.type), owner);
+        }
+      }
+    });
+  });
+}
+
+// How surely a list of a type its owner holds once is the owner's own, by
+// weight: a list alike byte for byte to one another item holds as its own
+// is a copy of that one put in; then a region list that holds as many
+// regions as its instrument's header counts.
+u32 ownershipOf(const OwnLists& own, cDlsList* owner, const cDlsList* list) {
+  u32 announced = 0;
+  const bool counted = list->type == cID_LRGN && cDlsIns_GetRegionCount(owner, &announced) &&
+                       announced == list->listCount;
+  return (copiesAnothers(own, owner, list) ? 0 : 2) + (counted ? 1 : 0);
+}
+
+// Removes the lists of each type the owner holds once but its own: the one
+// that weighs most (see ownershipOf), the first of those that weigh as
+// much. Gives the number removed.
+u32 keepOwnSingleLists(const OwnLists& own, cDlsList* owner) {
+  u32 removed = 0;
+  for (const SingleList& single : kSingleLists) {
+    if (single.owner != owner->type || countLists(owner, single.type) < 2) continue;
+    const cDlsList* kept = nullptr;
+    u32 best = 0;
+    for (u32 i = 0; i < owner->listCount; ++i) {
+      const cDlsList* list = owner->lists[i];
+      if (list->type != single.type) continue;
+      const u32 weight = ownershipOf(own, owner, list);
+      if (kept == nullptr || weight > best) {
+        kept = list;
+        best = weight;
+      }
+    }
+    for (u32 i = owner->listCount; i-- > 0;) {
+      const cDlsList* list = owner->lists[i];
+      if (list->type == single.type && list != kept && cDls_RemoveDlsList(owner, i)) ++removed;
+    }
+  }
+  return removed;
+}
+
 }  // namespace
+
+u32 cDlsMendSteps_KeepOneOfEachSingleList(cDlsRoot* root) {
+  u32 removed = 0;
+  // The instruments keep theirs first: the regions are those of the region
+  // list each keeps. A list removed is none that its pass's owners hold
+  // alone of its type, nor within one: the lists the index holds stay.
+  for (const Owners owners : {Owners::Instruments, Owners::InstrumentsAndRegions}) {
+    const OwnLists own = loneListsOf(root, owners);
+    eachOwner(root, owners, [&](cDlsList* owner) { removed += keepOwnSingleLists(own, owner); });
+    cMem_Free(own.lists);
+  }
+  return removed;
+}
 
 u32 cDlsMendSteps_RemoveRegionsCopiedFromAnother(cDlsRoot* root) {
   // Only instruments past their count lose regions: the regions held as
   // their own stay, and so do their places in the index.
-  const OwnRegions own = ownRegionsOf(root);
+  const OwnLists own = ownRegionsOf(root);
   u32 removed = 0;
   eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
     removed += removeCopiesOfOthersRegions(own, instrument, regions);
   });
-  cMem_Free(own.regions);
+  cMem_Free(own.lists);
   return removed;
 }
 

@@ -185,6 +185,7 @@ SONAKIT_API cBool cDlsMend_Collection(cDlsRoot* root, cDlsMendAccount* account) 
   told.itemsRemoved = root->itemsPassedOver;
   told.itemsRemoved += cDlsMend_RemoveLaterCollectionLists(root);
   told.itemsMended += cDlsMendSteps_RetypeCollectionLists(root);
+  told.itemsRemoved += cDlsMendSteps_KeepOneOfEachSingleList(root);
   told.itemsMended += cDlsMend_RetypeRegionLists(root);
   told.itemsRemoved += cDlsMend_RemoveUnreadableItems(root);
   told.itemsRemoved += cDlsMend_RemoveStrayItems(root);

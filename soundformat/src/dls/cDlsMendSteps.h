@@ -11,6 +11,17 @@
 // the number of lists retyped.
 u32 cDlsMendSteps_RetypeCollectionLists(cDlsRoot* root);
 
+// Leaves each instrument of the collection, then each region of the region
+// list it keeps, one list of each type it holds once ("lrgn", "lart",
+// "lar2", "INFO"; a region's are its articulations and texts): its own.
+// A list alike byte for byte to one another instrument or region holds
+// alone of its type is a copy of that one put in, and goes where one of
+// them is not; then a region list that holds as many regions as the
+// instrument's header counts stays; else the first. Run after
+// cDlsMendSteps_RetypeCollectionLists and before any step that takes an
+// instrument's first region list. Gives the number of lists removed.
+u32 cDlsMendSteps_KeepOneOfEachSingleList(cDlsRoot* root);
+
 // Takes from each region of the collection that holds two copies of a
 // chunk a region holds once ("rgnh", "wlnk", "wsmp") whose bytes differ
 // every copy of that chunk, and its wave links: nothing tells which copy is
