@@ -645,7 +645,22 @@ std::vector<OwnerCase> shrunkNameCases() {
     return "colh:4 ptbl:16 " + kKitShape +
            " wvpl(wave(fmt :16 data:6 INFO(INAM:" + std::to_string(nameSize) + ")) " + kWave + ")";
   };
+  // The name list's size leaves its name's pad byte out.
+  Bytes padLeftOut = name;
+  std::copy_n(le32({static_cast<u32>(name.size() - 9)}).begin(), 4, padLeftOut.begin() + 4);
   return {
+      {"WaveNameListLeavingItsPadByteOut",
+       pooled(list("wave", {fmt, padLeftOut, data})),
+       false,
+       read(7),
+       {3, 2},
+       0},
+      {"LastWaveNameListLeavingItsPadByteOut",
+       pooled(list("wave", {fmt, data, padLeftOut})),
+       false,
+       read(7),
+       {3, 2},
+       0},
       // One byte short of its odd size: its terminator and pad byte are left.
       {"WaveNameShrunkIntoItsPad",
        pooled(resizedFirst(nameFirst, "INAM", 6)),

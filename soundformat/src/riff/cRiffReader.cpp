@@ -133,7 +133,11 @@ bool isPadByte(const u8* at, u32 left) {
 }
 
 // The end of an item from the `at` its header stands at, within `room`
-// bytes: its declared end, and the pad byte after an odd size.
+// bytes, as a walk of its list's items at their declared sizes takes it:
+// its declared end, and the pad byte after an odd size. Writers pad the
+// chunks within a list, so that its size is even: a list of odd size is one
+// whose size is damaged, or one that leaves its last chunk's pad byte out
+// (see passOverAListsPadByte).
 uint64_t paddedEnd(const u8* at, const ItemHeader& item, u32 room) {
   uint64_t end = item.bytes;
   if ((item.declared & 1u) != 0 && end < room &&
@@ -141,14 +145,6 @@ uint64_t paddedEnd(const u8* at, const ItemHeader& item, u32 room) {
     ++end;
   }
   return end;
-}
-
-// The end of an item as a walk of its list's items at their declared sizes
-// takes it, as reading does: a chunk's padded end (see paddedEnd), a list's
-// declared end. Writers pad the chunks within a list, so that its size is
-// even: a list of odd size is one whose size is damaged.
-uint64_t walkedEnd(const u8* at, const ItemHeader& item, u32 room) {
-  return item.isList ? item.bytes : paddedEnd(at, item, room);
 }
 
 // The data bytes a chunk keeps: what it declares, unless that reaches past
@@ -440,7 +436,7 @@ u32 nextMarkAt(const Cursor& cursor, const Frame& frame, u32 from, u32 limit, Ma
 // walk found them); else the list's.
 u32 damagedItemsReach(const Cursor& cursor, const Frame& frame, const ItemHeader& item, u32 limit) {
   if (!frame.agrees || item.bytes > limit) return limit;
-  return static_cast<u32>(walkedEnd(*cursor.at, item, limit));
+  return static_cast<u32>(paddedEnd(*cursor.at, item, limit));
 }
 
 // Moves over a damaged item up to the next list that may stand in the
@@ -479,7 +475,7 @@ bool isAStray(const cRiffLayout& layout, const Frame& frame, const ItemHeader& i
 // nothing tells it from a wave whose header is damaged.
 void passOverAStray(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame,
                     const ItemHeader& item, u32 limit) {
-  const u32 end = static_cast<u32>(walkedEnd(*cursor.at, item, limit));
+  const u32 end = static_cast<u32>(paddedEnd(*cursor.at, item, limit));
   if (frame.keepsPlaces) {
     cDlsList* place = appendRecord(lists, cDls_NewList);
     if (place != nullptr) place->type = cursor.rules.layout.pool.child;
@@ -554,7 +550,7 @@ constexpr u32 kItemsWalked = 256;
 bool itemsEndAt(const u8* at, u32 available, u32 end) {
   for (u32 walked = 0; available > end && walked < kItemsWalked; ++walked) {
     const ItemHeader item = headerAt(at, available);
-    const uint64_t taken = walkedEnd(at, item, available - end);
+    const uint64_t taken = paddedEnd(at, item, available - end);
     if (!item.whole || taken > available - end) return false;
     at += taken;
     available -= static_cast<u32>(taken);
@@ -587,7 +583,7 @@ bool standsAmong(const u8* at, u32 available, u32 end, const ItemHeader& item) {
   for (u32 walked = 0; left >= 8; ++walked) {
     const ItemHeader later = headerAt(at, left);
     if (walked == kItemsWalked || (later.isList == item.isList && later.id == item.id)) return true;
-    const uint64_t taken = walkedEnd(at, later, left);
+    const uint64_t taken = paddedEnd(at, later, left);
     if (taken > left) return false;
     at += taken;
     left -= static_cast<u32>(taken);
@@ -622,7 +618,7 @@ u32 listsAmong(const u8* at, u32 available, u32 end, u32 most) {
   u32 left = available > end ? available - end : 0;
   for (u32 walked = 0; left >= 8 && walked < most; ++walked) {
     const ItemHeader item = headerAt(at, left);
-    const uint64_t taken = walkedEnd(at, item, left);
+    const uint64_t taken = paddedEnd(at, item, left);
     if (taken > left) break;
     if (item.isList) ++lists;
     at += taken;
@@ -701,7 +697,7 @@ u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDls
     } else if (tail == declaredEnd) {
       tail = available;
     }
-    const u32 taken = static_cast<u32>(walkedEnd(at, item, left));
+    const u32 taken = static_cast<u32>(paddedEnd(at, item, left));
     at += taken;
     available -= taken;
   }
@@ -733,7 +729,7 @@ bool lastListsEndAt(const u8* at, u32 available, u32 end) {
     u32 lastAvailable = 0;
     for (u32 walked = 0; available > end; ++walked) {
       const ItemHeader item = headerAt(at, available - end);
-      const uint64_t taken = walkedEnd(at, item, available - end);
+      const uint64_t taken = paddedEnd(at, item, available - end);
       if (walked == kItemsWalked || !item.whole || taken > available - end) return false;
       last = at;
       lastAvailable = available;
@@ -921,7 +917,7 @@ bool itemsStandUpTo(const cRiffLayout& layout, const Frame& frame, const u8* at,
   for (u32 walked = 0; available > end; ++walked) {
     const u32 left = available - end;
     const ItemHeader item = headerAt(at, left);
-    const uint64_t taken = walkedEnd(at, item, left);
+    const uint64_t taken = paddedEnd(at, item, left);
     if (walked == kItemsWalked || !item.whole || taken > left || (item.isList && item.bytes < 12) ||
         !canStand(layout, frame.type, item)) {
       return false;
@@ -1013,7 +1009,7 @@ u32 shortOfItsItemsBy(const cRiffLayout& layout, const Frame& frame, const u8* a
   }
   for (u32 walked = 0; available > frame.declaredEnd; ++walked) {
     const ItemHeader item = headerAt(at, available);
-    const uint64_t taken = walkedEnd(at, item, available);
+    const uint64_t taken = paddedEnd(at, item, available);
     if (walked == kItemsWalked || !item.whole || taken > available) return 0;
     at += taken;
     available -= static_cast<u32>(taken);
@@ -1042,7 +1038,7 @@ u32 roomOfAStrayInAShortList(const cRiffLayout& layout, const Frame& frame, cons
   }
   const u32 shortBy = shortOfItsItemsBy(layout, frame, at, available);
   const uint64_t room = std::min<uint64_t>(uint64_t{limit} + shortBy, available);
-  return shortBy != 0 && walkedEnd(at, item, available) <= room ? static_cast<u32>(room) : 0;
+  return shortBy != 0 && paddedEnd(at, item, available) <= room ? static_cast<u32>(room) : 0;
 }
 
 // The short list rule. The bytes a list at the cursor that runs past the
@@ -1471,7 +1467,7 @@ uint64_t itemsEndOfWave(const PoolBytes& pool, u32 start, uint64_t end) {
         waveEndAt(pool, static_cast<int64_t>(at)) != 0) {
       return at;
     }
-    const uint64_t taken = walkedEnd(pool.at + at, item, room);
+    const uint64_t taken = paddedEnd(pool.at + at, item, room);
     if (!readsAsCode(item.id) || taken > room) return end;
     at += taken;
   }
@@ -1562,7 +1558,7 @@ bool itemsStraddleThePoolsEnd(const PoolBytes& pool, uint64_t from) {
     const u32 room = pool.limit - static_cast<u32>(from);
     const ItemHeader item = headerAt(pool.at + from, room);
     if (!readsAsCode(item.id)) return false;
-    const uint64_t taken = walkedEnd(pool.at + from, item, room);
+    const uint64_t taken = paddedEnd(pool.at + from, item, room);
     if (taken > room) return true;
     from += taken;
   }
@@ -1775,7 +1771,7 @@ u32 poolGrownBy(const cRiffLayout& layout, const Frame& frame, const u8* at, u32
     const u32 left = available - static_cast<u32>(end);
     const ItemHeader item = headerAt(at + end, left);
     if (!item.whole || (end >= limit && !standsInThePool(layout, item))) return 0;
-    end += walkedEnd(at + end, item, left);
+    end += paddedEnd(at + end, item, left);
   }
   if (end != grownEnd) return 0;
   return itemsEndAt(at + end, available - static_cast<u32>(end), frame.parentEnd) ? grownBy : 0;
@@ -2098,13 +2094,29 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
   return read;
 }
 
+// The pad rule for lists. A list of odd size whose last chunk's pad byte its
+// size leaves out (a writer that counts a list's items but not that byte)
+// is followed by the pad byte, as a chunk of odd size is (see isPadByte):
+// the list's items end there, and its size is mended. Called with the
+// cursor at the list's declared end, `limit` bytes of room from its start.
+bool passOverAListsPadByte(Cursor& cursor, const ItemHeader& item, u32 limit) {
+  if ((item.declared & 1u) == 0 || item.bytes >= limit) return true;
+  if (!isPadByte(*cursor.at, limit - static_cast<u32>(item.bytes))) return true;
+  if (!cursor.damage(cursor.rules.beyondEnd)) return false;
+  cursor.skip(1);
+  return true;
+}
+
 // Reads an item that may stand in the frame's list, within the `limit`
 // bytes left of it.
 bool readStandingItem(Slots<cDlsChunk>& chunks, Slots<cDlsList>& lists, Cursor& cursor,
                       const Frame& frame, const ItemHeader& item, u32 limit) {
   const cRiffRules& rules = cursor.rules;
   if (item.isList) {
-    if (limit >= 12) return readBoundedList(lists, cursor, item, extentWithin(item, limit), frame);
+    if (limit >= 12) {
+      return readBoundedList(lists, cursor, item, extentWithin(item, limit), frame) &&
+             passOverAListsPadByte(cursor, item, limit);
+    }
   } else if (limit >= 8 && takesListBytes(rules.layout, frame, item)) {
     const u32 kept = bytesTaken(cursor, frame, item, limit);
     return (kept == item.declared || cursor.damage(rules.beyondEnd)) &&
@@ -2180,7 +2192,7 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
       }
     }
     if (!item.whole) return endAtACutHeader(cursor);
-    const uint64_t itemEnd = walkedEnd(*cursor.at, item, limit);
+    const uint64_t itemEnd = paddedEnd(*cursor.at, item, limit);
     if (atItsFixedSize) {
       if (!cursor.damage(rules.beyondEnd) || !keepChunk(chunks, cursor, item, fixedSize, limit)) {
         return false;
@@ -2198,7 +2210,7 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
                    roomOfAStrayInAShortList(rules.layout, frame, *cursor.at, before, item, limit);
                room != 0) {
       if (!cursor.damage(rules.beyondEnd)) return false;
-      cursor.passOver(static_cast<u32>(walkedEnd(*cursor.at, item, room)));
+      cursor.passOver(static_cast<u32>(paddedEnd(*cursor.at, item, room)));
       owed = room;
     } else if (const u32 home = lostHomeOf(rules.layout, frame, item); home != 0 && limit >= 12) {
       if (!cursor.damage(rules.beyondEnd) ||
@@ -2287,7 +2299,7 @@ bool holdsWhatTheFormLacks(const cRiffLayout& layout, const u8* items, u32 formB
 bool itemsReadAsCodes(const u8* at, u32 available, u32 end) {
   for (u32 walked = 0; available > end && walked < kItemsWalked; ++walked) {
     const ItemHeader item = headerAt(at, available - end);
-    const uint64_t taken = walkedEnd(at, item, available - end);
+    const uint64_t taken = paddedEnd(at, item, available - end);
     if (!item.whole || !readsAsCode(item.id) || taken > available - end) return false;
     at += taken;
     available -= static_cast<u32>(taken);

@@ -80,6 +80,9 @@ enum class cRiffOverrun : u8 {
   //   the list's (a chunk of it shrank: a name one byte short of its odd
   //   size leaves its terminator and pad byte): they are passed over, and
   //   the parent's next item is read at the list's declared end.
+  // - passOverAListsPadByte (the pad rule for lists): a list of odd size
+  //   whose last chunk's pad byte its size leaves out is followed by that
+  //   pad byte (isPadByte), which is passed over, and its size is mended.
   // - isAnAncestorsAfterALoss (the left-out rule): an item after a list's
   //   own items that runs past the list's declared end, or ends before it
   //   where the list's items from it do not end there, ends the list for
