@@ -177,7 +177,8 @@ class Reader {
   // after the table was written (an item put into it or cut out of it, the
   // sizes fixed): the entries past its start point that many bytes off
   // their waves. The wave is the one before where an entry that lands on
-  // no wave lands, read that far off.
+  // no wave lands, read that far off, and an entry lands on it: the table
+  // tells where it began.
   void ConsiderResizedWaves(const std::vector<int64_t>& amounts) {
     std::set<std::pair<const Wave*, int64_t>> tried;
     for (const uint32_t offset : m_file.table->offsets) {
@@ -186,7 +187,8 @@ class Reader {
         const auto landing = m_starts.find(int64_t{offset} + amount);
         if (landing == m_starts.end() || landing == m_starts.begin()) continue;
         const Wave& wave = *std::prev(landing)->second;
-        if (SizeOf(wave) <= amount || !tried.insert({&wave, amount}).second ||
+        if (SizeOf(wave) <= amount || !AnEntryLandsOn(wave) ||
+            !tried.insert({&wave, amount}).second ||
             !BringsTwoInARun(static_cast<int64_t>(wave.offset), amount)) {
           continue;
         }
@@ -197,6 +199,11 @@ class Reader {
                  static_cast<int64_t>(wave.offset) + 1, amount);
       }
     }
+  }
+
+  bool AnEntryLandsOn(const Wave& wave) const {
+    const std::vector<uint32_t>& offsets = m_file.table->offsets;
+    return std::find(offsets.begin(), offsets.end(), wave.offset) != offsets.end();
   }
 
   // Whether two entries one after the other in the table, past `at` and on

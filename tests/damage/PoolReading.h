@@ -7,7 +7,8 @@
 // (whole waves take 12 bytes at least, and no more bytes were taken out
 // than a form could hold); or a wave grew or shrank by N bytes (an item put
 // into it or cut out of it), so that every entry past its start points N
-// bytes off, where two entries one after the other land on waves read so.
+// bytes off, where an entry lands on that wave and two entries one after
+// the other land on waves read so.
 // The one gap that a single entry and a single wave leave between entries
 // that landed (on waves, or on items of the pool that are no waves) is
 // filled. An entry is explained when it lands on a wave no
