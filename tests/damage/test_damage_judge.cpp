@@ -970,6 +970,22 @@ std::vector<ReadingCase> ReadingCases() {
        ensemble,
        EntriesMovedBy({2, 8, 4, 8}),
        {{"-"}, {"-"}, {"-"}, {"-"}}},
+      // Read on by Looped's size, entry 1 lands on the first chunk inside
+      // Plain, which explains nothing of it: Looped put in at the start,
+      // giving entry 0 Eight, explains no more than the table as it stands.
+      {"AnEntryReadOnOntoAChunkInsideAWaveIsNoneOfItsItems",
+       ensemble,
+       [](const Bytes& s) {
+         const damage::Collection collection = damage::ReadCollection(s);
+         const damage::Wave& looped = collection.waves[0];
+         const damage::Wave& plain = collection.waves[3];
+         const uint32_t lengthOfLooped =
+             static_cast<uint32_t>(looped.range.end - looped.range.begin);
+         return EntriesSetTo(s,
+                             {0, static_cast<uint32_t>(plain.offset + 12 - lengthOfLooped),
+                              static_cast<uint32_t>(collection.waves[2].offset + 2), 0xFFFFFFF0u});
+       },
+       {{"Looped", "Eight"}, {"-", "-"}, {"-", "-"}, {"-", "-"}}},
       {"TheTableOfTwoSwappedWavesOverAPoolAsItWas",
        ensemble,
        [](const Bytes& s) {
