@@ -181,6 +181,17 @@ class Judgement {
                        [&](const Wave* one) { return one != nullptr && SameWave(*one, *whole); });
   }
 
+  // Whether no reading of the mutant's pool table, the best ones nor the
+  // table as it stands, gives `entry` a wave: it lands on none, and it is
+  // not the one entry left with the one wave between entries that landed.
+  bool NoReadingGivesAWave(uint32_t entry) const {
+    const auto none = [entry](const PoolReading& reading) {
+      return entry < reading.waves.size() && reading.waves[entry] == nullptr;
+    };
+    return !m_readings.empty() && std::all_of(m_readings.begin(), m_readings.end(), none) &&
+           (!m_asItStands || none(*m_asItStands));
+  }
+
   bool EntryTouched(uint32_t entry) const {
     return m_source.table && entry < m_source.table->entries.size() &&
            Touched(m_source.table->entries[entry]);
@@ -843,6 +854,13 @@ class Judgement {
     const Wave* plays = m_saved.Played(now);
     if (plays == nullptr) {
       Fault("samples", label + ": played " + SourceWave(*played) + " and now plays no wave");
+      return;
+    }
+    if (was.tableIndex && NoReadingGivesAWave(*was.tableIndex)) {
+      Fault("guessed", label + ": plays " + SavedWave(*plays) + ", but its pool table entry " +
+                           std::to_string(*was.tableIndex) +
+                           " lands on no wave under any reading of the file's table, and it is "
+                           "not the one entry left with one wave between entries that landed");
       return;
     }
     const std::optional<size_t> source = m_waveOf[plays->position];

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <tuple>
 
 #include "DlsTestCollections.h"
@@ -739,14 +740,19 @@ std::string ReportOn(const Bytes& mutant) {
   return "Damaged chunks mended: 1";
 }
 
-TEST_P(WavesMoved, PlayTheWavesTheTableTellsAndAreUndecidedOnlyWhereItTellsTwo) {
-  const MoveCase& c = GetParam();
+// Judges the save of the case's damaged Ensemble that gives its entries
+// the case's waves.
+void ExpectSaveJudged(const MoveCase& c) {
   const Bytes source = damage::Ensemble();
   const Damaged mutant = c.damage(source);
   const Bytes saved = SavedWithWaves(mutant.image, c.saved);
   const std::vector<std::string> lines = damage::Judge(
       {source, mutant.image, saved, ReportOn(mutant.image), mutant.touched, mutant.copied});
   ExpectUndecidedAndFaults(lines, c.undecided, c.faults);
+}
+
+TEST_P(WavesMoved, PlayTheWavesTheTableTellsAndAreUndecidedOnlyWhereItTellsTwo) {
+  ExpectSaveJudged(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, WavesMoved, testing::ValuesIn(MoveCases()),
@@ -826,6 +832,20 @@ Damaged EntriesSetTo(const Bytes& source, const std::vector<uint32_t>& offsets) 
     damaged.touched.push_back(field);
   }
   return damaged;
+}
+
+constexpr int64_t kPastThePool = std::numeric_limits<int64_t>::min();
+
+// The source with the offset of each pool table entry e moved `by[e]`
+// bytes, or set past the pool for kPastThePool.
+std::function<Damaged(const Bytes&)> EntriesMovedBy(std::vector<int64_t> by) {
+  return [by](const Bytes& source) {
+    std::vector<uint32_t> offsets = damage::ReadCollection(source).table->offsets;
+    for (size_t e = 0; e < by.size(); ++e) {
+      offsets[e] = by[e] == kPastThePool ? 0xFFFFFFF0u : static_cast<uint32_t>(offsets[e] + by[e]);
+    }
+    return EntriesSetTo(source, offsets);
+  };
 }
 
 // The source with the list type of wave `typeless` no longer "wave" and
@@ -937,6 +957,35 @@ std::vector<ReadingCase> ReadingCases() {
        ensemble,
        [](const Bytes& s) { return TypelessWaveAndCountCut(s, 2); },
        {{"Looped", "Looped"}, {"Eight", "Eight"}, {"-", "Plain"}}},
+      // Eight grew by 26 bytes: entries 2 and 3, one after the other, land
+      // on Stereo and Plain read that far on.
+      {"EntriesPastAWaveGrownReadByItsGrowth",
+       ensemble,
+       EntriesMovedBy({0, 0, -26, -26}),
+       {{"Looped"}, {"Eight"}, {"Stereo"}, {"Plain"}}},
+      // Entries 1 and 3 land on Eight and Plain read 8 bytes back, but
+      // entry 2 between them does not: no run tells the amount, and no wave
+      // list is as short as 8 bytes.
+      {"EntriesOffByOneAmountOutOfARunTellNone",
+       ensemble,
+       EntriesMovedBy({2, 8, 4, 8}),
+       {{"-"}, {"-"}, {"-"}, {"-"}}},
+      // Read on by Looped's size, entry 1 lands on the first chunk inside
+      // Plain, which explains nothing of it: Looped put in at the start,
+      // giving entry 0 Eight, explains no more than the table as it stands.
+      {"AnEntryReadOnOntoAChunkInsideAWaveIsNoneOfItsItems",
+       ensemble,
+       [](const Bytes& s) {
+         const damage::Collection collection = damage::ReadCollection(s);
+         const damage::Wave& looped = collection.waves[0];
+         const damage::Wave& plain = collection.waves[3];
+         const uint32_t lengthOfLooped =
+             static_cast<uint32_t>(looped.range.end - looped.range.begin);
+         return EntriesSetTo(s,
+                             {0, static_cast<uint32_t>(plain.offset + 12 - lengthOfLooped),
+                              static_cast<uint32_t>(collection.waves[2].offset + 2), 0xFFFFFFF0u});
+       },
+       {{"Looped", "Eight"}, {"-", "-"}, {"-", "-"}, {"-", "-"}}},
       {"TheTableOfTwoSwappedWavesOverAPoolAsItWas",
        ensemble,
        [](const Bytes& s) {
@@ -964,6 +1013,57 @@ TEST_P(PoolReadings, GiveEachEntryTheWaveTheFileTells) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, PoolReadings, testing::ValuesIn(ReadingCases()),
                          [](const testing::TestParamInfo<ReadingCase>& info) {
+                           return info.param.name;
+                         });
+
+// ---- Entries that land on no wave.
+
+// The Ensemble's entries 1 and 2 give Eight and Stereo; the Organ's region
+// 1 and the Strings' region 0 link them.
+std::vector<MoveCase> GuessCases() {
+  const std::string guessed = "[guessed] " + kOrgan + ", region 1 (keys 48-83 velocities 0-127)";
+  const std::string guessedToo = "[guessed] " + kStrings + ", region 0";
+  return {
+      {"TwoEntriesOnNoWavePlayingTheirWavesInOrderAreGuessed",
+       EntriesMovedBy({0, 2, 4}),
+       {0, 1, 2, 3},
+       {},
+       {guessed, guessedToo}},
+      {"TwoEntriesOnNoWavePlayingOtherWavesAreGuessed",
+       EntriesMovedBy({0, 2, 4}),
+       {0, 2, 1, 3},
+       {},
+       {guessed, guessedToo}},
+      {"OneEntryOnNoWaveTakesTheOneWaveLeftBetweenLandings",
+       EntriesMovedBy({0, 2}),
+       {0, 1, 2, 3},
+       {},
+       {}},
+      // Read 8 bytes back, entries 2 and 3 land on Stereo and Plain, one
+      // after the other: Eight lost 8 bytes after the table was written.
+      {"TwoEntriesPastAWaveThatShrankAreToldByTheirRun",
+       EntriesMovedBy({0, 0, 8, 8}),
+       {0, 1, 2, 3},
+       {},
+       {}},
+      // No form holds the 4 GB that would bring the entry past the pool
+      // back onto a wave.
+      {"AnEntryPastThePoolTellsNoBytesTakenOut",
+       EntriesMovedBy({2, kPastThePool}),
+       {0, 1, 2, 3},
+       {},
+       {"[guessed] " + kOrgan + ", region 0", guessed}},
+  };
+}
+
+class EntriesOnNoWave : public testing::TestWithParam<MoveCase> {};
+
+TEST_P(EntriesOnNoWave, PlayAWaveOnlyWhereAReadingOfTheTableGivesIt) {
+  ExpectSaveJudged(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, EntriesOnNoWave, testing::ValuesIn(GuessCases()),
+                         [](const testing::TestParamInfo<MoveCase>& info) {
                            return info.param.name;
                          });
 

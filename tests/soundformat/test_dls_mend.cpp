@@ -632,6 +632,7 @@ struct AccountCase {
   u32 passedOver = 0;
   u32 entriesMended = 0;
   u32 bytesAfter = 0;
+  bool readAtTheTable = false;  // read with the collection's rules, its pool at its table
 };
 
 void PrintTo(const AccountCase& c, std::ostream* os) { *os << c.name; }
@@ -682,6 +683,13 @@ std::vector<AccountCase> accountCases() {
        waveLeft},
       {"PoolTableAnnouncingFewer", mendable({piano}, 1, {wave, wave}),
        "instruments 1 of 1\nwaves 2 of 1\nmended: 1", waveLeft + " " + waveLeft},
+      // Its one entry lands past the pool, on no wave: a link past the
+      // table takes a wave no entry took, but nothing tells which of the two.
+      {"PoolTableAnnouncingFewerWithAnEntryOnNoWave",
+       riff("DLS ", {chunk("colh", le32({1})), chunk("ptbl", le32({8, 1, 0xFFFFFFF0})),
+                     list("lins", {piano}), list("wvpl", {wave, wave})}),
+       "instruments 1 of 1\nwaves 2 of 1\nmended: 2\nunplayable: [0]\nlost: [0 Piano: 0 1]",
+       waveLeft + " " + waveLeft, 0, 0, 0, true},
       // The account gives the header's own count, fewer than were read.
       {"CollectionHeaderAnnouncingFewer",
        riff("DLS ",
@@ -771,7 +779,10 @@ class MendedCollection : public testing::TestWithParam<AccountCase> {};
 
 TEST_P(MendedCollection, IsAccountedForInOneCall) {
   const AccountCase& c = GetParam();
-  RootPtr root = readLeniently(c.image);
+  RootPtr root =
+      c.readAtTheTable
+          ? RootPtr(cDlsDec(c.image.data(), static_cast<u32>(c.image.size()), 1, nullptr))
+          : readLeniently(c.image);
   ASSERT_NE(root, nullptr);
   root->itemsPassedOver = c.passedOver;
   root->poolEntriesMended = c.entriesMended;

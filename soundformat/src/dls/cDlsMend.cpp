@@ -8,6 +8,7 @@
 #include "dls/cDlsMendSteps.h"
 #include "dls/cDlsModel.h"
 #include "sonakit/cDlsIns.h"
+#include "sonakit/cDlsPtbl.h"
 #include "sonakit/cDlsRgn.h"
 #include "sonakit/cMem.h"
 
@@ -1217,6 +1218,23 @@ void cDlsMendSteps_UnlinkRegionsOfTwoReadings(cDlsRoot* root) {
       twoReadings = true;
     }
     if (twoReadings) removeChunksPast(region, 0, withId(cID_WLNK));
+  });
+}
+
+void cDlsMendSteps_UnlinkPastAnEntryWithoutWave(cDlsRoot* root) {
+  const cDlsList* pool = cDls_GetCollectionPool(root);
+  u32 entries = 0;
+  if (pool == nullptr || !cDlsPtbl_GetCue(cDls_GetChunk(root, cID_PTBL), &entries)) return;
+  const u32 given = std::min(entries, pool->listCount);
+  const bool anEntryWithoutWave = std::any_of(
+      pool->lists, pool->lists + given,
+      [](const cDlsList* wave) { return wave->chunkCount == 0 && wave->listCount == 0; });
+  if (!anEntryWithoutWave) return;
+  cDlsModel_EachRegion(root, [&](cDlsList* region) {
+    u32 link = 0;
+    if (cDlsRgn_GetWaveIndex(region, &link) && link >= entries && link < pool->listCount) {
+      cDlsRgn_SetWaveIndex(region, cDLSMEND_NO_WAVE);
+    }
   });
 }
 
