@@ -1065,13 +1065,13 @@ Unnamed UnnamedEntries(const std::vector<Entries>& unread, const Report& report)
 
 // "These waves could not be read:" names, by their pool table entries, the
 // waves the file's pool table announces that could not be read
-// (UnreadEntries), but where the pool holds a list for one, which the
-// section of waves removed may name instead: the first of them line by
-// line, the others counted by its "and N more". A line that names an entry
-// past the table's count, or one whose wave the table gives it alone and
-// the save holds, names no wave that went unread; its "and N more" counts no more
-// than the table announces past its last line. Nothing tells the count of
-// a table whose header does not fit it, nor the lists of a pool where the
+// (UnreadEntries): the first of them line by line, the others counted by
+// its "and N more"; where the reader kept a list for one, the section of
+// waves removed may name it instead. A line that names an entry past the
+// table's count, or one whose wave the table gives it alone and the save
+// holds, names no wave that went unread; "and N more" counts no more than
+// the table announces past the last line. Nothing tells the count of a
+// table whose header does not fit it, nor the lists of a pool where the
 // file's sizes do not hold.
 void JudgeUnreadWaves(const Collection& mutant, const Collection& saved,
                       const std::vector<PoolReading>& readings, const Report& report,
