@@ -1367,6 +1367,16 @@ Bytes LastEntryDropped(const Bytes& source) {
   return image;
 }
 
+// The Ensemble with its pool table announcing `waves` waves, past the 4
+// its pool holds.
+std::function<Bytes(const Bytes&)> TableAnnouncing(uint32_t waves) {
+  return [waves](const Bytes& source) {
+    Bytes image = source;
+    damage::PutLe32(image, damage::ReadCollection(source).table->range.begin + 12, waves);
+    return image;
+  };
+}
+
 // The pad byte after the collection's name ("Ensemble", 9 bytes) set.
 Bytes PadByteSet(const Bytes& source) {
   Bytes image = source;
@@ -1529,6 +1539,58 @@ std::vector<CountCase> CountCases() {
        same,
        "Waves read: 4 (the pool table gives their number as 4)\nDamaged chunks mended: 1",
        {"[counts] the report says more waves were read than the 4 announced, but it reads 4"}},
+      // The waves the pool table announces past the pool's four are named
+      // among those that could not be read, or counted past the last named.
+      {"UnreadWavesNamedWhole",
+       TableAnnouncing(6),
+       "Waves read: 4 of 6\n\nThese waves could not be read:\nWave 4\nWave 5",
+       {}},
+      {"UnreadWavesPastTheListedCounted",
+       TableAnnouncing(18),
+       "Waves read: 4 of 18\n\nThese waves could not be read:\nWave 4\nWave 5\nWave 6\nWave "
+       "7\nWave 8\nWave 9\nWave 10\nWave 11\nWave 12\nWave 13\nWave 14\nWave 15\nand 2 more "
+       "waves",
+       {}},
+      {"UnreadWavesNamedAmongTheRemoved",
+       TableAnnouncing(6),
+       "Waves read: 4 of 6\n\nThese waves could not be played and were removed:\nWave 4\nWave 5",
+       {}},
+      {"UnreadWavesFirstLineDropped",
+       TableAnnouncing(6),
+       "Waves read: 4 of 6\n\nThese waves could not be read:\nWave 5",
+       {"[unnamed] the file's pool table announces 6 waves and its pool holds 4 lists: 1 waves "
+        "that could not be read, the first of them from \"Wave 4\" on"}},
+      {"UnreadWavesSectionDropped",
+       TableAnnouncing(5),
+       "Waves read: 4 of 5",
+       {"[unnamed] the file's pool table announces 5 waves and its pool holds 4 lists: 1 waves "
+        "that could not be read, the first of them from \"Wave 4\" on"}},
+      {"UnreadWavesCountedShort",
+       TableAnnouncing(18),
+       "Waves read: 4 of 18\n\nThese waves could not be read:\nWave 4\nWave 5\nWave 6\nWave "
+       "7\nWave 8\nWave 9\nWave 10\nWave 11\nWave 12\nWave 13\nWave 14\nWave 15\nand 1 more "
+       "waves",
+       {"[unnamed] the file's pool table announces 18 waves and its pool holds 4 lists: 1 waves "
+        "that could not be read"}},
+      {"UnreadWavesNamingAWaveRead",
+       TableAnnouncing(6),
+       "Waves read: 4 of 6\n\nThese waves could not be read:\nWave 3\nWave 4\nWave 5",
+       {"[names] the report names \"Wave 3\" among the waves that could not be read, but the "
+        "file's pool table gives it wave 3 \"Plain\" (pool item 3), which the save holds"}},
+      {"UnreadWavesNamingAnEntryPastTheTablesCount",
+       TableAnnouncing(6),
+       "Waves read: 4 of 6\n\nThese waves could not be read:\nWave 4\nWave 5\nWave 6",
+       {"[names] the report names \"Wave 6\" among the waves that could not be read, but the "
+        "file's pool table announces 6 waves"}},
+      {"UnreadWavesCountedPastTheTablesCount",
+       TableAnnouncing(6),
+       "Waves read: 4 of 6\n\nThese waves could not be read:\nWave 4\nand 3 more waves",
+       {"[counts] the report counts 3 more waves that could not be read past \"Wave 4\", but the "
+        "file's pool table announces 6 waves"}},
+      {"UnreadWavesAnnouncedOtherThanTheTables",
+       TableAnnouncing(6),
+       "Waves read: 4 of 7\n\nThese waves could not be read:\nWave 4\nWave 5",
+       {"[counts] the report says 7 waves were announced; the file's pool table announces 6"}},
       {"InstrumentsReadPastTheHeadersCountWordedAsReadOfIt",
        same,
        "Instruments read: 3 of 2\nDamaged chunks mended: 1",
