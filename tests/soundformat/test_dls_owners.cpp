@@ -1297,6 +1297,19 @@ void expectReadAs(const Bytes& image, const Bytes& reference, u32 passedOver) {
   EXPECT_EQ(lenient->itemsPassedOver, passedOver);
 }
 
+// A list too short for its type takes its type's bytes: what follows them is
+// the next item, no pad byte, though the list's size is odd.
+TEST(ListsOfOddSize, TooShortForTheirTypeLeaveTheNextItemWhole) {
+  const auto kit = [](u32 articulationSize) {
+    const Bytes piano =
+        list("ins ", {chunk("insh", le32({2, 0, 0})), list("lrgn", {joined(regions(2))}),
+                      list("INFO", {chunk("INAM", text("Piano"))}),
+                      resized(list("lar2", {}), articulationSize)});
+    return collection(instruments({piano, instrument("Drums", 2)}), kPool);
+  };
+  expectReadAs(kit(3), kit(4), 0);
+}
+
 class GrownLists : public testing::TestWithParam<GrownCase> {};
 
 TEST_P(GrownLists, ReadOnToTheirLastItem) {

@@ -2097,10 +2097,13 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
 // The pad rule for lists. A list of odd size whose last chunk's pad byte its
 // size leaves out (a writer that counts a list's items but not that byte)
 // is followed by the pad byte, as a chunk of odd size is (see isPadByte):
-// the list's items end there, and its size is mended. Called with the
-// cursor at the list's declared end, `limit` bytes of room from its start.
-bool passOverAListsPadByte(Cursor& cursor, const ItemHeader& item, u32 limit) {
-  if ((item.declared & 1u) == 0 || item.bytes >= limit) return true;
+// the list's items end there, and its size is mended. Called after the
+// list is read from where `start` bytes of the image were left, with
+// `limit` bytes of room from there; a list that took more than its declared
+// size (one too short for its type) has no pad byte.
+bool passOverAListsPadByte(Cursor& cursor, const ItemHeader& item, u32 start, u32 limit) {
+  const bool atItsDeclaredEnd = start - *cursor.remaining == item.bytes;
+  if ((item.declared & 1u) == 0 || !atItsDeclaredEnd || item.bytes >= limit) return true;
   if (!isPadByte(*cursor.at, limit - static_cast<u32>(item.bytes))) return true;
   if (!cursor.damage(cursor.rules.beyondEnd)) return false;
   cursor.skip(1);
@@ -2114,8 +2117,9 @@ bool readStandingItem(Slots<cDlsChunk>& chunks, Slots<cDlsList>& lists, Cursor& 
   const cRiffRules& rules = cursor.rules;
   if (item.isList) {
     if (limit >= 12) {
+      const u32 start = *cursor.remaining;
       return readBoundedList(lists, cursor, item, extentWithin(item, limit), frame) &&
-             passOverAListsPadByte(cursor, item, limit);
+             passOverAListsPadByte(cursor, item, start, limit);
     }
   } else if (limit >= 8 && takesListBytes(rules.layout, frame, item)) {
     const u32 kept = bytesTaken(cursor, frame, item, limit);
