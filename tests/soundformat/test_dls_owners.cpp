@@ -859,6 +859,10 @@ std::vector<EntriesCase> shiftedEntriesCases() {
   // extent, but no run of entries goes on at that amount.
   std::vector<u32> movedByTheDifference = fiveAt;
   movedByTheDifference[2] += static_cast<u32>(five[2].size() - five[1].size());
+  // The same for the fourth entry: at that amount it lands on the last
+  // wave, and the last entry within it, which no wave put in moved there.
+  std::vector<u32> fourthMovedByTheDifference = fiveAt;
+  fourthMovedByTheDifference[3] += static_cast<u32>(five[3].size() - five[2].size());
   return {
       {"WaveDeletedAtTheStart", tabled(without(five, 0), fiveAt), false, {'-', 2, 3, 4, 5}, 4},
       {"WaveDeletedInTheMiddle", tabled(without(five, 2), fiveAt), false, {1, 2, '-', 4, 5}, 2},
@@ -956,6 +960,11 @@ std::vector<EntriesCase> shiftedEntriesCases() {
        1},
       {"OffsetMovedByTheDifferenceOfTwoSizes",
        tabled(five, movedByTheDifference),
+       false,
+       {1, 2, 3, 4, 5},
+       1},
+      {"FourthOffsetMovedByTheDifferenceOfTwoSizes",
+       tabled(five, fourthMovedByTheDifference),
        false,
        {1, 2, 3, 4, 5},
        1},

@@ -1624,17 +1624,26 @@ bool entriesPastACutCount(const PoolBytes& pool, const Entries& entries) {
   return true;
 }
 
+// The fewest waves the pool holds where the entries read at `amount` and
+// no wave was deleted: one for every offset, and one more at a positive
+// amount, which only waves put in before the entries it moves can be.
+u32 wavesWithNoneDeleted(const Entries& entries, int64_t amount) {
+  return entries.groupCount + (amount > 0 ? 1 : 0);
+}
+
 // True when group `next`, read at `amount`, is the last offset and stands
 // alone within the pool's last wave, ending at `end`, on no wave. Waves
 // inserted move the waves after them further on, never one onto an offset
-// before them; where the pool holds a wave for every offset, none was
-// deleted either, which would have moved the last offset there: damage to
-// its entry did, and it tells nothing of that wave's extent.
+// before them; where the pool holds every wave the amount tells of (see
+// wavesWithNoneDeleted), none was deleted either, which would have moved
+// the last offset there: damage to its entry did, and it tells nothing of
+// that wave's extent. A negative amount tells of waves deleted.
 bool isStrayInTheLastWave(const PoolBytes& pool, const Entries& entries, u32 next, int64_t amount,
                           uint64_t end) {
   const int64_t at = int64_t{entries.groups[next].offset} + amount;
-  return next + 1 == entries.groupCount && end == pool.limit && at < static_cast<int64_t>(end) &&
-         waveEndAt(pool, at) == 0 && wavesInOrder(pool) >= entries.groupCount;
+  return amount >= 0 && next + 1 == entries.groupCount && end == pool.limit &&
+         at < static_cast<int64_t>(end) && waveEndAt(pool, at) == 0 &&
+         wavesInOrder(pool) >= wavesWithNoneDeleted(entries, amount);
 }
 
 // The reading of group g with `amount` added to its offset.
