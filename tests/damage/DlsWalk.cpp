@@ -204,6 +204,7 @@ PoolTable ReadTable(const Bytes& image, const Node& node) {
     table.fault = "the pool table's header does not fit it";
     return table;
   }
+  table.counted = true;
   const size_t room = (node.Size() - header) / 4;
   if (table.announced > room) table.fault = "the pool table announces more entries than it holds";
   for (size_t e = 0; e < std::min<size_t>(table.announced, room); ++e) {

@@ -72,6 +72,7 @@ struct PoolTable {
   std::vector<uint32_t> offsets;
   std::vector<Range> entries;  // where each offset stands
   uint32_t announced = 0;      // its count of entries
+  bool counted = false;        // its header fits its size: its count is read
   std::string fault;           // its header does not fit its size
 };
 

@@ -181,6 +181,17 @@ class Judgement {
                        [&](const Wave* one) { return one != nullptr && SameWave(*one, *whole); });
   }
 
+  // Whether no reading of the mutant's pool table, the best ones nor the
+  // table as it stands, gives `entry` a wave: it lands on none, and it is
+  // not the one entry left with the one wave between entries that landed.
+  bool NoReadingGivesAWave(uint32_t entry) const {
+    const auto none = [entry](const PoolReading& reading) {
+      return entry < reading.waves.size() && reading.waves[entry] == nullptr;
+    };
+    return !m_readings.empty() && std::all_of(m_readings.begin(), m_readings.end(), none) &&
+           (!m_asItStands || none(*m_asItStands));
+  }
+
   bool EntryTouched(uint32_t entry) const {
     return m_source.table && entry < m_source.table->entries.size() &&
            Touched(m_source.table->entries[entry]);
@@ -845,6 +856,13 @@ class Judgement {
       Fault("samples", label + ": played " + SourceWave(*played) + " and now plays no wave");
       return;
     }
+    if (was.tableIndex && NoReadingGivesAWave(*was.tableIndex)) {
+      Fault("guessed", label + ": plays " + SavedWave(*plays) + ", but its pool table entry " +
+                           std::to_string(*was.tableIndex) +
+                           " lands on no wave under any reading of the file's table, and it is "
+                           "not the one entry left with one wave between entries that landed");
+      return;
+    }
     const std::optional<size_t> source = m_waveOf[plays->position];
     if (source != played->position && !SameWave(*played, *plays)) {
       std::string why;
@@ -937,6 +955,185 @@ void JudgeWaveNames(const Collection& mutant, const std::vector<PoolReading>& re
   }
 }
 
+std::string WaveLineText(uint64_t entry) { return "\"Wave " + std::to_string(entry) + "\""; }
+
+// The wave the file's pool table gives `entry` alone: the one its best
+// readings agree on, or, where the table has none (its count runs past
+// its entries), the one its offset lands on as it stands; none where
+// another entry lands on that wave too.
+const Wave* OwnWaveOfEntry(const Collection& mutant, const std::vector<PoolReading>& readings,
+                           uint32_t entry) {
+  if (!readings.empty()) {
+    const Wave* told = ToldWaveOfEntry(readings, entry);
+    return told != nullptr && !AnotherEntryGives(readings, entry, told) ? told : nullptr;
+  }
+  const Wave* lands = mutant.WaveOfEntry(entry);
+  const std::vector<uint32_t>& offsets = mutant.table->offsets;
+  const bool shared = lands != nullptr && std::count(offsets.begin(), offsets.end(),
+                                                     static_cast<uint32_t>(lands->offset)) > 1;
+  return shared ? nullptr : lands;
+}
+
+// The lists the collection's pool holds, waves or not: each takes a
+// position in the pool as read.
+uint64_t ListsInPool(const Collection& collection) {
+  const Walk& walk = collection.walk;
+  for (size_t n = 0; n < walk.nodes.size(); ++n) {
+    const Node& node = walk.nodes[n];
+    if (!node.list || node.id != Tag("wvpl") || !(node.Whole() == collection.pool)) continue;
+    const std::vector<size_t> items = Children(walk, n);
+    return static_cast<uint64_t>(std::count_if(items.begin(), items.end(),
+                                               [&](size_t item) { return walk.nodes[item].list; }));
+  }
+  return 0;
+}
+
+// Entries `begin` to `end` of the pool table.
+struct Entries {
+  uint64_t begin;
+  uint64_t end;
+};
+
+// The entries of the file's pool table that stand past the lists its pool
+// holds and whose offsets give no wave, neither as the table stands nor in
+// any best reading, nor land where an item inside one of its lists begins
+// (a wave whose list's size grew over it, which a reader may take as the
+// pool's own): their waves could not be read. Past the offsets the table
+// holds, an entry gives none.
+std::vector<Entries> UnreadEntries(const Collection& mutant,
+                                   const std::vector<PoolReading>& readings) {
+  const uint64_t lists = ListsInPool(mutant);
+  const uint64_t announced = mutant.table->announced;
+  const uint64_t offsets = std::min<uint64_t>(announced, mutant.table->offsets.size());
+  std::vector<Entries> unread;
+  for (uint64_t e = lists; e < offsets; ++e) {
+    const auto entry = static_cast<uint32_t>(e);
+    const std::vector<size_t>& nested = mutant.nestedItems;
+    const bool gives =
+        mutant.WaveOfEntry(entry) != nullptr ||
+        std::find(nested.begin(), nested.end(), mutant.table->offsets[entry]) != nested.end() ||
+        std::any_of(readings.begin(), readings.end(), [&](const PoolReading& reading) {
+          return entry < reading.waves.size() && reading.waves[entry] != nullptr;
+        });
+    if (!gives) unread.push_back({e, e + 1});
+  }
+  const uint64_t past = std::max(lists, offsets);
+  if (past < announced) unread.push_back({past, announced});
+  return unread;
+}
+
+// The entries a wave section names, one line each.
+std::set<uint64_t> EntriesNamed(const Section<WaveLine>& section) {
+  std::set<uint64_t> named;
+  for (const WaveLine& line : section.lines) named.insert(line.index);
+  return named;
+}
+
+// The first entry past a section's last line, at `begin` or after.
+uint64_t PastLastLine(const std::set<uint64_t>& named, uint64_t begin) {
+  return named.empty() ? begin : std::max(begin, *named.rbegin() + 1);
+}
+
+// The entries whose waves could not be read that neither the section of
+// waves that could not be read nor that of waves removed names: how many,
+// and the entry from which the first run of them stands.
+struct Unnamed {
+  uint64_t count = 0;
+  uint64_t from = 0;
+};
+
+// An "and N more" line counts waves past its section's last line: of a run
+// of entries no line names, the section of waves that could not be read
+// counts the first past its last line, as many as its count has left, and
+// that of waves removed as many of those past its own as are left.
+Unnamed UnnamedEntries(const std::vector<Entries>& unread, const Report& report) {
+  const std::set<uint64_t> unreadLines = EntriesNamed(report.unreadWaves);
+  const std::set<uint64_t> removedLines = EntriesNamed(report.removedWaves);
+  uint64_t unreadMore = report.unreadWaves.more, removedMore = report.removedWaves.more;
+  Unnamed unnamed;
+  const auto run = [&](uint64_t begin, uint64_t end) {
+    if (begin >= end) return;
+    const uint64_t pastUnread = PastLastLine(unreadLines, begin);
+    const uint64_t byUnread = pastUnread < end ? std::min(end - pastUnread, unreadMore) : 0;
+    unreadMore -= byUnread;
+    const uint64_t pastRemoved = PastLastLine(removedLines, begin);
+    const uint64_t bothCount = byUnread == 0 || pastRemoved >= pastUnread + byUnread
+                                   ? 0
+                                   : pastUnread + byUnread - std::max(pastUnread, pastRemoved);
+    const uint64_t byRemoved =
+        pastRemoved < end ? std::min(end - pastRemoved - bothCount, removedMore) : 0;
+    removedMore -= byRemoved;
+    const uint64_t left = end - begin - byUnread - byRemoved;
+    if (left == 0) return;
+    if (unnamed.count == 0) unnamed.from = begin;
+    unnamed.count += left;
+  };
+  std::set<uint64_t> named = unreadLines;
+  named.insert(removedLines.begin(), removedLines.end());
+  for (const Entries& entries : unread) {
+    uint64_t from = entries.begin;
+    for (auto it = named.lower_bound(entries.begin); it != named.end() && *it < entries.end; ++it) {
+      run(from, *it);
+      from = *it + 1;
+    }
+    run(from, entries.end);
+  }
+  return unnamed;
+}
+
+// "These waves could not be read:" names, by their pool table entries, the
+// waves the file's pool table announces that could not be read
+// (UnreadEntries): the first of them line by line, the others counted by
+// its "and N more"; where the reader kept a list for one, the section of
+// waves removed may name it instead. A line that names an entry past the
+// table's count, or one whose wave the table gives it alone and the save
+// holds, names no wave that went unread; "and N more" counts no more than
+// the table announces past the last line. Nothing tells the count of a
+// table whose header does not fit it, nor the lists of a pool where the
+// file's sizes do not hold.
+void JudgeUnreadWaves(const Collection& mutant, const Collection& saved,
+                      const std::vector<PoolReading>& readings, const Report& report,
+                      std::vector<std::string>& faults) {
+  if (!mutant.table || !mutant.table->counted) return;
+  const uint64_t announced = mutant.table->announced;
+  const std::string file = "the file's pool table announces " + std::to_string(announced) +
+                           " waves and its pool holds " + std::to_string(ListsInPool(mutant)) +
+                           " lists";
+  const Section<WaveLine>& section = report.unreadWaves;
+  for (const WaveLine& line : section.lines) {
+    const std::string said = "[names] the report names " + WaveLineText(line.index) +
+                             " among the waves that could not be read, but ";
+    const Wave* told = OwnWaveOfEntry(mutant, readings, line.index);
+    if (line.index >= announced) {
+      faults.push_back(said + file);
+    } else if (told != nullptr &&
+               std::any_of(saved.waves.begin(), saved.waves.end(),
+                           [&](const Wave& wave) { return SameWave(wave, *told); })) {
+      faults.push_back(said + "the file's pool table gives it " + Describe(mutant, *told) +
+                       ", which the save holds");
+    }
+  }
+  // Where the file's sizes do not hold, or it holds no pool, the reader
+  // may find the lists of the pool elsewhere than the walk does.
+  const bool poolTold = mutant.walk.Whole() && mutant.pools != 0;
+  const Unnamed unnamed =
+      poolTold ? UnnamedEntries(UnreadEntries(mutant, readings), report) : Unnamed{};
+  if (unnamed.count != 0) {
+    faults.push_back("[unnamed] " + file + ": " + std::to_string(unnamed.count) +
+                     " waves that could not be read, the first of them from " +
+                     WaveLineText(unnamed.from) +
+                     " on, which the report names neither among the waves that could not be read "
+                     "nor among those removed");
+  }
+  const std::set<uint64_t> listed = EntriesNamed(section);
+  const uint64_t after = PastLastLine(listed, 0);
+  if (!listed.empty() && section.more > (announced > after ? announced - after : 0)) {
+    faults.push_back("[counts] the report counts " + std::to_string(section.more) +
+                     " more waves that could not be read past " + WaveLineText(after - 1) +
+                     ", but " + file);
+  }
+}
+
 // What the mutant announces and lacks, the report says: an instrument whose
 // header announces more regions than its whole region list holds.
 // The save's instrument of the same bank and program that holds at least
@@ -1000,8 +1197,9 @@ void JudgeWording(const std::string& items, const damage::Count& count,
 
 // "Waves read: R of A" and "Instruments read: R of A": R is what the save
 // holds, A what the file announces where its count agrees with what it
-// holds room for, also where more waves were read than the pool table
-// announces (whole waves put in, the table left).
+// holds room for, or (the pool table's) announces more than that, also
+// where more waves were read than the pool table announces (whole waves
+// put in, the table left).
 void JudgeReadCounts(const Collection& mutant, const Collection& saved, const Report& report,
                      std::vector<std::string>& faults) {
   if (report.waves) {
@@ -1010,8 +1208,7 @@ void JudgeReadCounts(const Collection& mutant, const Collection& saved, const Re
       Count(faults, "the report reads " + std::to_string(report.waves->read) +
                         " waves; the save holds " + std::to_string(saved.waves.size()));
     }
-    if (mutant.table && mutant.table->fault.empty() &&
-        mutant.table->announced == RoomOf(*mutant.table) &&
+    if (mutant.table && mutant.table->counted && mutant.table->announced >= RoomOf(*mutant.table) &&
         report.waves->announced != mutant.table->announced) {
       Count(faults, "the report says " + std::to_string(report.waves->announced) +
                         " waves were announced; the file's pool table announces " +
@@ -1096,9 +1293,9 @@ struct FixedLayout {
   bool takenLonger = false;
 };
 
-constexpr FixedLayout kFixedLayouts[] = {{Tag("rgnh"), 12, 14},     {Tag("insh"), 12, 12},
-                                         {Tag("wlnk"), 12, 12},     {Tag("colh"), 4, 4, true},
-                                         {Tag("vers"), 8, 8, true}, {Tag("dlid"), 16, 16, true}};
+constexpr FixedLayout kFixedLayouts[] = {{Tag("rgnh"), 12, 14}, {Tag("insh"), 12, 12},
+                                         {Tag("wlnk"), 12, 12}, {Tag("colh"), 4, 4, true},
+                                         {Tag("vers"), 8, 8},   {Tag("dlid"), 16, 16}};
 
 // Whether the items of the image from `at` to `end`, walked at their
 // declared sizes, each stand in a list of type `parent`.
@@ -1417,6 +1614,7 @@ std::vector<std::string> Judge(const Trial& trial) {
     faults.push_back("[names] the report holds a line the judge cannot place: " + line);
   }
   JudgeWaveNames(mutant, readings, report, trial.touched, faults);
+  JudgeUnreadWaves(mutant, saved, readings, report, faults);
   JudgeAnnouncedRegions(mutant, saved, report, faults);
   JudgeReadCounts(mutant, saved, report, faults);
   JudgeRemovedCount(trial, mutant, strays, saved, report, faults);

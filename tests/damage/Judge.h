@@ -27,6 +27,10 @@
 //   [silent]   the file opened with no report, yet it disagrees with itself
 //              or the save differs from it;
 //   [tables]   the save disagrees with its own tables and counts;
+//   [guessed]  a region plays a wave although its pool table entry lands
+//              on no wave under any reading of the file's table and is not
+//              the one entry left with one wave between entries that
+//              landed: only a guess gave it that wave;
 //   [frames]   a wave cut short kept other than its whole frames, or its
 //              loops were not brought inside them;
 //   [undecided] not a fault: the best readings of the file's pool table

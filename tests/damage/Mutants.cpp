@@ -204,6 +204,8 @@ class Maker {
     return Retyped(At(*n), At(*n).begin);
   }
 
+  // One pool-table entry's offset changed; a quarter of them set two or
+  // three adjacent entries to land on no wave instead.
   std::optional<Damage> PoolOffset() {
     const auto n = PickChunk(Tag("ptbl"), 12);
     if (!n) return std::nullopt;
@@ -211,6 +213,7 @@ class Maker {
     const uint32_t count = std::min<uint32_t>(Le32(m_source, table.Data() + 4),
                                               static_cast<uint32_t>((table.Size() - 8) / 4));
     if (count == 0) return std::nullopt;
+    if (Below(m_random, 4) == 0) return AdjacentOffsetsOnNoWave(table, count);
     const uint32_t entry = static_cast<uint32_t>(Below(m_random, count));
     const size_t at = table.Data() + Le32(m_source, table.Data()) + entry * 4;
     const uint32_t was = Le32(m_source, at);
@@ -220,6 +223,28 @@ class Maker {
     return Field("offset of pool table entry " + std::to_string(entry) + " (was " +
                      std::to_string(was) + ")",
                  at, 4, OneOf(m_random, offsets));
+  }
+
+  // Two or three adjacent entries of the pool table, each set inside its
+  // wave's list header or past the pool: no wave starts where they land.
+  std::optional<Damage> AdjacentOffsetsOnNoWave(const Node& table, uint32_t count) {
+    const uint32_t entries = 2 + static_cast<uint32_t>(Below(m_random, 2));
+    if (count < entries) return std::nullopt;
+    const uint32_t first = static_cast<uint32_t>(Below(m_random, count - entries + 1));
+    const size_t at = table.Data() + Le32(m_source, table.Data()) + first * 4;
+    Damage damage{"offsets of pool table entries " + std::to_string(first) + " to " +
+                      std::to_string(first + entries - 1) + " set to land on no wave:",
+                  m_source,
+                  {{at, at + 4 * entries}}};
+    for (uint32_t e = 0; e < entries; ++e) {
+      const uint32_t was = Le32(m_source, at + 4 * e);
+      const uint32_t offsets[] = {was + 2, was + 4, was + 8, 0xFFFFFFF0u};
+      const uint32_t now = OneOf(m_random, offsets);
+      PutLe32(damage.image, at + 4 * e, now);
+      damage.what +=
+          std::string(e == 0 ? " " : ", ") + Hex(now) + " (was " + std::to_string(was) + ")";
+    }
+    return damage;
   }
 
   std::optional<Damage> PoolCount() {

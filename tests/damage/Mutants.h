@@ -2,7 +2,8 @@
 // alone, so that any one can be made again from the line that describes it:
 // bits flipped, sizes set wrong, headers and disk sectors zeroed, list types
 // and chunk ids changed, items deleted, duplicated, swapped or inserted (with
-// and without the enclosing sizes fixed), pool-table offsets and counts,
+// and without the enclosing sizes fixed), pool-table offsets (of one entry,
+// or of two or three adjacent ones set to land on no wave) and counts,
 // wave links, loop counts, format fields, header sizes of the counted
 // chunks, ranges past 127, files cut short, and two damages at once; and
 // what a whole collection may meet: well-formed known items where they do

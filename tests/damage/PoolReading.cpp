@@ -18,15 +18,21 @@ int64_t SizeOf(const Wave& wave) {
 
 // The candidate amounts a run of entries may point off by: the size of a
 // wave put in, and the most common distances from an entry that lands on
-// no wave to a wave's start.
+// no wave to a wave's start. No more bytes were taken out than the form,
+// holding `formBytes` bytes, could have held besides: its size is a 32-bit
+// field.
 std::vector<int64_t> Amounts(const std::vector<uint32_t>& offsets,
-                             const std::map<int64_t, const Wave*>& starts) {
+                             const std::map<int64_t, const Wave*>& starts, size_t formBytes) {
   std::set<int64_t> sizes;
   for (const auto& [start, wave] : starts) sizes.insert(SizeOf(*wave));
+  const int64_t mostTakenOut = int64_t{UINT32_MAX} - static_cast<int64_t>(formBytes);
   std::map<int64_t, unsigned> counts;
   for (const uint32_t offset : offsets) {
     if (starts.count(offset) != 0) continue;
-    for (const auto& [start, wave] : starts) ++counts[start - int64_t{offset}];
+    for (const auto& [start, wave] : starts) {
+      const int64_t amount = start - int64_t{offset};
+      if (amount >= -mostTakenOut) ++counts[amount];
+    }
   }
   std::vector<std::pair<unsigned, int64_t>> ranked;
   for (const auto& [amount, count] : counts) ranked.push_back({count, amount});
@@ -42,6 +48,9 @@ constexpr const char* kAsItStands = "the table as it stands";
 
 // An amount past every offset: all the entries past a place taken out.
 constexpr int64_t kPastAll = int64_t{1} << 40;
+
+// The fewest bytes whole waves take: a list's header and type.
+constexpr int64_t kSmallestWave = 12;
 
 class Reader {
  public:
@@ -70,11 +79,12 @@ class Reader {
     // stay among the best with the accounts of whole waves moved that
     // explain at least as much.
     const std::vector<PoolReading> asItStands = m_best;
-    const std::vector<int64_t> amounts = Amounts(offsets, m_starts);
+    const std::vector<int64_t> amounts = Amounts(offsets, m_starts, FormBytes());
     for (const int64_t amount : amounts) {
       for (const int64_t at : boundaries) {
         // Whole waves put in end at a wave's start; the first wave taken
         // out had an entry.
+        if (amount > -kSmallestWave && amount < kSmallestWave) continue;
         if (amount > 0 ? !IsBoundary(at + amount) : !entryAt(at)) continue;
         Consider(std::to_string(amount > 0 ? amount : -amount) + " bytes of whole waves " +
                      (amount > 0 ? "put in" : "taken out") + " at byte " + std::to_string(at) +
@@ -82,8 +92,9 @@ class Reader {
                  at, amount);
       }
     }
+    ConsiderResizedWaves(amounts);
     if (!m_file.walk.Whole()) KeepAmongTheBest(asItStands);
-    WeighLaterPools(later, amounts);
+    WeighLaterPools(later);
     return m_best;
   }
 
@@ -93,6 +104,12 @@ class Reader {
   }
 
  private:
+  // The bytes the form holds, by its walk.
+  size_t FormBytes() const {
+    const std::vector<Node>& nodes = m_file.walk.nodes;
+    return nodes.empty() ? 0 : nodes.front().end - nodes.front().begin;
+  }
+
   bool IsBoundary(int64_t at) const {
     return at == m_end || m_starts.count(at) != 0 ||
            std::find(m_others.begin(), m_others.end(), at) != m_others.end();
@@ -127,16 +144,15 @@ class Reader {
   // copy whose waves moved, the table following them). Where the
   // collection's pool lands every entry so too, it explains the table
   // better: it needs no account, and the form holds it where a pool
-  // stands. Else the collection's pool is read with one of its waves grown
-  // too, and the later pool's reading joins the best where the collection's
+  // stands. Else the later pool's reading joins the best where the
+  // collection's, read with its waves resized too (ConsiderResizedWaves),
   // explains the table as well: nothing in the file tells which pool the
   // table was written for. Where the collection's pool explains less, it
   // stays the one the table gives, being the form's.
-  void WeighLaterPools(const std::vector<Collection>& later, const std::vector<int64_t>& amounts) {
+  void WeighLaterPools(const std::vector<Collection>& later) {
     if (LandsEveryEntry(m_file)) return;
     const auto written = std::find_if(later.begin(), later.end(), LandsEveryEntry);
     if (written == later.end()) return;
-    ConsiderGrownWaves(amounts);
     const std::vector<uint32_t>& offsets = m_file.table->offsets;
     PoolReading reading{"the table as written for the later pool at byte " +
                             std::to_string(written->pool.begin) + " of the file",
@@ -157,19 +173,51 @@ class Reader {
     return true;
   }
 
-  // The readings where a wave grew by one of `amounts` bytes after the
-  // table was written: the entries past its start point that many bytes
-  // short of their waves.
-  void ConsiderGrownWaves(const std::vector<int64_t>& amounts) {
-    for (const int64_t amount : amounts) {
-      for (const auto& [start, wave] : m_starts) {
-        if (amount <= 0 || SizeOf(*wave) <= amount) continue;
-        Consider("\"" + wave->name + "\" (the wave list at byte " +
-                     std::to_string(wave->range.begin) + ") grown by " + std::to_string(amount) +
+  // The readings where a wave changed size by one of `amounts` bytes
+  // after the table was written (an item put into it or cut out of it, the
+  // sizes fixed): the entries past its start point that many bytes off
+  // their waves. The wave is the one before where an entry that lands on
+  // no wave lands, read that far off, and an entry lands on it: the table
+  // tells where it began.
+  void ConsiderResizedWaves(const std::vector<int64_t>& amounts) {
+    std::set<std::pair<const Wave*, int64_t>> tried;
+    for (const uint32_t offset : m_file.table->offsets) {
+      if (At(offset) != nullptr) continue;
+      for (const int64_t amount : amounts) {
+        const auto landing = m_starts.find(int64_t{offset} + amount);
+        if (landing == m_starts.end() || landing == m_starts.begin()) continue;
+        const Wave& wave = *std::prev(landing)->second;
+        if (SizeOf(wave) <= amount || !AnEntryLandsOn(wave) ||
+            !tried.insert({&wave, amount}).second ||
+            !BringsTwoInARun(static_cast<int64_t>(wave.offset), amount)) {
+          continue;
+        }
+        Consider("\"" + wave.name + "\" (the wave list at byte " +
+                     std::to_string(wave.range.begin) + ") " + (amount > 0 ? "grown" : "shrunk") +
+                     " by " + std::to_string(amount > 0 ? amount : -amount) +
                      " bytes after the table was written",
-                 start + 1, amount);
+                 static_cast<int64_t>(wave.offset) + 1, amount);
       }
     }
+  }
+
+  bool AnEntryLandsOn(const Wave& wave) const {
+    const std::vector<uint32_t>& offsets = m_file.table->offsets;
+    return std::find(offsets.begin(), offsets.end(), wave.offset) != offsets.end();
+  }
+
+  // Whether two entries one after the other in the table, past `at` and on
+  // no wave, land on waves read `amount` bytes off: a single entry that
+  // does tells no amount, being off by its own damage as well.
+  bool BringsTwoInARun(int64_t at, int64_t amount) const {
+    const std::vector<uint32_t>& offsets = m_file.table->offsets;
+    const auto brought = [&](uint32_t offset) {
+      return offset > at && At(offset) == nullptr && At(int64_t{offset} + amount) != nullptr;
+    };
+    for (size_t e = 0; e + 1 < offsets.size(); ++e) {
+      if (brought(offsets[e]) && brought(offsets[e + 1])) return true;
+    }
+    return false;
   }
 
   // Puts back among the best readings those of `kept` they lack.
@@ -191,8 +239,9 @@ class Reader {
     PoolReading reading{how, std::vector<const Wave*>(offsets.size(), nullptr)};
     // Entries inside the bytes taken out, and those read off their offsets,
     // are not filled; an entry left without a wave is explained inside the
-    // bytes taken out, on an item of the pool that is no wave of it, or past
-    // the end of a pool cut short.
+    // bytes taken out, on an item of the pool that is no wave of it (read
+    // off its offset, on one of the pool's own: an item inside a wave it
+    // meets by the amount alone), or past the end of a pool cut short.
     std::vector<bool> inside(offsets.size(), false), unfilled(offsets.size(), false);
     for (size_t e = 0; e < offsets.size(); ++e) {
       int64_t offset = offsets[e];
@@ -201,8 +250,8 @@ class Reader {
       if (inside[e]) continue;
       if (unfilled[e]) offset += amount;
       reading.waves[e] = At(offset);
-      inside[e] =
-          reading.waves[e] == nullptr && (OnAnItem(offset) || (m_file.poolCut && offset >= m_end));
+      const bool onAnItem = unfilled[e] ? OnAPoolList(offset) : OnAnItem(offset);
+      inside[e] = reading.waves[e] == nullptr && (onAnItem || (m_file.poolCut && offset >= m_end));
     }
     if (LosesALanding(reading, unfilled, inside)) return;
     Fill(reading, unfilled);
@@ -298,12 +347,11 @@ class Reader {
   size_t Explained(const PoolReading& reading, const std::vector<bool>& explained, int64_t at,
                    int64_t amount) const {
     const size_t taken = Distinct(reading);
+    const std::set<const Wave*> claimed(reading.waves.begin(), reading.waves.end());
     size_t put = 0;
     for (const Wave& wave : m_file.waves) {
       const int64_t offset = static_cast<int64_t>(wave.offset);
-      const bool claimed =
-          std::find(reading.waves.begin(), reading.waves.end(), &wave) != reading.waves.end();
-      if (!claimed && amount > 0 && offset >= at && offset < at + amount) ++put;
+      if (claimed.count(&wave) == 0 && amount > 0 && offset >= at && offset < at + amount) ++put;
     }
     return 2 * taken + put +
            static_cast<size_t>(std::count(explained.begin(), explained.end(), true));

@@ -3,7 +3,12 @@
 // does: nothing changed; whole wave lists of N bytes were put in at a wave's
 // start, so that every entry past them points N bytes short of its wave; or
 // N bytes were taken out from where an entry points, so that every entry
-// past them points N bytes long and the entries inside them have no wave.
+// past them points N bytes long and the entries inside them have no wave
+// (whole waves take 12 bytes at least, and no more bytes were taken out
+// than a form could hold); or a wave grew or shrank by N bytes (an item put
+// into it or cut out of it), so that every entry past its start points N
+// bytes off, where an entry lands on that wave and two entries one after
+// the other land on waves read so.
 // The one gap that a single entry and a single wave leave between entries
 // that landed (on waves, or on items of the pool that are no waves) is
 // filled. An entry is explained when it lands on a wave no
@@ -16,8 +21,8 @@
 // tells which is right. Where a pool after the collection's lands every
 // entry of the table as it stands on a wave of its own and the collection's
 // pool does not, the table may have been written for that one: its reading
-// is among the best where the collection's pool, read with a wave grown
-// too (N bytes put in inside it), explains the table as well.
+// is among the best where the collection's pool explains the table as
+// well.
 #ifndef MELVANE_TESTS_DAMAGE_POOLREADING_H
 #define MELVANE_TESTS_DAMAGE_POOLREADING_H
 

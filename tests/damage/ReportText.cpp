@@ -72,12 +72,27 @@ bool StartsWith(const std::string& line, const std::string& prefix) {
   return line.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Whether `line` is all of `format` (which ends in %n).
+// Whether the first `used` characters of `line` hold a sign: the numbers
+// of a report are counts and positions, which have none, yet "%u" reads
+// "-17" as a number past two billion.
+bool Signed(const std::string& line, int used) {
+  return line.find_first_of("+-") < static_cast<size_t>(used);
+}
+
+// Whether `line` is all of `format` (which ends in %n, and holds no sign);
+// its numbers are given only when it is.
 bool Whole(const std::string& line, const char* format, unsigned* a, unsigned* b = nullptr) {
   int used = -1;
-  const int read = b != nullptr ? std::sscanf(line.c_str(), format, a, b, &used)
-                                : std::sscanf(line.c_str(), format, a, &used);
-  return read == (b != nullptr ? 2 : 1) && used == static_cast<int>(line.size());
+  unsigned first = 0, second = 0;
+  const int read = b != nullptr ? std::sscanf(line.c_str(), format, &first, &second, &used)
+                                : std::sscanf(line.c_str(), format, &first, &used);
+  if (read != (b != nullptr ? 2 : 1) || used != static_cast<int>(line.size()) ||
+      Signed(line, used)) {
+    return false;
+  }
+  *a = first;
+  if (b != nullptr) *b = second;
+  return true;
 }
 
 bool ReadCountLine(const std::string& line, Report& report) {
@@ -106,7 +121,9 @@ bool ReadCountLine(const std::string& line, Report& report) {
 std::optional<WaveLine> ReadWaveLine(const std::string& line) {
   unsigned index = 0;
   int used = -1;
-  if (std::sscanf(line.c_str(), "Wave %u%n", &index, &used) != 1) return std::nullopt;
+  if (std::sscanf(line.c_str(), "Wave %u%n", &index, &used) != 1 || Signed(line, used)) {
+    return std::nullopt;
+  }
   const std::string rest = line.substr(static_cast<size_t>(used));
   if (rest.empty()) return WaveLine{index, std::nullopt};
   if (!StartsWith(rest, ": ")) return std::nullopt;

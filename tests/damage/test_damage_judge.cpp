@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <tuple>
 
 #include "DlsTestCollections.h"
@@ -739,14 +740,19 @@ std::string ReportOn(const Bytes& mutant) {
   return "Damaged chunks mended: 1";
 }
 
-TEST_P(WavesMoved, PlayTheWavesTheTableTellsAndAreUndecidedOnlyWhereItTellsTwo) {
-  const MoveCase& c = GetParam();
+// Judges the save of the case's damaged Ensemble that gives its entries
+// the case's waves.
+void ExpectSaveJudged(const MoveCase& c) {
   const Bytes source = damage::Ensemble();
   const Damaged mutant = c.damage(source);
   const Bytes saved = SavedWithWaves(mutant.image, c.saved);
   const std::vector<std::string> lines = damage::Judge(
       {source, mutant.image, saved, ReportOn(mutant.image), mutant.touched, mutant.copied});
   ExpectUndecidedAndFaults(lines, c.undecided, c.faults);
+}
+
+TEST_P(WavesMoved, PlayTheWavesTheTableTellsAndAreUndecidedOnlyWhereItTellsTwo) {
+  ExpectSaveJudged(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, WavesMoved, testing::ValuesIn(MoveCases()),
@@ -826,6 +832,20 @@ Damaged EntriesSetTo(const Bytes& source, const std::vector<uint32_t>& offsets) 
     damaged.touched.push_back(field);
   }
   return damaged;
+}
+
+constexpr int64_t kPastThePool = std::numeric_limits<int64_t>::min();
+
+// The source with the offset of each pool table entry e moved `by[e]`
+// bytes, or set past the pool for kPastThePool.
+std::function<Damaged(const Bytes&)> EntriesMovedBy(std::vector<int64_t> by) {
+  return [by](const Bytes& source) {
+    std::vector<uint32_t> offsets = damage::ReadCollection(source).table->offsets;
+    for (size_t e = 0; e < by.size(); ++e) {
+      offsets[e] = by[e] == kPastThePool ? 0xFFFFFFF0u : static_cast<uint32_t>(offsets[e] + by[e]);
+    }
+    return EntriesSetTo(source, offsets);
+  };
 }
 
 // The source with the list type of wave `typeless` no longer "wave" and
@@ -937,6 +957,35 @@ std::vector<ReadingCase> ReadingCases() {
        ensemble,
        [](const Bytes& s) { return TypelessWaveAndCountCut(s, 2); },
        {{"Looped", "Looped"}, {"Eight", "Eight"}, {"-", "Plain"}}},
+      // Eight grew by 26 bytes: entries 2 and 3, one after the other, land
+      // on Stereo and Plain read that far on.
+      {"EntriesPastAWaveGrownReadByItsGrowth",
+       ensemble,
+       EntriesMovedBy({0, 0, -26, -26}),
+       {{"Looped"}, {"Eight"}, {"Stereo"}, {"Plain"}}},
+      // Entries 1 and 3 land on Eight and Plain read 8 bytes back, but
+      // entry 2 between them does not: no run tells the amount, and no wave
+      // list is as short as 8 bytes.
+      {"EntriesOffByOneAmountOutOfARunTellNone",
+       ensemble,
+       EntriesMovedBy({2, 8, 4, 8}),
+       {{"-"}, {"-"}, {"-"}, {"-"}}},
+      // Read on by Looped's size, entry 1 lands on the first chunk inside
+      // Plain, which explains nothing of it: Looped put in at the start,
+      // giving entry 0 Eight, explains no more than the table as it stands.
+      {"AnEntryReadOnOntoAChunkInsideAWaveIsNoneOfItsItems",
+       ensemble,
+       [](const Bytes& s) {
+         const damage::Collection collection = damage::ReadCollection(s);
+         const damage::Wave& looped = collection.waves[0];
+         const damage::Wave& plain = collection.waves[3];
+         const uint32_t lengthOfLooped =
+             static_cast<uint32_t>(looped.range.end - looped.range.begin);
+         return EntriesSetTo(s,
+                             {0, static_cast<uint32_t>(plain.offset + 12 - lengthOfLooped),
+                              static_cast<uint32_t>(collection.waves[2].offset + 2), 0xFFFFFFF0u});
+       },
+       {{"Looped", "Eight"}, {"-", "-"}, {"-", "-"}, {"-", "-"}}},
       {"TheTableOfTwoSwappedWavesOverAPoolAsItWas",
        ensemble,
        [](const Bytes& s) {
@@ -964,6 +1013,57 @@ TEST_P(PoolReadings, GiveEachEntryTheWaveTheFileTells) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, PoolReadings, testing::ValuesIn(ReadingCases()),
                          [](const testing::TestParamInfo<ReadingCase>& info) {
+                           return info.param.name;
+                         });
+
+// ---- Entries that land on no wave.
+
+// The Ensemble's entries 1 and 2 give Eight and Stereo; the Organ's region
+// 1 and the Strings' region 0 link them.
+std::vector<MoveCase> GuessCases() {
+  const std::string guessed = "[guessed] " + kOrgan + ", region 1 (keys 48-83 velocities 0-127)";
+  const std::string guessedToo = "[guessed] " + kStrings + ", region 0";
+  return {
+      {"TwoEntriesOnNoWavePlayingTheirWavesInOrderAreGuessed",
+       EntriesMovedBy({0, 2, 4}),
+       {0, 1, 2, 3},
+       {},
+       {guessed, guessedToo}},
+      {"TwoEntriesOnNoWavePlayingOtherWavesAreGuessed",
+       EntriesMovedBy({0, 2, 4}),
+       {0, 2, 1, 3},
+       {},
+       {guessed, guessedToo}},
+      {"OneEntryOnNoWaveTakesTheOneWaveLeftBetweenLandings",
+       EntriesMovedBy({0, 2}),
+       {0, 1, 2, 3},
+       {},
+       {}},
+      // Read 8 bytes back, entries 2 and 3 land on Stereo and Plain, one
+      // after the other: Eight lost 8 bytes after the table was written.
+      {"TwoEntriesPastAWaveThatShrankAreToldByTheirRun",
+       EntriesMovedBy({0, 0, 8, 8}),
+       {0, 1, 2, 3},
+       {},
+       {}},
+      // No form holds the 4 GB that would bring the entry past the pool
+      // back onto a wave.
+      {"AnEntryPastThePoolTellsNoBytesTakenOut",
+       EntriesMovedBy({2, kPastThePool}),
+       {0, 1, 2, 3},
+       {},
+       {"[guessed] " + kOrgan + ", region 0", guessed}},
+  };
+}
+
+class EntriesOnNoWave : public testing::TestWithParam<MoveCase> {};
+
+TEST_P(EntriesOnNoWave, PlayAWaveOnlyWhereAReadingOfTheTableGivesIt) {
+  ExpectSaveJudged(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, EntriesOnNoWave, testing::ValuesIn(GuessCases()),
+                         [](const testing::TestParamInfo<MoveCase>& info) {
                            return info.param.name;
                          });
 
@@ -1267,6 +1367,16 @@ Bytes LastEntryDropped(const Bytes& source) {
   return image;
 }
 
+// The Ensemble with its pool table announcing `waves` waves, past the 4
+// its pool holds.
+std::function<Bytes(const Bytes&)> TableAnnouncing(uint32_t waves) {
+  return [waves](const Bytes& source) {
+    Bytes image = source;
+    damage::PutLe32(image, damage::ReadCollection(source).table->range.begin + 12, waves);
+    return image;
+  };
+}
+
 // The pad byte after the collection's name ("Ensemble", 9 bytes) set.
 Bytes PadByteSet(const Bytes& source) {
   Bytes image = source;
@@ -1429,6 +1539,58 @@ std::vector<CountCase> CountCases() {
        same,
        "Waves read: 4 (the pool table gives their number as 4)\nDamaged chunks mended: 1",
        {"[counts] the report says more waves were read than the 4 announced, but it reads 4"}},
+      // The waves the pool table announces past the pool's four are named
+      // among those that could not be read, or counted past the last named.
+      {"UnreadWavesNamedWhole",
+       TableAnnouncing(6),
+       "Waves read: 4 of 6\n\nThese waves could not be read:\nWave 4\nWave 5",
+       {}},
+      {"UnreadWavesPastTheListedCounted",
+       TableAnnouncing(18),
+       "Waves read: 4 of 18\n\nThese waves could not be read:\nWave 4\nWave 5\nWave 6\nWave "
+       "7\nWave 8\nWave 9\nWave 10\nWave 11\nWave 12\nWave 13\nWave 14\nWave 15\nand 2 more "
+       "waves",
+       {}},
+      {"UnreadWavesNamedAmongTheRemoved",
+       TableAnnouncing(6),
+       "Waves read: 4 of 6\n\nThese waves could not be played and were removed:\nWave 4\nWave 5",
+       {}},
+      {"UnreadWavesFirstLineDropped",
+       TableAnnouncing(6),
+       "Waves read: 4 of 6\n\nThese waves could not be read:\nWave 5",
+       {"[unnamed] the file's pool table announces 6 waves and its pool holds 4 lists: 1 waves "
+        "that could not be read, the first of them from \"Wave 4\" on"}},
+      {"UnreadWavesSectionDropped",
+       TableAnnouncing(5),
+       "Waves read: 4 of 5",
+       {"[unnamed] the file's pool table announces 5 waves and its pool holds 4 lists: 1 waves "
+        "that could not be read, the first of them from \"Wave 4\" on"}},
+      {"UnreadWavesCountedShort",
+       TableAnnouncing(18),
+       "Waves read: 4 of 18\n\nThese waves could not be read:\nWave 4\nWave 5\nWave 6\nWave "
+       "7\nWave 8\nWave 9\nWave 10\nWave 11\nWave 12\nWave 13\nWave 14\nWave 15\nand 1 more "
+       "waves",
+       {"[unnamed] the file's pool table announces 18 waves and its pool holds 4 lists: 1 waves "
+        "that could not be read"}},
+      {"UnreadWavesNamingAWaveRead",
+       TableAnnouncing(6),
+       "Waves read: 4 of 6\n\nThese waves could not be read:\nWave 3\nWave 4\nWave 5",
+       {"[names] the report names \"Wave 3\" among the waves that could not be read, but the "
+        "file's pool table gives it wave 3 \"Plain\" (pool item 3), which the save holds"}},
+      {"UnreadWavesNamingAnEntryPastTheTablesCount",
+       TableAnnouncing(6),
+       "Waves read: 4 of 6\n\nThese waves could not be read:\nWave 4\nWave 5\nWave 6",
+       {"[names] the report names \"Wave 6\" among the waves that could not be read, but the "
+        "file's pool table announces 6 waves"}},
+      {"UnreadWavesCountedPastTheTablesCount",
+       TableAnnouncing(6),
+       "Waves read: 4 of 6\n\nThese waves could not be read:\nWave 4\nand 3 more waves",
+       {"[counts] the report counts 3 more waves that could not be read past \"Wave 4\", but the "
+        "file's pool table announces 6 waves"}},
+      {"UnreadWavesAnnouncedOtherThanTheTables",
+       TableAnnouncing(6),
+       "Waves read: 4 of 7\n\nThese waves could not be read:\nWave 4\nWave 5",
+       {"[counts] the report says 7 waves were announced; the file's pool table announces 6"}},
       {"InstrumentsReadPastTheHeadersCountWordedAsReadOfIt",
        same,
        "Instruments read: 3 of 2\nDamaged chunks mended: 1",

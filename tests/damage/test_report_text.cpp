@@ -83,6 +83,14 @@ std::vector<ReportCase> ReportCases() {
        [](Report& r) {
          r.unread = {"Waves read: many", "Bell"};
        }},
+      // Counts and positions have no sign: "%u" would read "-17" as a
+      // count past two billion.
+      {"SignedNumbers",
+       "Waves read: -4 of 4\n\nThese waves could not be read:\nWave -1\nWave +2\n"
+       "and -17 more waves",
+       [](Report& r) {
+         r.unread = {"Waves read: -4 of 4", "Wave -1", "Wave +2", "and -17 more waves"};
+       }},
   };
 }
 

@@ -481,6 +481,9 @@ const FixedCase kFixedCases[] = {
     {"InstrumentHeaderTooLong", "insh", Bytes(13, 1), 12},
     {"InstrumentHeaderTooShort", "insh", Bytes(8, 1), 8},
     {"WaveLinkTooLong", "wlnk", Bytes(16, 1), 12},
+    // Readers refuse a longer version or identifier.
+    {"VersionTooLong", "vers", Bytes(12, 1), 8},
+    {"IdentifierTooLong", "dlid", Bytes(20, 1), 16},
     // Readers take these longer ones.
     {"CollectionHeaderTooLong", "colh", Bytes(8, 1), 8},
     {"PcmFormatWithAnExtensionSize", "fmt ", pcmFormat(1, 2), 18},

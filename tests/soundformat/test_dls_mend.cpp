@@ -632,6 +632,7 @@ struct AccountCase {
   u32 passedOver = 0;
   u32 entriesMended = 0;
   u32 bytesAfter = 0;
+  bool readAtTheTable = false;  // read with the collection's rules, its pool at its table
 };
 
 void PrintTo(const AccountCase& c, std::ostream* os) { *os << c.name; }
@@ -682,6 +683,13 @@ std::vector<AccountCase> accountCases() {
        waveLeft},
       {"PoolTableAnnouncingFewer", mendable({piano}, 1, {wave, wave}),
        "instruments 1 of 1\nwaves 2 of 1\nmended: 1", waveLeft + " " + waveLeft},
+      // Its one entry lands past the pool, on no wave: a link past the
+      // table takes a wave no entry took, but nothing tells which of the two.
+      {"PoolTableAnnouncingFewerWithAnEntryOnNoWave",
+       riff("DLS ", {chunk("colh", le32({1})), chunk("ptbl", le32({8, 1, 0xFFFFFFF0})),
+                     list("lins", {piano}), list("wvpl", {wave, wave})}),
+       "instruments 1 of 1\nwaves 2 of 1\nmended: 2\nunplayable: [0]\nlost: [0 Piano: 0 1]",
+       waveLeft + " " + waveLeft, 0, 0, 0, true},
       // The account gives the header's own count, fewer than were read.
       {"CollectionHeaderAnnouncingFewer",
        riff("DLS ",
@@ -771,7 +779,10 @@ class MendedCollection : public testing::TestWithParam<AccountCase> {};
 
 TEST_P(MendedCollection, IsAccountedForInOneCall) {
   const AccountCase& c = GetParam();
-  RootPtr root = readLeniently(c.image);
+  RootPtr root =
+      c.readAtTheTable
+          ? RootPtr(cDlsDec(c.image.data(), static_cast<u32>(c.image.size()), 1, nullptr))
+          : readLeniently(c.image);
   ASSERT_NE(root, nullptr);
   root->itemsPassedOver = c.passedOver;
   root->poolEntriesMended = c.entriesMended;
@@ -844,33 +855,44 @@ INSTANTIATE_TEST_SUITE_P(Collections, ChunksReadAtTheirFixedSize,
                            return info.param.name;
                          });
 
-// An instrument holding two headers keeps the one that counts the regions
-// it holds, where one alone does (a header copied in from another
-// instrument stands before its own); else the first.
+// An instrument holding two headers keeps the one that fits it: first one
+// naming a bank and program no other instrument's header names (a header
+// copied in from another instrument names that one's), then one counting
+// the regions it holds; else the first. The other goes, counted as removed,
+// and the header kept tells whether regions are missing.
 struct HeaderChoiceCase {
   const char* name;
   std::vector<u32> announced;  // the region count of each header, in order
+  u32 othersProgram;           // the program of another instrument's header
   u32 keptProgram;             // each header's program is its place among them
 };
 
 void PrintTo(const HeaderChoiceCase& c, std::ostream* os) { *os << c.name; }
 
+constexpr u32 kNoneOfThem = 5;
+
 const HeaderChoiceCase kHeaderChoiceCases[] = {
-    {"ForeignHeaderBeforeItsOwn", {3, 2}, 1},
-    {"OwnHeaderBeforeAForeignOne", {2, 3}, 0},
-    {"NeitherCountsTheRegions", {3, 1}, 0},
-    {"BothCountTheRegions", {2, 2}, 0},
+    {"ForeignHeaderBeforeItsOwn", {3, 2}, kNoneOfThem, 1},
+    {"OwnHeaderBeforeAForeignOne", {2, 3}, kNoneOfThem, 0},
+    {"NeitherCountsTheRegions", {3, 1}, kNoneOfThem, 0},
+    {"BothCountTheRegions", {2, 2}, kNoneOfThem, 0},
+    {"AnothersHeaderBeforeItsOwn", {2, 2}, 0, 1},
+    {"AnothersHeaderAfterItsOwn", {2, 2}, 1, 0},
+    {"AnothersHeaderCountingTheRegionsItsOwnDoesNot", {2, 3}, 0, 1},
 };
 
 class InstrumentOfTwoHeaders : public testing::TestWithParam<HeaderChoiceCase> {};
 
-TEST_P(InstrumentOfTwoHeaders, KeepsTheOneThatCountsItsRegions) {
+TEST_P(InstrumentOfTwoHeaders, KeepsTheOneThatFitsIt) {
   const HeaderChoiceCase& c = GetParam();
+  constexpr u32 kHeld = 2;
   const Bytes lrgn = list("lrgn", {region(0), region(0)});
   const Bytes ins = named("ins ", "Strings",
                           {chunk("insh", le32({c.announced[0], 0, 0})),
                            chunk("insh", le32({c.announced[1], 0, 1})), lrgn});
-  RootPtr root = readLeniently(mendable({ins}, 1, {list("wave", {format(), samples()})}));
+  const Bytes other = named(
+      "ins ", "Kit", {chunk("insh", le32({1, 0, c.othersProgram})), list("lrgn", {region(0)})});
+  RootPtr root = readLeniently(mendable({ins, other}, 1, {list("wave", {format(), samples()})}));
   ASSERT_NE(root, nullptr);
   cDlsMendAccount account{};
 
@@ -882,6 +904,12 @@ TEST_P(InstrumentOfTwoHeaders, KeepsTheOneThatCountsItsRegions) {
   ASSERT_NE(header, nullptr);
   ASSERT_EQ(header->size, 12u);
   EXPECT_EQ(header->data[8], c.keptProgram);
+  EXPECT_EQ(account.itemsRemoved, 1u);
+  const bool missingRegions = c.announced[c.keptProgram] > kHeld;
+  ASSERT_EQ(account.shortInstrumentCount, missingRegions ? 1u : 0u);
+  if (missingRegions) {
+    EXPECT_EQ(account.shortInstruments[0].announced, c.announced[c.keptProgram]);
+  }
   cDlsMend_ReleaseAccount(&account);
 }
 
@@ -1068,6 +1096,130 @@ INSTANTIATE_TEST_SUITE_P(Lists, ArticulationCopies, testing::ValuesIn(articulati
                            return info.param.name;
                          });
 
+// An instrument holds one region list, one articulation list of each level
+// and one INFO list, and so does a region but for the region list. Where it
+// holds two, a list alike byte for byte to one another instrument or region
+// holds alone is that one's put in and goes; of region lists neither of
+// which is such a copy, the one holding as many regions as the header
+// counts stays; else the first. The other lists go, counted as removed,
+// and none of their regions is the instrument's.
+struct SingleListCase {
+  const char* name;
+  Bytes held;  // the instrument at position 0, holding two of a list
+  Bytes kept;  // that instrument as the mending leaves it
+};
+
+void PrintTo(const SingleListCase& c, std::ostream* os) { *os << c.name; }
+
+Bytes info(const std::string& name) {
+  return list("INFO", {chunk("INAM", text(name + std::string(1, '\0')))});
+}
+
+Bytes keyedRegions(std::initializer_list<KeyedRegion> regions) {
+  Bytes held;
+  for (const KeyedRegion& r : regions) {
+    held = concat({held, list("rgn ", {keys(r.low, r.high), link(r.wave)})});
+  }
+  return concat({text("LIST"), le32({static_cast<u32>(held.size() + 4)}), text("lrgn"), held});
+}
+
+Bytes regionWith(const KeyedRegion& r, std::initializer_list<Bytes> lists) {
+  Bytes held = concat({keys(r.low, r.high), link(r.wave)});
+  for (const Bytes& item : lists) held = concat({held, item});
+  return concat({text("LIST"), le32({static_cast<u32>(held.size() + 4)}), text("rgn "), held});
+}
+
+// The organ: the instrument at position 1 of every case.
+const KeyedRegion kOrganLow{0, 59, 2};
+const KeyedRegion kOrganHigh{60, 127, 3};
+const Bytes kOrganRegions = keyedRegions({kOrganLow, kOrganHigh});
+const Bytes kOrganArticulation = list("lart", {articulation("art1", 7)});
+const Bytes kOrganRegionArticulation = list("lart", {articulation("art1", 9)});
+const Bytes kOrgan = list(
+    "ins ", {chunk("insh", le32({2, 0, 1})), info("Organ"), kOrganRegions, kOrganArticulation});
+const Bytes kOrganOfRegionArticulation =
+    list("ins ", {chunk("insh", le32({2, 0, 1})),
+                  list("lrgn", {regionWith(kOrganLow, {kOrganRegionArticulation}),
+                                regionWith(kOrganHigh, {})})});
+
+std::vector<SingleListCase> singleListCases() {
+  const Bytes header = chunk("insh", le32({2, 0, 0}));
+  const Bytes own = keyedRegions({{0, 63, 0}, {64, 127, 1}});
+  const Bytes ownArticulation = list("lart", {articulation("art1", 1)});
+  const Bytes piano = list("ins ", {header, info("Piano"), own, ownArticulation});
+  const Bytes three = keyedRegions({{0, 40, 0}, {41, 80, 1}, {81, 127, 0}});
+  const Bytes other = keyedRegions({{0, 20, 1}, {21, 127, 0}});
+  const Bytes ownRegionArticulation = list("lart", {articulation("art1", 4)});
+  const auto regionsHolding = [](std::initializer_list<Bytes> lists) {
+    return list("lrgn", {regionWith({0, 127, 0}, lists)});
+  };
+  const Bytes oneRegion = chunk("insh", le32({1, 0, 0}));
+  return {
+      {"RegionsOfAnotherBeforeItsOwn",
+       list("ins ", {header, info("Piano"), kOrganRegions, own, ownArticulation}), piano},
+      {"RegionsOfAnotherAfterItsOwn",
+       list("ins ", {header, info("Piano"), own, kOrganRegions, ownArticulation}), piano},
+      {"RegionsCountedOtherwiseBeforeItsOwn",
+       list("ins ", {header, info("Piano"), three, own, ownArticulation}), piano},
+      {"RegionsAlikeToItsOwn", list("ins ", {header, info("Piano"), own, own, ownArticulation}),
+       piano},
+      {"NothingTellsTheOwnRegions",
+       list("ins ", {header, info("Piano"), other, own, ownArticulation}),
+       list("ins ", {header, info("Piano"), other, ownArticulation})},
+      {"NameOfAnotherBeforeItsOwn",
+       list("ins ", {header, info("Organ"), info("Piano"), own, ownArticulation}), piano},
+      {"ArticulationOfAnotherBeforeItsOwn",
+       list("ins ", {header, info("Piano"), own, kOrganArticulation, ownArticulation}), piano},
+      {"RegionArticulationOfAnotherBeforeItsOwn",
+       list("ins ", {oneRegion, regionsHolding({kOrganRegionArticulation, ownRegionArticulation})}),
+       list("ins ", {oneRegion, regionsHolding({ownRegionArticulation})})},
+  };
+}
+
+// A list's type, then each chunk's id, size and bytes, then each list so.
+std::string treeText(const cDlsList* list) {
+  std::string out = fourcc(list->type) + "(";
+  for (u32 i = 0; i < list->chunkCount; ++i) {
+    const cDlsChunk* chunk = list->chunks[i];
+    out += fourcc(chunk->id) + ":" + std::string(chunk->data, chunk->data + chunk->size) + ";";
+  }
+  for (u32 i = 0; i < list->listCount; ++i) out += treeText(list->lists[i]);
+  return out + ")";
+}
+
+// The first instrument of the collection holding `piano` and the organs, as
+// the mending leaves it; `removed` gives what the account counts removed.
+std::string mendedPiano(const Bytes& piano, u32* removed) {
+  const Bytes wave = list("wave", {format(), samples()});
+  RootPtr root =
+      readLeniently(riff("DLS ", {chunk("colh", le32({3})), poolTable(4),
+                                  list("lins", {piano, kOrgan, kOrganOfRegionArticulation}),
+                                  list("wvpl", {wave, wave, wave, wave})}));
+  if (root == nullptr) return "unread";
+  cDlsMendAccount account{};
+  cDlsMend_Collection(root.get(), &account);
+  *removed = account.itemsRemoved;
+  cDlsMend_ReleaseAccount(&account);
+  return treeText(cDls_GetCollectionInstruments(root.get())->lists[0]);
+}
+
+class ListsHeldOnce : public testing::TestWithParam<SingleListCase> {};
+
+TEST_P(ListsHeldOnce, LeaveTheOwnerItsOwn) {
+  const SingleListCase& c = GetParam();
+  u32 removed = 0;
+  u32 removedOfKept = 0;
+  const std::string kept = mendedPiano(c.kept, &removedOfKept);
+
+  EXPECT_EQ(mendedPiano(c.held, &removed), kept);
+  EXPECT_EQ(removed, removedOfKept + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, ListsHeldOnce, testing::ValuesIn(singleListCases()),
+                         [](const testing::TestParamInfo<SingleListCase>& info) {
+                           return info.param.name;
+                         });
+
 // The loops of a wave and of a region that plays it, after the mending: each
 // inside the wave's frames as players take it, or gone when it starts past
 // them; a loop inside them stays as it is.
@@ -1154,6 +1306,34 @@ TEST(DlsMend, TheSamplesKeptHoldTheWavesLoop) {
   ASSERT_TRUE(cDlsWav_GetLoopLenght(cDls_GetWaveList(root.get(), 0), &length));
   EXPECT_EQ(start, 10u);
   EXPECT_EQ(length, 20u);
+}
+
+// Read by the collection reader: a wave whose loops' header size was zeroed
+// (the chunk's size still fits its one loop) and whose name shrank into its
+// pad byte stays whole, the name as long as it declares and the stretch left
+// after it gone; the loops' header is mended and counted, and so are the
+// lists whose size the stretch was part of.
+TEST(DlsMend, AWaveWithAZeroedLoopHeaderAndAShrunkNameStaysWhole) {
+  const Bytes zeroedHeader = chunk("wsmp", concat({le32({0, 0, 0, 0, 1}), le32({16, 0, 1, 2})}));
+  const Bytes shrunkName = resized(chunk("INAM", text(std::string("Stereo\0", 7))), 6);
+  const Bytes image =
+      mendable({instrument("Piano", 1, {0})}, 1,
+               {list("wave", {format(), zeroedHeader, list("INFO", {shrunkName}), samples()})});
+  RootPtr root(cDlsDec(image.data(), static_cast<u32>(image.size()), 1, nullptr));
+  ASSERT_NE(root, nullptr);
+  cDlsMendAccount account{};
+
+  ASSERT_TRUE(cDlsMend_Collection(root.get(), &account));
+  EXPECT_EQ(accountText(account), "instruments 1 of 1\nwaves 1 of 1\nremoved: 1\nmended: 4");
+  cDlsMend_ReleaseAccount(&account);
+  cDlsList* wave = cDls_GetWaveList(root.get(), 0);
+  ASSERT_NE(wave, nullptr);
+  EXPECT_EQ(describe(wave), "fmt :16 wsmp:36 data:8 INFO(INAM:6)");
+  const cDlsChunk* loops = cDls_GetChunk(wave, C_FOURCC('w', 's', 'm', 'p'));
+  EXPECT_EQ(Bytes(loops->data, loops->data + 4), le32({20}));
+  const cDlsChunk* name = cDls_GetChunk(cDls_GetDlsList(wave, C_FOURCC('I', 'N', 'F', 'O')),
+                                        C_FOURCC('I', 'N', 'A', 'M'));
+  EXPECT_EQ(Bytes(name->data, name->data + name->size), text("Stereo"));
 }
 
 TEST(DlsMend, NothingToMendWithoutRootOrAccount) {

@@ -299,10 +299,15 @@ std::vector<u32> offsetsOf(const std::vector<Bytes>& items, std::initializer_lis
   return offsets;
 }
 
-Bytes poolTable(const std::vector<u32>& offsets) {
-  Bytes table = le32({8, static_cast<u32>(offsets.size())});
+// A pool table holding the offsets, its count giving the first `count`.
+Bytes poolTableCounting(const std::vector<u32>& offsets, u32 count) {
+  Bytes table = le32({8, count});
   for (const u32 offset : offsets) appendLE(table, offset);
   return chunk("ptbl", table);
+}
+
+Bytes poolTable(const std::vector<u32>& offsets) {
+  return poolTableCounting(offsets, static_cast<u32>(offsets.size()));
 }
 
 // A collection whose pool table gives the offsets of the pool items named.
@@ -622,10 +627,75 @@ std::vector<OwnerCase> fixedSizeCases() {
   };
 }
 
+// A name shrunk by a few bytes, in a list whose own size its parent's items
+// confirm, leaves fewer bytes than an item header before the list's end:
+// that stretch is passed over, the name keeps the size it declares and the
+// items after the list stand where they did.
+std::vector<OwnerCase> shrunkNameCases() {
+  const Bytes name = list("INFO", {chunk("INAM", text(std::string("Stereo\0", 7)))});
+  const Bytes fmt = chunk("fmt ", Bytes(16, 1));
+  const Bytes data = chunk("data", Bytes(6, 3));
+  const Bytes nameFirst = list("wave", {fmt, name, data});
+  const Bytes nameLast = list("wave", {fmt, data, name});
+  const auto pooled = [](const Bytes& first) {
+    const std::vector<Bytes> waves = {first, wave(2)};
+    return cuedCollection(waves, {0, 1});
+  };
+  const auto read = [](u32 nameSize) {
+    return "colh:4 ptbl:16 " + kKitShape +
+           " wvpl(wave(fmt :16 data:6 INFO(INAM:" + std::to_string(nameSize) + ")) " + kWave + ")";
+  };
+  // The name list's size leaves its name's pad byte out.
+  Bytes padLeftOut = name;
+  std::copy_n(le32({static_cast<u32>(name.size() - 9)}).begin(), 4, padLeftOut.begin() + 4);
+  return {
+      {"WaveNameListLeavingItsPadByteOut",
+       pooled(list("wave", {fmt, padLeftOut, data})),
+       false,
+       read(7),
+       {3, 2},
+       0},
+      {"LastWaveNameListLeavingItsPadByteOut",
+       pooled(list("wave", {fmt, data, padLeftOut})),
+       false,
+       read(7),
+       {3, 2},
+       0},
+      // One byte short of its odd size: its terminator and pad byte are left.
+      {"WaveNameShrunkIntoItsPad",
+       pooled(resizedFirst(nameFirst, "INAM", 6)),
+       false,
+       read(6),
+       {3, 2},
+       1},
+      {"WaveNameShrunkBySixBytes",
+       pooled(resizedFirst(nameFirst, "INAM", 2)),
+       false,
+       read(2),
+       {3, 2},
+       1},
+      {"WaveNameShrunkBeforeTheWavesEnd",
+       pooled(resizedFirst(nameLast, "INAM", 6)),
+       false,
+       read(6),
+       {3, 2},
+       1},
+      {"InstrumentNameShrunkIntoItsPad",
+       collection(
+           instruments({resizedFirst(instrument("Piano", 2), "INAM", 4), instrument("Drums", 2)}),
+           kPool),
+       false,
+       kHead + " lins(ins (insh:12 lrgn(2*rgn2(rgnh:14 wlnk:12)) lart(art1:8) INFO(INAM:4)) " +
+           kInstrument + ") " + kPoolShape,
+       {1, 2},
+       1},
+  };
+}
+
 std::vector<OwnerCase> ownerCases() {
   std::vector<OwnerCase> all;
   for (auto part : {regionAndInstrumentCases, waveCases, cuedPoolCases, infoCases, wholeCases,
-                    lostHeaderCases, fixedSizeCases}) {
+                    lostHeaderCases, fixedSizeCases, shrunkNameCases}) {
     for (OwnerCase& c : part()) all.push_back(std::move(c));
   }
   return all;
@@ -724,6 +794,15 @@ Bytes tabledAndNamed(const std::vector<Bytes>& waves, const std::vector<u32>& of
   return riff("DLS ", {kColh, kKit, poolTable(offsets), pool(waves), kCollectionName});
 }
 
+// The image with the header size of its pool table set to `headerSize`.
+Bytes withTableHeaderSize(Bytes image, u32 headerSize) {
+  const Bytes id = {'p', 't', 'b', 'l'};
+  const auto table = std::search(image.begin(), image.end(), id.begin(), id.end());
+  const Bytes size = le32({headerSize});
+  std::copy(size.begin(), size.end(), table + 8);
+  return image;
+}
+
 // Five waves of sizes that differ, so that the spacing of the table tells
 // each from its neighbours.
 std::vector<Bytes> unevenWaves() {
@@ -780,6 +859,10 @@ std::vector<EntriesCase> shiftedEntriesCases() {
   // extent, but no run of entries goes on at that amount.
   std::vector<u32> movedByTheDifference = fiveAt;
   movedByTheDifference[2] += static_cast<u32>(five[2].size() - five[1].size());
+  // The same for the fourth entry: at that amount it lands on the last
+  // wave, and the last entry within it, which no wave put in moved there.
+  std::vector<u32> fourthMovedByTheDifference = fiveAt;
+  fourthMovedByTheDifference[3] += static_cast<u32>(five[3].size() - five[2].size());
   return {
       {"WaveDeletedAtTheStart", tabled(without(five, 0), fiveAt), false, {'-', 2, 3, 4, 5}, 4},
       {"WaveDeletedInTheMiddle", tabled(without(five, 2), fiveAt), false, {1, 2, '-', 4, 5}, 2},
@@ -880,6 +963,11 @@ std::vector<EntriesCase> shiftedEntriesCases() {
        false,
        {1, 2, 3, 4, 5},
        1},
+      {"FourthOffsetMovedByTheDifferenceOfTwoSizes",
+       tabled(five, fourthMovedByTheDifference),
+       false,
+       {1, 2, 3, 4, 5},
+       1},
       // No amount brings them onto a wave, and nothing tells which wave is
       // whose: both lose their waves, which follow.
       {"TwoEntriesLeftBetweenLandings",
@@ -930,6 +1018,15 @@ std::vector<EntriesCase> entriesCases() {
   const Bytes big = wave(0x11, 3000);
   const std::vector<Bytes> shrunk = {wave(1), resized(big, sizeOf(big) - 2048), wave(3)};
   const std::vector<Bytes> two = wavesFilled(1, 2);
+  // The table's count cut below the entries its chunk's size holds; the
+  // last counted entry moved into its own wave, where the wave after it
+  // would end the pool as that entry's.
+  std::vector<u32> intoItsOwnWave = fiveAt;
+  intoItsOwnWave[3] += 4;
+  const auto countCut = [](const std::vector<Bytes>& waves, const std::vector<u32>& offsets,
+                           u32 count) {
+    return riff("DLS ", {kColh, kKit, poolTableCounting(offsets, count), pool(waves)});
+  };
   return {
       {"WholeTable", tabled(five, fiveAt), true, {1, 2, 3, 4, 5}, 0},
       {"EntriesInAnyOrder",
@@ -963,6 +1060,23 @@ std::vector<EntriesCase> entriesCases() {
        false,
        {1, 2, '?', '-', '-', '-', '-', 8, 9, 10},
        0},
+      // A header size that leaves no room for the entries counted: they
+      // follow the table's own 8-byte header, as the chunk's size tells,
+      // and the waves after the zeroed ones keep their entries.
+      {"ZeroedSectorUnderATableWithItsHeaderSizeZeroed",
+       withTableHeaderSize(zeroedInPool(tabled(ten, offsetsOf(ten, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})),
+                                        ten, sectorAt, 4096),
+                           0),
+       false,
+       {1, 2, '?', '-', '-', '-', '-', 8, 9, 10},
+       0},
+      {"ZeroedSectorUnderATableWithItsHeaderSizeOutOfStep",
+       withTableHeaderSize(zeroedInPool(tabled(ten, offsetsOf(ten, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})),
+                                        ten, sectorAt, 4096),
+                           12),
+       false,
+       {1, 2, '?', '-', '-', '-', '-', 8, 9, 10},
+       0},
       {"OffsetMovedBy8", tabled(five, movedBy8), false, {1, 2, 3, 4, 5}, 1},
       {"OffsetOutOfThePool", tabled(five, outOfThePool), false, {1, 2, 3, 4, 5}, 1},
       {"OffsetJustPastThePool", tabled(five, justPastThePool), false, {1, 2, 3, 4, 5}, 1},
@@ -981,6 +1095,22 @@ std::vector<EntriesCase> entriesCases() {
        tabled(five, offsetsOf(five, {0, 1, 2})),
        false,
        {1, 2, 3, 4, 5},
+       0},
+      // Where the pool holds a wave for each entry the table's size holds,
+      // and those past the count each land alone on a wave start, they are
+      // the table's: the count is the damaged field.
+      {"CountCutBelowTheEntriesItsSizeHolds", countCut(five, fiveAt, 3), false, {1, 2, 3, 4, 5}, 0},
+      {"CountCutAndAnEntryMovedIntoItsOwnWave",
+       countCut(five, intoItsOwnWave, 4),
+       false,
+       {1, 2, 3, 4, 5},
+       1},
+      // The pool holds fewer waves than the size gives entries: the word
+      // past the count is none of the table's.
+      {"WordPastTheCountOnAnEntrysWave",
+       countCut(wavesFilled(1, 4), offsetsOf(five, {0, 1, 2, 3, 0}), 4),
+       true,
+       {1, 2, 3, 4},
        0},
       {"MoreEntriesThanWaves",
        tabled(two, {fiveAt[0], fiveAt[1], fiveAt[2], fiveAt[3]}),
@@ -1174,6 +1304,19 @@ void expectReadAs(const Bytes& image, const Bytes& reference, u32 passedOver) {
   EXPECT_EQ(shape(lenient.get()), shape(whole.get()));
   EXPECT_EQ(waveFills(lenient.get()), waveFills(whole.get()));
   EXPECT_EQ(lenient->itemsPassedOver, passedOver);
+}
+
+// A list too short for its type takes its type's bytes: what follows them is
+// the next item, no pad byte, though the list's size is odd.
+TEST(ListsOfOddSize, TooShortForTheirTypeLeaveTheNextItemWhole) {
+  const auto kit = [](u32 articulationSize) {
+    const Bytes piano =
+        list("ins ", {chunk("insh", le32({2, 0, 0})), list("lrgn", {joined(regions(2))}),
+                      list("INFO", {chunk("INAM", text("Piano"))}),
+                      resized(list("lar2", {}), articulationSize)});
+    return collection(instruments({piano, instrument("Drums", 2)}), kPool);
+  };
+  expectReadAs(kit(3), kit(4), 0);
 }
 
 class GrownLists : public testing::TestWithParam<GrownCase> {};

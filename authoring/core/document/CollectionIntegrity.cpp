@@ -39,7 +39,7 @@ wxString Section(const wxString& heading, const std::vector<wxString>& lines, co
   wxString text = "\n\n" + heading;
   for (size_t i = 0; i < lines.size() && i < kListedItems; ++i) text << "\n" << lines[i];
   if (items > kListedItems) {
-    text << "\n" << wxString::Format(more, static_cast<int>(items - kListedItems));
+    text << "\n" << wxString::Format(more, static_cast<unsigned>(items - kListedItems));
   }
   return text;
 }
@@ -55,7 +55,7 @@ wxString UnreadRegionSection(const std::vector<UnreadRegions>& unread) {
   }
   return Section(_("These instruments hold fewer regions than they announce; the others could "
                    "not be read:"),
-                 lines, _("and %d more instruments"));
+                 lines, _("and %u more instruments"));
 }
 
 wxString RegionSection(const wxString& heading, const std::vector<RemovedRegions>& removed) {
@@ -68,7 +68,7 @@ wxString RegionSection(const wxString& heading, const std::vector<RemovedRegions
     lines.push_back(
         wxString::Format(_("%s: Region %s"), InstrumentLabel(lost.instrument), regions));
   }
-  return Section(heading, lines, _("and %d more instruments"));
+  return Section(heading, lines, _("and %u more instruments"));
 }
 
 wxString WaveSection(const wxString& heading, const std::vector<MendedItem>& waves) {
@@ -78,7 +78,7 @@ wxString WaveSection(const wxString& heading, const std::vector<MendedItem>& wav
     if (!wave.name.empty()) line << ": " << wave.name;
     lines.push_back(line);
   }
-  return Section(heading, lines, _("and %d more waves"));
+  return Section(heading, lines, _("and %u more waves"));
 }
 
 // The waves past the last one read, by position: the first ones listed,
@@ -88,7 +88,7 @@ wxString UnreadWaveSection(u32 first, u32 count) {
   for (u32 i = 0; i < count && i < kListedItems; ++i) {
     lines.push_back(wxString::Format(_("Wave %u"), first + i));
   }
-  return Section(_("These waves could not be read:"), lines, _("and %d more waves"), count);
+  return Section(_("These waves could not be read:"), lines, _("and %u more waves"), count);
 }
 
 wxString HeaderlessInstrumentSection(const std::vector<MendedItem>& instruments) {
@@ -99,7 +99,7 @@ wxString HeaderlessInstrumentSection(const std::vector<MendedItem>& instruments)
                         : instrument.name);
   }
   return Section(_("These instruments had no header and were removed:"), lines,
-                 _("and %d more instruments"));
+                 _("and %u more instruments"));
 }
 
 // The wordings of one count of the report.

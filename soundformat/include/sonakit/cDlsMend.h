@@ -123,8 +123,13 @@ SONAKIT_API u32 cDlsMend_CountListsSizedOtherwise(const cDlsRoot* root);
 
 /* Removes, at every depth, each chunk that an owner holds once ("colh",
    "vers", "ptbl", "dlid", "insh", "rgnh", "wlnk", "wsmp", "fmt ", "data")
-   but one: the first, which readers take, except in a wave of the
-   collection's pool that holds two "fmt " or "data". There the "fmt " and
+   but one: the first, which readers take, except in an instrument that
+   holds two "insh" or a wave of the collection's pool that holds two
+   "fmt " or "data". An instrument keeps the "insh" that fits it best: first
+   a whole one, then one naming a bank and program no other instrument's
+   "insh" names (a header copied from another instrument names that one's),
+   then one counting the regions its "lrgn" holds; between those that fit
+   equally, the first. A wave's "fmt " and
    "data" kept are the pair that fits the wave best: first a format a real
    wave has, then samples of whole frames of its block alignment, then
    samples that hold every loop of the wave's "wsmp"; between pairs that fit
@@ -167,11 +172,12 @@ SONAKIT_API u32 cDlsMend_FitWaveFormats(cDlsRoot* root);
 
 /* Gives every chunk of a fixed size the size its fields take, where
    readers refuse any other: "rgnh" 12 bytes, or 14 with its layer field
-   (13 becomes 12, more than 14 becomes 14), "insh" and "wlnk" 12. Shorter
-   ones are left to the steps that remove what they belong to. A longer
-   "colh", "vers", "dlid" or PCM "fmt " stays: readers take them. A chunk
-   of fixed fields the reader read at their size though it declared
-   another (its siblings followed its fields) counts as changed too.
+   (13 becomes 12, more than 14 becomes 14), "insh" and "wlnk" 12, "vers"
+   8 and "dlid" 16. Shorter ones are left to the steps that remove what
+   they belong to. A longer "colh" or PCM "fmt " stays: readers take them.
+   A chunk of fixed fields the reader read at their size though it
+   declared another (its siblings followed its fields) counts as changed
+   too.
    Gives the number of chunks changed. */
 SONAKIT_API u32 cDlsMend_FitFixedChunks(cDlsRoot* root);
 
@@ -278,12 +284,13 @@ typedef struct cDlsMendAccount {
    the collection header and pool table counts that announce fewer items than held are counted as
    mended (saving writes them anew); the instrument lists and pools after the first go
    (cDlsMend_RemoveLaterCollectionLists); an instrument list or pool that a damaged type hid gets
-   its type back, and so do the regions (cDlsMend_RetypeRegionLists); the instruments that hold
-   fewer regions than announced are noted; then cDlsMend_RemoveUnreadableItems,
+   its type back, and so do the regions (cDlsMend_RetypeRegionLists); then
+   cDlsMend_RemoveUnreadableItems,
    cDlsMend_RemoveStrayItems; a region that holds two copies of its header
    ("rgnh"), wave link ("wlnk") or "wsmp" whose bytes differ loses its
    links (nothing tells which copy is its own: it goes as damaged with the
-   regions without wave); then cDlsMend_RemoveLaterCopies,
+   regions without wave); then cDlsMend_RemoveLaterCopies; the instruments
+   that hold fewer regions than the header kept announces are noted; then
    cDlsMend_RemoveEmptyInfoLists (which loses nothing and goes uncounted),
    cDlsMend_FitCountedChunks, cDlsMend_FitFixedChunks; the regions an
    instrument holds past its header's count that are byte for byte copies

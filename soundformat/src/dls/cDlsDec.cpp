@@ -75,6 +75,7 @@ constexpr cRiffRules kDlsRules{
             .counts = kCounts,
             .pool = {cID_WVPL, cID_WAVE},
             .entries = {},  // the pool table's offsets, given by readCollection
+            .entriesTheSizeHolds = {},
             .formLists = kFormLists,
             .formChunks = kFormChunks,
             .takesListBytes = {cID_WAVE, cID_DATA},
@@ -144,27 +145,38 @@ constexpr cDlsListTemplate kListTemplates[] = {
 static_assert(sizeof(cDlsChunkTemplate) == 272);
 static_assert(sizeof(cDlsListTemplate) == 16);
 
-// The cue offsets of a pool table as they stand in the image.
+// The cue offsets of a pool table as they stand in the image: the `count`
+// it announces, of the `held` its chunk's size holds.
 struct PoolTable {
   const u8* cues = nullptr;
   u32 count = 0;
+  u32 held = 0;
 };
 
 u32 readLE(const u8* at) { return cBuffer_GetIntLE(&at); }
 
+// The pool table's own header: its size and the cue count.
+constexpr u32 kPoolTableHeader = 8;
+
 // The table of the pool table chunk at `at`, when its header is sane: the
 // chunk ends within the `available` bytes and holds the cues it announces
-// after a header of at least 8 bytes.
+// after a header of at least 8 bytes. A header size that leaves no room for
+// them is damaged: the cues follow the table's own header where the chunk's
+// size holds a whole number of cues after it, as many as it announces (as
+// the mending of counted chunks reads it).
 bool readPoolTable(const u8* at, u32 available, PoolTable* table) {
   if (available < 16) return false;
   const u32 size = readLE(at + 4);
   const u32 headerSize = readLE(at + 8);
   const u32 count = readLE(at + 12);
-  if (size > available - 8 || headerSize < 8 || headerSize > size ||
-      count > (size - headerSize) / 4) {
-    return false;
-  }
-  *table = {at + 8 + headerSize, count};
+  if (size > available - 8) return false;
+  const auto holdsTheCues = [&](u32 header) {
+    return header >= kPoolTableHeader && header <= size && count <= (size - header) / 4;
+  };
+  const bool ownHeaderFits = holdsTheCues(kPoolTableHeader) && (size - kPoolTableHeader) % 4 == 0;
+  const u32 header = holdsTheCues(headerSize) ? headerSize : ownHeaderFits ? kPoolTableHeader : 0;
+  if (header == 0) return false;
+  *table = {at + 8 + header, count, (size - header) / 4};
   return true;
 }
 
@@ -205,11 +217,12 @@ PoolTable findPoolTable(const u8* image, u32 imageSize) {
 cDlsRoot* readCollection(const u8* image, u32 imageSize, u8 lenient, cProgressCallback callback,
                          cMemImageUse* referred) {
   const PoolTable table = findPoolTable(image, imageSize);
-  auto* offsets = static_cast<u32*>(table.count != 0 ? cMem_Alloc(table.count * 4u) : nullptr);
+  auto* offsets = static_cast<u32*>(table.count != 0 ? cMem_Alloc(table.held * 4u) : nullptr);
   cRiffRules rules = kDlsRules;
   if (offsets != nullptr) {
-    for (u32 i = 0; i < table.count; ++i) offsets[i] = readLE(table.cues + 4 * i);
+    for (u32 i = 0; i < table.held; ++i) offsets[i] = readLE(table.cues + 4 * i);
     rules.layout.entries = {offsets, table.count};
+    rules.layout.entriesTheSizeHolds = {offsets, table.held};
   }
   cDlsRoot* root = cRiff_Read(image, imageSize, lenient != 0, callback, rules, referred);
   cMem_Free(offsets);

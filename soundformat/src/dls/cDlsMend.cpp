@@ -8,6 +8,7 @@
 #include "dls/cDlsMendSteps.h"
 #include "dls/cDlsModel.h"
 #include "sonakit/cDlsIns.h"
+#include "sonakit/cDlsPtbl.h"
 #include "sonakit/cDlsRgn.h"
 #include "sonakit/cMem.h"
 
@@ -321,8 +322,9 @@ bool fitFormat(cDlsChunk* format) {
   return true;
 }
 
-// The chunks of fixed fields readers take longer, as they are.
-constexpr u32 kTakenLonger[] = {cID_COLH, cID_VERS, cID_DLID};
+// The chunks of fixed fields readers take longer, as they are. A longer
+// "vers" or "dlid" is refused: it is cut to its fields.
+constexpr u32 kTakenLonger[] = {cID_COLH};
 
 // The entry of a chunk that holds at least its fixed fields, if it has one.
 const cRiffFixedSize* fixedChunk(const cDlsChunk* chunk) {
@@ -470,31 +472,110 @@ bool countsTheRegions(cDlsList* instrument, const cDlsChunk* chunk) {
          cLe_Get32(chunk->data, 0) == regions->listCount;
 }
 
-// The index of the chunk of the id that the list keeps of those it holds:
-// the one instrument header that counts the instrument's regions, where one
-// alone does; else the first.
-u32 keptCopy(cDlsList* list, u32 id) {
-  u32 first = list->chunkCount;
-  u32 counting = list->chunkCount;
-  u32 countingCopies = 0;
-  for (u32 i = 0; i < list->chunkCount; ++i) {
-    if (list->chunks[i]->id != id) continue;
-    if (first == list->chunkCount) first = i;
-    if (countsTheRegions(list, list->chunks[i])) {
-      counting = i;
-      ++countingCopies;
+// The bank and program words of an instrument header, after its region
+// count.
+constexpr u32 kInshBank = 4;
+constexpr u32 kInshProgram = 8;
+
+bool isWholeHeader(const cDlsChunk* chunk) {
+  return chunk->id == cID_INSH && cDlsModel_HasBytes(chunk, kInshSize);
+}
+
+// The bank and program a whole instrument header names, in one number.
+uint64_t localeOf(const cDlsChunk* header) {
+  return uint64_t{cLe_Get32(header->data, kInshBank)} << 32 | cLe_Get32(header->data, kInshProgram);
+}
+
+// The bank and program a whole header of an instrument names.
+struct HeldLocale {
+  uint64_t locale;
+  const cDlsList* instrument;
+};
+
+// The locales the headers of the collection's instruments name, in their
+// order; `locales` is NULL, with `count` 0, when memory runs out.
+struct HeldLocales {
+  HeldLocale* locales = nullptr;
+  u32 count = 0;
+};
+
+template <typename Visit>
+void eachWholeHeader(const cDlsList* instruments, Visit visit) {
+  for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
+    const cDlsList* instrument = instruments->lists[i];
+    if (instrument->type != cID_INS) continue;
+    for (u32 c = 0; c < instrument->chunkCount; ++c) {
+      if (isWholeHeader(instrument->chunks[c])) visit(instrument, instrument->chunks[c]);
     }
   }
-  return countingCopies == 1 ? counting : first;
+}
+
+HeldLocales heldLocalesOf(const cDlsList* instruments) {
+  u32 room = 0;
+  eachWholeHeader(instruments, [&](const cDlsList*, const cDlsChunk*) { ++room; });
+  HeldLocales held;
+  held.locales = static_cast<HeldLocale*>(cMem_Alloc(sizeof(HeldLocale) * (size_t{room} + 1)));
+  if (held.locales == nullptr) return held;
+  eachWholeHeader(instruments, [&](const cDlsList* instrument, const cDlsChunk* header) {
+    held.locales[held.count++] = {localeOf(header), instrument};
+  });
+  std::sort(held.locales, held.locales + held.count,
+            [](const HeldLocale& a, const HeldLocale& b) { return a.locale < b.locale; });
+  return held;
+}
+
+// True when an instrument other than `owner` holds a whole header naming
+// the bank and program the whole header `header` names: no two instruments
+// of a collection share them, and a header copied from another instrument
+// names that one's.
+bool namesAnothersLocale(const HeldLocales& held, const cDlsList* owner, const cDlsChunk* header) {
+  const uint64_t locale = localeOf(header);
+  const HeldLocale* item = std::lower_bound(
+      held.locales, held.locales + held.count, locale,
+      [](const HeldLocale& entry, uint64_t value) { return entry.locale < value; });
+  for (; item != held.locales + held.count && item->locale == locale; ++item) {
+    if (item->instrument != owner) return true;
+  }
+  return false;
+}
+
+// How well a copy of a chunk that stands once fits the list holding it, by
+// weight. An instrument header: a whole one, then one naming a bank and
+// program no other instrument's header names, then one counting the
+// regions the instrument holds. Every other chunk fits as well as its
+// copies.
+u32 fitOfCopy(cDlsList* list, const cDlsChunk* chunk, const HeldLocales& held) {
+  if (!isWholeHeader(chunk)) return 0;
+  const bool ownLocale = !namesAnothersLocale(held, list, chunk);
+  return 1 + (ownLocale ? 4 : 0) + (countsTheRegions(list, chunk) ? 2 : 0);
+}
+
+// The index of the chunk of the id that the list keeps of those it holds:
+// the one that fits it best (see fitOfCopy), the first of those that fit
+// equally.
+u32 keptCopy(cDlsList* list, u32 id, const HeldLocales& held) {
+  u32 kept = list->chunkCount;
+  u32 best = 0;
+  for (u32 i = 0; i < list->chunkCount; ++i) {
+    if (list->chunks[i]->id != id) continue;
+    const u32 fit = fitOfCopy(list, list->chunks[i], held);
+    if (kept == list->chunkCount || fit > best) {
+      kept = i;
+      best = fit;
+    }
+  }
+  return kept;
 }
 
 // Removes the chunks of the list itself of an id an owner holds once but
 // the one kept (see keptCopy).
-u32 removeOwnLaterCopies(cDlsList* list) {
+u32 removeOwnLaterCopies(cDlsList* list, const HeldLocales& held) {
   u32 removed = 0;
   for (u32 i = list->chunkCount; i-- > 0;) {
     const u32 id = list->chunks[i]->id;
-    if (standsOnce(id) && keptCopy(list, id) != i && cDls_RemoveChunk(list, i)) ++removed;
+    if (standsOnce(id) && keptCopy(list, id, held) != i && cDls_RemoveChunk(list, i)) {
+      ++removed;
+    }
   }
   return removed;
 }
@@ -641,6 +722,7 @@ auto withId(u32 id) {
 // Where later copies are removed, and who is told of the waves that held
 // one.
 struct CopyRemoval {
+  const HeldLocales& locales;
   const cDlsList* pool;
   cDlsMendNotice notice;
   void* context;
@@ -651,8 +733,8 @@ u32 removeLaterCopies(cDlsList* list, const CopyRemoval& removal);
 // Removes the copies a wave of the pool holds, telling of it when it held
 // one itself.
 u32 removeCopiesOfWave(cDlsList* wave, u32 position, const CopyRemoval& removal) {
-  const u32 own =
-      (wave->type == cID_WAVE ? keepFittingSamples(wave) : 0) + removeOwnLaterCopies(wave);
+  const u32 own = (wave->type == cID_WAVE ? keepFittingSamples(wave) : 0) +
+                  removeOwnLaterCopies(wave, removal.locales);
   if (own != 0) tell(removal.notice, removal.context, wave, position);
   u32 removed = own;
   for (u32 i = 0; i < wave->listCount; ++i) removed += removeLaterCopies(wave->lists[i], removal);
@@ -660,7 +742,7 @@ u32 removeCopiesOfWave(cDlsList* wave, u32 position, const CopyRemoval& removal)
 }
 
 u32 removeLaterCopies(cDlsList* list, const CopyRemoval& removal) {
-  u32 removed = removeOwnLaterCopies(list);
+  u32 removed = removeOwnLaterCopies(list, removal.locales);
   for (u32 i = 0; i < list->listCount; ++i) {
     removed += list == removal.pool ? removeCopiesOfWave(list->lists[i], i, removal)
                                     : removeLaterCopies(list->lists[i], removal);
@@ -919,62 +1001,72 @@ uint64_t hashOf(const cDlsList* list) {
   return hash;
 }
 
-// A region of an instrument whose region list holds no more than its
-// header counts (its own), found by the hash of its bytes.
-struct OwnRegion {
+// A list found by the hash of its bytes, and the item (an instrument or a
+// region) that holds it as its own.
+struct OwnList {
   uint64_t hash;
-  const cDlsList* region;
-  const cDlsList* instrument;
+  const cDlsList* list;
+  const cDlsList* owner;
 };
 
-// The regions the collection's instruments hold as their own, in the order
-// of their hashes; `regions` is NULL, with `count` 0, when memory runs out.
-struct OwnRegions {
-  OwnRegion* regions = nullptr;
+// Lists held as their own, in the order of their hashes; `lists` is NULL,
+// with `count` 0, when memory runs out.
+struct OwnLists {
+  OwnList* lists = nullptr;
   u32 count = 0;
 };
 
-OwnRegions ownRegionsOf(cDlsRoot* root) {
-  u32 room = 0;
-  eachRegionList(root, [&](cDlsList*, cDlsList* regions) { room += regions->listCount; });
-  OwnRegions own;
-  own.regions = static_cast<OwnRegion*>(cMem_Alloc(sizeof(OwnRegion) * (size_t{room} + 1)));
-  if (own.regions == nullptr) return own;
-  eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
-    if (regionsPastTheCount(instrument) != 0) return;
-    for (u32 r = 0; r < regions->listCount; ++r) {
-      own.regions[own.count++] = {hashOf(regions->lists[r]), regions->lists[r], instrument};
-    }
+// Room for `room` lists, filled by fill(add) where add(list, owner) adds
+// one, then put in the order of their hashes.
+template <typename Fill>
+OwnLists ownListsOf(u32 room, Fill fill) {
+  OwnLists own;
+  own.lists = static_cast<OwnList*>(cMem_Alloc(sizeof(OwnList) * (size_t{room} + 1)));
+  if (own.lists == nullptr) return own;
+  fill([&own](const cDlsList* list, const cDlsList* owner) {
+    own.lists[own.count++] = {hashOf(list), list, owner};
   });
-  std::sort(own.regions, own.regions + own.count,
-            [](const OwnRegion& a, const OwnRegion& b) { return a.hash < b.hash; });
+  std::sort(own.lists, own.lists + own.count,
+            [](const OwnList& a, const OwnList& b) { return a.hash < b.hash; });
   return own;
 }
 
-// True when `region`, of the instrument `owner`, is alike byte for byte to
-// a region another instrument holds as its own.
-bool copiesAnothersRegion(const OwnRegions& own, const cDlsList* owner, const cDlsList* region) {
-  const uint64_t hash = hashOf(region);
-  const OwnRegion* first =
-      std::lower_bound(own.regions, own.regions + own.count, hash,
-                       [](const OwnRegion& item, uint64_t value) { return item.hash < value; });
-  for (const OwnRegion* item = first; item != own.regions + own.count && item->hash == hash;
-       ++item) {
-    if (item->instrument != owner && sameList(region, item->region)) return true;
+// The regions of the instruments whose region list holds no more than their
+// header counts: those they hold as their own.
+OwnLists ownRegionsOf(cDlsRoot* root) {
+  u32 room = 0;
+  eachRegionList(root, [&](cDlsList*, cDlsList* regions) { room += regions->listCount; });
+  return ownListsOf(room, [root](auto add) {
+    eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
+      if (regionsPastTheCount(instrument) != 0) return;
+      for (u32 r = 0; r < regions->listCount; ++r) add(regions->lists[r], instrument);
+    });
+  });
+}
+
+// True when `list`, of the item `owner`, is alike byte for byte to a list
+// another item holds as its own.
+bool copiesAnothers(const OwnLists& own, const cDlsList* owner, const cDlsList* list) {
+  const uint64_t hash = hashOf(list);
+  const OwnList* first =
+      std::lower_bound(own.lists, own.lists + own.count, hash,
+                       [](const OwnList& item, uint64_t value) { return item.hash < value; });
+  for (const OwnList* item = first; item != own.lists + own.count && item->hash == hash; ++item) {
+    if (item->owner != owner && sameList(list, item->list)) return true;
   }
   return false;
 }
 
 // Removes from an instrument's region list the regions that copy another
-// instrument's own (see copiesAnothersRegion) where they are exactly as
+// instrument's own (see copiesAnothers) where they are exactly as
 // many as the list holds past its header's count: those are the ones put
 // there. Where they are more or fewer, nothing tells which ones they are,
 // and none goes. Gives the number removed.
-u32 removeCopiesOfOthersRegions(const OwnRegions& own, cDlsList* instrument, cDlsList* regions) {
+u32 removeCopiesOfOthersRegions(const OwnLists& own, cDlsList* instrument, cDlsList* regions) {
   const u32 extra = regionsPastTheCount(instrument);
   if (extra == 0) return 0;
   const auto copies = [&](const cDlsList* region) {
-    return copiesAnothersRegion(own, instrument, region);
+    return copiesAnothers(own, instrument, region);
   };
   if (static_cast<u32>(
           std::count_if(regions->lists, regions->lists + regions->listCount, copies)) != extra) {
@@ -987,17 +1079,114 @@ u32 removeCopiesOfOthersRegions(const OwnRegions& own, cDlsList* instrument, cDl
   return removed;
 }
 
+// The lists an instrument or a region holds once: an instrument's regions,
+// and the articulations of each level and the texts of both.
+struct SingleList {
+  u32 owner;
+  u32 type;
+};
+
+constexpr SingleList kSingleLists[] = {
+    {cID_INS, cID_LRGN},  {cID_INS, cID_LART},  {cID_INS, cID_LAR2}, {cID_INS, cID_INFO},
+    {cID_RGN, cID_LART},  {cID_RGN, cID_LAR2},  {cID_RGN, cID_INFO}, {cID_RGN2, cID_LART},
+    {cID_RGN2, cID_LAR2}, {cID_RGN2, cID_INFO},
+};
+
+u32 countLists(const cDlsList* list, u32 type) {
+  return static_cast<u32>(
+      std::count_if(list->lists, list->lists + list->listCount,
+                    [type](const cDlsList* item) { return item->type == type; }));
+}
+
+// The items whose single lists are kept: the collection's instruments, and
+// the regions of the region list each keeps.
+enum class Owners : u8 { Instruments, InstrumentsAndRegions };
+
+template <typename Visit>
+void eachOwner(cDlsRoot* root, Owners owners, Visit visit) {
+  cDlsList* instruments = cDls_GetCollectionInstruments(root);
+  for (u32 i = 0; instruments != nullptr && i < instruments->listCount; ++i) {
+    if (instruments->lists[i]->type == cID_INS) visit(instruments->lists[i]);
+  }
+  if (owners == Owners::InstrumentsAndRegions) cDlsModel_EachRegion(root, visit);
+}
+
+// The single lists each of the owners holds alone of their type: their own.
+OwnLists loneListsOf(cDlsRoot* root, Owners owners) {
+  u32 room = 0;
+  eachOwner(root, owners, [&room](cDlsList* owner) { room += owner->listCount; });
+  return ownListsOf(room, [&](auto add) {
+    eachOwner(root, owners, [&add](cDlsList* owner) {
+      for (const SingleList& single : kSingleLists) {
+        if (single.owner == owner->type && countLists(owner, single.type) == 1) {
+          add(cDls_GetDlsList(owner, single.type), owner);
+        }
+      }
+    });
+  });
+}
+
+// How surely a list of a type its owner holds once is the owner's own, by
+// weight: a list alike byte for byte to one another item holds as its own
+// is a copy of that one put in; then a region list that holds as many
+// regions as its instrument's header counts.
+u32 ownershipOf(const OwnLists& own, cDlsList* owner, const cDlsList* list) {
+  u32 announced = 0;
+  const bool counted = list->type == cID_LRGN && cDlsIns_GetRegionCount(owner, &announced) &&
+                       announced == list->listCount;
+  return (copiesAnothers(own, owner, list) ? 0 : 2) + (counted ? 1 : 0);
+}
+
+// Removes the lists of each type the owner holds once but its own: the one
+// that weighs most (see ownershipOf), the first of those that weigh as
+// much. Gives the number removed.
+u32 keepOwnSingleLists(const OwnLists& own, cDlsList* owner) {
+  u32 removed = 0;
+  for (const SingleList& single : kSingleLists) {
+    if (single.owner != owner->type || countLists(owner, single.type) < 2) continue;
+    const cDlsList* kept = nullptr;
+    u32 best = 0;
+    for (u32 i = 0; i < owner->listCount; ++i) {
+      const cDlsList* list = owner->lists[i];
+      if (list->type != single.type) continue;
+      const u32 weight = ownershipOf(own, owner, list);
+      if (kept == nullptr || weight > best) {
+        kept = list;
+        best = weight;
+      }
+    }
+    for (u32 i = owner->listCount; i-- > 0;) {
+      const cDlsList* list = owner->lists[i];
+      if (list->type == single.type && list != kept && cDls_RemoveDlsList(owner, i)) ++removed;
+    }
+  }
+  return removed;
+}
+
 }  // namespace
+
+u32 cDlsMendSteps_KeepOneOfEachSingleList(cDlsRoot* root) {
+  u32 removed = 0;
+  // The instruments keep theirs first: the regions are those of the region
+  // list each keeps. A list removed is none that its pass's owners hold
+  // alone of its type, nor within one: the lists the index holds stay.
+  for (const Owners owners : {Owners::Instruments, Owners::InstrumentsAndRegions}) {
+    const OwnLists own = loneListsOf(root, owners);
+    eachOwner(root, owners, [&](cDlsList* owner) { removed += keepOwnSingleLists(own, owner); });
+    cMem_Free(own.lists);
+  }
+  return removed;
+}
 
 u32 cDlsMendSteps_RemoveRegionsCopiedFromAnother(cDlsRoot* root) {
   // Only instruments past their count lose regions: the regions held as
   // their own stay, and so do their places in the index.
-  const OwnRegions own = ownRegionsOf(root);
+  const OwnLists own = ownRegionsOf(root);
   u32 removed = 0;
   eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
     removed += removeCopiesOfOthersRegions(own, instrument, regions);
   });
-  cMem_Free(own.regions);
+  cMem_Free(own.lists);
   return removed;
 }
 
@@ -1029,6 +1218,23 @@ void cDlsMendSteps_UnlinkRegionsOfTwoReadings(cDlsRoot* root) {
       twoReadings = true;
     }
     if (twoReadings) removeChunksPast(region, 0, withId(cID_WLNK));
+  });
+}
+
+void cDlsMendSteps_UnlinkPastAnEntryWithoutWave(cDlsRoot* root) {
+  const cDlsList* pool = cDls_GetCollectionPool(root);
+  u32 entries = 0;
+  if (pool == nullptr || !cDlsPtbl_GetCue(cDls_GetChunk(root, cID_PTBL), &entries)) return;
+  const u32 given = std::min(entries, pool->listCount);
+  const bool anEntryWithoutWave = std::any_of(
+      pool->lists, pool->lists + given,
+      [](const cDlsList* wave) { return wave->chunkCount == 0 && wave->listCount == 0; });
+  if (!anEntryWithoutWave) return;
+  cDlsModel_EachRegion(root, [&](cDlsList* region) {
+    u32 link = 0;
+    if (cDlsRgn_GetWaveIndex(region, &link) && link >= entries && link < pool->listCount) {
+      cDlsRgn_SetWaveIndex(region, cDLSMEND_NO_WAVE);
+    }
   });
 }
 
@@ -1122,7 +1328,13 @@ SONAKIT_API u32 cDlsMend_CountListsSizedOtherwise(const cDlsRoot* root) {
 
 SONAKIT_API u32 cDlsMend_RemoveLaterCopies(cDlsRoot* root, cDlsMendNotice notice, void* context) {
   if (root == nullptr) return 0;
-  return removeLaterCopies(root, {cDls_GetCollectionPool(root), notice, context});
+  // Copies go as they are found: the locales are those of the headers as
+  // read, whichever copy each instrument keeps.
+  const HeldLocales locales = heldLocalesOf(cDls_GetCollectionInstruments(root));
+  const u32 removed =
+      removeLaterCopies(root, {locales, cDls_GetCollectionPool(root), notice, context});
+  cMem_Free(locales.locales);
+  return removed;
 }
 
 SONAKIT_API u32 cDlsMend_FitFewerRegionCounts(cDlsRoot* root) {

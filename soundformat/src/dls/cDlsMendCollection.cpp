@@ -185,14 +185,17 @@ SONAKIT_API cBool cDlsMend_Collection(cDlsRoot* root, cDlsMendAccount* account) 
   told.itemsRemoved = root->itemsPassedOver;
   told.itemsRemoved += cDlsMend_RemoveLaterCollectionLists(root);
   told.itemsMended += cDlsMendSteps_RetypeCollectionLists(root);
+  told.itemsRemoved += cDlsMendSteps_KeepOneOfEachSingleList(root);
   told.itemsMended += cDlsMend_RetypeRegionLists(root);
-  noteShortInstruments(root, told, whole);
   told.itemsRemoved += cDlsMend_RemoveUnreadableItems(root);
   told.itemsRemoved += cDlsMend_RemoveStrayItems(root);
   told.itemsRemoved += cDlsMendSteps_KeepOneArticulation(root);
   cDlsMendSteps_UnlinkRegionsOfTwoReadings(root);
   ItemNotes twiceHeld{told.twiceHeldWaves, whole};
   told.itemsRemoved += cDlsMend_RemoveLaterCopies(root, noteItem, &twiceHeld);
+  // Of an instrument's two headers, the one kept tells how many regions it
+  // announced.
+  noteShortInstruments(root, told, whole);
   // An empty text list loses nothing: it goes without a word.
   cDlsMend_RemoveEmptyInfoLists(root);
   told.itemsMended += cDlsMend_FitCountedChunks(root);
@@ -204,6 +207,7 @@ SONAKIT_API cBool cDlsMend_Collection(cDlsRoot* root, cDlsMendAccount* account) 
   cDlsMend_RemoveHeaderlessInstruments(root, noteItem, &headerless);
   told.itemsMended += cDlsMend_AddMissingRegionLists(root);
   noteUnreadWaves(root, told);
+  cDlsMendSteps_UnlinkPastAnEntryWithoutWave(root);
   ItemNotes unplayable{told.unplayableWaves, whole};
   cDlsMend_RemoveUnplayableWaves(root, noteItem, &unplayable);
   told.itemsMended += cDlsMend_FitWaveFormats(root);

@@ -11,6 +11,17 @@
 // the number of lists retyped.
 u32 cDlsMendSteps_RetypeCollectionLists(cDlsRoot* root);
 
+// Leaves each instrument of the collection, then each region of the region
+// list it keeps, one list of each type it holds once ("lrgn", "lart",
+// "lar2", "INFO"; a region's are its articulations and texts): its own.
+// A list alike byte for byte to one another instrument or region holds
+// alone of its type is a copy of that one put in, and goes where one of
+// them is not; then a region list that holds as many regions as the
+// instrument's header counts stays; else the first. Run after
+// cDlsMendSteps_RetypeCollectionLists and before any step that takes an
+// instrument's first region list. Gives the number of lists removed.
+u32 cDlsMendSteps_KeepOneOfEachSingleList(cDlsRoot* root);
+
 // Takes from each region of the collection that holds two copies of a
 // chunk a region holds once ("rgnh", "wlnk", "wsmp") whose bytes differ
 // every copy of that chunk, and its wave links: nothing tells which copy is
@@ -18,6 +29,15 @@ u32 cDlsMendSteps_RetypeCollectionLists(cDlsRoot* root);
 // cDlsMend_RemoveRegionsWithoutWave then removes it as damaged. Run before
 // cDlsMend_RemoveLaterCopies, which would keep the first copy.
 void cDlsMendSteps_UnlinkRegionsOfTwoReadings(cDlsRoot* root);
+
+// Takes the wave link from each region of the collection that links past
+// the pool table's entries, where the reader gave an entry of the table no
+// wave (an empty list in its place): the waves no entry took follow the
+// entries in pool order, and with that entry's wave among them nothing
+// tells which of them stand past the table. cDlsMend_RemoveRegionsWithoutWave
+// then removes the region as one that lost its wave. Run before
+// cDlsMend_RemoveUnplayableWaves, which removes the empty lists.
+void cDlsMendSteps_UnlinkPastAnEntryWithoutWave(cDlsRoot* root);
 
 // Leaves each articulation list ("lart", "lar2") of the collection's
 // instruments and regions one articulation ("art1" or "art2"): copies alike

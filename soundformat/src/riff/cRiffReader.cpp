@@ -133,7 +133,11 @@ bool isPadByte(const u8* at, u32 left) {
 }
 
 // The end of an item from the `at` its header stands at, within `room`
-// bytes: its declared end, and the pad byte after an odd size.
+// bytes, as a walk of its list's items at their declared sizes takes it:
+// its declared end, and the pad byte after an odd size. Writers pad the
+// chunks within a list, so that its size is even: a list of odd size is one
+// whose size is damaged, or one that leaves its last chunk's pad byte out
+// (see passOverAListsPadByte).
 uint64_t paddedEnd(const u8* at, const ItemHeader& item, u32 room) {
   uint64_t end = item.bytes;
   if ((item.declared & 1u) != 0 && end < room &&
@@ -141,14 +145,6 @@ uint64_t paddedEnd(const u8* at, const ItemHeader& item, u32 room) {
     ++end;
   }
   return end;
-}
-
-// The end of an item as a walk of its list's items at their declared sizes
-// takes it, as reading does: a chunk's padded end (see paddedEnd), a list's
-// declared end. Writers pad the chunks within a list, so that its size is
-// even: a list of odd size is one whose size is damaged.
-uint64_t walkedEnd(const u8* at, const ItemHeader& item, u32 room) {
-  return item.isList ? item.bytes : paddedEnd(at, item, room);
 }
 
 // The data bytes a chunk keeps: what it declares, unless that reaches past
@@ -440,7 +436,7 @@ u32 nextMarkAt(const Cursor& cursor, const Frame& frame, u32 from, u32 limit, Ma
 // walk found them); else the list's.
 u32 damagedItemsReach(const Cursor& cursor, const Frame& frame, const ItemHeader& item, u32 limit) {
   if (!frame.agrees || item.bytes > limit) return limit;
-  return static_cast<u32>(walkedEnd(*cursor.at, item, limit));
+  return static_cast<u32>(paddedEnd(*cursor.at, item, limit));
 }
 
 // Moves over a damaged item up to the next list that may stand in the
@@ -479,7 +475,7 @@ bool isAStray(const cRiffLayout& layout, const Frame& frame, const ItemHeader& i
 // nothing tells it from a wave whose header is damaged.
 void passOverAStray(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame,
                     const ItemHeader& item, u32 limit) {
-  const u32 end = static_cast<u32>(walkedEnd(*cursor.at, item, limit));
+  const u32 end = static_cast<u32>(paddedEnd(*cursor.at, item, limit));
   if (frame.keepsPlaces) {
     cDlsList* place = appendRecord(lists, cDls_NewList);
     if (place != nullptr) place->type = cursor.rules.layout.pool.child;
@@ -554,7 +550,7 @@ constexpr u32 kItemsWalked = 256;
 bool itemsEndAt(const u8* at, u32 available, u32 end) {
   for (u32 walked = 0; available > end && walked < kItemsWalked; ++walked) {
     const ItemHeader item = headerAt(at, available);
-    const uint64_t taken = walkedEnd(at, item, available - end);
+    const uint64_t taken = paddedEnd(at, item, available - end);
     if (!item.whole || taken > available - end) return false;
     at += taken;
     available -= static_cast<u32>(taken);
@@ -587,7 +583,7 @@ bool standsAmong(const u8* at, u32 available, u32 end, const ItemHeader& item) {
   for (u32 walked = 0; left >= 8; ++walked) {
     const ItemHeader later = headerAt(at, left);
     if (walked == kItemsWalked || (later.isList == item.isList && later.id == item.id)) return true;
-    const uint64_t taken = walkedEnd(at, later, left);
+    const uint64_t taken = paddedEnd(at, later, left);
     if (taken > left) return false;
     at += taken;
     left -= static_cast<u32>(taken);
@@ -622,7 +618,7 @@ u32 listsAmong(const u8* at, u32 available, u32 end, u32 most) {
   u32 left = available > end ? available - end : 0;
   for (u32 walked = 0; left >= 8 && walked < most; ++walked) {
     const ItemHeader item = headerAt(at, left);
-    const uint64_t taken = walkedEnd(at, item, left);
+    const uint64_t taken = paddedEnd(at, item, left);
     if (taken > left) break;
     if (item.isList) ++lists;
     at += taken;
@@ -701,7 +697,7 @@ u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDls
     } else if (tail == declaredEnd) {
       tail = available;
     }
-    const u32 taken = static_cast<u32>(walkedEnd(at, item, left));
+    const u32 taken = static_cast<u32>(paddedEnd(at, item, left));
     at += taken;
     available -= taken;
   }
@@ -733,7 +729,7 @@ bool lastListsEndAt(const u8* at, u32 available, u32 end) {
     u32 lastAvailable = 0;
     for (u32 walked = 0; available > end; ++walked) {
       const ItemHeader item = headerAt(at, available - end);
-      const uint64_t taken = walkedEnd(at, item, available - end);
+      const uint64_t taken = paddedEnd(at, item, available - end);
       if (walked == kItemsWalked || !item.whole || taken > available - end) return false;
       last = at;
       lastAvailable = available;
@@ -921,7 +917,7 @@ bool itemsStandUpTo(const cRiffLayout& layout, const Frame& frame, const u8* at,
   for (u32 walked = 0; available > end; ++walked) {
     const u32 left = available - end;
     const ItemHeader item = headerAt(at, left);
-    const uint64_t taken = walkedEnd(at, item, left);
+    const uint64_t taken = paddedEnd(at, item, left);
     if (walked == kItemsWalked || !item.whole || taken > left || (item.isList && item.bytes < 12) ||
         !canStand(layout, frame.type, item)) {
       return false;
@@ -1013,7 +1009,7 @@ u32 shortOfItsItemsBy(const cRiffLayout& layout, const Frame& frame, const u8* a
   }
   for (u32 walked = 0; available > frame.declaredEnd; ++walked) {
     const ItemHeader item = headerAt(at, available);
-    const uint64_t taken = walkedEnd(at, item, available);
+    const uint64_t taken = paddedEnd(at, item, available);
     if (walked == kItemsWalked || !item.whole || taken > available) return 0;
     at += taken;
     available -= static_cast<u32>(taken);
@@ -1042,7 +1038,7 @@ u32 roomOfAStrayInAShortList(const cRiffLayout& layout, const Frame& frame, cons
   }
   const u32 shortBy = shortOfItsItemsBy(layout, frame, at, available);
   const uint64_t room = std::min<uint64_t>(uint64_t{limit} + shortBy, available);
-  return shortBy != 0 && walkedEnd(at, item, available) <= room ? static_cast<u32>(room) : 0;
+  return shortBy != 0 && paddedEnd(at, item, available) <= room ? static_cast<u32>(room) : 0;
 }
 
 // The short list rule. The bytes a list at the cursor that runs past the
@@ -1304,6 +1300,29 @@ u32 beyondTheTablesExtent(const Cursor& cursor, const ItemHeader& header,
   return padded > extent.tableExtent ? static_cast<u32>(padded - extent.tableExtent) : 0;
 }
 
+// Moves over the bytes between the cursor and a position `gap` bytes on: a
+// stretch passed over, or a pad byte.
+bool passOverGap(Cursor& cursor, u32 gap) {
+  if (gap == 0 || (gap == 1 && **cursor.at == 0)) {
+    cursor.skip(gap);
+    return true;
+  }
+  if (!cursor.damage(cursor.rules.beyondEnd)) return false;
+  cursor.passOver(gap);
+  return true;
+}
+
+// The stretch rule: fewer bytes than an item header left between where a
+// list's items stop and its declared end, in a list not in doubt whose
+// parent agrees with its items (its end stands where it declares), are the
+// list's: a chunk of it shrunk left them, and they are passed over. Its
+// parent's next item stands at its declared end.
+bool passOverAStretchTooShort(Cursor& cursor, const Frame& frame) {
+  const u32 left = *cursor.remaining - std::min(frame.declaredEnd, *cursor.remaining);
+  if (left == 0 || left >= 8 || frame.inDoubt || !frame.parent->agrees) return true;
+  return passOverGap(cursor, left);
+}
+
 // Reads a list whose header stands whole at the cursor, its items reaching
 // as far as `extent` says.
 bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& header,
@@ -1344,19 +1363,8 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
               list};
   const bool read = atEntries ? readAtEntries(list, cursor, owed, frame)
                               : readBoundedItems(list, cursor, extent.owed, frame);
-  return (read && readGrownList(list, cursor, frame)) || !cursor.strict;
-}
-
-// Moves over the bytes between the cursor and a position `gap` bytes on: a
-// stretch passed over, or a pad byte.
-bool passOverGap(Cursor& cursor, u32 gap) {
-  if (gap == 0 || (gap == 1 && **cursor.at == 0)) {
-    cursor.skip(gap);
-    return true;
-  }
-  if (!cursor.damage(cursor.rules.beyondEnd)) return false;
-  cursor.passOver(gap);
-  return true;
+  return (read && readGrownList(list, cursor, frame) && passOverAStretchTooShort(cursor, frame)) ||
+         !cursor.strict;
 }
 
 // A wave read at a pool table entry, `bound` bytes (at least 12) before the
@@ -1459,7 +1467,7 @@ uint64_t itemsEndOfWave(const PoolBytes& pool, u32 start, uint64_t end) {
         waveEndAt(pool, static_cast<int64_t>(at)) != 0) {
       return at;
     }
-    const uint64_t taken = walkedEnd(pool.at + at, item, room);
+    const uint64_t taken = paddedEnd(pool.at + at, item, room);
     if (!readsAsCode(item.id) || taken > room) return end;
     at += taken;
   }
@@ -1550,7 +1558,7 @@ bool itemsStraddleThePoolsEnd(const PoolBytes& pool, uint64_t from) {
     const u32 room = pool.limit - static_cast<u32>(from);
     const ItemHeader item = headerAt(pool.at + from, room);
     if (!readsAsCode(item.id)) return false;
-    const uint64_t taken = walkedEnd(pool.at + from, item, room);
+    const uint64_t taken = paddedEnd(pool.at + from, item, room);
     if (taken > room) return true;
     from += taken;
   }
@@ -1589,17 +1597,53 @@ u32 wavesInOrder(const PoolBytes& pool) {
   return waves;
 }
 
+// The entries the pool table's chunk holds by its size, or those it counts
+// where the layout gives no others.
+std::span<const u32> entriesHeld(const cRiffLayout& layout) {
+  return layout.entriesTheSizeHolds.size() > layout.entries.size() ? layout.entriesTheSizeHolds
+                                                                   : layout.entries;
+}
+
+// The cut count rule: true when `entries`, grouped, are every entry the
+// pool table's chunk holds by its size, more than its count gives, the pool
+// holds, in order, a wave for each of them, and each entry past the count
+// lands alone on a wave start: the sizes agree with those entries, and the
+// count is the damaged field.
+bool entriesPastACutCount(const PoolBytes& pool, const Entries& entries) {
+  const size_t counted = pool.layout.entries.size();
+  const size_t held = entries.offsets.size();
+  if (held != pool.layout.entriesTheSizeHolds.size() || held <= counted ||
+      wavesInOrder(pool) != held) {
+    return false;
+  }
+  for (u32 g = 0; g < entries.groupCount; ++g) {
+    const Group& group = entries.groups[g];
+    const bool landsAlone = group.count == 1 && waveEndAt(pool, group.offset) != 0;
+    if (!landsAlone && entries.byOffset[group.first + group.count - 1] >= counted) return false;
+  }
+  return true;
+}
+
+// The fewest waves the pool holds where the entries read at `amount` and
+// no wave was deleted: one for every offset, and one more at a positive
+// amount, which only waves put in before the entries it moves can be.
+u32 wavesWithNoneDeleted(const Entries& entries, int64_t amount) {
+  return entries.groupCount + (amount > 0 ? 1 : 0);
+}
+
 // True when group `next`, read at `amount`, is the last offset and stands
 // alone within the pool's last wave, ending at `end`, on no wave. Waves
 // inserted move the waves after them further on, never one onto an offset
-// before them; where the pool holds a wave for every offset, none was
-// deleted either, which would have moved the last offset there: damage to
-// its entry did, and it tells nothing of that wave's extent.
+// before them; where the pool holds every wave the amount tells of (see
+// wavesWithNoneDeleted), none was deleted either, which would have moved
+// the last offset there: damage to its entry did, and it tells nothing of
+// that wave's extent. A negative amount tells of waves deleted.
 bool isStrayInTheLastWave(const PoolBytes& pool, const Entries& entries, u32 next, int64_t amount,
                           uint64_t end) {
   const int64_t at = int64_t{entries.groups[next].offset} + amount;
-  return next + 1 == entries.groupCount && end == pool.limit && at < static_cast<int64_t>(end) &&
-         waveEndAt(pool, at) == 0 && wavesInOrder(pool) >= entries.groupCount;
+  return amount >= 0 && next + 1 == entries.groupCount && end == pool.limit &&
+         at < static_cast<int64_t>(end) && waveEndAt(pool, at) == 0 &&
+         wavesInOrder(pool) >= wavesWithNoneDeleted(entries, amount);
 }
 
 // The reading of group g with `amount` added to its offset.
@@ -1736,7 +1780,7 @@ u32 poolGrownBy(const cRiffLayout& layout, const Frame& frame, const u8* at, u32
     const u32 left = available - static_cast<u32>(end);
     const ItemHeader item = headerAt(at + end, left);
     if (!item.whole || (end >= limit && !standsInThePool(layout, item))) return 0;
-    end += walkedEnd(at + end, item, left);
+    end += paddedEnd(at + end, item, left);
   }
   if (end != grownEnd) return 0;
   return itemsEndAt(at + end, available - static_cast<u32>(end), frame.parentEnd) ? grownBy : 0;
@@ -1993,24 +2037,24 @@ bool placeEntries(cDlsList* pool, Cursor& cursor, Entries& entries, bool disagre
 // the next in pool order, and what stands between them is read in order.
 bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame) {
   const cRiffLayout& layout = cursor.rules.layout;
+  const std::span<const u32> held = entriesHeld(layout);
   // Each wave takes 12 bytes at least: entries past as many as the pool
   // holds can land on nothing and get no wave.
-  const u32 most = static_cast<u32>(std::min<size_t>(layout.entries.size(), limit / 12));
-  const bool tooMany = most < layout.entries.size();
-  if (tooMany && !cursor.damage(cursor.rules.beyondEnd)) return false;
+  const u32 most = static_cast<u32>(std::min<size_t>(held.size(), limit / 12));
   const size_t groupBytes = std::max<size_t>(most, 1) * sizeof(Group);
   auto* block =
       static_cast<u8*>(cMem_Alloc(groupBytes + std::max<size_t>(3 * most, 1) * sizeof(u32)));
   if (block == nullptr) return cursor.fail(cursor.rules.noMemory);
   auto* slots = reinterpret_cast<u32*>(block + groupBytes);
-  Entries entries{layout.entries.first(most),
-                  slots,
-                  reinterpret_cast<Group*>(block),
-                  0,
-                  slots + most,
-                  0,
+  Entries entries{held.first(most), slots, reinterpret_cast<Group*>(block), 0, slots + most, 0,
                   slots + 2 * most};
   groupByOffset(entries);
+  const bool countCut = entriesPastACutCount({*cursor.at, limit, layout}, entries);
+  if (!countCut && entries.offsets.size() > layout.entries.size()) {
+    entries.offsets = layout.entries;
+    groupByOffset(entries);
+  }
+  const bool tooMany = entries.offsets.size() < layout.entries.size();
   const u32 grownBy = poolGrownBy(layout, frame, *cursor.at, *cursor.remaining, limit);
   const GrownRun grown = runPastWavesPutIn({*cursor.at, limit, layout}, entries, grownBy);
   bool read = true;
@@ -2054,9 +2098,25 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
                                    extentAtEntry(cursor, frame, child, bound, tableExtent), frame);
   }
   read = read && readPoolInOrder(pool, cursor, limit - std::min(limit, readSoFar()), frame, true) &&
-         placeEntries(pool, cursor, entries, tooMany);
+         placeEntries(pool, cursor, entries, tooMany || countCut);
   cMem_Free(block);
   return read;
+}
+
+// The pad rule for lists. A list of odd size whose last chunk's pad byte its
+// size leaves out (a writer that counts a list's items but not that byte)
+// is followed by the pad byte, as a chunk of odd size is (see isPadByte):
+// the list's items end there, and its size is mended. Called after the
+// list is read from where `start` bytes of the image were left, with
+// `limit` bytes of room from there; a list that took more than its declared
+// size (one too short for its type) has no pad byte.
+bool passOverAListsPadByte(Cursor& cursor, const ItemHeader& item, u32 start, u32 limit) {
+  const bool atItsDeclaredEnd = start - *cursor.remaining == item.bytes;
+  if ((item.declared & 1u) == 0 || !atItsDeclaredEnd || item.bytes >= limit) return true;
+  if (!isPadByte(*cursor.at, limit - static_cast<u32>(item.bytes))) return true;
+  if (!cursor.damage(cursor.rules.beyondEnd)) return false;
+  cursor.skip(1);
+  return true;
 }
 
 // Reads an item that may stand in the frame's list, within the `limit`
@@ -2065,7 +2125,11 @@ bool readStandingItem(Slots<cDlsChunk>& chunks, Slots<cDlsList>& lists, Cursor& 
                       const Frame& frame, const ItemHeader& item, u32 limit) {
   const cRiffRules& rules = cursor.rules;
   if (item.isList) {
-    if (limit >= 12) return readBoundedList(lists, cursor, item, extentWithin(item, limit), frame);
+    if (limit >= 12) {
+      const u32 start = *cursor.remaining;
+      return readBoundedList(lists, cursor, item, extentWithin(item, limit), frame) &&
+             passOverAListsPadByte(cursor, item, start, limit);
+    }
   } else if (limit >= 8 && takesListBytes(rules.layout, frame, item)) {
     const u32 kept = bytesTaken(cursor, frame, item, limit);
     return (kept == item.declared || cursor.damage(rules.beyondEnd)) &&
@@ -2141,7 +2205,7 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
       }
     }
     if (!item.whole) return endAtACutHeader(cursor);
-    const uint64_t itemEnd = walkedEnd(*cursor.at, item, limit);
+    const uint64_t itemEnd = paddedEnd(*cursor.at, item, limit);
     if (atItsFixedSize) {
       if (!cursor.damage(rules.beyondEnd) || !keepChunk(chunks, cursor, item, fixedSize, limit)) {
         return false;
@@ -2159,7 +2223,7 @@ bool readBoundedItems(cDlsList* list, Cursor& cursor, u32 owed, Frame& frame) {
                    roomOfAStrayInAShortList(rules.layout, frame, *cursor.at, before, item, limit);
                room != 0) {
       if (!cursor.damage(rules.beyondEnd)) return false;
-      cursor.passOver(static_cast<u32>(walkedEnd(*cursor.at, item, room)));
+      cursor.passOver(static_cast<u32>(paddedEnd(*cursor.at, item, room)));
       owed = room;
     } else if (const u32 home = lostHomeOf(rules.layout, frame, item); home != 0 && limit >= 12) {
       if (!cursor.damage(rules.beyondEnd) ||
@@ -2248,7 +2312,7 @@ bool holdsWhatTheFormLacks(const cRiffLayout& layout, const u8* items, u32 formB
 bool itemsReadAsCodes(const u8* at, u32 available, u32 end) {
   for (u32 walked = 0; available > end && walked < kItemsWalked; ++walked) {
     const ItemHeader item = headerAt(at, available - end);
-    const uint64_t taken = walkedEnd(at, item, available - end);
+    const uint64_t taken = paddedEnd(at, item, available - end);
     if (!item.whole || !readsAsCode(item.id) || taken > available - end) return false;
     at += taken;
     available -= static_cast<u32>(taken);

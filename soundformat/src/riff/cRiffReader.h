@@ -74,6 +74,15 @@ enum class cRiffOverrun : u8 {
   // - damagedItemsReach (the damaged item rule): in a list that agrees with
   //   its items, that scan stops at the item's own walked end: an item the
   //   layout places nowhere (an id a damaged byte made) costs itself only.
+  // - passOverAStretchTooShort (the stretch rule): fewer bytes than an
+  //   item header left between where a list's items stop and its declared
+  //   end, in a list not in doubt whose parent agrees with its items, are
+  //   the list's (a chunk of it shrank: a name one byte short of its odd
+  //   size leaves its terminator and pad byte): they are passed over, and
+  //   the parent's next item is read at the list's declared end.
+  // - passOverAListsPadByte (the pad rule for lists): a list of odd size
+  //   whose last chunk's pad byte its size leaves out is followed by that
+  //   pad byte (isPadByte), which is passed over, and its size is mended.
   // - isAnAncestorsAfterALoss (the left-out rule): an item after a list's
   //   own items that runs past the list's declared end, or ends before it
   //   where the list's items from it do not end there, ends the list for
@@ -151,6 +160,11 @@ enum class cRiffOverrun : u8 {
   //   table tells more for, to neither where it tells as much;
   //   fillBetweenLandings gives the one wave left to the one entry left
   //   between entries that kept theirs, and no other.
+  // - entriesPastACutCount (the cut count rule): the pool table's entries
+  //   past its count that its chunk's size holds are read with the others
+  //   where the pool holds, in order, a wave for each entry the size holds,
+  //   and each of them lands alone on a wave start: the count is the
+  //   damaged field.
   // - poolGrownBy and runPastWavesPutIn (the grown pool rule): waves put in
   //   at an entry's offset with no size fixed leave the pool and every
   //   ancestor short by their size: where the pool's items, walked at their
@@ -259,6 +273,9 @@ struct cRiffLayout {
   // at another offset than its own or lands on nothing, or a child is
   // claimed by no entry.
   std::span<const u32> entries;
+  // Every entry the pool table's chunk holds by its size, `entries` first:
+  // more where its count was cut (see entriesPastACutCount).
+  std::span<const u32> entriesTheSizeHolds;
   // The list types and chunk ids a form cannot do without (a collection's
   // instrument list and pool, its header and pool table): bytes after the
   // form's declared end that hold one the form lacks are the form's.

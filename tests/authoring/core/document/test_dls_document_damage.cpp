@@ -998,6 +998,44 @@ INSTANTIATE_TEST_SUITE_P(Sections, ReportSections, testing::ValuesIn(kSectionCas
                            return info.param.name;
                          });
 
+// The waves the pool table announces past the pool's last, from the first
+// of them on: their lines, then the count of the rest.
+struct UnreadWaveCase {
+  const char* name;
+  u32 announced;
+  const char* section;
+};
+
+void PrintTo(const UnreadWaveCase& c, std::ostream* os) { *os << c.name; }
+
+const UnreadWaveCase kUnreadWaveCases[] = {
+    {"Few", 7, "These waves could not be read:\nWave 4\nWave 5\nWave 6\n\n"},
+    {"PastTheListed", 18,
+     "These waves could not be read:\nWave 4\nWave 5\nWave 6\nWave 7\nWave 8\nWave 9\n"
+     "Wave 10\nWave 11\nWave 12\nWave 13\nWave 14\nWave 15\nand 2 more waves\n\n"},
+    // A count past the largest signed one is still counted as it is.
+    {"PastTheSignedCounts", 0xFFFFFFFFu, "Wave 15\nand 4294967279 more waves\n\n"},
+};
+
+class UnreadWaveSections : public testing::TestWithParam<UnreadWaveCase> {};
+
+TEST_P(UnreadWaveSections, NameEachWavePastThePoolFromTheFirst) {
+  CollectionDamage damage;
+  damage.announcedWaves = GetParam().announced;
+  damage.wavesRead = 4;
+  damage.firstUnreadWave = 4;
+  damage.unreadWaves = GetParam().announced - 4;
+
+  const wxString report = DescribeDamage("file", damage);
+
+  EXPECT_NE(report.Find(ToWx(GetParam().section)), wxNOT_FOUND) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, UnreadWaveSections, testing::ValuesIn(kUnreadWaveCases),
+                         [](const testing::TestParamInfo<UnreadWaveCase>& info) {
+                           return info.param.name;
+                         });
+
 // The counts of what was mended follow the chunks removed, each on its line
 // when it is not 0: the chunks mended, the pool table entries the reader gave
 // to waves no entry claimed, the bytes after the collection.
