@@ -1319,6 +1319,16 @@ TEST(ListsOfOddSize, TooShortForTheirTypeLeaveTheNextItemWhole) {
   expectReadAs(kit(3), kit(4), 0);
 }
 
+// A list one byte short of its last item, which ends with an even chunk:
+// the byte past its declared end is that chunk's, no pad byte, and the
+// item is read whole.
+TEST(ListsOfOddSize, OneByteShortOfAnEvenLastChunkKeepItWhole) {
+  const Bytes kit = instruments({instrument("Piano", 2), instrument("Drum", 2)});
+  ASSERT_EQ(kit.size() % 2, 0u);
+  const Bytes whole = collection(kit, kPool);
+  expectReadAs(collection(resized(kit, static_cast<u32>(kit.size() - 9)), kPool), whole, 0);
+}
+
 class GrownLists : public testing::TestWithParam<GrownCase> {};
 
 TEST_P(GrownLists, ReadOnToTheirLastItem) {

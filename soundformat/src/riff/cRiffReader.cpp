@@ -132,15 +132,36 @@ bool isPadByte(const u8* at, u32 left) {
          (next.isList ? next.bytes >= 12 : readsAsCode(next.id));
 }
 
+// The most items of a parent walked to see whether its size agrees with
+// them: a longer walk is taken to disagree, so that no image makes the
+// reading quadratic.
+constexpr u32 kItemsWalked = 256;
+
+// True when the items of the list at `at`, `bytes` long with its header,
+// walked at their declared sizes, end with a chunk of odd size exactly at
+// the list's end: a list whose size leaves that chunk's pad byte out.
+bool leavesItsLastPadByteOut(const u8* at, u32 bytes) {
+  uint64_t from = 12;
+  for (u32 walked = 0; walked < kItemsWalked && from + 8 <= bytes; ++walked) {
+    const u32 left = static_cast<u32>(bytes - from);
+    const ItemHeader item = headerAt(at + from, left);
+    if (!item.whole || item.bytes > left) return false;
+    if (item.bytes == left) return !item.isList && (item.declared & 1u) != 0;
+    from += item.bytes + (item.declared & 1u);
+  }
+  return false;
+}
+
 // The end of an item from the `at` its header stands at, within `room`
 // bytes, as a walk of its list's items at their declared sizes takes it:
 // its declared end, and the pad byte after an odd size. Writers pad the
 // chunks within a list, so that its size is even: a list of odd size is one
 // whose size is damaged, or one that leaves its last chunk's pad byte out
-// (see passOverAListsPadByte).
+// (see passOverAListsPadByte), which is the list's pad byte.
 uint64_t paddedEnd(const u8* at, const ItemHeader& item, u32 room) {
   uint64_t end = item.bytes;
   if ((item.declared & 1u) != 0 && end < room &&
+      (!item.isList || leavesItsLastPadByteOut(at, static_cast<u32>(end))) &&
       isPadByte(at + end, room - static_cast<u32>(end))) {
     ++end;
   }
@@ -538,11 +559,6 @@ bool isTheListsOwn(const cRiffLayout& layout, const Frame& frame, const u8* at, 
   if (!item.whole || item.bytes > available || (item.isList && item.bytes < 12)) return false;
   return isNamedIn(layout, frame.type, item) && !isNamedIn(layout, frame.parent->type, item);
 }
-
-// The most items of a parent walked to see whether its size agrees with
-// them: a longer walk is taken to disagree, so that no image makes the
-// reading quadratic.
-constexpr u32 kItemsWalked = 256;
 
 // True when the items from `at` (`available` bytes of the image left),
 // walked at their declared sizes, end exactly where `end` (a count of the
@@ -2104,16 +2120,16 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
 }
 
 // The pad rule for lists. A list of odd size whose last chunk's pad byte its
-// size leaves out (a writer that counts a list's items but not that byte)
-// is followed by the pad byte, as a chunk of odd size is (see isPadByte):
+// size leaves out (a writer that counts a list's items but not that byte;
+// see leavesItsLastPadByteOut) is followed by the pad byte, as a chunk of
+// odd size is (see isPadByte):
 // the list's items end there, and its size is mended. Called after the
 // list is read from where `start` bytes of the image were left, with
 // `limit` bytes of room from there; a list that took more than its declared
 // size (one too short for its type) has no pad byte.
 bool passOverAListsPadByte(Cursor& cursor, const ItemHeader& item, u32 start, u32 limit) {
-  const bool atItsDeclaredEnd = start - *cursor.remaining == item.bytes;
-  if ((item.declared & 1u) == 0 || !atItsDeclaredEnd || item.bytes >= limit) return true;
-  if (!isPadByte(*cursor.at, limit - static_cast<u32>(item.bytes))) return true;
+  const u32 taken = start - *cursor.remaining;
+  if (taken != item.bytes || paddedEnd(*cursor.at - taken, item, limit) == item.bytes) return true;
   if (!cursor.damage(cursor.rules.beyondEnd)) return false;
   cursor.skip(1);
   return true;
