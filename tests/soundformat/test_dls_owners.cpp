@@ -994,6 +994,9 @@ std::vector<EntriesCase> entriesCases() {
   // Ten waves of 1044 bytes; the sector ends in wave 6's samples.
   const std::vector<Bytes> ten = wavesFilled(1, 10, 1000);
   const size_t sectorAt = 2 * 1044 + 500;
+  // Wave 2 loses the end of its samples, waves 3 to 6 their headers.
+  const Bytes zeroedSector = zeroedInPool(
+      tabled(ten, offsetsOf(ten, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})), ten, sectorAt, 4096);
   std::vector<u32> movedBy8 = fiveAt;
   movedBy8[2] += 8;
   std::vector<u32> outOfThePool = fiveAt;
@@ -1053,10 +1056,8 @@ std::vector<EntriesCase> entriesCases() {
        false,
        {1, '-', 3, 4, 5},
        0},
-      // Wave 2 loses the end of its samples, waves 3 to 6 their headers.
       {"ZeroedSectorOverFourWaveHeaders",
-       zeroedInPool(tabled(ten, offsetsOf(ten, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})), ten, sectorAt,
-                    4096),
+       zeroedSector,
        false,
        {1, 2, '?', '-', '-', '-', '-', 8, 9, 10},
        0},
@@ -1064,16 +1065,12 @@ std::vector<EntriesCase> entriesCases() {
       // follow the table's own 8-byte header, as the chunk's size tells,
       // and the waves after the zeroed ones keep their entries.
       {"ZeroedSectorUnderATableWithItsHeaderSizeZeroed",
-       withTableHeaderSize(zeroedInPool(tabled(ten, offsetsOf(ten, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})),
-                                        ten, sectorAt, 4096),
-                           0),
+       withTableHeaderSize(zeroedSector, 0),
        false,
        {1, 2, '?', '-', '-', '-', '-', 8, 9, 10},
        0},
       {"ZeroedSectorUnderATableWithItsHeaderSizeOutOfStep",
-       withTableHeaderSize(zeroedInPool(tabled(ten, offsetsOf(ten, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})),
-                                        ten, sectorAt, 4096),
-                           12),
+       withTableHeaderSize(zeroedSector, 12),
        false,
        {1, 2, '?', '-', '-', '-', '-', 8, 9, 10},
        0},

@@ -486,18 +486,49 @@ uint64_t localeOf(const cDlsChunk* header) {
   return uint64_t{cLe_Get32(header->data, kInshBank)} << 32 | cLe_Get32(header->data, kInshProgram);
 }
 
-// The bank and program a whole header of an instrument names.
-struct HeldLocale {
-  uint64_t locale;
-  const cDlsList* instrument;
+// An item found by a key (the hash of a list's bytes, or the bank and
+// program a header names), and the instrument or region that holds it.
+struct OwnedItem {
+  uint64_t key;
+  const cDlsList* list;  // the list keyed, where the key is a list's
+  const cDlsList* owner;
 };
 
-// The locales the headers of the collection's instruments name, in their
-// order; `locales` is NULL, with `count` 0, when memory runs out.
-struct HeldLocales {
-  HeldLocale* locales = nullptr;
+// Owned items in the order of their keys; `items` is NULL, with `count` 0,
+// when memory runs out.
+struct OwnedItems {
+  OwnedItem* items = nullptr;
   u32 count = 0;
 };
+
+// Room for `room` items, filled by fill(add) where add(key, list, owner)
+// adds one, then put in the order of their keys.
+template <typename Fill>
+OwnedItems ownedItemsOf(u32 room, Fill fill) {
+  OwnedItems owned;
+  owned.items = static_cast<OwnedItem*>(cMem_Alloc(sizeof(OwnedItem) * (size_t{room} + 1)));
+  if (owned.items == nullptr) return owned;
+  fill([&owned](uint64_t key, const cDlsList* list, const cDlsList* owner) {
+    owned.items[owned.count++] = {key, list, owner};
+  });
+  std::sort(owned.items, owned.items + owned.count,
+            [](const OwnedItem& a, const OwnedItem& b) { return a.key < b.key; });
+  return owned;
+}
+
+// True when an item of the key that an owner other than `owner` holds
+// matches (see `matches`).
+template <typename Matches>
+bool anotherOwnerHolds(const OwnedItems& owned, uint64_t key, const cDlsList* owner,
+                       Matches matches) {
+  const OwnedItem* item =
+      std::lower_bound(owned.items, owned.items + owned.count, key,
+                       [](const OwnedItem& entry, uint64_t value) { return entry.key < value; });
+  for (; item != owned.items + owned.count && item->key == key; ++item) {
+    if (item->owner != owner && matches(*item)) return true;
+  }
+  return false;
+}
 
 template <typename Visit>
 void eachWholeHeader(const cDlsList* instruments, Visit visit) {
@@ -510,33 +541,24 @@ void eachWholeHeader(const cDlsList* instruments, Visit visit) {
   }
 }
 
-HeldLocales heldLocalesOf(const cDlsList* instruments) {
+// The banks and programs the whole headers of the instruments name, each
+// owned by its instrument.
+OwnedItems heldLocalesOf(const cDlsList* instruments) {
   u32 room = 0;
   eachWholeHeader(instruments, [&](const cDlsList*, const cDlsChunk*) { ++room; });
-  HeldLocales held;
-  held.locales = static_cast<HeldLocale*>(cMem_Alloc(sizeof(HeldLocale) * (size_t{room} + 1)));
-  if (held.locales == nullptr) return held;
-  eachWholeHeader(instruments, [&](const cDlsList* instrument, const cDlsChunk* header) {
-    held.locales[held.count++] = {localeOf(header), instrument};
+  return ownedItemsOf(room, [instruments](auto add) {
+    eachWholeHeader(instruments, [&](const cDlsList* instrument, const cDlsChunk* header) {
+      add(localeOf(header), nullptr, instrument);
+    });
   });
-  std::sort(held.locales, held.locales + held.count,
-            [](const HeldLocale& a, const HeldLocale& b) { return a.locale < b.locale; });
-  return held;
 }
 
 // True when an instrument other than `owner` holds a whole header naming
 // the bank and program the whole header `header` names: no two instruments
 // of a collection share them, and a header copied from another instrument
 // names that one's.
-bool namesAnothersLocale(const HeldLocales& held, const cDlsList* owner, const cDlsChunk* header) {
-  const uint64_t locale = localeOf(header);
-  const HeldLocale* item = std::lower_bound(
-      held.locales, held.locales + held.count, locale,
-      [](const HeldLocale& entry, uint64_t value) { return entry.locale < value; });
-  for (; item != held.locales + held.count && item->locale == locale; ++item) {
-    if (item->instrument != owner) return true;
-  }
-  return false;
+bool namesAnothersLocale(const OwnedItems& held, const cDlsList* owner, const cDlsChunk* header) {
+  return anotherOwnerHolds(held, localeOf(header), owner, [](const OwnedItem&) { return true; });
 }
 
 // How well a copy of a chunk that stands once fits the list holding it, by
@@ -544,7 +566,7 @@ bool namesAnothersLocale(const HeldLocales& held, const cDlsList* owner, const c
 // program no other instrument's header names, then one counting the
 // regions the instrument holds. Every other chunk fits as well as its
 // copies.
-u32 fitOfCopy(cDlsList* list, const cDlsChunk* chunk, const HeldLocales& held) {
+u32 fitOfCopy(cDlsList* list, const cDlsChunk* chunk, const OwnedItems& held) {
   if (!isWholeHeader(chunk)) return 0;
   const bool ownLocale = !namesAnothersLocale(held, list, chunk);
   return 1 + (ownLocale ? 4 : 0) + (countsTheRegions(list, chunk) ? 2 : 0);
@@ -553,7 +575,7 @@ u32 fitOfCopy(cDlsList* list, const cDlsChunk* chunk, const HeldLocales& held) {
 // The index of the chunk of the id that the list keeps of those it holds:
 // the one that fits it best (see fitOfCopy), the first of those that fit
 // equally.
-u32 keptCopy(cDlsList* list, u32 id, const HeldLocales& held) {
+u32 keptCopy(cDlsList* list, u32 id, const OwnedItems& held) {
   u32 kept = list->chunkCount;
   u32 best = 0;
   for (u32 i = 0; i < list->chunkCount; ++i) {
@@ -569,7 +591,7 @@ u32 keptCopy(cDlsList* list, u32 id, const HeldLocales& held) {
 
 // Removes the chunks of the list itself of an id an owner holds once but
 // the one kept (see keptCopy).
-u32 removeOwnLaterCopies(cDlsList* list, const HeldLocales& held) {
+u32 removeOwnLaterCopies(cDlsList* list, const OwnedItems& held) {
   u32 removed = 0;
   for (u32 i = list->chunkCount; i-- > 0;) {
     const u32 id = list->chunks[i]->id;
@@ -722,7 +744,7 @@ auto withId(u32 id) {
 // Where later copies are removed, and who is told of the waves that held
 // one.
 struct CopyRemoval {
-  const HeldLocales& locales;
+  const OwnedItems& locales;
   const cDlsList* pool;
   cDlsMendNotice notice;
   void* context;
@@ -1001,60 +1023,26 @@ uint64_t hashOf(const cDlsList* list) {
   return hash;
 }
 
-// A list found by the hash of its bytes, and the item (an instrument or a
-// region) that holds it as its own.
-struct OwnList {
-  uint64_t hash;
-  const cDlsList* list;
-  const cDlsList* owner;
-};
-
-// Lists held as their own, in the order of their hashes; `lists` is NULL,
-// with `count` 0, when memory runs out.
-struct OwnLists {
-  OwnList* lists = nullptr;
-  u32 count = 0;
-};
-
-// Room for `room` lists, filled by fill(add) where add(list, owner) adds
-// one, then put in the order of their hashes.
-template <typename Fill>
-OwnLists ownListsOf(u32 room, Fill fill) {
-  OwnLists own;
-  own.lists = static_cast<OwnList*>(cMem_Alloc(sizeof(OwnList) * (size_t{room} + 1)));
-  if (own.lists == nullptr) return own;
-  fill([&own](const cDlsList* list, const cDlsList* owner) {
-    own.lists[own.count++] = {hashOf(list), list, owner};
-  });
-  std::sort(own.lists, own.lists + own.count,
-            [](const OwnList& a, const OwnList& b) { return a.hash < b.hash; });
-  return own;
-}
-
 // The regions of the instruments whose region list holds no more than their
 // header counts: those they hold as their own.
-OwnLists ownRegionsOf(cDlsRoot* root) {
+OwnedItems ownRegionsOf(cDlsRoot* root) {
   u32 room = 0;
   eachRegionList(root, [&](cDlsList*, cDlsList* regions) { room += regions->listCount; });
-  return ownListsOf(room, [root](auto add) {
+  return ownedItemsOf(room, [root](auto add) {
     eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
       if (regionsPastTheCount(instrument) != 0) return;
-      for (u32 r = 0; r < regions->listCount; ++r) add(regions->lists[r], instrument);
+      for (u32 r = 0; r < regions->listCount; ++r) {
+        add(hashOf(regions->lists[r]), regions->lists[r], instrument);
+      }
     });
   });
 }
 
 // True when `list`, of the item `owner`, is alike byte for byte to a list
 // another item holds as its own.
-bool copiesAnothers(const OwnLists& own, const cDlsList* owner, const cDlsList* list) {
-  const uint64_t hash = hashOf(list);
-  const OwnList* first =
-      std::lower_bound(own.lists, own.lists + own.count, hash,
-                       [](const OwnList& item, uint64_t value) { return item.hash < value; });
-  for (const OwnList* item = first; item != own.lists + own.count && item->hash == hash; ++item) {
-    if (item->owner != owner && sameList(list, item->list)) return true;
-  }
-  return false;
+bool copiesAnothers(const OwnedItems& own, const cDlsList* owner, const cDlsList* list) {
+  return anotherOwnerHolds(own, hashOf(list), owner,
+                           [list](const OwnedItem& item) { return sameList(list, item.list); });
 }
 
 // Removes from an instrument's region list the regions that copy another
@@ -1062,7 +1050,7 @@ bool copiesAnothers(const OwnLists& own, const cDlsList* owner, const cDlsList* 
 // many as the list holds past its header's count: those are the ones put
 // there. Where they are more or fewer, nothing tells which ones they are,
 // and none goes. Gives the number removed.
-u32 removeCopiesOfOthersRegions(const OwnLists& own, cDlsList* instrument, cDlsList* regions) {
+u32 removeCopiesOfOthersRegions(const OwnedItems& own, cDlsList* instrument, cDlsList* regions) {
   const u32 extra = regionsPastTheCount(instrument);
   if (extra == 0) return 0;
   const auto copies = [&](const cDlsList* region) {
@@ -1112,14 +1100,15 @@ void eachOwner(cDlsRoot* root, Owners owners, Visit visit) {
 }
 
 // The single lists each of the owners holds alone of their type: their own.
-OwnLists loneListsOf(cDlsRoot* root, Owners owners) {
+OwnedItems loneListsOf(cDlsRoot* root, Owners owners) {
   u32 room = 0;
   eachOwner(root, owners, [&room](cDlsList* owner) { room += owner->listCount; });
-  return ownListsOf(room, [&](auto add) {
+  return ownedItemsOf(room, [&](auto add) {
     eachOwner(root, owners, [&add](cDlsList* owner) {
       for (const SingleList& single : kSingleLists) {
         if (single.owner == owner->type && countLists(owner, single.type) == 1) {
-          add(cDls_GetDlsList(owner, single.type), owner);
+          const cDlsList* lone = cDls_GetDlsList(owner, single.type);
+          add(hashOf(lone), lone, owner);
         }
       }
     });
@@ -1130,7 +1119,7 @@ OwnLists loneListsOf(cDlsRoot* root, Owners owners) {
 // weight: a list alike byte for byte to one another item holds as its own
 // is a copy of that one put in; then a region list that holds as many
 // regions as its instrument's header counts.
-u32 ownershipOf(const OwnLists& own, cDlsList* owner, const cDlsList* list) {
+u32 ownershipOf(const OwnedItems& own, cDlsList* owner, const cDlsList* list) {
   u32 announced = 0;
   const bool counted = list->type == cID_LRGN && cDlsIns_GetRegionCount(owner, &announced) &&
                        announced == list->listCount;
@@ -1140,7 +1129,7 @@ u32 ownershipOf(const OwnLists& own, cDlsList* owner, const cDlsList* list) {
 // Removes the lists of each type the owner holds once but its own: the one
 // that weighs most (see ownershipOf), the first of those that weigh as
 // much. Gives the number removed.
-u32 keepOwnSingleLists(const OwnLists& own, cDlsList* owner) {
+u32 keepOwnSingleLists(const OwnedItems& own, cDlsList* owner) {
   u32 removed = 0;
   for (const SingleList& single : kSingleLists) {
     if (single.owner != owner->type || countLists(owner, single.type) < 2) continue;
@@ -1171,9 +1160,9 @@ u32 cDlsMendSteps_KeepOneOfEachSingleList(cDlsRoot* root) {
   // list each keeps. A list removed is none that its pass's owners hold
   // alone of its type, nor within one: the lists the index holds stay.
   for (const Owners owners : {Owners::Instruments, Owners::InstrumentsAndRegions}) {
-    const OwnLists own = loneListsOf(root, owners);
+    const OwnedItems own = loneListsOf(root, owners);
     eachOwner(root, owners, [&](cDlsList* owner) { removed += keepOwnSingleLists(own, owner); });
-    cMem_Free(own.lists);
+    cMem_Free(own.items);
   }
   return removed;
 }
@@ -1181,12 +1170,12 @@ u32 cDlsMendSteps_KeepOneOfEachSingleList(cDlsRoot* root) {
 u32 cDlsMendSteps_RemoveRegionsCopiedFromAnother(cDlsRoot* root) {
   // Only instruments past their count lose regions: the regions held as
   // their own stay, and so do their places in the index.
-  const OwnLists own = ownRegionsOf(root);
+  const OwnedItems own = ownRegionsOf(root);
   u32 removed = 0;
   eachRegionList(root, [&](cDlsList* instrument, cDlsList* regions) {
     removed += removeCopiesOfOthersRegions(own, instrument, regions);
   });
-  cMem_Free(own.lists);
+  cMem_Free(own.items);
   return removed;
 }
 
@@ -1330,10 +1319,10 @@ SONAKIT_API u32 cDlsMend_RemoveLaterCopies(cDlsRoot* root, cDlsMendNotice notice
   if (root == nullptr) return 0;
   // Copies go as they are found: the locales are those of the headers as
   // read, whichever copy each instrument keeps.
-  const HeldLocales locales = heldLocalesOf(cDls_GetCollectionInstruments(root));
+  const OwnedItems locales = heldLocalesOf(cDls_GetCollectionInstruments(root));
   const u32 removed =
       removeLaterCopies(root, {locales, cDls_GetCollectionPool(root), notice, context});
-  cMem_Free(locales.locales);
+  cMem_Free(locales.items);
   return removed;
 }
 
