@@ -85,6 +85,7 @@ struct Collection {
   Range instrumentList;                  // the first "lins" in the root
   Range pool;                            // the "wvpl" read (see ReadCollection)
   bool poolCut = false;                  // it ran past the form and was cut at its end
+  size_t poolShortBy = 0;                // bytes of its waves past its end (left short)
   size_t instrumentLists = 0;            // "lins" lists in the root
   size_t pools = 0;                      // "wvpl" lists in the root
   std::vector<std::string> poolFaults;   // pool items that are no wave

@@ -60,7 +60,7 @@ class Reader {
     m_items = m_others;
     for (const size_t item : file.nestedItems) m_items.push_back(static_cast<int64_t>(item));
     std::sort(m_items.begin(), m_items.end());
-    m_end = static_cast<int64_t>(file.pool.end - file.pool.begin - 12);
+    m_end = static_cast<int64_t>(file.pool.end - file.pool.begin - 12 + file.poolShortBy);
   }
 
   std::vector<PoolReading> Best(const std::vector<Collection>& later) {

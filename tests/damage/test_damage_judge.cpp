@@ -916,6 +916,15 @@ std::vector<ReadingCase> ReadingCases() {
        EqualNeighbours,
        [](const Bytes& s) { return WaveDeleted(s, 1, false); },
        {{"Aa", "Aa", "Cc", "-", "Aa"}, {"Cc", "-", "-", "Aa", "-"}, {"-", "-", "-", "Cc", "Cc"}}},
+      // Plain copied before Looped with no size fixed: the pool and the
+      // form are short by the copy's bytes, and Plain stands past the
+      // pool's end, the bytes past the form's end as many as it takes.
+      // Read a wave's size on, every entry lands; the sizes do not hold,
+      // so the table as it stands stays a reading too.
+      {"WholeWavesPutInWithNoSizeFixedLeaveTheLastWavePastThePool",
+       ensemble,
+       [](const Bytes& s) { return WaveCopied(s, 3, 0, false); },
+       {{"Looped", "Plain"}, {"Eight", "-"}, {"Stereo", "-"}, {"Plain", "-"}}},
       {"OneEntryOffFilledBetweenItsNeighbours",
        ensemble,
        [](const Bytes& s) { return EntryMoved(s, 1, 8); },
