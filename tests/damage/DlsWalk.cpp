@@ -212,6 +212,9 @@ PoolTable ReadTable(const Bytes& image, const Node& node) {
     table.offsets.push_back(Le32(image, at));
     table.entries.push_back({at, at + 4});
   }
+  for (size_t e = table.announced; e < room; ++e) {
+    table.pastTheCount.push_back(Le32(image, node.Data() + header + e * 4));
+  }
   return table;
 }
 

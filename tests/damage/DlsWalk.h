@@ -70,10 +70,11 @@ struct Wave {
 struct PoolTable {
   Range range;  // the "ptbl" chunk
   std::vector<uint32_t> offsets;
-  std::vector<Range> entries;  // where each offset stands
-  uint32_t announced = 0;      // its count of entries
-  bool counted = false;        // its header fits its size: its count is read
-  std::string fault;           // its header does not fit its size
+  std::vector<Range> entries;          // where each offset stands
+  std::vector<uint32_t> pastTheCount;  // the words its size holds past its count
+  uint32_t announced = 0;              // its count of entries
+  bool counted = false;                // its header fits its size: its count is read
+  std::string fault;                   // its header does not fit its size
 };
 
 struct Collection {

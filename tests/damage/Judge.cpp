@@ -1452,10 +1452,21 @@ void JudgeMendedCount(const Collection& mutant, const std::vector<size_t>& stray
                     "), but the report mends no damaged chunk");
 }
 
+// Whether a word the pool table's chunk holds past its count lands on a
+// wave: an entry, where the count is the damaged field, and the table read
+// with it tells another account than its counted entries do.
+bool AWordPastTheCountLands(const Collection& mutant) {
+  const std::vector<uint32_t>& words = mutant.table->pastTheCount;
+  return std::any_of(mutant.waves.begin(), mutant.waves.end(), [&](const Wave& wave) {
+    return std::find(words.begin(), words.end(), wave.offset) != words.end();
+  });
+}
+
 // "Pool table offsets mended": nonzero where the file's readable table
 // needs it (some entry's offset lands on no wave, or on another wave than
 // the one every best reading gives it) in a file whose sizes agree, and
-// zero where every entry lands and one reading alone explains the file.
+// zero where every entry lands and one reading alone explains the file
+// (no word past the table's count lands on a wave).
 // Only a walk that holds weighs the accounts of whole waves moved (see
 // BestReadings): where it does not, the table as it stands is no more than
 // one account among those the sizes may tell.
@@ -1476,7 +1487,7 @@ void JudgePoolCount(const Collection& mutant, const std::vector<PoolReading>& re
                       readings.front().how + "), but the report mends no pool table offset");
   }
   if (mutant.walk.Whole() && landed == mutant.table->offsets.size() && readings.size() == 1 &&
-      off == 0 && report.poolOffsetsMended != 0) {
+      off == 0 && !AWordPastTheCountLands(mutant) && report.poolOffsetsMended != 0) {
     Count(faults, "the report mends " + std::to_string(report.poolOffsetsMended) +
                       " pool table offsets, but every entry of the file's table lands on its wave");
   }

@@ -1376,6 +1376,17 @@ Bytes LastEntryDropped(const Bytes& source) {
   return image;
 }
 
+// The Ensemble with its pool table counting one entry less than its chunk
+// holds and its entry 1 moved onto the last wave: the word past the count
+// lands on that wave too.
+Bytes CountCutAndAnEntryOnTheLastWave(const Bytes& source) {
+  const damage::PoolTable& table = *damage::ReadCollection(source).table;
+  Bytes image = source;
+  damage::PutLe32(image, table.range.begin + 12, table.announced - 1);
+  damage::PutLe32(image, table.entries[1].begin, table.offsets.back());
+  return image;
+}
+
 // The Ensemble with its pool table announcing `waves` waves, past the 4
 // its pool holds.
 std::function<Bytes(const Bytes&)> TableAnnouncing(uint32_t waves) {
@@ -1625,6 +1636,12 @@ std::vector<CountCase> CountCases() {
        "Pool table offsets mended: 2",
        {"[counts] the report mends 2 pool table offsets, but every entry of the file's table "
         "lands on its wave"}},
+      // Read with the word past its count, the table gives two entries one
+      // wave and none the wave entry 1 stood on: an entry to mend.
+      {"PoolOffsetsMendedWhereAWordPastTheCountLandsOnAWave",
+       CountCutAndAnEntryOnTheLastWave,
+       "Waves read: 4 (the pool table gives their number as 3)\nPool table offsets mended: 1",
+       {}},
       // Eight copied where Plain's entry points, no size fixed: the pool
       // and the form, short by the copy's size, tell another account than
       // the table as it stands.

@@ -1102,6 +1102,21 @@ std::vector<EntriesCase> entriesCases() {
        false,
        {1, 2, 3, 4, 5},
        1},
+      // An entry within the count moved onto the wave of the last, past it:
+      // the last lands on the wave at its own position in the pool and
+      // keeps it, and the moved entry takes the one wave left between its
+      // neighbours'. A word past the count on another entry's wave, not at
+      // its own position, is none of the table's.
+      {"CountCutAndAnEntryMovedOntoTheWaveOfOnePastIt",
+       countCut(five, offsetsOf(five, {0, 4, 2, 3, 4}), 4),
+       false,
+       {1, 2, 3, 4, 5},
+       1},
+      {"CountCutAndAWordPastItOnAnotherEntrysWave",
+       countCut(five, offsetsOf(five, {0, 1, 2, 3, 1}), 4),
+       false,
+       {1, 2, 3, 4, 5},
+       0},
       // The pool holds fewer waves than the size gives entries: the word
       // past the count is none of the table's.
       {"WordPastTheCountOnAnEntrysWave",

@@ -1595,12 +1595,20 @@ bool endsThePool(const PoolBytes& pool, uint64_t end, int64_t amount) {
 
 // The waves standing one after another from the pool's start, walked at
 // the items' declared sizes up to the first item that does not read.
-u32 wavesInOrder(const PoolBytes& pool) {
+struct WavesInOrder {
+  u32 count;       // the waves walked
+  int64_t stopAt;  // the start of the wave the walk stopped at, or -1
+};
+
+// Walks the waves in order (see WavesInOrder), stopping at the start of the
+// one at position `stop` among them.
+WavesInOrder walkWavesInOrder(const PoolBytes& pool, u32 stop) {
   u32 waves = 0;
   uint64_t from = 0;
   while (from + 8 <= pool.limit) {
     const uint64_t end = waveEndAt(pool, static_cast<int64_t>(from));
     if (end != 0) {
+      if (waves == stop) return {waves, static_cast<int64_t>(from)};
       ++waves;
       from = end;
       continue;
@@ -1610,7 +1618,14 @@ u32 wavesInOrder(const PoolBytes& pool) {
     if (!readsAsCode(item.id)) break;
     from += paddedEnd(pool.at + from, item, room);
   }
-  return waves;
+  return {waves, -1};
+}
+
+u32 wavesInOrder(const PoolBytes& pool) { return walkWavesInOrder(pool, kNoList).count; }
+
+// True when the wave at `position` among the waves in order starts at `offset`.
+bool isWaveInOrderAt(const PoolBytes& pool, u32 position, uint64_t offset) {
+  return walkWavesInOrder(pool, position).stopAt == static_cast<int64_t>(offset);
 }
 
 // The entries the pool table's chunk holds by its size, or those it counts
@@ -1623,8 +1638,10 @@ std::span<const u32> entriesHeld(const cRiffLayout& layout) {
 // The cut count rule: true when `entries`, grouped, are every entry the
 // pool table's chunk holds by its size, more than its count gives, the pool
 // holds, in order, a wave for each of them, and each entry past the count
-// lands alone on a wave start: the sizes agree with those entries, and the
-// count is the damaged field.
+// lands on a wave start: alone there, or on the wave at its own position in
+// the pool, which a table written in the pool's order gives it (an entry
+// within the count landing there too was moved off its own). The sizes
+// agree with those entries, and the count is the damaged field.
 bool entriesPastACutCount(const PoolBytes& pool, const Entries& entries) {
   const size_t counted = pool.layout.entries.size();
   const size_t held = entries.offsets.size();
@@ -1634,8 +1651,13 @@ bool entriesPastACutCount(const PoolBytes& pool, const Entries& entries) {
   }
   for (u32 g = 0; g < entries.groupCount; ++g) {
     const Group& group = entries.groups[g];
-    const bool landsAlone = group.count == 1 && waveEndAt(pool, group.offset) != 0;
-    if (!landsAlone && entries.byOffset[group.first + group.count - 1] >= counted) return false;
+    const bool landsOnAWave = waveEndAt(pool, group.offset) != 0;
+    for (u32 k = group.first; k < group.first + group.count; ++k) {
+      const u32 entry = entries.byOffset[k];
+      if (entry < counted) continue;
+      const bool itsOwn = group.count == 1 || isWaveInOrderAt(pool, entry, group.offset);
+      if (!landsOnAWave || !itsOwn) return false;
+    }
   }
   return true;
 }
