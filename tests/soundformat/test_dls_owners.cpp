@@ -460,6 +460,60 @@ std::vector<OwnerCase> infoCases() {
   };
 }
 
+// A name list that ends with a chunk its owner may hold (`last`).
+Bytes nameEndingWith(const char* name, const Bytes& last) {
+  return list("INFO", {chunk("INAM", text(name)), last});
+}
+
+// A chunk put in last in a name list with the sizes fixed leaves every size
+// as the name list's size grown over its owner's last chunk would: where no
+// pool table tells, it is a stray of the name list's, though its owner may
+// hold one, and the owner gains no chunk that it never held.
+std::vector<OwnerCase> chunkLastInANameCases() {
+  const Bytes condition = chunk("cdl ", Bytes(12, 0));
+  const Bytes identifier = chunk("dlid", Bytes(16, 3));
+  const Bytes conditionedPiano = list(
+      "ins ", {chunk("insh", le32({2, 0, 0})), list("lrgn", {joined(regions(2))}),
+               list("lart", {chunk("art1", le32({8, 0}))}), nameEndingWith("Piano", condition)});
+  const Bytes regionConditioned =
+      list("rgn2", {chunk("rgnh", Bytes(14, 0)), chunk("wlnk", concat({Bytes(4, 0), le32({1, 0})})),
+                    nameEndingWith("Low", condition)});
+  const Bytes pianoWithANamedRegion =
+      list("ins ", {chunk("insh", le32({2, 0, 0})), list("lrgn", {regionConditioned, region(1)}),
+                    list("lart", {chunk("art1", le32({8, 0}))}),
+                    list("INFO", {chunk("INAM", text("Piano"))})});
+  const std::string collectionNamed = kHead + " " + kKitShape + " " + kPoolShape + " INFO(INAM:3)";
+  return {
+      {"ConditionLastInTheCollectionsName",
+       riff("DLS ", {kColh, kKit, kPtbl, kPool, nameEndingWith("Set", condition)}),
+       false,
+       collectionNamed,
+       {1, 2},
+       1},
+      {"IdentifierLastInTheCollectionsName",
+       riff("DLS ", {kColh, kKit, kPtbl, kPool, nameEndingWith("Set", identifier)}),
+       false,
+       collectionNamed,
+       {1, 2},
+       1},
+      {"ConditionLastInAnInstrumentsName",
+       collection(instruments({conditionedPiano, instrument("Drums", 2)}), kPool),
+       false,
+       kHead + " " + kKitShape + " " + kPoolShape,
+       {1, 2},
+       1},
+      {"ConditionLastInARegionsName",
+       collection(instruments({pianoWithANamedRegion, instrument("Drums", 2)}), kPool),
+       false,
+       kHead +
+           " lins(ins (insh:12 lrgn(rgn2(rgnh:14 wlnk:12 INFO(INAM:3)) rgn2(rgnh:14 wlnk:12)) "
+           "lart(art1:8) INFO(INAM:5)) " +
+           kInstrument + ") " + kPoolShape,
+       {1, 2},
+       1},
+  };
+}
+
 std::vector<OwnerCase> wholeCases() {
   const Bytes odd =
       list("ins ",
@@ -694,8 +748,9 @@ std::vector<OwnerCase> shrunkNameCases() {
 
 std::vector<OwnerCase> ownerCases() {
   std::vector<OwnerCase> all;
-  for (auto part : {regionAndInstrumentCases, waveCases, cuedPoolCases, infoCases, wholeCases,
-                    lostHeaderCases, fixedSizeCases, shrunkNameCases}) {
+  for (auto part :
+       {regionAndInstrumentCases, waveCases, cuedPoolCases, infoCases, chunkLastInANameCases,
+        wholeCases, lostHeaderCases, fixedSizeCases, shrunkNameCases}) {
     for (OwnerCase& c : part()) all.push_back(std::move(c));
   }
   return all;

@@ -285,6 +285,9 @@ struct Frame {
   // table entry gives it (see ListExtent::tableExtent); 0 where it does not,
   // or no entry gives it one.
   u32 beyondItsEntry;
+  // An entry of the pool table gives it an extent, and its size keeps to
+  // it: nothing was put in it with the sizes fixed.
+  bool keepsItsEntry;
   cDlsList* list;  // the list read; NULL for a list read alone
 };
 
@@ -686,7 +689,13 @@ bool grewByBeyondItsEntry(const Frame& frame, u32 bytes) {
 // only lists, as many as the chunk that counts them says (the pool: as
 // many as its table has entries), holds no tail (see heldAsCounted): a
 // list of its lists' type inside one is a stray. Nor is a tail swallowed
-// that was put in with the sizes fixed (see grewByBeyondItsEntry).
+// that was put in with the sizes fixed (see grewByBeyondItsEntry). A list
+// that holds only chunks (a name list) takes in a tail of chunks alone
+// only where the pool table tells that its parent keeps its size (see
+// Frame::keepsItsEntry): elsewhere chunks put in at its end with the sizes
+// fixed leave every size as its own size grown over its parent's last
+// chunks would, and each is a stray of the list's (see isAStray), costing
+// itself only, not a chunk its parent never held.
 // The list ends where that tail begins, for its parent to read. The count
 // of bytes left where the tail begins, or `declaredEnd` when there is none.
 u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDlsList* list,
@@ -704,21 +713,28 @@ u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDls
              !standsAmong(listEnd, declaredEnd, parentEnd, item)));
   };
   u32 tail = declaredEnd;
+  bool tailHoldsAList = false;
   for (u32 walked = 0; available > declaredEnd; ++walked) {
     const u32 left = available - declaredEnd;
     const ItemHeader item = headerAt(at, left);
     if (walked == kItemsWalked || !item.whole || item.bytes > left) return declaredEnd;
     if (!parentsOwn(item)) {
       tail = declaredEnd;
-    } else if (tail == declaredEnd) {
-      tail = available;
+      tailHoldsAList = false;
+    } else {
+      if (tail == declaredEnd) tail = available;
+      tailHoldsAList = tailHoldsAList || item.isList;
     }
     const u32 taken = static_cast<u32>(paddedEnd(at, item, left));
     at += taken;
     available -= taken;
   }
-  return tail != declaredEnd && grewByBeyondItsEntry(parent, tail - declaredEnd) ? declaredEnd
-                                                                                 : tail;
+  const bool readsAsChunksPutIn =
+      holds(layout.chunksOnly, list->type) && !tailHoldsAList && !parent.keepsItsEntry;
+  return tail != declaredEnd &&
+                 (readsAsChunksPutIn || grewByBeyondItsEntry(parent, tail - declaredEnd))
+             ? declaredEnd
+             : tail;
 }
 
 // True when the reading of the frame's list, `remaining` bytes of the image
@@ -1376,6 +1392,7 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
               !atEntries && list->type == rules.layout.pool.parent,
               atEntries && holdsAListPerEntry(rules.layout, *cursor.at, *cursor.remaining, owed),
               beyondItsEntry,
+              extent.tableExtent != 0 && beyondItsEntry == 0,
               list};
   const bool read = atEntries ? readAtEntries(list, cursor, owed, frame)
                               : readBoundedItems(list, cursor, extent.owed, frame);
@@ -2199,8 +2216,8 @@ bool readUnderALostHeader(Slots<cDlsList>& lists, Cursor& cursor, const Frame& f
   if (list == nullptr) return cursor.fail(cursor.rules.noMemory);
   list->type = home;
   const u32 end = *cursor.remaining - limit;
-  const Frame homeFrame{home, frame.depth + 1, true,  false, false, end, end,
-                        end,  &frame,          false, false, 0,     list};
+  const Frame homeFrame{home, frame.depth + 1, true,  false, false, end,   end,
+                        end,  &frame,          false, false, 0,     false, list};
   Slots<cDlsList> children{&list->lists, &list->listCount, list->listCount};
   while (*cursor.remaining > end) {
     const u32 left = *cursor.remaining - end;
@@ -2417,7 +2434,7 @@ cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCall
     Frame top{rules.form, 0,       false,   formAgrees(at, remaining, root->size),
               false,      formEnd, formEnd, 0,
               nullptr,    false,   false,   0,
-              root};
+              false,      root};
     return cursor.bounded() ? readBoundedItems(root, cursor, UINT32_MAX, top)
                             : readItems(root, cursor, UINT32_MAX, 0);
   };
@@ -2446,6 +2463,7 @@ bool cRiff_ReadList(const cRiffRules& rules, cDlsList*** lists, u32* listCount, 
   // A list read alone stands in a parent that takes anything.
   const ItemHeader header = headerAt(*cursor, *remaining);
   if (!header.isList || *remaining < 12) return at.fail(rules.truncated);
-  const Frame anywhere{0, 0, false, false, false, 0, 0, 0, nullptr, false, false, 0, nullptr};
+  const Frame anywhere{0, 0,       false, false, false, 0,     0,
+                       0, nullptr, false, false, 0,     false, nullptr};
   return readBoundedList(slots, at, header, extentWithin(header, *remaining), anywhere);
 }
