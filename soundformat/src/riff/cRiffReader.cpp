@@ -690,12 +690,14 @@ bool grewByBeyondItsEntry(const Frame& frame, u32 bytes) {
 // many as its table has entries), holds no tail (see heldAsCounted): a
 // list of its lists' type inside one is a stray. Nor is a tail swallowed
 // that was put in with the sizes fixed (see grewByBeyondItsEntry). A list
-// that holds only chunks (a name list) takes in a tail of chunks alone
-// only where the pool table tells that its parent keeps its size (see
-// Frame::keepsItsEntry): elsewhere chunks put in at its end with the sizes
-// fixed leave every size as its own size grown over its parent's last
-// chunks would, and each is a stray of the list's (see isAStray), costing
-// itself only, not a chunk its parent never held.
+// that holds only chunks (a name list), or that stands in the form, takes
+// in a tail of chunks alone only where the pool table tells that its
+// parent keeps its size (see Frame::keepsItsEntry), or, in the form, where
+// the tail holds a chunk the form cannot do without (its header or pool
+// table, which it then lacks): elsewhere chunks put in at its end with the
+// sizes fixed leave every size as its own size grown over its parent's
+// last chunks would, and each is a stray of the list's (see isAStray),
+// costing itself only, not a chunk its parent never held.
 // The list ends where that tail begins, for its parent to read. The count
 // of bytes left where the tail begins, or `declaredEnd` when there is none.
 u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDlsList* list,
@@ -713,24 +715,28 @@ u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDls
              !standsAmong(listEnd, declaredEnd, parentEnd, item)));
   };
   u32 tail = declaredEnd;
-  bool tailHoldsAList = false;
+  bool tailHoldsAList = false, tailHoldsAFormChunk = false;
   for (u32 walked = 0; available > declaredEnd; ++walked) {
     const u32 left = available - declaredEnd;
     const ItemHeader item = headerAt(at, left);
     if (walked == kItemsWalked || !item.whole || item.bytes > left) return declaredEnd;
     if (!parentsOwn(item)) {
       tail = declaredEnd;
-      tailHoldsAList = false;
+      tailHoldsAList = tailHoldsAFormChunk = false;
     } else {
       if (tail == declaredEnd) tail = available;
       tailHoldsAList = tailHoldsAList || item.isList;
+      tailHoldsAFormChunk =
+          tailHoldsAFormChunk || (!item.isList && holds(layout.formChunks, item.id));
     }
     const u32 taken = static_cast<u32>(paddedEnd(at, item, left));
     at += taken;
     available -= taken;
   }
-  const bool readsAsChunksPutIn =
-      holds(layout.chunksOnly, list->type) && !tailHoldsAList && !parent.keepsItsEntry;
+  const bool standsInTheForm = parent.parent == nullptr;
+  const bool readsAsChunksPutIn = (holds(layout.chunksOnly, list->type) || standsInTheForm) &&
+                                  !tailHoldsAList && !(standsInTheForm && tailHoldsAFormChunk) &&
+                                  !parent.keepsItsEntry;
   return tail != declaredEnd &&
                  (readsAsChunksPutIn || grewByBeyondItsEntry(parent, tail - declaredEnd))
              ? declaredEnd

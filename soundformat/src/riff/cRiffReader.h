@@ -57,10 +57,12 @@ enum class cRiffOverrun : u8 {
   //   (grewByBeyondItsEntry): a list whose size grew by the bytes of a
   //   tail beyond what the table gives it holds that tail as put in with
   //   the sizes fixed, for the stray rule to pass over. A list that holds
-  //   only chunks swallows a tail of chunks alone only where its parent
-  //   keeps the extent its pool table entry gives it
-  //   (Frame::keepsItsEntry): elsewhere nothing tells such a tail from
-  //   chunks put in with the sizes fixed, and each is a stray.
+  //   only chunks, or that stands in the form, swallows a tail of chunks
+  //   alone only where its parent keeps the extent its pool table entry
+  //   gives it (Frame::keepsItsEntry), or, in the form, where the tail
+  //   holds a chunk the form cannot do without: elsewhere nothing tells
+  //   such a tail from chunks put in with the sizes fixed, and each is a
+  //   stray.
   // - endsList: an item that cannot stand in a list ends it, for an
   //   ancestor to read, when the list is in doubt or holds only chunks,
   //   when the item is of the list's own type, or when it stands only in
