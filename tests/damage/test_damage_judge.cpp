@@ -157,6 +157,7 @@ void PrintTo(const JudgeCase& c, std::ostream* os) { *os << c.name; }
 constexpr const char* kNoReport = "";
 const std::string kOrgan = "instrument 0 \"Organ\" (bank 0:0 program 19)";
 const std::string kStrings = "instrument 1 \"Strings\" (bank 1:0 program 48)";
+const std::string kKit = "instrument 2 \"Kit\" (bank 0:0 program 0 drum)";
 
 std::vector<JudgeCase> JudgeCases() {
   const auto removeOrganRegion1 = [](cDlsRoot* root) { cDls_RemoveRegion(root, 0, 1); };
@@ -1027,6 +1028,19 @@ INSTANTIATE_TEST_SUITE_P(Tables, PoolReadings, testing::ValuesIn(ReadingCases())
 
 // ---- Entries that land on no wave.
 
+// The source with its pool table counting `count` entries, and the offset
+// of each entry e (counted or past the count) moved `by[e]` bytes.
+std::function<Damaged(const Bytes&)> CountCutAndEntriesMovedBy(uint32_t count,
+                                                               std::vector<int64_t> by) {
+  return [count, by](const Bytes& source) {
+    Damaged damaged = EntriesMovedBy(by)(source);
+    const size_t field = damage::ReadCollection(source).table->range.begin + 12;
+    damage::PutLe32(damaged.image, field, count);
+    damaged.touched.push_back({field, field + 4});
+    return damaged;
+  };
+}
+
 // The Ensemble's entries 1 and 2 give Eight and Stereo; the Organ's region
 // 1 and the Strings' region 0 link them.
 std::vector<MoveCase> GuessCases() {
@@ -1062,6 +1076,27 @@ std::vector<MoveCase> GuessCases() {
        {0, 1, 2, 3},
        {},
        {"[guessed] " + kOrgan + ", region 0", guessed}},
+      // Past a count of 2 the words that would give Stereo and Plain land on
+      // no wave: the regions linking entries 2 and 3 play waves only the
+      // pool's order gives.
+      {"RegionsPastACutCountWhoseWordsLandOnNoWaveAreGuessed",
+       CountCutAndEntriesMovedBy(2, {0, 0, 2, 2}),
+       {0, 1, 2, 3},
+       {},
+       {"[guessed] " + kOrgan + ", region 2", guessedToo, "[guessed] " + kStrings + ", region 1",
+        "[guessed] " + kKit + ", region 1"}},
+      {"RegionsPastACutCountPlayTheWavesTheirWordsLandOn",
+       CountCutAndEntriesMovedBy(2, {0, 0, 0, 0}),
+       {0, 1, 2, 3},
+       {},
+       {}},
+      // Entry 2's word lands on nothing, between Eight and Plain, where
+      // entries 1 and 3 land: Stereo is the one wave left between them.
+      {"AnEntryPastACutCountTakesTheOneWaveLeftBetweenLandings",
+       CountCutAndEntriesMovedBy(2, {0, 0, 2, 0}),
+       {0, 1, 2, 3},
+       {},
+       {}},
   };
 }
 
