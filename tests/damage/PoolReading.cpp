@@ -184,7 +184,7 @@ class Reader {
   // its start point off their waves by as many bytes. The wave is the one
   // an entry lands on as it stands, and the next two offsets of the table
   // past it, on no wave, land read that far off on the wave after it and
-  // one further on: a single entry tells no amount, being off by its own
+  // the one after that: a single entry tells no amount, being off by its own
   // damage as well.
   void ConsiderResizedWaves() {
     const std::set<uint32_t> distinct(m_file.table->offsets.begin(), m_file.table->offsets.end());
@@ -193,9 +193,10 @@ class Reader {
       const Wave* resized = At(offsets[i - 1]);
       if (resized == nullptr || At(offsets[i]) != nullptr) continue;
       const auto after = std::next(m_starts.find(offsets[i - 1]));
-      if (after == m_starts.end()) continue;
+      if (after == m_starts.end() || std::next(after) == m_starts.end()) continue;
       const int64_t amount = after->first - int64_t{offsets[i]};
-      if (SizeOf(*resized) <= amount || !BroughtPast(offsets[i + 1], amount, after->first)) {
+      if (SizeOf(*resized) <= amount ||
+          !BroughtTo(offsets[i + 1], amount, std::next(after)->first)) {
         continue;
       }
       Consider("\"" + resized->name + "\" (the wave list at byte " +
@@ -207,10 +208,9 @@ class Reader {
   }
 
   // Whether an entry at `offset`, on no wave, lands read `amount` bytes off
-  // on a wave past offset `at`.
-  bool BroughtPast(uint32_t offset, int64_t amount, int64_t at) const {
-    return At(offset) == nullptr && int64_t{offset} + amount > at &&
-           At(int64_t{offset} + amount) != nullptr;
+  // on the wave at offset `at`.
+  bool BroughtTo(uint32_t offset, int64_t amount, int64_t at) const {
+    return At(offset) == nullptr && int64_t{offset} + amount == at;
   }
 
   // Puts back among the best readings those of `kept` they lack.

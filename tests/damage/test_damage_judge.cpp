@@ -971,6 +971,14 @@ std::vector<ReadingCase> ReadingCases() {
        ensemble,
        EntriesMovedBy({0, 4, 4, 8}),
        {{"Looped"}, {"Eight"}, {"Stereo"}, {"Plain"}}},
+      // Read 4 bytes back, entries 1 and 3 land on Eight and Plain, but the
+      // offset between them in the pool's order, Stereo's, lands on no wave:
+      // no run of two tells the amount (Looped put in at the start, giving
+      // entry 0 Eight, explains as much as the table as it stands).
+      {"TwoEntriesApartOffByOneAmountTellNone",
+       ensemble,
+       EntriesMovedBy({0, 4, kPastThePool, 4}),
+       {{"Looped", "Eight"}, {"-", "-"}, {"-", "-"}, {"-", "-"}}},
       // Read 4 bytes back, entries 0 to 2 land on Looped, Eight and Stereo,
       // but no wave stands before entry 0 to have shrunk, and no whole
       // waves take 4 bytes: nothing tells the amount.
