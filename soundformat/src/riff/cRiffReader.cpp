@@ -1720,18 +1720,31 @@ bool wavesSpan(const PoolBytes& pool, uint64_t start, uint64_t end) {
   return start == end;
 }
 
+// True when whole items of the pool, waves or others, stand one after
+// another from `start` to `end`.
+bool itemsSpan(const PoolBytes& pool, uint64_t start, uint64_t end) {
+  while (start < end && start + 8 <= pool.limit) {
+    const u32 room = pool.limit - static_cast<u32>(start);
+    const ItemHeader item = headerAt(pool.at + start, room);
+    const uint64_t taken = paddedEnd(pool.at + start, item, room);
+    if (!readsAsCode(item.id) || taken > room) return false;
+    start += taken;
+  }
+  return start == end;
+}
+
 // The fewest bytes whole waves take: a list's header and type.
 constexpr int64_t kSmallestWave = 12;
 
 // True when whole waves put in or taken out explain group j's entries being
-// `amount` bytes off their waves: waves put in at its offset stand over the
-// amount's bytes from there; the first wave taken out, where its entries
-// now land, had an entry of its own, and the pool holds fewer waves than
-// the table has offsets.
+// `amount` bytes off their waves: items put in at its offset (waves, or
+// others passed over) stand over the amount's bytes from there; the first wave taken out, where its
+// entries now land, had an entry of its own, and the pool holds fewer waves than the table has
+// offsets.
 bool wholeWavesExplain(const PoolBytes& pool, const Entries& entries, u32 j, int64_t amount) {
   if (amount > -kSmallestWave && amount < kSmallestWave) return false;
   const int64_t offset = entries.groups[j].offset;
-  if (amount > 0) return wavesSpan(pool, static_cast<uint64_t>(offset), offset + amount);
+  if (amount > 0) return itemsSpan(pool, static_cast<uint64_t>(offset), offset + amount);
   const Group* start = entries.groups;
   const Group* end = start + j;
   const Group* first =
