@@ -953,12 +953,13 @@ std::vector<ReadingCase> ReadingCases() {
       // traded places, the pool as it was.
       // Stereo's list is no wave and Plain's entry lands on Looped: the
       // table as it stands, Plain the one wave between Stereo's list and
-      // the end; or Eight taken out, Stereo's list not the one at its
-      // offset.
+      // the end. The pool holds a wave for every offset of the table: no
+      // wave was taken out (Eight, say, Stereo's list then not the one at
+      // its offset).
       {"AnEntryOnAnotherEntrysWaveFilledPastAListThatIsNoWave",
        ensemble,
        [](const Bytes& s) { return TypelessWaveAndEntryOnLooped(s, 2, 3); },
-       {{"Looped", "Looped"}, {"Eight", "-"}, {"-", "Eight"}, {"Plain", "Plain"}}},
+       {{"Looped"}, {"Eight"}, {"-"}, {"Plain"}}},
       // The count cut leaves Plain's entry past it, and Stereo's entry
       // lands on Stereo's list, that is no wave: as the table stands it
       // takes no other wave; or Stereo's list was put in, and the entry
@@ -973,6 +974,38 @@ std::vector<ReadingCase> ReadingCases() {
        ensemble,
        EntriesMovedBy({0, 0, -26, -26}),
        {{"Looped"}, {"Eight"}, {"Stereo"}, {"Plain"}}},
+      // Entries 1 and 2 land on Eight and Stereo read 4 bytes back, one
+      // after the other: Looped shrank by 4 bytes. Entry 3, 8 bytes off, is
+      // the one entry left past them, Plain the one wave.
+      {"TheOneEntryPastAWaveShrunkTakesTheOneWaveLeft",
+       ensemble,
+       EntriesMovedBy({0, 4, 4, 8}),
+       {{"Looped"}, {"Eight"}, {"Stereo"}, {"Plain"}}},
+      // Read 4 bytes back, entries 1 and 3 land on Eight and Plain, but the
+      // offset between them in the pool's order, Stereo's, lands on no wave:
+      // no run of two tells the amount (Looped put in at the start, giving
+      // entry 0 Eight, explains as much as the table as it stands).
+      {"TwoEntriesApartOffByOneAmountTellNone",
+       ensemble,
+       EntriesMovedBy({0, 4, kPastThePool, 4}),
+       {{"Looped", "Eight"}, {"-", "-"}, {"-", "-"}, {"-", "-"}}},
+      // Read 4 bytes back, entries 0 to 2 land on Looped, Eight and Stereo,
+      // but no wave stands before entry 0 to have shrunk, and no whole
+      // waves take 4 bytes: nothing tells the amount.
+      {"ARunFromTheFirstEntryByFewerBytesThanAWaveTellsNone",
+       ensemble,
+       EntriesMovedBy({4, 4, 4, 0}),
+       {{"-"}, {"-"}, {"-"}, {"Plain"}}},
+      // Entries 2 and 3 land on Eight and Stereo read 104 bytes back, as if
+      // entry 1's wave was taken out; but the pool holds a wave for every
+      // offset of the table: none was. Eight put in, giving entry 1 Stereo,
+      // explains as much as the table as it stands.
+      {"BytesTakenOutLeaveAnOffsetWithoutAWave",
+       ensemble,
+       [](const Bytes& s) {
+         return EntriesSetTo(s, {0, 196, 300, 400});
+       },
+       {{"Looped", "Looped"}, {"Stereo", "Eight"}, {"-", "-"}, {"-", "-"}}},
       // Entries 1 and 3 land on Eight and Plain read 8 bytes back, but
       // entry 2 between them does not: no run tells the amount, and no wave
       // list is as short as 8 bytes.

@@ -932,6 +932,33 @@ std::vector<EntriesCase> shiftedEntriesCases() {
   // wave, and the last entry within it, which no wave put in moved there.
   std::vector<u32> fourthMovedByTheDifference = fiveAt;
   fourthMovedByTheDifference[3] += static_cast<u32>(five[3].size() - five[2].size());
+  // Of four waves, the second and third entries moved 4 bytes on, the last
+  // 8: read 4 bytes back the two land on their waves one after the other,
+  // as if the first wave had shrunk by 4 bytes after the table was
+  // written; the last is the one entry left past them.
+  const std::vector<Bytes> four(five.begin(), five.begin() + 4);
+  std::vector<u32> pastAShrunkWave = offsetsOf(four, {0, 1, 2, 3});
+  pastAShrunkWave[1] += 4;
+  pastAShrunkWave[2] += 4;
+  pastAShrunkWave[3] += 8;
+  // The same of five waves: the last entry stands on its wave as the
+  // table gives it, where a wave that shrank would have moved it too.
+  std::vector<u32> offAndBack = fiveAt;
+  std::copy(pastAShrunkWave.begin(), pastAShrunkWave.end(), offAndBack.begin());
+  // The first three entries moved 4 bytes on: read 4 bytes back they land
+  // on their waves, but no wave stands before the first to have shrunk,
+  // and no whole waves take 4 bytes.
+  std::vector<u32> firstThreeMovedBy4 = fiveAt;
+  for (size_t e = 0; e < 3; ++e) firstThreeMovedBy4[e] += 4;
+  // The first entry moved past the pool's end, the second 8 bytes on and
+  // the fourth 8 bytes back: no wave was taken out where the first offset
+  // would land back on the pool, whose waves are as many as the offsets,
+  // and the second alone tells no amount. The two lose their waves; the
+  // fourth is the one entry left between landings.
+  std::vector<u32> threeEntriesMovedApart = fiveAt;
+  threeEntriesMovedApart[0] = 0xFFFFFFF0;
+  threeEntriesMovedApart[1] += 8;
+  threeEntriesMovedApart[3] -= 8;
   return {
       {"WaveDeletedAtTheStart", tabled(without(five, 0), fiveAt), false, {'-', 2, 3, 4, 5}, 4},
       {"WaveDeletedInTheMiddle", tabled(without(five, 2), fiveAt), false, {1, 2, '-', 4, 5}, 2},
@@ -1036,6 +1063,24 @@ std::vector<EntriesCase> shiftedEntriesCases() {
        tabled(five, fourthMovedByTheDifference),
        false,
        {1, 2, 3, 4, 5},
+       1},
+      {"TwoEntriesPastAWaveThatShrank", tabled(four, pastAShrunkWave), false, {1, 2, 3, 4}, 3},
+      {"TwoEntriesOffByAnAmountTheEntriesPastThemAreNot",
+       tabled(five, offAndBack),
+       false,
+       {1, '-', '-', '-', 5, 2, 3, 4},
+       0},
+      // Nothing tells which wave is whose: they lose their waves, which
+      // follow.
+      {"FirstThreeEntriesMovedByFewerBytesThanAWave",
+       tabled(five, firstThreeMovedBy4),
+       false,
+       {'-', '-', '-', 4, 5, 1, 2, 3},
+       0},
+      {"ThreeEntriesMovedApart",
+       tabled(five, threeEntriesMovedApart),
+       false,
+       {'-', '-', 3, 4, 5, 1, 2},
        1},
       // No amount brings them onto a wave, and nothing tells which wave is
       // whose: both lose their waves, which follow.

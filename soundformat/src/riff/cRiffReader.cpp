@@ -1731,15 +1731,72 @@ Reading readingOf(const PoolBytes& pool, const Entries& entries, u32 g, int64_t 
   return reading;
 }
 
+// How far a run of entries at an amount must go on for the amount to tell.
+enum class RunOf : u8 {
+  // The entry and the next one land on wave starts one after the other:
+  // enough past a wave that grew or shrank, which moves no other wave.
+  TwoEntries,
+  // The next entry's reading is confirmed too: whole waves put in or taken
+  // out, whose size could bring two entries onto waves by chance.
+  ThreeEntries,
+};
+
 // True when group g read at `amount` (not its own offset) begins a run of
-// entries on wave starts: the table confirms its reading and the next
-// group's at the amount, but not the next group's at its own offset (the
-// table's own reading does not go on there).
-bool beginsARun(const PoolBytes& pool, const Entries& entries, u32 g, int64_t amount) {
+// entries on wave starts: the table confirms its reading at the amount (the
+// next group lands there on the next wave, or g is the last), and the next
+// group's where the run must hold three entries, but not the next group's
+// at its own offset (the table's own reading does not go on there).
+bool beginsARun(const PoolBytes& pool, const Entries& entries, u32 g, int64_t amount,
+                RunOf run = RunOf::ThreeEntries) {
   if (amount == 0 || readingOf(pool, entries, g, amount).told != Told::Confirmed) return false;
   return g + 1 == entries.groupCount ||
-         (readingOf(pool, entries, g + 1, amount).told == Told::Confirmed &&
+         ((run == RunOf::TwoEntries ||
+           readingOf(pool, entries, g + 1, amount).told == Told::Confirmed) &&
           readingOf(pool, entries, g + 1, 0).told != Told::Confirmed);
+}
+
+// True when whole waves, one after another, stand from `start` to `end`.
+bool wavesSpan(const PoolBytes& pool, uint64_t start, uint64_t end) {
+  while (start < end) {
+    const uint64_t next = waveEndAt(pool, static_cast<int64_t>(start));
+    if (next == 0) return false;
+    start = next;
+  }
+  return start == end;
+}
+
+// True when whole items of the pool, waves or others, stand one after
+// another from `start` to `end`.
+bool itemsSpan(const PoolBytes& pool, uint64_t start, uint64_t end) {
+  while (start < end && start + 8 <= pool.limit) {
+    const u32 room = pool.limit - static_cast<u32>(start);
+    const ItemHeader item = headerAt(pool.at + start, room);
+    const uint64_t taken = paddedEnd(pool.at + start, item, room);
+    if (!readsAsCode(item.id) || taken > room) return false;
+    start += taken;
+  }
+  return start == end;
+}
+
+// The fewest bytes whole waves take: a list's header and type.
+constexpr int64_t kSmallestWave = 12;
+
+// True when whole waves put in or taken out explain group j's entries being
+// `amount` bytes off their waves: items put in at its offset (waves, or
+// others passed over) stand over the amount's bytes from there; the first wave taken out, where its
+// entries now land, had an entry of its own, and the pool holds fewer waves than the table has
+// offsets.
+bool wholeWavesExplain(const PoolBytes& pool, const Entries& entries, u32 j, int64_t amount) {
+  if (amount > -kSmallestWave && amount < kSmallestWave) return false;
+  const int64_t offset = entries.groups[j].offset;
+  if (amount > 0) return itemsSpan(pool, static_cast<uint64_t>(offset), offset + amount);
+  const Group* start = entries.groups;
+  const Group* end = start + j;
+  const Group* first =
+      std::lower_bound(start, end, offset + amount,
+                       [](const Group& group, int64_t at) { return int64_t{group.offset} < at; });
+  return first != end && int64_t{first->offset} == offset + amount &&
+         wavesInOrder(pool) < entries.groupCount;
 }
 
 // A wave start an amount may bring an entry to; one after a wave inserted
@@ -1747,27 +1804,50 @@ bool beginsARun(const PoolBytes& pool, const Entries& entries, u32 g, int64_t am
 struct Target {
   int64_t at;  // -1 for none
   bool onlyFurtherOn;
+  // It starts where the wave before it ends, that of the entry before the
+  // one it brings: that wave grew or shrank by the amount.
+  bool afterAResizedWave;
 };
 
-// Looks for the amount at which the entries go on past group g, whose
-// reading the table tells against: the amount that brings g, or one of the
+// True when no group past j that lands on a wave start at its own offset
+// lands on none at `amount`: a wave that grew or shrank moves every entry
+// past it.
+bool movesEveryEntryPast(const PoolBytes& pool, const Entries& entries, u32 j, int64_t amount) {
+  for (u32 h = j + 1; h < entries.groupCount; ++h) {
+    const int64_t own = entries.groups[h].offset;
+    if (waveEndAt(pool, own) != 0 && waveEndAt(pool, own + amount) == 0) return false;
+  }
+  return true;
+}
+
+// Looks for the amount at which the entries go on past group g, whose reading
+// the table tells against: the amount that tells and brings g, or one of the
 // two groups after it (an entry whose wave was deleted comes before), to a
-// wave start near the `anchor` (the end of the last wave an entry landed
-// on): the wave there or after it, the one after that (a wave inserted
-// there, which moved the entries after it further on: it brings none
-// back), or the wave of the entry `before` (one of its neighbours deleted).
-// On success `amount` and the group `from` which it holds are set.
+// wave start near the `anchor` (the end of the last wave an entry landed on,
+// that of group g - 1 where `anchorEndsTheOneBefore`): the wave there or
+// after it, the one after that (a wave inserted there, which moved the
+// entries after it further on: it brings none back), or the wave of the entry
+// `before` (one of its neighbours deleted). On success `amount` and the group
+// `from` which it holds are set.
 bool amountNearby(const PoolBytes& pool, const Entries& entries, u32 g, u32 before, uint64_t anchor,
-                  int64_t* amount, u32* from) {
+                  bool anchorEndsTheOneBefore, int64_t* amount, u32* from) {
   const int64_t next = nextWaveFrom(pool, anchor);
   const int64_t afterNext = next < 0 ? -1 : nextWaveFrom(pool, waveEndAt(pool, next));
-  const Target targets[] = {
-      {next, false}, {afterNext, true}, {before == kNoList ? -1 : int64_t{before}, false}};
   for (u32 j = g; j < entries.groupCount && j <= g + 2; ++j) {
+    const Target targets[] = {{next, false, j == g && anchorEndsTheOneBefore},
+                              {afterNext, true, false},
+                              {before == kNoList ? -1 : int64_t{before}, false, false}};
     for (const Target& target : targets) {
       const int64_t candidate = target.at - int64_t{entries.groups[j].offset};
-      if (target.at >= 0 && (candidate > 0 || !target.onlyFurtherOn) &&
-          beginsARun(pool, entries, j, candidate)) {
+      if (target.at < 0 || (candidate <= 0 && target.onlyFurtherOn)) continue;
+      // The amount tells where the wave before grew or shrank by it, moving
+      // every entry past it, or whole waves put in or taken out explain it;
+      // a run from the first group has no wave before it.
+      const bool resized =
+          target.afterAResizedWave && movesEveryEntryPast(pool, entries, j, candidate);
+      if ((resized || wholeWavesExplain(pool, entries, j, candidate)) &&
+          beginsARun(pool, entries, j, candidate,
+                     resized ? RunOf::TwoEntries : RunOf::ThreeEntries)) {
         *amount = candidate;
         *from = j;
         return true;
@@ -1811,16 +1891,6 @@ struct GrownRun {
   u32 from = kNoList;
   int64_t amount = 0;
 };
-
-// True when whole waves, one after another, stand from `start` to `end`.
-bool wavesSpan(const PoolBytes& pool, uint64_t start, uint64_t end) {
-  while (start < end) {
-    const uint64_t next = waveEndAt(pool, static_cast<int64_t>(start));
-    if (next == 0) return false;
-    start = next;
-  }
-  return start == end;
-}
 
 // The bytes the frame's pool, its `limit` bytes at `at` (`available` bytes
 // of the image left), grew by where waves were put in with no size fixed,
@@ -1883,6 +1953,7 @@ void readAtAmounts(const PoolBytes& pool, Entries& entries, const GrownRun& grow
   int64_t amount = 0;
   u32 before = kNoList;
   uint64_t anchor = 0;
+  u32 landed = kNoList;  // the last group whose reading landed
   for (u32 g = 0; g < entries.groupCount; ++g) {
     Reading reading = readingOf(pool, entries, g, g == grown.from ? grown.amount : 0);
     if (amount != 0) {
@@ -1898,12 +1969,15 @@ void readAtAmounts(const PoolBytes& pool, Entries& entries, const GrownRun& grow
     u32 from = g;
     if (reading.told != Told::Against) {
       amount = reading.amount;
-    } else if (tellsAnAmount && amountNearby(pool, entries, g, before, anchor, &amount, &from) &&
+    } else if (tellsAnAmount &&
+               amountNearby(pool, entries, g, before, anchor, landed != kNoList && landed + 1 == g,
+                            &amount, &from) &&
                from == g) {
       reading = readingOf(pool, entries, g, amount);
     }
     entries.groups[g].reading = reading;
     if (reading.at != kNoList) {
+      landed = g;
       before = reading.at;
       anchor = itemsEndOfWave(pool, reading.at, reading.end);
     }

@@ -162,6 +162,14 @@ enum class cRiffOverrun : u8 {
   //   last one alone there; the last entry's wave ends at the pool's end, or
   //   as far past it as an amount more than 0 (endsThePool: the pool's size
   //   was not fixed either);
+  //   an amount tells only where whole waves put in or taken out explain
+  //   it (12 bytes at least; waves put in stand over its bytes; the first
+  //   wave taken out had an entry and the pool lacks a wave for some
+  //   offset: wholeWavesExplain), or where the wave the entry before the
+  //   run landed on grew or shrank by it, moving every entry past it
+  //   (movesEveryEntryPast; a run of two entries is enough there, three
+  //   elsewhere: beginsARun); a run from the first entry has no wave before
+  //   it;
   //   giveWinnersTheirWaves gives a wave two entries claim to the one the
   //   table tells more for, to neither where it tells as much;
   //   fillBetweenLandings gives the one wave left to the one entry left
