@@ -959,7 +959,14 @@ std::vector<EntriesCase> shiftedEntriesCases() {
   threeEntriesMovedApart[0] = 0xFFFFFFF0;
   threeEntriesMovedApart[1] += 8;
   threeEntriesMovedApart[3] -= 8;
+  // Lists put into the third wave with the sizes fixed, nested one in the
+  // other: the wave grew by their bytes after the table was written, and
+  // the entries past it are read that far on, from the wave after it.
+  std::vector<Bytes> thirdGrown = five;
+  thirdGrown[2] = list("wave", {Bytes(five[2].begin() + 12, five[2].end()),
+                                list("wave", {list("wave", {list("wave", {})})})});
   return {
+      {"ListsPutIntoAWaveSizesFixed", tabled(thirdGrown, fiveAt), false, {1, 2, 3, 4, 5}, 2},
       {"WaveDeletedAtTheStart", tabled(without(five, 0), fiveAt), false, {'-', 2, 3, 4, 5}, 4},
       {"WaveDeletedInTheMiddle", tabled(without(five, 2), fiveAt), false, {1, 2, '-', 4, 5}, 2},
       // The entries before it stand in a run at their own offsets; the last

@@ -1809,6 +1809,16 @@ struct Target {
   bool afterAResizedWave;
 };
 
+// The start of the wave that follows, with nothing between, the wave group
+// j - 1 lands on at its own offset, whatever extent the table gives that
+// one (it may have grown or shrunk since); -1 for none.
+int64_t waveAfterTheOneBefore(const PoolBytes& pool, const Entries& entries, u32 j) {
+  if (j == 0) return -1;
+  const uint64_t end = waveEndAt(pool, entries.groups[j - 1].offset);
+  return end != 0 && waveEndAt(pool, static_cast<int64_t>(end)) != 0 ? static_cast<int64_t>(end)
+                                                                     : -1;
+}
+
 // True when no group past j that lands on a wave start at its own offset
 // lands on none at `amount`: a wave that grew or shrank moves every entry
 // past it.
@@ -1826,9 +1836,11 @@ bool movesEveryEntryPast(const PoolBytes& pool, const Entries& entries, u32 j, i
 // wave start near the `anchor` (the end of the last wave an entry landed on,
 // that of group g - 1 where `anchorEndsTheOneBefore`): the wave there or
 // after it, the one after that (a wave inserted there, which moved the
-// entries after it further on: it brings none back), or the wave of the entry
-// `before` (one of its neighbours deleted). On success `amount` and the group
-// `from` which it holds are set.
+// entries after it further on: it brings none back), the wave of the entry
+// `before` (one of its neighbours deleted), or the wave after the one the
+// group before lands on at its own offset (that one grew or shrank, so the
+// table tells against it). On success `amount` and the group `from` which it
+// holds are set.
 bool amountNearby(const PoolBytes& pool, const Entries& entries, u32 g, u32 before, uint64_t anchor,
                   bool anchorEndsTheOneBefore, int64_t* amount, u32* from) {
   const int64_t next = nextWaveFrom(pool, anchor);
@@ -1836,7 +1848,8 @@ bool amountNearby(const PoolBytes& pool, const Entries& entries, u32 g, u32 befo
   for (u32 j = g; j < entries.groupCount && j <= g + 2; ++j) {
     const Target targets[] = {{next, false, j == g && anchorEndsTheOneBefore},
                               {afterNext, true, false},
-                              {before == kNoList ? -1 : int64_t{before}, false, false}};
+                              {before == kNoList ? -1 : int64_t{before}, false, false},
+                              {waveAfterTheOneBefore(pool, entries, j), false, true}};
     for (const Target& target : targets) {
       const int64_t candidate = target.at - int64_t{entries.groups[j].offset};
       if (target.at < 0 || (candidate <= 0 && target.onlyFurtherOn)) continue;
