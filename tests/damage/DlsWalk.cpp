@@ -212,6 +212,9 @@ PoolTable ReadTable(const Bytes& image, const Node& node) {
     table.offsets.push_back(Le32(image, at));
     table.entries.push_back({at, at + 4});
   }
+  for (size_t e = table.announced; e < room; ++e) {
+    table.pastTheCount.push_back(Le32(image, node.Data() + header + e * 4));
+  }
   return table;
 }
 
@@ -420,6 +423,40 @@ std::vector<std::string> Collection::Disagreements() const {
   return faults;
 }
 
+// The bytes of whole waves put into the pool at `wvpl` with no size fixed:
+// the pool and the form are then short by them, and the pool's last waves
+// stand past its end. They do where the wave lists that follow its end,
+// read by their own sizes, fill exactly the bytes the file holds past the
+// form's end; else 0.
+size_t PoolShortBy(const Bytes& image, const Walk& walk, size_t wvpl) {
+  const Node& node = walk.nodes[wvpl];
+  if (walk.after == 0 || node.cut) return 0;
+  size_t bytes = 0;
+  for (size_t at = node.end + (node.Size() & 1); bytes < walk.after;) {
+    const size_t size = Le32(image, at + 4);
+    const size_t length = 8 + size + (size & 1);
+    if (Le32(image, at) != Tag("LIST") || Le32(image, at + 8) != kWave || size < 4 ||
+        length > image.size() - at) {
+      return 0;
+    }
+    bytes += length;
+    at += length;
+  }
+  return bytes == walk.after ? bytes : 0;
+}
+
+// The pool read with its waves past its end where it was left short: the
+// walk of the file with the pool's and the form's sizes as they were
+// before the waves were put in.
+void ReadPoolLeftShort(const Bytes& image, size_t wvpl, size_t shortBy, Collection& collection) {
+  Bytes whole = image;
+  const size_t field = collection.walk.nodes[wvpl].begin + 4;
+  PutLe32(whole, 4, static_cast<uint32_t>(Le32(image, 4) + shortBy));
+  PutLe32(whole, field, static_cast<uint32_t>(Le32(image, field) + shortBy));
+  ReadPool(image, WalkImage(whole), wvpl, collection);
+  collection.poolShortBy = shortBy;
+}
+
 Collection ReadCollection(const Bytes& image, size_t pool) {
   Collection collection;
   collection.walk = WalkImage(image);
@@ -450,7 +487,11 @@ Collection ReadCollection(const Bytes& image, size_t pool) {
   if (wvpl) {
     collection.pool = walk.nodes[*wvpl].Whole();
     collection.poolCut = walk.nodes[*wvpl].cut;
-    ReadPool(image, walk, *wvpl, collection);
+    if (const size_t shortBy = PoolShortBy(image, walk, *wvpl); shortBy != 0) {
+      ReadPoolLeftShort(image, *wvpl, shortBy, collection);
+    } else {
+      ReadPool(image, walk, *wvpl, collection);
+    }
   }
   return collection;
 }

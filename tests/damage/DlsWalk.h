@@ -70,10 +70,11 @@ struct Wave {
 struct PoolTable {
   Range range;  // the "ptbl" chunk
   std::vector<uint32_t> offsets;
-  std::vector<Range> entries;  // where each offset stands
-  uint32_t announced = 0;      // its count of entries
-  bool counted = false;        // its header fits its size: its count is read
-  std::string fault;           // its header does not fit its size
+  std::vector<Range> entries;          // where each offset stands
+  std::vector<uint32_t> pastTheCount;  // the words its size holds past its count
+  uint32_t announced = 0;              // its count of entries
+  bool counted = false;                // its header fits its size: its count is read
+  std::string fault;                   // its header does not fit its size
 };
 
 struct Collection {
@@ -85,6 +86,7 @@ struct Collection {
   Range instrumentList;                  // the first "lins" in the root
   Range pool;                            // the "wvpl" read (see ReadCollection)
   bool poolCut = false;                  // it ran past the form and was cut at its end
+  size_t poolShortBy = 0;                // bytes of its waves past its end (left short)
   size_t instrumentLists = 0;            // "lins" lists in the root
   size_t pools = 0;                      // "wvpl" lists in the root
   std::vector<std::string> poolFaults;   // pool items that are no wave

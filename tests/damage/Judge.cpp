@@ -1,6 +1,8 @@
 #include "Judge.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -190,6 +192,81 @@ class Judgement {
     };
     return !m_readings.empty() && std::all_of(m_readings.begin(), m_readings.end(), none) &&
            (!m_asItStands || none(*m_asItStands));
+  }
+
+  // Whether `entry` stands at or past the count of the mutant's readable
+  // pool table: the table gives it no wave of its own.
+  bool PastTheCount(uint32_t entry) const {
+    return m_mutant != nullptr && m_mutant->table && m_mutant->table->fault.empty() &&
+           entry >= m_mutant->table->offsets.size();
+  }
+
+  // The entries the mutant's regions link: one past the highest.
+  size_t LinkedEntries() const {
+    size_t linked = 0;
+    for (const Instrument& instrument : m_mutant->instruments) {
+      for (const Region& region : instrument.regions) {
+        if (region.tableIndex) linked = std::max<size_t>(linked, *region.tableIndex + size_t{1});
+      }
+    }
+    return linked;
+  }
+
+  // The waves the entries of the mutant's pool table give by `reading`,
+  // followed by those the words its chunk holds past its count land on
+  // (none where a word lands on no wave), and none for each entry past
+  // them that a region links.
+  std::vector<const Wave*> EntriesAndWordsPastTheCount(const PoolReading& reading) const {
+    std::vector<const Wave*> given = reading.waves;
+    for (const uint32_t word : m_mutant->table->pastTheCount) {
+      given.push_back(WaveOfWord(*m_mutant, reading, word));
+    }
+    given.resize(std::max(given.size(), LinkedEntries()), nullptr);
+    return given;
+  }
+
+  // Whether `given`, read as one table, leaves `entry` on no wave as the
+  // one entry left with one wave between entries that landed, and that
+  // wave is the one the save `plays`.
+  bool LeftBetweenLandings(const std::vector<const Wave*>& given, size_t entry,
+                           const Wave& plays) const {
+    if (entry >= given.size() || given[entry] != nullptr) return false;
+    const auto landing = [&](size_t e) -> std::optional<int64_t> {
+      if (given[e] == nullptr) return std::nullopt;
+      return static_cast<int64_t>(given[e]->offset);
+    };
+    const std::optional<int64_t> before = entry == 0 ? -1 : landing(entry - 1);
+    const std::optional<int64_t> after =
+        entry + 1 == given.size() ? std::numeric_limits<int64_t>::max() : landing(entry + 1);
+    if (!before || !after) return false;
+    const Wave* between = nullptr;
+    for (const Wave& wave : m_mutant->waves) {
+      const auto offset = static_cast<int64_t>(wave.offset);
+      if (offset <= *before || offset >= *after) continue;
+      if (between != nullptr) return false;
+      between = &wave;
+    }
+    return between != nullptr && std::find(given.begin(), given.end(), between) == given.end() &&
+           Gives(between, plays);
+  }
+
+  // Whether the file gives `entry`, at or past its pool table's count, the
+  // wave the save `plays`: a word the table's chunk holds past its count
+  // lands on that wave's start under a reading of the table (the best ones
+  // or the table as it stands), or the entry, by its own word or with none
+  // past the chunk, is the one entry left with that one wave between
+  // entries that landed.
+  bool PastTheCountGives(uint32_t entry, const Wave& plays) const {
+    std::vector<PoolReading> readings = m_readings;
+    if (m_asItStands) readings.push_back(*m_asItStands);
+    const auto words = static_cast<std::ptrdiff_t>(m_mutant->table->pastTheCount.size());
+    return std::any_of(readings.begin(), readings.end(), [&](const PoolReading& reading) {
+      const std::vector<const Wave*> given = EntriesAndWordsPastTheCount(reading);
+      const auto pastTheCount = given.begin() + static_cast<std::ptrdiff_t>(reading.waves.size());
+      const bool aWordLands = std::any_of(pastTheCount, pastTheCount + words,
+                                          [&](const Wave* wave) { return Gives(wave, plays); });
+      return aWordLands || LeftBetweenLandings(given, entry, plays);
+    });
   }
 
   bool EntryTouched(uint32_t entry) const {
@@ -782,13 +859,17 @@ class Judgement {
   // them gives that wave; else that the save follows no reading.
   enum class Telling { ByTheFile, Undecided, No };
 
+  // Whether the mutant's `wave` is the one the save `plays`: the same, or
+  // what is left of it where the wave or the file was cut short.
+  bool Gives(const Wave* wave, const Wave& plays) const {
+    return wave != nullptr &&
+           (SameWave(*wave, plays) || (wave->cut && HoldsTheFirstBytesOf(plays, *wave)) ||
+            (m_cut && KeepsFirstSamples(*wave, plays)));
+  }
+
   Telling TellsThePlay(uint32_t entry, const Wave& plays, std::string& why) const {
     const std::vector<const Wave*> told = Told(entry);
-    const auto gives = [&](const Wave* wave) {
-      return wave != nullptr &&
-             (SameWave(*wave, plays) || (wave->cut && HoldsTheFirstBytesOf(plays, *wave)) ||
-              (m_cut && KeepsFirstSamples(*wave, plays)));
-    };
+    const auto gives = [&](const Wave* wave) { return Gives(wave, plays); };
     // An entry the damage changed gives what it says as it stands.
     if (m_asItStands && entry < m_asItStands->waves.size() && EntryTouched(entry) &&
         gives(m_asItStands->waves[entry])) {
@@ -861,6 +942,15 @@ class Judgement {
                            std::to_string(*was.tableIndex) +
                            " lands on no wave under any reading of the file's table, and it is "
                            "not the one entry left with one wave between entries that landed");
+      return;
+    }
+    if (was.tableIndex && PastTheCount(*was.tableIndex) &&
+        !PastTheCountGives(*was.tableIndex, *plays)) {
+      Fault("guessed", label + ": plays " + SavedWave(*plays) + ", but its pool table entry " +
+                           std::to_string(*was.tableIndex) + " stands past the table's count of " +
+                           std::to_string(m_mutant->table->offsets.size()) +
+                           " entries, and no word the table's chunk holds past its count gives "
+                           "it that wave");
       return;
     }
     const std::optional<size_t> source = m_waveOf[plays->position];
@@ -1452,10 +1542,21 @@ void JudgeMendedCount(const Collection& mutant, const std::vector<size_t>& stray
                     "), but the report mends no damaged chunk");
 }
 
+// Whether a word the pool table's chunk holds past its count lands on a
+// wave: an entry, where the count is the damaged field, and the table read
+// with it tells another account than its counted entries do.
+bool AWordPastTheCountLands(const Collection& mutant) {
+  const std::vector<uint32_t>& words = mutant.table->pastTheCount;
+  return std::any_of(mutant.waves.begin(), mutant.waves.end(), [&](const Wave& wave) {
+    return std::find(words.begin(), words.end(), wave.offset) != words.end();
+  });
+}
+
 // "Pool table offsets mended": nonzero where the file's readable table
 // needs it (some entry's offset lands on no wave, or on another wave than
 // the one every best reading gives it) in a file whose sizes agree, and
-// zero where every entry lands and one reading alone explains the file.
+// zero where every entry lands and one reading alone explains the file
+// (no word past the table's count lands on a wave).
 // Only a walk that holds weighs the accounts of whole waves moved (see
 // BestReadings): where it does not, the table as it stands is no more than
 // one account among those the sizes may tell.
@@ -1476,7 +1577,7 @@ void JudgePoolCount(const Collection& mutant, const std::vector<PoolReading>& re
                       readings.front().how + "), but the report mends no pool table offset");
   }
   if (mutant.walk.Whole() && landed == mutant.table->offsets.size() && readings.size() == 1 &&
-      off == 0 && report.poolOffsetsMended != 0) {
+      off == 0 && !AWordPastTheCountLands(mutant) && report.poolOffsetsMended != 0) {
     Count(faults, "the report mends " + std::to_string(report.poolOffsetsMended) +
                       " pool table offsets, but every entry of the file's table lands on its wave");
   }

@@ -60,7 +60,7 @@ class Reader {
     m_items = m_others;
     for (const size_t item : file.nestedItems) m_items.push_back(static_cast<int64_t>(item));
     std::sort(m_items.begin(), m_items.end());
-    m_end = static_cast<int64_t>(file.pool.end - file.pool.begin - 12);
+    m_end = static_cast<int64_t>(file.pool.end - file.pool.begin - 12 + file.poolShortBy);
   }
 
   std::vector<PoolReading> Best(const std::vector<Collection>& later) {
@@ -83,16 +83,16 @@ class Reader {
     for (const int64_t amount : amounts) {
       for (const int64_t at : boundaries) {
         // Whole waves put in end at a wave's start; the first wave taken
-        // out had an entry.
+        // out had an entry, and the pool lacks a wave for some offset.
         if (amount > -kSmallestWave && amount < kSmallestWave) continue;
-        if (amount > 0 ? !IsBoundary(at + amount) : !entryAt(at)) continue;
+        if (amount > 0 ? !IsBoundary(at + amount) : !entryAt(at) || !WavesMissing()) continue;
         Consider(std::to_string(amount > 0 ? amount : -amount) + " bytes of whole waves " +
                      (amount > 0 ? "put in" : "taken out") + " at byte " + std::to_string(at) +
                      " of the pool" + WavesWithin(at, amount),
                  at, amount);
       }
     }
-    ConsiderResizedWaves(amounts);
+    ConsiderResizedWaves();
     if (!m_file.walk.Whole()) KeepAmongTheBest(asItStands);
     WeighLaterPools(later);
     return m_best;
@@ -108,6 +108,12 @@ class Reader {
   size_t FormBytes() const {
     const std::vector<Node>& nodes = m_file.walk.nodes;
     return nodes.empty() ? 0 : nodes.front().end - nodes.front().begin;
+  }
+
+  // Whether the pool holds fewer waves than the table has offsets.
+  bool WavesMissing() const {
+    const std::set<uint32_t> offsets(m_file.table->offsets.begin(), m_file.table->offsets.end());
+    return m_starts.size() < offsets.size();
   }
 
   bool IsBoundary(int64_t at) const {
@@ -156,7 +162,9 @@ class Reader {
     const std::vector<uint32_t>& offsets = m_file.table->offsets;
     PoolReading reading{"the table as written for the later pool at byte " +
                             std::to_string(written->pool.begin) + " of the file",
-                        {}};
+                        {},
+                        0,
+                        0};
     for (uint32_t e = 0; e < offsets.size(); ++e) reading.waves.push_back(written->WaveOfEntry(e));
     if (m_score == 2 * offsets.size()) m_best.push_back(std::move(reading));
   }
@@ -173,51 +181,38 @@ class Reader {
     return true;
   }
 
-  // The readings where a wave changed size by one of `amounts` bytes
-  // after the table was written (an item put into it or cut out of it, the
-  // sizes fixed): the entries past its start point that many bytes off
-  // their waves. The wave is the one before where an entry that lands on
-  // no wave lands, read that far off, and an entry lands on it: the table
-  // tells where it began.
-  void ConsiderResizedWaves(const std::vector<int64_t>& amounts) {
-    std::set<std::pair<const Wave*, int64_t>> tried;
-    for (const uint32_t offset : m_file.table->offsets) {
-      if (At(offset) != nullptr) continue;
-      for (const int64_t amount : amounts) {
-        const auto landing = m_starts.find(int64_t{offset} + amount);
-        if (landing == m_starts.end() || landing == m_starts.begin()) continue;
-        const Wave& wave = *std::prev(landing)->second;
-        if (SizeOf(wave) <= amount || !AnEntryLandsOn(wave) ||
-            !tried.insert({&wave, amount}).second ||
-            !BringsTwoInARun(static_cast<int64_t>(wave.offset), amount)) {
-          continue;
-        }
-        Consider("\"" + wave.name + "\" (the wave list at byte " +
-                     std::to_string(wave.range.begin) + ") " + (amount > 0 ? "grown" : "shrunk") +
-                     " by " + std::to_string(amount > 0 ? amount : -amount) +
-                     " bytes after the table was written",
-                 static_cast<int64_t>(wave.offset) + 1, amount);
+  // The readings where a wave changed size after the table was written (an
+  // item put into it or cut out of it, the sizes fixed): the entries past
+  // its start point off their waves by as many bytes. The wave is the one
+  // an entry lands on as it stands, and the next two offsets of the table
+  // past it, on no wave, land read that far off on the wave after it and
+  // the one after that: a single entry tells no amount, being off by its own
+  // damage as well.
+  void ConsiderResizedWaves() {
+    const std::set<uint32_t> distinct(m_file.table->offsets.begin(), m_file.table->offsets.end());
+    const std::vector<uint32_t> offsets(distinct.begin(), distinct.end());
+    for (size_t i = 1; i + 1 < offsets.size(); ++i) {
+      const Wave* resized = At(offsets[i - 1]);
+      if (resized == nullptr || At(offsets[i]) != nullptr) continue;
+      const auto after = std::next(m_starts.find(offsets[i - 1]));
+      if (after == m_starts.end() || std::next(after) == m_starts.end()) continue;
+      const int64_t amount = after->first - int64_t{offsets[i]};
+      if (SizeOf(*resized) <= amount ||
+          !BroughtTo(offsets[i + 1], amount, std::next(after)->first)) {
+        continue;
       }
+      Consider("\"" + resized->name + "\" (the wave list at byte " +
+                   std::to_string(resized->range.begin) + ") " + (amount > 0 ? "grown" : "shrunk") +
+                   " by " + std::to_string(amount > 0 ? amount : -amount) +
+                   " bytes after the table was written",
+               static_cast<int64_t>(resized->offset) + 1, amount, Filling::Every);
     }
   }
 
-  bool AnEntryLandsOn(const Wave& wave) const {
-    const std::vector<uint32_t>& offsets = m_file.table->offsets;
-    return std::find(offsets.begin(), offsets.end(), wave.offset) != offsets.end();
-  }
-
-  // Whether two entries one after the other in the table, past `at` and on
-  // no wave, land on waves read `amount` bytes off: a single entry that
-  // does tells no amount, being off by its own damage as well.
-  bool BringsTwoInARun(int64_t at, int64_t amount) const {
-    const std::vector<uint32_t>& offsets = m_file.table->offsets;
-    const auto brought = [&](uint32_t offset) {
-      return offset > at && At(offset) == nullptr && At(int64_t{offset} + amount) != nullptr;
-    };
-    for (size_t e = 0; e + 1 < offsets.size(); ++e) {
-      if (brought(offsets[e]) && brought(offsets[e + 1])) return true;
-    }
-    return false;
+  // Whether an entry at `offset`, on no wave, lands read `amount` bytes off
+  // on the wave at offset `at`.
+  bool BroughtTo(uint32_t offset, int64_t amount, int64_t at) const {
+    return At(offset) == nullptr && int64_t{offset} + amount == at;
   }
 
   // Puts back among the best readings those of `kept` they lack.
@@ -232,11 +227,17 @@ class Reader {
                        [&](const PoolReading& other) { return other.waves == reading.waves; });
   }
 
+  // Which entries without a wave an account fills: those read as they
+  // stand, or every one (a wave that grew or shrank puts in or takes out no
+  // wave, so the one entry left past it takes the one wave left).
+  enum class Filling { AsTheyStand, Every };
+
   // The reading of an account: entries before `at` as they stand; past it,
   // off by `amount`; inside the bytes taken out, no wave.
-  void Consider(const std::string& how, int64_t at, int64_t amount) {
+  void Consider(const std::string& how, int64_t at, int64_t amount,
+                Filling filling = Filling::AsTheyStand) {
     const std::vector<uint32_t>& offsets = m_file.table->offsets;
-    PoolReading reading{how, std::vector<const Wave*>(offsets.size(), nullptr)};
+    PoolReading reading{how, std::vector<const Wave*>(offsets.size(), nullptr), at, amount};
     // Entries inside the bytes taken out, and those read off their offsets,
     // are not filled; an entry left without a wave is explained inside the
     // bytes taken out, on an item of the pool that is no wave of it (read
@@ -254,7 +255,7 @@ class Reader {
       inside[e] = reading.waves[e] == nullptr && (onAnItem || (m_file.poolCut && offset >= m_end));
     }
     if (LosesALanding(reading, unfilled, inside)) return;
-    Fill(reading, unfilled);
+    Fill(reading, filling == Filling::Every ? std::vector<bool>(offsets.size(), false) : unfilled);
     for (size_t e = 0; e < offsets.size(); ++e)
       inside[e] = inside[e] && reading.waves[e] == nullptr;
     const size_t score = Explained(reading, inside, at, amount);
@@ -387,6 +388,18 @@ std::vector<Collection> LaterPools(const Bytes& image, const Collection& file) {
   std::vector<Collection> later;
   for (size_t pool = 1; pool < file.pools; ++pool) later.push_back(ReadCollection(image, pool));
   return later;
+}
+
+const Wave* WaveOfWord(const Collection& file, const PoolReading& reading, uint32_t word) {
+  int64_t offset = word;
+  if (reading.amount < 0 && offset >= reading.at && offset < reading.at - reading.amount) {
+    return nullptr;
+  }
+  if (reading.amount != 0 && offset >= reading.at) offset += reading.amount;
+  const auto wave = std::find_if(file.waves.begin(), file.waves.end(), [&](const Wave& one) {
+    return static_cast<int64_t>(one.offset) == offset;
+  });
+  return wave == file.waves.end() ? nullptr : &*wave;
 }
 
 std::optional<PoolReading> AsItStands(const Collection& file) {

@@ -5,10 +5,12 @@
 // N bytes were taken out from where an entry points, so that every entry
 // past them points N bytes long and the entries inside them have no wave
 // (whole waves take 12 bytes at least, and no more bytes were taken out
-// than a form could hold); or a wave grew or shrank by N bytes (an item put
-// into it or cut out of it), so that every entry past its start points N
-// bytes off, where an entry lands on that wave and two entries one after
-// the other land on waves read so.
+// than a form could hold, and the pool holds fewer waves than the table
+// offsets); or a wave grew or shrank by N bytes (an item put into it or cut
+// out of it), so that every entry past its start points N bytes off, where
+// an entry lands on that wave and the next two offsets of the table land
+// read so on the wave after it and one further on (the one entry left past
+// them then takes the one wave left).
 // The one gap that a single entry and a single wave leave between entries
 // that landed (on waves, or on items of the pool that are no waves) is
 // filled. An entry is explained when it lands on a wave no
@@ -26,6 +28,7 @@
 #ifndef MELVANE_TESTS_DAMAGE_POOLREADING_H
 #define MELVANE_TESTS_DAMAGE_POOLREADING_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +40,15 @@ namespace damage {
 struct PoolReading {
   std::string how;                 // the account, said
   std::vector<const Wave*> waves;  // the wave each entry gives, or none
+  // Its account: offsets from `at` on read `amount` bytes off, those inside
+  // bytes taken out on no wave.
+  int64_t at = 0;
+  int64_t amount = 0;
 };
+
+// The wave an offset `word` of the pool table lands on, read by the account
+// of `reading`; none where it lands on none.
+const Wave* WaveOfWord(const Collection& file, const PoolReading& reading, uint32_t word);
 
 // The best readings of the collection's pool table, each giving other
 // waves to some entry; none when its table cannot be read. `later` are the

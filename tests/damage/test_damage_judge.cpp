@@ -157,6 +157,7 @@ void PrintTo(const JudgeCase& c, std::ostream* os) { *os << c.name; }
 constexpr const char* kNoReport = "";
 const std::string kOrgan = "instrument 0 \"Organ\" (bank 0:0 program 19)";
 const std::string kStrings = "instrument 1 \"Strings\" (bank 1:0 program 48)";
+const std::string kKit = "instrument 2 \"Kit\" (bank 0:0 program 0 drum)";
 
 std::vector<JudgeCase> JudgeCases() {
   const auto removeOrganRegion1 = [](cDlsRoot* root) { cDls_RemoveRegion(root, 0, 1); };
@@ -916,6 +917,15 @@ std::vector<ReadingCase> ReadingCases() {
        EqualNeighbours,
        [](const Bytes& s) { return WaveDeleted(s, 1, false); },
        {{"Aa", "Aa", "Cc", "-", "Aa"}, {"Cc", "-", "-", "Aa", "-"}, {"-", "-", "-", "Cc", "Cc"}}},
+      // Plain copied before Looped with no size fixed: the pool and the
+      // form are short by the copy's bytes, and Plain stands past the
+      // pool's end, the bytes past the form's end as many as it takes.
+      // Read a wave's size on, every entry lands; the sizes do not hold,
+      // so the table as it stands stays a reading too.
+      {"WholeWavesPutInWithNoSizeFixedLeaveTheLastWavePastThePool",
+       ensemble,
+       [](const Bytes& s) { return WaveCopied(s, 3, 0, false); },
+       {{"Looped", "Plain"}, {"Eight", "-"}, {"Stereo", "-"}, {"Plain", "-"}}},
       {"OneEntryOffFilledBetweenItsNeighbours",
        ensemble,
        [](const Bytes& s) { return EntryMoved(s, 1, 8); },
@@ -943,12 +953,13 @@ std::vector<ReadingCase> ReadingCases() {
       // traded places, the pool as it was.
       // Stereo's list is no wave and Plain's entry lands on Looped: the
       // table as it stands, Plain the one wave between Stereo's list and
-      // the end; or Eight taken out, Stereo's list not the one at its
-      // offset.
+      // the end. The pool holds a wave for every offset of the table: no
+      // wave was taken out (Eight, say, Stereo's list then not the one at
+      // its offset).
       {"AnEntryOnAnotherEntrysWaveFilledPastAListThatIsNoWave",
        ensemble,
        [](const Bytes& s) { return TypelessWaveAndEntryOnLooped(s, 2, 3); },
-       {{"Looped", "Looped"}, {"Eight", "-"}, {"-", "Eight"}, {"Plain", "Plain"}}},
+       {{"Looped"}, {"Eight"}, {"-"}, {"Plain"}}},
       // The count cut leaves Plain's entry past it, and Stereo's entry
       // lands on Stereo's list, that is no wave: as the table stands it
       // takes no other wave; or Stereo's list was put in, and the entry
@@ -963,6 +974,38 @@ std::vector<ReadingCase> ReadingCases() {
        ensemble,
        EntriesMovedBy({0, 0, -26, -26}),
        {{"Looped"}, {"Eight"}, {"Stereo"}, {"Plain"}}},
+      // Entries 1 and 2 land on Eight and Stereo read 4 bytes back, one
+      // after the other: Looped shrank by 4 bytes. Entry 3, 8 bytes off, is
+      // the one entry left past them, Plain the one wave.
+      {"TheOneEntryPastAWaveShrunkTakesTheOneWaveLeft",
+       ensemble,
+       EntriesMovedBy({0, 4, 4, 8}),
+       {{"Looped"}, {"Eight"}, {"Stereo"}, {"Plain"}}},
+      // Read 4 bytes back, entries 1 and 3 land on Eight and Plain, but the
+      // offset between them in the pool's order, Stereo's, lands on no wave:
+      // no run of two tells the amount (Looped put in at the start, giving
+      // entry 0 Eight, explains as much as the table as it stands).
+      {"TwoEntriesApartOffByOneAmountTellNone",
+       ensemble,
+       EntriesMovedBy({0, 4, kPastThePool, 4}),
+       {{"Looped", "Eight"}, {"-", "-"}, {"-", "-"}, {"-", "-"}}},
+      // Read 4 bytes back, entries 0 to 2 land on Looped, Eight and Stereo,
+      // but no wave stands before entry 0 to have shrunk, and no whole
+      // waves take 4 bytes: nothing tells the amount.
+      {"ARunFromTheFirstEntryByFewerBytesThanAWaveTellsNone",
+       ensemble,
+       EntriesMovedBy({4, 4, 4, 0}),
+       {{"-"}, {"-"}, {"-"}, {"Plain"}}},
+      // Entries 2 and 3 land on Eight and Stereo read 104 bytes back, as if
+      // entry 1's wave was taken out; but the pool holds a wave for every
+      // offset of the table: none was. Eight put in, giving entry 1 Stereo,
+      // explains as much as the table as it stands.
+      {"BytesTakenOutLeaveAnOffsetWithoutAWave",
+       ensemble,
+       [](const Bytes& s) {
+         return EntriesSetTo(s, {0, 196, 300, 400});
+       },
+       {{"Looped", "Looped"}, {"Stereo", "Eight"}, {"-", "-"}, {"-", "-"}}},
       // Entries 1 and 3 land on Eight and Plain read 8 bytes back, but
       // entry 2 between them does not: no run tells the amount, and no wave
       // list is as short as 8 bytes.
@@ -1018,6 +1061,19 @@ INSTANTIATE_TEST_SUITE_P(Tables, PoolReadings, testing::ValuesIn(ReadingCases())
 
 // ---- Entries that land on no wave.
 
+// The source with its pool table counting `count` entries, and the offset
+// of each entry e (counted or past the count) moved `by[e]` bytes.
+std::function<Damaged(const Bytes&)> CountCutAndEntriesMovedBy(uint32_t count,
+                                                               std::vector<int64_t> by) {
+  return [count, by](const Bytes& source) {
+    Damaged damaged = EntriesMovedBy(by)(source);
+    const size_t field = damage::ReadCollection(source).table->range.begin + 12;
+    damage::PutLe32(damaged.image, field, count);
+    damaged.touched.push_back({field, field + 4});
+    return damaged;
+  };
+}
+
 // The Ensemble's entries 1 and 2 give Eight and Stereo; the Organ's region
 // 1 and the Strings' region 0 link them.
 std::vector<MoveCase> GuessCases() {
@@ -1053,6 +1109,27 @@ std::vector<MoveCase> GuessCases() {
        {0, 1, 2, 3},
        {},
        {"[guessed] " + kOrgan + ", region 0", guessed}},
+      // Past a count of 2 the words that would give Stereo and Plain land on
+      // no wave: the regions linking entries 2 and 3 play waves only the
+      // pool's order gives.
+      {"RegionsPastACutCountWhoseWordsLandOnNoWaveAreGuessed",
+       CountCutAndEntriesMovedBy(2, {0, 0, 2, 2}),
+       {0, 1, 2, 3},
+       {},
+       {"[guessed] " + kOrgan + ", region 2", guessedToo, "[guessed] " + kStrings + ", region 1",
+        "[guessed] " + kKit + ", region 1"}},
+      {"RegionsPastACutCountPlayTheWavesTheirWordsLandOn",
+       CountCutAndEntriesMovedBy(2, {0, 0, 0, 0}),
+       {0, 1, 2, 3},
+       {},
+       {}},
+      // Entry 2's word lands on nothing, between Eight and Plain, where
+      // entries 1 and 3 land: Stereo is the one wave left between them.
+      {"AnEntryPastACutCountTakesTheOneWaveLeftBetweenLandings",
+       CountCutAndEntriesMovedBy(2, {0, 0, 2, 0}),
+       {0, 1, 2, 3},
+       {},
+       {}},
   };
 }
 
@@ -1367,6 +1444,17 @@ Bytes LastEntryDropped(const Bytes& source) {
   return image;
 }
 
+// The Ensemble with its pool table counting one entry less than its chunk
+// holds and its entry 1 moved onto the last wave: the word past the count
+// lands on that wave too.
+Bytes CountCutAndAnEntryOnTheLastWave(const Bytes& source) {
+  const damage::PoolTable& table = *damage::ReadCollection(source).table;
+  Bytes image = source;
+  damage::PutLe32(image, table.range.begin + 12, table.announced - 1);
+  damage::PutLe32(image, table.entries[1].begin, table.offsets.back());
+  return image;
+}
+
 // The Ensemble with its pool table announcing `waves` waves, past the 4
 // its pool holds.
 std::function<Bytes(const Bytes&)> TableAnnouncing(uint32_t waves) {
@@ -1616,6 +1704,12 @@ std::vector<CountCase> CountCases() {
        "Pool table offsets mended: 2",
        {"[counts] the report mends 2 pool table offsets, but every entry of the file's table "
         "lands on its wave"}},
+      // Read with the word past its count, the table gives two entries one
+      // wave and none the wave entry 1 stood on: an entry to mend.
+      {"PoolOffsetsMendedWhereAWordPastTheCountLandsOnAWave",
+       CountCutAndAnEntryOnTheLastWave,
+       "Waves read: 4 (the pool table gives their number as 3)\nPool table offsets mended: 1",
+       {}},
       // Eight copied where Plain's entry points, no size fixed: the pool
       // and the form, short by the copy's size, tell another account than
       // the table as it stands.

@@ -460,6 +460,74 @@ std::vector<OwnerCase> infoCases() {
   };
 }
 
+// A name list that ends with a chunk its owner may hold (`last`).
+Bytes nameEndingWith(const char* name, const Bytes& last) {
+  return list("INFO", {chunk("INAM", text(name)), last});
+}
+
+// A chunk put in last in a name list with the sizes fixed leaves every size
+// as the name list's size grown over its owner's last chunk would: where no
+// pool table tells, it is a stray of the name list's, though its owner may
+// hold one, and the owner gains no chunk that it never held.
+std::vector<OwnerCase> chunkLastInANameCases() {
+  const Bytes condition = chunk("cdl ", Bytes(12, 0));
+  const Bytes identifier = chunk("dlid", Bytes(16, 3));
+  const Bytes conditionedPiano = list(
+      "ins ", {chunk("insh", le32({2, 0, 0})), list("lrgn", {joined(regions(2))}),
+               list("lart", {chunk("art1", le32({8, 0}))}), nameEndingWith("Piano", condition)});
+  const Bytes regionConditioned =
+      list("rgn2", {chunk("rgnh", Bytes(14, 0)), chunk("wlnk", concat({Bytes(4, 0), le32({1, 0})})),
+                    nameEndingWith("Low", condition)});
+  const Bytes pianoWithANamedRegion =
+      list("ins ", {chunk("insh", le32({2, 0, 0})), list("lrgn", {regionConditioned, region(1)}),
+                    list("lart", {chunk("art1", le32({8, 0}))}),
+                    list("INFO", {chunk("INAM", text("Piano"))})});
+  const std::string collectionNamed = kHead + " " + kKitShape + " " + kPoolShape + " INFO(INAM:3)";
+  return {
+      {"ConditionLastInTheCollectionsName",
+       riff("DLS ", {kColh, kKit, kPtbl, kPool, nameEndingWith("Set", condition)}),
+       false,
+       collectionNamed,
+       {1, 2},
+       1},
+      {"IdentifierLastInTheCollectionsName",
+       riff("DLS ", {kColh, kKit, kPtbl, kPool, nameEndingWith("Set", identifier)}),
+       false,
+       collectionNamed,
+       {1, 2},
+       1},
+      {"ConditionLastInTheInstrumentList",
+       riff("DLS ",
+            {kColh, list("lins", {instrument("Piano", 2), instrument("Drums", 2), condition}),
+             kPtbl, kPool}),
+       false,
+       kHead + " " + kKitShape + " " + kPoolShape,
+       {1, 2},
+       1},
+      {"ConditionLastInThePool",
+       riff("DLS ", {kColh, kKit, kPtbl, list("wvpl", {wave(1), wave(2), condition})}),
+       false,
+       kHead + " " + kKitShape + " " + kPoolShape,
+       {1, 2},
+       1},
+      {"ConditionLastInAnInstrumentsName",
+       collection(instruments({conditionedPiano, instrument("Drums", 2)}), kPool),
+       false,
+       kHead + " " + kKitShape + " " + kPoolShape,
+       {1, 2},
+       1},
+      {"ConditionLastInARegionsName",
+       collection(instruments({pianoWithANamedRegion, instrument("Drums", 2)}), kPool),
+       false,
+       kHead +
+           " lins(ins (insh:12 lrgn(rgn2(rgnh:14 wlnk:12 INFO(INAM:3)) rgn2(rgnh:14 wlnk:12)) "
+           "lart(art1:8) INFO(INAM:5)) " +
+           kInstrument + ") " + kPoolShape,
+       {1, 2},
+       1},
+  };
+}
+
 std::vector<OwnerCase> wholeCases() {
   const Bytes odd =
       list("ins ",
@@ -694,8 +762,9 @@ std::vector<OwnerCase> shrunkNameCases() {
 
 std::vector<OwnerCase> ownerCases() {
   std::vector<OwnerCase> all;
-  for (auto part : {regionAndInstrumentCases, waveCases, cuedPoolCases, infoCases, wholeCases,
-                    lostHeaderCases, fixedSizeCases, shrunkNameCases}) {
+  for (auto part :
+       {regionAndInstrumentCases, waveCases, cuedPoolCases, infoCases, chunkLastInANameCases,
+        wholeCases, lostHeaderCases, fixedSizeCases, shrunkNameCases}) {
     for (OwnerCase& c : part()) all.push_back(std::move(c));
   }
   return all;
@@ -863,7 +932,41 @@ std::vector<EntriesCase> shiftedEntriesCases() {
   // wave, and the last entry within it, which no wave put in moved there.
   std::vector<u32> fourthMovedByTheDifference = fiveAt;
   fourthMovedByTheDifference[3] += static_cast<u32>(five[3].size() - five[2].size());
+  // Of four waves, the second and third entries moved 4 bytes on, the last
+  // 8: read 4 bytes back the two land on their waves one after the other,
+  // as if the first wave had shrunk by 4 bytes after the table was
+  // written; the last is the one entry left past them.
+  const std::vector<Bytes> four(five.begin(), five.begin() + 4);
+  std::vector<u32> pastAShrunkWave = offsetsOf(four, {0, 1, 2, 3});
+  pastAShrunkWave[1] += 4;
+  pastAShrunkWave[2] += 4;
+  pastAShrunkWave[3] += 8;
+  // The same of five waves: the last entry stands on its wave as the
+  // table gives it, where a wave that shrank would have moved it too.
+  std::vector<u32> offAndBack = fiveAt;
+  std::copy(pastAShrunkWave.begin(), pastAShrunkWave.end(), offAndBack.begin());
+  // The first three entries moved 4 bytes on: read 4 bytes back they land
+  // on their waves, but no wave stands before the first to have shrunk,
+  // and no whole waves take 4 bytes.
+  std::vector<u32> firstThreeMovedBy4 = fiveAt;
+  for (size_t e = 0; e < 3; ++e) firstThreeMovedBy4[e] += 4;
+  // The first entry moved past the pool's end, the second 8 bytes on and
+  // the fourth 8 bytes back: no wave was taken out where the first offset
+  // would land back on the pool, whose waves are as many as the offsets,
+  // and the second alone tells no amount. The two lose their waves; the
+  // fourth is the one entry left between landings.
+  std::vector<u32> threeEntriesMovedApart = fiveAt;
+  threeEntriesMovedApart[0] = 0xFFFFFFF0;
+  threeEntriesMovedApart[1] += 8;
+  threeEntriesMovedApart[3] -= 8;
+  // Lists put into the third wave with the sizes fixed, nested one in the
+  // other: the wave grew by their bytes after the table was written, and
+  // the entries past it are read that far on, from the wave after it.
+  std::vector<Bytes> thirdGrown = five;
+  thirdGrown[2] = list("wave", {Bytes(five[2].begin() + 12, five[2].end()),
+                                list("wave", {list("wave", {list("wave", {})})})});
   return {
+      {"ListsPutIntoAWaveSizesFixed", tabled(thirdGrown, fiveAt), false, {1, 2, 3, 4, 5}, 2},
       {"WaveDeletedAtTheStart", tabled(without(five, 0), fiveAt), false, {'-', 2, 3, 4, 5}, 4},
       {"WaveDeletedInTheMiddle", tabled(without(five, 2), fiveAt), false, {1, 2, '-', 4, 5}, 2},
       // The entries before it stand in a run at their own offsets; the last
@@ -967,6 +1070,24 @@ std::vector<EntriesCase> shiftedEntriesCases() {
        tabled(five, fourthMovedByTheDifference),
        false,
        {1, 2, 3, 4, 5},
+       1},
+      {"TwoEntriesPastAWaveThatShrank", tabled(four, pastAShrunkWave), false, {1, 2, 3, 4}, 3},
+      {"TwoEntriesOffByAnAmountTheEntriesPastThemAreNot",
+       tabled(five, offAndBack),
+       false,
+       {1, '-', '-', '-', 5, 2, 3, 4},
+       0},
+      // Nothing tells which wave is whose: they lose their waves, which
+      // follow.
+      {"FirstThreeEntriesMovedByFewerBytesThanAWave",
+       tabled(five, firstThreeMovedBy4),
+       false,
+       {'-', '-', '-', 4, 5, 1, 2, 3},
+       0},
+      {"ThreeEntriesMovedApart",
+       tabled(five, threeEntriesMovedApart),
+       false,
+       {'-', '-', 3, 4, 5, 1, 2},
        1},
       // No amount brings them onto a wave, and nothing tells which wave is
       // whose: both lose their waves, which follow.
@@ -1102,6 +1223,21 @@ std::vector<EntriesCase> entriesCases() {
        false,
        {1, 2, 3, 4, 5},
        1},
+      // An entry within the count moved onto the wave of the last, past it:
+      // the last lands on the wave at its own position in the pool and
+      // keeps it, and the moved entry takes the one wave left between its
+      // neighbours'. A word past the count on another entry's wave, not at
+      // its own position, is none of the table's.
+      {"CountCutAndAnEntryMovedOntoTheWaveOfOnePastIt",
+       countCut(five, offsetsOf(five, {0, 4, 2, 3, 4}), 4),
+       false,
+       {1, 2, 3, 4, 5},
+       1},
+      {"CountCutAndAWordPastItOnAnotherEntrysWave",
+       countCut(five, offsetsOf(five, {0, 1, 2, 3, 1}), 4),
+       false,
+       {1, 2, 3, 4, 5},
+       0},
       // The pool holds fewer waves than the size gives entries: the word
       // past the count is none of the table's.
       {"WordPastTheCountOnAnEntrysWave",

@@ -285,6 +285,9 @@ struct Frame {
   // table entry gives it (see ListExtent::tableExtent); 0 where it does not,
   // or no entry gives it one.
   u32 beyondItsEntry;
+  // An entry of the pool table gives it an extent, and its size keeps to
+  // it: nothing was put in it with the sizes fixed.
+  bool keepsItsEntry;
   cDlsList* list;  // the list read; NULL for a list read alone
 };
 
@@ -686,7 +689,15 @@ bool grewByBeyondItsEntry(const Frame& frame, u32 bytes) {
 // only lists, as many as the chunk that counts them says (the pool: as
 // many as its table has entries), holds no tail (see heldAsCounted): a
 // list of its lists' type inside one is a stray. Nor is a tail swallowed
-// that was put in with the sizes fixed (see grewByBeyondItsEntry).
+// that was put in with the sizes fixed (see grewByBeyondItsEntry). A list
+// that holds only chunks (a name list), or that stands in the form, takes
+// in a tail of chunks alone only where the pool table tells that its
+// parent keeps its size (see Frame::keepsItsEntry), or, in the form, where
+// the tail holds a chunk the form cannot do without (its header or pool
+// table, which it then lacks): elsewhere chunks put in at its end with the
+// sizes fixed leave every size as its own size grown over its parent's
+// last chunks would, and each is a stray of the list's (see isAStray),
+// costing itself only, not a chunk its parent never held.
 // The list ends where that tail begins, for its parent to read. The count
 // of bytes left where the tail begins, or `declaredEnd` when there is none.
 u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDlsList* list,
@@ -704,21 +715,32 @@ u32 swallowedTailFrom(const cRiffLayout& layout, const Frame& parent, const cDls
              !standsAmong(listEnd, declaredEnd, parentEnd, item)));
   };
   u32 tail = declaredEnd;
+  bool tailHoldsAList = false, tailHoldsAFormChunk = false;
   for (u32 walked = 0; available > declaredEnd; ++walked) {
     const u32 left = available - declaredEnd;
     const ItemHeader item = headerAt(at, left);
     if (walked == kItemsWalked || !item.whole || item.bytes > left) return declaredEnd;
     if (!parentsOwn(item)) {
       tail = declaredEnd;
-    } else if (tail == declaredEnd) {
-      tail = available;
+      tailHoldsAList = tailHoldsAFormChunk = false;
+    } else {
+      if (tail == declaredEnd) tail = available;
+      tailHoldsAList = tailHoldsAList || item.isList;
+      tailHoldsAFormChunk =
+          tailHoldsAFormChunk || (!item.isList && holds(layout.formChunks, item.id));
     }
     const u32 taken = static_cast<u32>(paddedEnd(at, item, left));
     at += taken;
     available -= taken;
   }
-  return tail != declaredEnd && grewByBeyondItsEntry(parent, tail - declaredEnd) ? declaredEnd
-                                                                                 : tail;
+  const bool standsInTheForm = parent.parent == nullptr;
+  const bool readsAsChunksPutIn = (holds(layout.chunksOnly, list->type) || standsInTheForm) &&
+                                  !tailHoldsAList && !(standsInTheForm && tailHoldsAFormChunk) &&
+                                  !parent.keepsItsEntry;
+  return tail != declaredEnd &&
+                 (readsAsChunksPutIn || grewByBeyondItsEntry(parent, tail - declaredEnd))
+             ? declaredEnd
+             : tail;
 }
 
 // True when the reading of the frame's list, `remaining` bytes of the image
@@ -1376,6 +1398,7 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
               !atEntries && list->type == rules.layout.pool.parent,
               atEntries && holdsAListPerEntry(rules.layout, *cursor.at, *cursor.remaining, owed),
               beyondItsEntry,
+              extent.tableExtent != 0 && beyondItsEntry == 0,
               list};
   const bool read = atEntries ? readAtEntries(list, cursor, owed, frame)
                               : readBoundedItems(list, cursor, extent.owed, frame);
@@ -1595,12 +1618,20 @@ bool endsThePool(const PoolBytes& pool, uint64_t end, int64_t amount) {
 
 // The waves standing one after another from the pool's start, walked at
 // the items' declared sizes up to the first item that does not read.
-u32 wavesInOrder(const PoolBytes& pool) {
+struct WavesInOrder {
+  u32 count;       // the waves walked
+  int64_t stopAt;  // the start of the wave the walk stopped at, or -1
+};
+
+// Walks the waves in order (see WavesInOrder), stopping at the start of the
+// one at position `stop` among them.
+WavesInOrder walkWavesInOrder(const PoolBytes& pool, u32 stop) {
   u32 waves = 0;
   uint64_t from = 0;
   while (from + 8 <= pool.limit) {
     const uint64_t end = waveEndAt(pool, static_cast<int64_t>(from));
     if (end != 0) {
+      if (waves == stop) return {waves, static_cast<int64_t>(from)};
       ++waves;
       from = end;
       continue;
@@ -1610,7 +1641,14 @@ u32 wavesInOrder(const PoolBytes& pool) {
     if (!readsAsCode(item.id)) break;
     from += paddedEnd(pool.at + from, item, room);
   }
-  return waves;
+  return {waves, -1};
+}
+
+u32 wavesInOrder(const PoolBytes& pool) { return walkWavesInOrder(pool, kNoList).count; }
+
+// True when the wave at `position` among the waves in order starts at `offset`.
+bool isWaveInOrderAt(const PoolBytes& pool, u32 position, uint64_t offset) {
+  return walkWavesInOrder(pool, position).stopAt == static_cast<int64_t>(offset);
 }
 
 // The entries the pool table's chunk holds by its size, or those it counts
@@ -1623,8 +1661,10 @@ std::span<const u32> entriesHeld(const cRiffLayout& layout) {
 // The cut count rule: true when `entries`, grouped, are every entry the
 // pool table's chunk holds by its size, more than its count gives, the pool
 // holds, in order, a wave for each of them, and each entry past the count
-// lands alone on a wave start: the sizes agree with those entries, and the
-// count is the damaged field.
+// lands on a wave start: alone there, or on the wave at its own position in
+// the pool, which a table written in the pool's order gives it (an entry
+// within the count landing there too was moved off its own). The sizes
+// agree with those entries, and the count is the damaged field.
 bool entriesPastACutCount(const PoolBytes& pool, const Entries& entries) {
   const size_t counted = pool.layout.entries.size();
   const size_t held = entries.offsets.size();
@@ -1634,8 +1674,13 @@ bool entriesPastACutCount(const PoolBytes& pool, const Entries& entries) {
   }
   for (u32 g = 0; g < entries.groupCount; ++g) {
     const Group& group = entries.groups[g];
-    const bool landsAlone = group.count == 1 && waveEndAt(pool, group.offset) != 0;
-    if (!landsAlone && entries.byOffset[group.first + group.count - 1] >= counted) return false;
+    const bool landsOnAWave = waveEndAt(pool, group.offset) != 0;
+    for (u32 k = group.first; k < group.first + group.count; ++k) {
+      const u32 entry = entries.byOffset[k];
+      if (entry < counted) continue;
+      const bool itsOwn = group.count == 1 || isWaveInOrderAt(pool, entry, group.offset);
+      if (!landsOnAWave || !itsOwn) return false;
+    }
   }
   return true;
 }
@@ -1686,15 +1731,72 @@ Reading readingOf(const PoolBytes& pool, const Entries& entries, u32 g, int64_t 
   return reading;
 }
 
+// How far a run of entries at an amount must go on for the amount to tell.
+enum class RunOf : u8 {
+  // The entry and the next one land on wave starts one after the other:
+  // enough past a wave that grew or shrank, which moves no other wave.
+  TwoEntries,
+  // The next entry's reading is confirmed too: whole waves put in or taken
+  // out, whose size could bring two entries onto waves by chance.
+  ThreeEntries,
+};
+
 // True when group g read at `amount` (not its own offset) begins a run of
-// entries on wave starts: the table confirms its reading and the next
-// group's at the amount, but not the next group's at its own offset (the
-// table's own reading does not go on there).
-bool beginsARun(const PoolBytes& pool, const Entries& entries, u32 g, int64_t amount) {
+// entries on wave starts: the table confirms its reading at the amount (the
+// next group lands there on the next wave, or g is the last), and the next
+// group's where the run must hold three entries, but not the next group's
+// at its own offset (the table's own reading does not go on there).
+bool beginsARun(const PoolBytes& pool, const Entries& entries, u32 g, int64_t amount,
+                RunOf run = RunOf::ThreeEntries) {
   if (amount == 0 || readingOf(pool, entries, g, amount).told != Told::Confirmed) return false;
   return g + 1 == entries.groupCount ||
-         (readingOf(pool, entries, g + 1, amount).told == Told::Confirmed &&
+         ((run == RunOf::TwoEntries ||
+           readingOf(pool, entries, g + 1, amount).told == Told::Confirmed) &&
           readingOf(pool, entries, g + 1, 0).told != Told::Confirmed);
+}
+
+// True when whole waves, one after another, stand from `start` to `end`.
+bool wavesSpan(const PoolBytes& pool, uint64_t start, uint64_t end) {
+  while (start < end) {
+    const uint64_t next = waveEndAt(pool, static_cast<int64_t>(start));
+    if (next == 0) return false;
+    start = next;
+  }
+  return start == end;
+}
+
+// True when whole items of the pool, waves or others, stand one after
+// another from `start` to `end`.
+bool itemsSpan(const PoolBytes& pool, uint64_t start, uint64_t end) {
+  while (start < end && start + 8 <= pool.limit) {
+    const u32 room = pool.limit - static_cast<u32>(start);
+    const ItemHeader item = headerAt(pool.at + start, room);
+    const uint64_t taken = paddedEnd(pool.at + start, item, room);
+    if (!readsAsCode(item.id) || taken > room) return false;
+    start += taken;
+  }
+  return start == end;
+}
+
+// The fewest bytes whole waves take: a list's header and type.
+constexpr int64_t kSmallestWave = 12;
+
+// True when whole waves put in or taken out explain group j's entries being
+// `amount` bytes off their waves: items put in at its offset (waves, or
+// others passed over) stand over the amount's bytes from there; the first wave taken out, where its
+// entries now land, had an entry of its own, and the pool holds fewer waves than the table has
+// offsets.
+bool wholeWavesExplain(const PoolBytes& pool, const Entries& entries, u32 j, int64_t amount) {
+  if (amount > -kSmallestWave && amount < kSmallestWave) return false;
+  const int64_t offset = entries.groups[j].offset;
+  if (amount > 0) return itemsSpan(pool, static_cast<uint64_t>(offset), offset + amount);
+  const Group* start = entries.groups;
+  const Group* end = start + j;
+  const Group* first =
+      std::lower_bound(start, end, offset + amount,
+                       [](const Group& group, int64_t at) { return int64_t{group.offset} < at; });
+  return first != end && int64_t{first->offset} == offset + amount &&
+         wavesInOrder(pool) < entries.groupCount;
 }
 
 // A wave start an amount may bring an entry to; one after a wave inserted
@@ -1702,27 +1804,63 @@ bool beginsARun(const PoolBytes& pool, const Entries& entries, u32 g, int64_t am
 struct Target {
   int64_t at;  // -1 for none
   bool onlyFurtherOn;
+  // It starts where the wave before it ends, that of the entry before the
+  // one it brings: that wave grew or shrank by the amount.
+  bool afterAResizedWave;
 };
 
-// Looks for the amount at which the entries go on past group g, whose
-// reading the table tells against: the amount that brings g, or one of the
+// The start of the wave that follows, with nothing between, the wave group
+// j - 1 lands on at its own offset, whatever extent the table gives that
+// one (it may have grown or shrunk since); -1 for none.
+int64_t waveAfterTheOneBefore(const PoolBytes& pool, const Entries& entries, u32 j) {
+  if (j == 0) return -1;
+  const uint64_t end = waveEndAt(pool, entries.groups[j - 1].offset);
+  return end != 0 && waveEndAt(pool, static_cast<int64_t>(end)) != 0 ? static_cast<int64_t>(end)
+                                                                     : -1;
+}
+
+// True when no group past j that lands on a wave start at its own offset
+// lands on none at `amount`: a wave that grew or shrank moves every entry
+// past it.
+bool movesEveryEntryPast(const PoolBytes& pool, const Entries& entries, u32 j, int64_t amount) {
+  for (u32 h = j + 1; h < entries.groupCount; ++h) {
+    const int64_t own = entries.groups[h].offset;
+    if (waveEndAt(pool, own) != 0 && waveEndAt(pool, own + amount) == 0) return false;
+  }
+  return true;
+}
+
+// Looks for the amount at which the entries go on past group g, whose reading
+// the table tells against: the amount that tells and brings g, or one of the
 // two groups after it (an entry whose wave was deleted comes before), to a
-// wave start near the `anchor` (the end of the last wave an entry landed
-// on): the wave there or after it, the one after that (a wave inserted
-// there, which moved the entries after it further on: it brings none
-// back), or the wave of the entry `before` (one of its neighbours deleted).
-// On success `amount` and the group `from` which it holds are set.
+// wave start near the `anchor` (the end of the last wave an entry landed on,
+// that of group g - 1 where `anchorEndsTheOneBefore`): the wave there or
+// after it, the one after that (a wave inserted there, which moved the
+// entries after it further on: it brings none back), the wave of the entry
+// `before` (one of its neighbours deleted), or the wave after the one the
+// group before lands on at its own offset (that one grew or shrank, so the
+// table tells against it). On success `amount` and the group `from` which it
+// holds are set.
 bool amountNearby(const PoolBytes& pool, const Entries& entries, u32 g, u32 before, uint64_t anchor,
-                  int64_t* amount, u32* from) {
+                  bool anchorEndsTheOneBefore, int64_t* amount, u32* from) {
   const int64_t next = nextWaveFrom(pool, anchor);
   const int64_t afterNext = next < 0 ? -1 : nextWaveFrom(pool, waveEndAt(pool, next));
-  const Target targets[] = {
-      {next, false}, {afterNext, true}, {before == kNoList ? -1 : int64_t{before}, false}};
   for (u32 j = g; j < entries.groupCount && j <= g + 2; ++j) {
+    const Target targets[] = {{next, false, j == g && anchorEndsTheOneBefore},
+                              {afterNext, true, false},
+                              {before == kNoList ? -1 : int64_t{before}, false, false},
+                              {waveAfterTheOneBefore(pool, entries, j), false, true}};
     for (const Target& target : targets) {
       const int64_t candidate = target.at - int64_t{entries.groups[j].offset};
-      if (target.at >= 0 && (candidate > 0 || !target.onlyFurtherOn) &&
-          beginsARun(pool, entries, j, candidate)) {
+      if (target.at < 0 || (candidate <= 0 && target.onlyFurtherOn)) continue;
+      // The amount tells where the wave before grew or shrank by it, moving
+      // every entry past it, or whole waves put in or taken out explain it;
+      // a run from the first group has no wave before it.
+      const bool resized =
+          target.afterAResizedWave && movesEveryEntryPast(pool, entries, j, candidate);
+      if ((resized || wholeWavesExplain(pool, entries, j, candidate)) &&
+          beginsARun(pool, entries, j, candidate,
+                     resized ? RunOf::TwoEntries : RunOf::ThreeEntries)) {
         *amount = candidate;
         *from = j;
         return true;
@@ -1766,16 +1904,6 @@ struct GrownRun {
   u32 from = kNoList;
   int64_t amount = 0;
 };
-
-// True when whole waves, one after another, stand from `start` to `end`.
-bool wavesSpan(const PoolBytes& pool, uint64_t start, uint64_t end) {
-  while (start < end) {
-    const uint64_t next = waveEndAt(pool, static_cast<int64_t>(start));
-    if (next == 0) return false;
-    start = next;
-  }
-  return start == end;
-}
 
 // The bytes the frame's pool, its `limit` bytes at `at` (`available` bytes
 // of the image left), grew by where waves were put in with no size fixed,
@@ -1838,6 +1966,7 @@ void readAtAmounts(const PoolBytes& pool, Entries& entries, const GrownRun& grow
   int64_t amount = 0;
   u32 before = kNoList;
   uint64_t anchor = 0;
+  u32 landed = kNoList;  // the last group whose reading landed
   for (u32 g = 0; g < entries.groupCount; ++g) {
     Reading reading = readingOf(pool, entries, g, g == grown.from ? grown.amount : 0);
     if (amount != 0) {
@@ -1853,12 +1982,15 @@ void readAtAmounts(const PoolBytes& pool, Entries& entries, const GrownRun& grow
     u32 from = g;
     if (reading.told != Told::Against) {
       amount = reading.amount;
-    } else if (tellsAnAmount && amountNearby(pool, entries, g, before, anchor, &amount, &from) &&
+    } else if (tellsAnAmount &&
+               amountNearby(pool, entries, g, before, anchor, landed != kNoList && landed + 1 == g,
+                            &amount, &from) &&
                from == g) {
       reading = readingOf(pool, entries, g, amount);
     }
     entries.groups[g].reading = reading;
     if (reading.at != kNoList) {
+      landed = g;
       before = reading.at;
       anchor = itemsEndOfWave(pool, reading.at, reading.end);
     }
@@ -2177,8 +2309,8 @@ bool readUnderALostHeader(Slots<cDlsList>& lists, Cursor& cursor, const Frame& f
   if (list == nullptr) return cursor.fail(cursor.rules.noMemory);
   list->type = home;
   const u32 end = *cursor.remaining - limit;
-  const Frame homeFrame{home, frame.depth + 1, true,  false, false, end, end,
-                        end,  &frame,          false, false, 0,     list};
+  const Frame homeFrame{home, frame.depth + 1, true,  false, false, end,   end,
+                        end,  &frame,          false, false, 0,     false, list};
   Slots<cDlsList> children{&list->lists, &list->listCount, list->listCount};
   while (*cursor.remaining > end) {
     const u32 left = *cursor.remaining - end;
@@ -2395,7 +2527,7 @@ cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCall
     Frame top{rules.form, 0,       false,   formAgrees(at, remaining, root->size),
               false,      formEnd, formEnd, 0,
               nullptr,    false,   false,   0,
-              root};
+              false,      root};
     return cursor.bounded() ? readBoundedItems(root, cursor, UINT32_MAX, top)
                             : readItems(root, cursor, UINT32_MAX, 0);
   };
@@ -2424,6 +2556,7 @@ bool cRiff_ReadList(const cRiffRules& rules, cDlsList*** lists, u32* listCount, 
   // A list read alone stands in a parent that takes anything.
   const ItemHeader header = headerAt(*cursor, *remaining);
   if (!header.isList || *remaining < 12) return at.fail(rules.truncated);
-  const Frame anywhere{0, 0, false, false, false, 0, 0, 0, nullptr, false, false, 0, nullptr};
+  const Frame anywhere{0, 0,       false, false, false, 0,     0,
+                       0, nullptr, false, false, 0,     false, nullptr};
   return readBoundedList(slots, at, header, extentWithin(header, *remaining), anywhere);
 }

@@ -56,7 +56,13 @@ enum class cRiffOverrun : u8 {
   //   table entry gives it by exactly the tail's bytes
   //   (grewByBeyondItsEntry): a list whose size grew by the bytes of a
   //   tail beyond what the table gives it holds that tail as put in with
-  //   the sizes fixed, for the stray rule to pass over.
+  //   the sizes fixed, for the stray rule to pass over. A list that holds
+  //   only chunks, or that stands in the form, swallows a tail of chunks
+  //   alone only where its parent keeps the extent its pool table entry
+  //   gives it (Frame::keepsItsEntry), or, in the form, where the tail
+  //   holds a chunk the form cannot do without: elsewhere nothing tells
+  //   such a tail from chunks put in with the sizes fixed, and each is a
+  //   stray.
   // - endsList: an item that cannot stand in a list ends it, for an
   //   ancestor to read, when the list is in doubt or holds only chunks,
   //   when the item is of the list's own type, or when it stands only in
@@ -156,6 +162,14 @@ enum class cRiffOverrun : u8 {
   //   last one alone there; the last entry's wave ends at the pool's end, or
   //   as far past it as an amount more than 0 (endsThePool: the pool's size
   //   was not fixed either);
+  //   an amount tells only where whole waves put in or taken out explain
+  //   it (12 bytes at least; waves put in stand over its bytes; the first
+  //   wave taken out had an entry and the pool lacks a wave for some
+  //   offset: wholeWavesExplain), or where the wave the entry before the
+  //   run landed on grew or shrank by it, moving every entry past it
+  //   (movesEveryEntryPast; a run of two entries is enough there, three
+  //   elsewhere: beginsARun); a run from the first entry has no wave before
+  //   it;
   //   giveWinnersTheirWaves gives a wave two entries claim to the one the
   //   table tells more for, to neither where it tells as much;
   //   fillBetweenLandings gives the one wave left to the one entry left
