@@ -926,6 +926,12 @@ std::vector<ReadingCase> ReadingCases() {
        ensemble,
        [](const Bytes& s) { return WaveCopied(s, 3, 0, false); },
        {{"Looped", "Plain"}, {"Eight", "-"}, {"Stereo", "-"}, {"Plain", "-"}}},
+      // Eight copied before Looped with no size fixed: the pool's declared
+      // end falls 2 bytes into Plain, which runs on past it.
+      {"WholeWavesPutInWithNoSizeFixedLeaveTheLastWaveAcrossThePoolsEnd",
+       ensemble,
+       [](const Bytes& s) { return WaveCopied(s, 1, 0, false); },
+       {{"Looped", "Eight"}, {"Eight", "Looped"}, {"Stereo", "Eight"}, {"Plain", "-"}}},
       {"OneEntryOffFilledBetweenItsNeighbours",
        ensemble,
        [](const Bytes& s) { return EntryMoved(s, 1, 8); },
