@@ -282,12 +282,13 @@ class Reader {
 
   // Where entry `e` lands, as an offset in the pool: on its wave, or on an
   // item of the pool that is no wave where it is read as it stands; none
-  // where it lands on nothing.
+  // where it lands on nothing. An item inside a wave stands in no place of
+  // the pool's order: an entry on it tells no more than one on no item.
   std::optional<int64_t> Landing(const PoolReading& reading, const std::vector<bool>& unfilled,
                                  size_t e) const {
     if (reading.waves[e] != nullptr) return static_cast<int64_t>(reading.waves[e]->offset);
     const int64_t offset = m_file.table->offsets[e];
-    if (!unfilled[e] && OnAnItem(offset)) return offset;
+    if (!unfilled[e] && OnAPoolList(offset)) return offset;
     return std::nullopt;
   }
 

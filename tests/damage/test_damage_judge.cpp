@@ -1035,6 +1035,18 @@ std::vector<ReadingCase> ReadingCases() {
                               static_cast<uint32_t>(collection.waves[2].offset + 2), 0xFFFFFFF0u});
        },
        {{"Looped", "Eight"}, {"-", "-"}, {"-", "-"}, {"-", "-"}}},
+      // Entry 2 lands on the first chunk inside Stereo, entry 3 past the
+      // pool: three entries and three waves are left past Looped, and an
+      // item inside a wave bounds no gap, so nothing gives Plain to entry 3.
+      {"AnEntryOnAChunkInsideAWaveBoundsNoGap",
+       ensemble,
+       [](const Bytes& s) {
+         const damage::Collection collection = damage::ReadCollection(s);
+         return EntriesSetTo(s,
+                             {0, static_cast<uint32_t>(collection.waves[1].offset + 2),
+                              static_cast<uint32_t>(collection.waves[2].offset + 12), 0xFFFFFFF0u});
+       },
+       {{"Looped"}, {"-"}, {"-"}, {"-"}}},
       {"TheTableOfTwoSwappedWavesOverAPoolAsItWas",
        ensemble,
        [](const Bytes& s) {
