@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <tuple>
 
 namespace damage {
@@ -423,38 +424,28 @@ std::vector<std::string> Collection::Disagreements() const {
   return faults;
 }
 
-// The bytes of whole waves put into the pool at `wvpl` with no size fixed:
-// the pool and the form are then short by them, and the pool's last waves
-// stand past its end. They do where the wave lists that follow its end,
-// read by their own sizes, fill exactly the bytes the file holds past the
-// form's end; else 0.
-size_t PoolShortBy(const Bytes& image, const Walk& walk, size_t wvpl) {
-  const Node& node = walk.nodes[wvpl];
-  if (walk.after == 0 || node.cut) return 0;
-  size_t bytes = 0;
-  for (size_t at = node.end + (node.Size() & 1); bytes < walk.after;) {
-    const size_t size = Le32(image, at + 4);
-    const size_t length = 8 + size + (size & 1);
-    if (Le32(image, at) != Tag("LIST") || Le32(image, at + 8) != kWave || size < 4 ||
-        length > image.size() - at) {
-      return 0;
-    }
-    bytes += length;
-    at += length;
+// `image` with the sizes of the form and of the pool at `wvpl` grown by
+// `bytes`.
+Bytes WithPoolGrownBy(const Bytes& image, const Walk& walk, size_t wvpl, size_t bytes) {
+  Bytes grown = image;
+  for (const size_t field : {size_t{4}, walk.nodes[wvpl].begin + 4}) {
+    PutLe32(grown, field, static_cast<uint32_t>(Le32(image, field) + bytes));
   }
-  return bytes == walk.after ? bytes : 0;
+  return grown;
 }
 
-// The pool read with its waves past its end where it was left short: the
-// walk of the file with the pool's and the form's sizes as they were
-// before the waves were put in.
-void ReadPoolLeftShort(const Bytes& image, size_t wvpl, size_t shortBy, Collection& collection) {
-  Bytes whole = image;
-  const size_t field = collection.walk.nodes[wvpl].begin + 4;
-  PutLe32(whole, 4, static_cast<uint32_t>(Le32(image, 4) + shortBy));
-  PutLe32(whole, field, static_cast<uint32_t>(Le32(image, field) + shortBy));
-  ReadPool(image, WalkImage(whole), wvpl, collection);
-  collection.poolShortBy = shortBy;
+// The walk of `image` as it was before whole waves were put into the pool
+// at `wvpl` with no size fixed, which leaves the pool and the form short
+// by their bytes, and as many bytes past the form's end: the file read
+// with both sizes grown by those bytes holds together. None where it does
+// not.
+std::optional<Walk> WalkOfAPoolLeftShort(const Bytes& image, const Walk& walk, size_t wvpl) {
+  if (walk.after == 0 || walk.nodes[wvpl].cut || Le32(image, 4) > UINT32_MAX - walk.after) {
+    return std::nullopt;
+  }
+  Walk whole = WalkImage(WithPoolGrownBy(image, walk, wvpl, walk.after));
+  if (!whole.Whole() || whole.after != 0) return std::nullopt;
+  return whole;
 }
 
 Collection ReadCollection(const Bytes& image, size_t pool) {
@@ -487,8 +478,9 @@ Collection ReadCollection(const Bytes& image, size_t pool) {
   if (wvpl) {
     collection.pool = walk.nodes[*wvpl].Whole();
     collection.poolCut = walk.nodes[*wvpl].cut;
-    if (const size_t shortBy = PoolShortBy(image, walk, *wvpl); shortBy != 0) {
-      ReadPoolLeftShort(image, *wvpl, shortBy, collection);
+    if (const std::optional<Walk> whole = WalkOfAPoolLeftShort(image, walk, *wvpl)) {
+      ReadPool(image, *whole, *wvpl, collection);
+      collection.poolShortBy = walk.after;
     } else {
       ReadPool(image, walk, *wvpl, collection);
     }

@@ -214,30 +214,31 @@ class Judgement {
 
   // The waves the entries of the mutant's pool table give by `reading`,
   // followed by those the words its chunk holds past its count land on
-  // (none where a word lands on no wave), and none for each entry past
-  // them that a region links.
+  // (none where a word lands on no wave).
   std::vector<const Wave*> EntriesAndWordsPastTheCount(const PoolReading& reading) const {
     std::vector<const Wave*> given = reading.waves;
     for (const uint32_t word : m_mutant->table->pastTheCount) {
       given.push_back(WaveOfWord(*m_mutant, reading, word));
     }
-    given.resize(std::max(given.size(), LinkedEntries()), nullptr);
     return given;
   }
 
-  // Whether `given`, read as one table, leaves `entry` on no wave as the
-  // one entry left with one wave between entries that landed, and that
-  // wave is the one the save `plays`.
+  // Whether `given`, read as one table with no wave for each entry past it
+  // that a region links, leaves `entry` on no wave as the one entry left
+  // with one wave between entries that landed, and that wave is the one
+  // the save `plays`.
   bool LeftBetweenLandings(const std::vector<const Wave*>& given, size_t entry,
                            const Wave& plays) const {
-    if (entry >= given.size() || given[entry] != nullptr) return false;
+    const size_t entries = std::max(given.size(), LinkedEntries());
+    const auto at = [&](size_t e) { return e < given.size() ? given[e] : nullptr; };
+    if (entry >= entries || at(entry) != nullptr) return false;
     const auto landing = [&](size_t e) -> std::optional<int64_t> {
-      if (given[e] == nullptr) return std::nullopt;
-      return static_cast<int64_t>(given[e]->offset);
+      if (at(e) == nullptr) return std::nullopt;
+      return static_cast<int64_t>(at(e)->offset);
     };
     const std::optional<int64_t> before = entry == 0 ? -1 : landing(entry - 1);
     const std::optional<int64_t> after =
-        entry + 1 == given.size() ? std::numeric_limits<int64_t>::max() : landing(entry + 1);
+        entry + 1 == entries ? std::numeric_limits<int64_t>::max() : landing(entry + 1);
     if (!before || !after) return false;
     const Wave* between = nullptr;
     for (const Wave& wave : m_mutant->waves) {

@@ -61,6 +61,7 @@ class Reader {
     for (const size_t item : file.nestedItems) m_items.push_back(static_cast<int64_t>(item));
     std::sort(m_items.begin(), m_items.end());
     m_end = static_cast<int64_t>(file.pool.end - file.pool.begin - 12 + file.poolShortBy);
+    for (const uint32_t offset : file.table->offsets) m_offsets.insert(offset);
   }
 
   std::vector<PoolReading> Best(const std::vector<Collection>& later) {
@@ -83,9 +84,13 @@ class Reader {
     for (const int64_t amount : amounts) {
       for (const int64_t at : boundaries) {
         // Whole waves put in end at a wave's start; the first wave taken
-        // out had an entry, and the pool lacks a wave for some offset.
+        // out had an entry, the pool lacks a wave for some offset, and the
+        // waves past them have their entries.
         if (amount > -kSmallestWave && amount < kSmallestWave) continue;
-        if (amount > 0 ? !IsBoundary(at + amount) : !entryAt(at) || !WavesMissing()) continue;
+        if (amount > 0 ? !IsBoundary(at + amount)
+                       : !entryAt(at) || !WavesMissing() || !EntriesLandPast(at, amount)) {
+          continue;
+        }
         Consider(std::to_string(amount > 0 ? amount : -amount) + " bytes of whole waves " +
                      (amount > 0 ? "put in" : "taken out") + " at byte " + std::to_string(at) +
                      " of the pool" + WavesWithin(at, amount),
@@ -114,6 +119,15 @@ class Reader {
   bool WavesMissing() const {
     const std::set<uint32_t> offsets(m_file.table->offsets.begin(), m_file.table->offsets.end());
     return m_starts.size() < offsets.size();
+  }
+
+  // Whole waves taken out from `at` move every wave past them as one: each
+  // wave standing past `at` has the entry that points `amount` bytes
+  // before it.
+  bool EntriesLandPast(int64_t at, int64_t amount) const {
+    return std::all_of(m_starts.lower_bound(at), m_starts.end(), [&](const auto& start) {
+      return m_offsets.count(start.first - amount) != 0;
+    });
   }
 
   bool IsBoundary(int64_t at) const {
@@ -282,12 +296,13 @@ class Reader {
 
   // Where entry `e` lands, as an offset in the pool: on its wave, or on an
   // item of the pool that is no wave where it is read as it stands; none
-  // where it lands on nothing.
+  // where it lands on nothing. An item inside a wave stands in no place of
+  // the pool's order: an entry on it tells no more than one on no item.
   std::optional<int64_t> Landing(const PoolReading& reading, const std::vector<bool>& unfilled,
                                  size_t e) const {
     if (reading.waves[e] != nullptr) return static_cast<int64_t>(reading.waves[e]->offset);
     const int64_t offset = m_file.table->offsets[e];
-    if (!unfilled[e] && OnAnItem(offset)) return offset;
+    if (!unfilled[e] && OnAPoolList(offset)) return offset;
     return std::nullopt;
   }
 
@@ -369,6 +384,7 @@ class Reader {
 
   const Collection& m_file;
   std::map<int64_t, const Wave*> m_starts;  // the waves by the offsets of their lists
+  std::set<int64_t> m_offsets;              // the table's offsets
   std::vector<int64_t> m_others;            // the pool's items that are no wave
   std::vector<int64_t> m_items;             // those and the items inside its items, in order
   int64_t m_end = 0;                        // the pool's end, as an offset

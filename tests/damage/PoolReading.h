@@ -4,9 +4,10 @@
 // start, so that every entry past them points N bytes short of its wave; or
 // N bytes were taken out from where an entry points, so that every entry
 // past them points N bytes long and the entries inside them have no wave
-// (whole waves take 12 bytes at least, and no more bytes were taken out
-// than a form could hold, and the pool holds fewer waves than the table
-// offsets); or a wave grew or shrank by N bytes (an item put into it or cut
+// (whole waves take 12 bytes at least, no more bytes were taken out than
+// a form could hold, the pool holds fewer waves than the table offsets,
+// and each wave standing past the place has the entry that points N bytes
+// past it); or a wave grew or shrank by N bytes (an item put into it or cut
 // out of it), so that every entry past its start points N bytes off, where
 // an entry lands on that wave and the next two offsets of the table land
 // read so on the wave after it and one further on (the one entry left past

@@ -873,6 +873,45 @@ Damaged TypelessWaveAndCountCut(const Bytes& source, size_t typeless) {
   return damaged;
 }
 
+// Ten waves, "W0" to "W9", a region playing each, W0 and W8 of one size
+// and the others each of its own; the average byte rate in the format of
+// W2 is the distance from the fifth byte of that format's own fields to
+// W8's list, less 8: read as a chunk's header from 24 bytes into W2, it
+// ends on W8.
+Bytes TenWithARateThatReachesW8() {
+  dlstest::CollectionBuilder builder;
+  cDlsList* instrument = builder.AddInstrument(0, 1, 0);
+  for (u32 w = 0; w < 10; ++w) {
+    const std::string name = "W" + std::to_string(w);
+    cDlsWav_SetInfo(builder.AddWave(w == 8 ? 20 : 20 + 2 * w, 1, 16), C_FOURCC('I', 'N', 'A', 'M'),
+                    name.c_str());
+    builder.AddRegion(instrument, w, static_cast<u16>(w * 10), static_cast<u16>(w * 10 + 9));
+  }
+  Bytes image = builder.Image();
+  const damage::Collection collection = damage::ReadCollection(image);
+  const size_t averageRate = collection.waves[2].range.begin + 28;
+  damage::PutLe32(image, averageRate,
+                  static_cast<uint32_t>(collection.waves[8].range.begin - averageRate - 4));
+  return image;
+}
+
+// The source with the first chunk of wave `cut` (its "fmt ") cut out, the
+// sizes of the pool and the form fixed but not the wave's: its list is
+// long by the chunk's bytes.
+Damaged FirstChunkCutOutOfAWaveLeftLong(const Bytes& source, size_t cut) {
+  const damage::Collection collection = damage::ReadCollection(source);
+  const size_t chunk = collection.waves[cut].range.begin + 12;
+  const uint32_t bytes = 8 + damage::Le32(source, chunk + 4);
+  Damaged damaged{source, {{chunk, chunk + bytes}}, {}};
+  damaged.image.erase(damaged.image.begin() + static_cast<std::ptrdiff_t>(chunk),
+                      damaged.image.begin() + static_cast<std::ptrdiff_t>(chunk + bytes));
+  for (const size_t field : {size_t{4}, collection.pool.begin + 4}) {
+    damage::PutLe32(damaged.image, field, damage::Le32(source, field) - bytes);
+    damaged.touched.push_back({field, field + 4});
+  }
+  return damaged;
+}
+
 struct ReadingCase {
   const char* name;
   std::function<Bytes()> source;
@@ -926,6 +965,12 @@ std::vector<ReadingCase> ReadingCases() {
        ensemble,
        [](const Bytes& s) { return WaveCopied(s, 3, 0, false); },
        {{"Looped", "Plain"}, {"Eight", "-"}, {"Stereo", "-"}, {"Plain", "-"}}},
+      // Eight copied before Looped with no size fixed: the pool's declared
+      // end falls 2 bytes into Plain, which runs on past it.
+      {"WholeWavesPutInWithNoSizeFixedLeaveTheLastWaveAcrossThePoolsEnd",
+       ensemble,
+       [](const Bytes& s) { return WaveCopied(s, 1, 0, false); },
+       {{"Looped", "Eight"}, {"Eight", "Looped"}, {"Stereo", "Eight"}, {"Plain", "-"}}},
       {"OneEntryOffFilledBetweenItsNeighbours",
        ensemble,
        [](const Bytes& s) { return EntryMoved(s, 1, 8); },
@@ -1029,6 +1074,40 @@ std::vector<ReadingCase> ReadingCases() {
                               static_cast<uint32_t>(collection.waves[2].offset + 2), 0xFFFFFFF0u});
        },
        {{"Looped", "Eight"}, {"-", "-"}, {"-", "-"}, {"-", "-"}}},
+      // Entry 2 lands on the first chunk inside Stereo, entry 3 past the
+      // pool: three entries and three waves are left past Looped, and an
+      // item inside a wave bounds no gap, so nothing gives Plain to entry 3.
+      {"AnEntryOnAChunkInsideAWaveBoundsNoGap",
+       ensemble,
+       [](const Bytes& s) {
+         const damage::Collection collection = damage::ReadCollection(s);
+         return EntriesSetTo(s,
+                             {0, static_cast<uint32_t>(collection.waves[1].offset + 2),
+                              static_cast<uint32_t>(collection.waves[2].offset + 12), 0xFFFFFFF0u});
+       },
+       {{"Looped"}, {"-"}, {"-"}, {"-"}}},
+      // W1's format cut out, its list left long: it ends 24 bytes into W2,
+      // whose format read as a chunk's header hides W2 to W7 from the walk,
+      // the walk meeting W8 again. Entries 2 to 9 point 24 bytes long: read
+      // so, W8 and W9 land. Whole waves taken out from entry 2's offset to
+      // entry 8's offset from W0 (W8's size being W0's) would explain every
+      // entry past W1 as taken out, but leave W8 and W9 without an entry:
+      // whole waves taken out move the waves past them as one. W1's list
+      // being long, the sizes do not hold: the table as it stands stays a
+      // reading too.
+      {"AFormatCutOutHidingWavesLeavesTheWavesPastItsRunTheirEntries",
+       TenWithARateThatReachesW8,
+       [](const Bytes& s) { return FirstChunkCutOutOfAWaveLeftLong(s, 1); },
+       {{"W0", "W0"},
+        {"W1", "W1"},
+        {"-", "-"},
+        {"-", "-"},
+        {"-", "-"},
+        {"-", "-"},
+        {"-", "-"},
+        {"-", "-"},
+        {"W8", "-"},
+        {"W9", "-"}}},
       {"TheTableOfTwoSwappedWavesOverAPoolAsItWas",
        ensemble,
        [](const Bytes& s) {

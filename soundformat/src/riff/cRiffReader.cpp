@@ -1856,11 +1856,13 @@ bool amountNearby(const PoolBytes& pool, const Entries& entries, u32 g, u32 befo
       // The amount tells where the wave before grew or shrank by it, moving
       // every entry past it, or whole waves put in or taken out explain it;
       // a run from the first group has no wave before it.
-      const bool resized =
-          target.afterAResizedWave && movesEveryEntryPast(pool, entries, j, candidate);
-      if ((resized || wholeWavesExplain(pool, entries, j, candidate)) &&
-          beginsARun(pool, entries, j, candidate,
-                     resized ? RunOf::TwoEntries : RunOf::ThreeEntries)) {
+      // The run is weighed first: every entry past it is looked at only
+      // where it holds.
+      const bool resized = target.afterAResizedWave &&
+                           beginsARun(pool, entries, j, candidate, RunOf::TwoEntries) &&
+                           movesEveryEntryPast(pool, entries, j, candidate);
+      if (resized || (beginsARun(pool, entries, j, candidate, RunOf::ThreeEntries) &&
+                      wholeWavesExplain(pool, entries, j, candidate))) {
         *amount = candidate;
         *from = j;
         return true;
