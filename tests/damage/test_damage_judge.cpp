@@ -1527,7 +1527,8 @@ Bytes LastEntryDropped(const Bytes& source) {
 // holds and its entry 1 moved onto the last wave: the word past the count
 // lands on that wave too.
 Bytes CountCutAndAnEntryOnTheLastWave(const Bytes& source) {
-  const damage::PoolTable& table = *damage::ReadCollection(source).table;
+  const damage::Collection collection = damage::ReadCollection(source);
+  const damage::PoolTable& table = *collection.table;
   Bytes image = source;
   damage::PutLe32(image, table.range.begin + 12, table.announced - 1);
   damage::PutLe32(image, table.entries[1].begin, table.offsets.back());
