@@ -1434,7 +1434,8 @@ ListExtent extentAtEntry(const Cursor& cursor, const Frame& pool, const ItemHead
 bool isTheCollectionsPool(const cRiffLayout& layout, const Slots<cDlsList>& lists,
                           const Frame& parent) {
   const cDlsList* last = (*lists.items)[*lists.count - 1];
-  if (parent.parent != nullptr || layout.entries.empty() || last->type != layout.pool.parent) {
+  const bool noTable = layout.entries.empty() && layout.entriesTheSizeHolds.empty();
+  if (parent.parent != nullptr || noTable || last->type != layout.pool.parent) {
     return false;
   }
   for (u32 i = 0; i + 1 < *lists.count; ++i) {
@@ -2231,6 +2232,9 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
   Entries& entries = table.entries;
   const bool countCut = table.countCut;
   const bool tooMany = table.tooMany;
+  auto* root = static_cast<cDlsRoot*>(frame.parent->list);
+  root->poolReadAtTable = 1;
+  root->poolEntriesRead = static_cast<u32>(entries.offsets.size());
   const u32 grownBy = poolGrownBy(layout, frame, *cursor.at, *cursor.remaining, limit);
   const GrownRun grown = runPastWavesPutIn({*cursor.at, limit, layout}, entries, grownBy);
   bool read = true;
