@@ -1586,10 +1586,12 @@ void JudgePoolCount(const Collection& mutant, const std::vector<PoolReading>& re
 
 // "Bytes after the collection left out": the bytes after the form.
 // Where the form's own sizes hold, the report leaves out exactly the bytes
-// after it; else no more than there are.
+// after it, or none where they are waves of a pool left short (what those
+// waves play is judged with the regions); else no more than there are.
 void JudgeBytesAfter(const Collection& mutant, const Report& report,
                      std::vector<std::string>& faults) {
-  if (mutant.walk.nodes.empty() || report.bytesAfter == mutant.walk.after ||
+  const bool thePoolsWaves = mutant.poolShortBy != 0 && report.bytesAfter == 0;
+  if (mutant.walk.nodes.empty() || report.bytesAfter == mutant.walk.after || thePoolsWaves ||
       (!mutant.walk.faults.empty() && report.bytesAfter < mutant.walk.after)) {
     return;
   }

@@ -622,6 +622,24 @@ Damaged WaveCopied(const Bytes& source, size_t copy, size_t before, bool sized =
   return damaged;
 }
 
+// `image` with the collection's INFO list moved to the form's start: its
+// pool ends the form.
+Bytes NamedFirst(const Bytes& image) {
+  const damage::Walk walk = damage::WalkImage(image);
+  for (size_t n : damage::Children(walk, 0)) {
+    const damage::Node& node = walk.nodes[n];
+    if (!node.list || node.id != damage::Tag("INFO")) continue;
+    const auto begin = image.begin() + static_cast<std::ptrdiff_t>(node.begin);
+    const auto end = image.begin() + static_cast<std::ptrdiff_t>(node.end + (node.Size() & 1));
+    Bytes result(image.begin(), image.begin() + 12);
+    result.insert(result.end(), begin, end);
+    result.insert(result.end(), image.begin() + 12, begin);
+    result.insert(result.end(), end, image.end());
+    return result;
+  }
+  return image;
+}
+
 // `image` with a pool table of `offsets`, the form's size fixed.
 Bytes WithTable(const Bytes& image, const std::vector<uint32_t>& offsets) {
   const damage::Collection collection = damage::ReadCollection(image);
@@ -1796,6 +1814,13 @@ std::vector<CountCase> CountCases() {
       {"PoolOffsetsMendedWhereTheSizesDoNotHold",
        [](const Bytes& source) { return WaveCopied(source, 1, 3, false).image; },
        "Pool table offsets mended: 1",
+       {}},
+      // Plain copied before Eight with no size fixed, in a pool that ends
+      // the form: Plain stands whole past the form's end, the pool's wave,
+      // and no bytes are left out.
+      {"NoBytesLeftOutAfterAPoolLeftShort",
+       [](const Bytes& source) { return WaveCopied(NamedFirst(source), 3, 1, false).image; },
+       "Pool table offsets mended: 3",
        {}},
       {"AnEntryOffItsWaveMended",
        [](const Bytes& source) { return EntryMoved(source, 1, 8).image; },

@@ -690,6 +690,21 @@ std::vector<AccountCase> accountCases() {
                      list("lins", {piano}), list("wvpl", {wave, wave})}),
        "instruments 1 of 1\nwaves 2 of 1\nmended: 2\nunplayable: [0]\nlost: [0 Piano: 0 1]",
        waveLeft + " " + waveLeft, 0, 0, 0, true},
+      // A table counting no entry: no word its chunk holds past that count
+      // lands on a wave, so nothing tells whose each wave is, and no region
+      // plays one by pool order.
+      {"PoolTableCountingNoEntry",
+       riff("DLS ", {chunk("colh", le32({1})), chunk("ptbl", le32({8, 0, 0xFFFFFFF0, 0xFFFFFFF0})),
+                     list("lins", {piano}), list("wvpl", {wave, wave})}),
+       "instruments 1 of 1\nwaves 2 of 0\nmended: 2\nlost: [0 Piano: 0 1]",
+       waveLeft + " " + waveLeft, 0, 0, 0, true},
+      // Each word past a count of none lands on its wave: the count is the
+      // damaged field, and the table's size is mended to it too.
+      {"PoolTableCountingNoEntryWordsOnTheWaves",
+       riff("DLS ", {chunk("colh", le32({1})),
+                     chunk("ptbl", le32({8, 0, 0, static_cast<u32>(wave.size())})),
+                     list("lins", {piano}), list("wvpl", {wave, wave})}),
+       "instruments 1 of 1\nwaves 2 of 0\nmended: 2", waveLeft + " " + waveLeft, 0, 0, 0, true},
       // The account gives the header's own count, fewer than were read.
       {"CollectionHeaderAnnouncingFewer",
        riff("DLS ",

@@ -1024,6 +1024,15 @@ std::vector<EntriesCase> shiftedEntriesCases() {
        false,
        {5, 4, 3, 2, 1, 5},
        1},
+      // A copy of the last wave put in before the third with no size
+      // fixed, in a pool that ends the form: the pool's and the form's
+      // declared ends fall where the fourth wave ends, and the last one
+      // stands whole past them, in the bytes after the form.
+      {"CopyOfTheLastPushingItPastTheFormNoSizeFixed",
+       addedInPool(tabled(five, fiveAt), five, fiveAt[2], five[4]),
+       false,
+       {1, 2, 3, 4, 5, 5},
+       3},
       {"LongerCopyInsertedBeforeTheNameNoSizeFixed",
        addedInPool(tabledAndNamed(shortestLast, shortestLastAt), shortestLast, shortestLastAt[4],
                    shortestLast[0], kCollectionName.size()),

@@ -30,14 +30,19 @@ typedef struct cDlsList {
    counts once, whatever it held), and the number of pool table entries whose
    offset landed on no wave and that a wave no entry claimed was given, and
    the number of bytes the image holds after the form's declared end (a
-   lenient read leaves them out: they are not the collection's). A root may
-   be passed wherever a list is taken. */
+   lenient read leaves them out: they are not the collection's), and, where
+   the pool was read at its pool table's entries (poolReadAtTable), how many
+   entries it was read at: the table's count, or every entry its chunk holds
+   where those past the count were read too. The pool's first lists are
+   those entries' waves. A root may be passed wherever a list is taken. */
 #ifdef __cplusplus
 struct cDlsRoot : cDlsList {
   u32 chunksRead;
   u32 itemsPassedOver;
   u32 poolEntriesMended;
   u32 bytesAfterForm;
+  u32 poolEntriesRead;
+  u8 poolReadAtTable;
 };
 #else
 typedef struct cDlsRoot {
@@ -51,6 +56,8 @@ typedef struct cDlsRoot {
   u32 itemsPassedOver;
   u32 poolEntriesMended;
   u32 bytesAfterForm;
+  u32 poolEntriesRead;
+  u8 poolReadAtTable;
 } cDlsRoot;
 #endif
 

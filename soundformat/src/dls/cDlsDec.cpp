@@ -217,7 +217,7 @@ PoolTable findPoolTable(const u8* image, u32 imageSize) {
 cDlsRoot* readCollection(const u8* image, u32 imageSize, u8 lenient, cProgressCallback callback,
                          cMemImageUse* referred) {
   const PoolTable table = findPoolTable(image, imageSize);
-  auto* offsets = static_cast<u32*>(table.count != 0 ? cMem_Alloc(table.held * 4u) : nullptr);
+  auto* offsets = static_cast<u32*>(table.held != 0 ? cMem_Alloc(table.held * 4u) : nullptr);
   cRiffRules rules = kDlsRules;
   if (offsets != nullptr) {
     for (u32 i = 0; i < table.held; ++i) offsets[i] = readLE(table.cues + 4 * i);

@@ -1212,13 +1212,16 @@ void cDlsMendSteps_UnlinkRegionsOfTwoReadings(cDlsRoot* root) {
 
 void cDlsMendSteps_UnlinkPastAnEntryWithoutWave(cDlsRoot* root) {
   const cDlsList* pool = cDls_GetCollectionPool(root);
-  u32 entries = 0;
-  if (pool == nullptr || !cDlsPtbl_GetCue(cDls_GetChunk(root, cID_PTBL), &entries)) return;
+  u32 counted = 0;
+  if (pool == nullptr || !cDlsPtbl_GetCue(cDls_GetChunk(root, cID_PTBL), &counted)) return;
+  const bool readAtTable = root->poolReadAtTable != 0;
+  const u32 entries = readAtTable ? root->poolEntriesRead : counted;
   const u32 given = std::min(entries, pool->listCount);
   const bool anEntryWithoutWave = std::any_of(
       pool->lists, pool->lists + given,
       [](const cDlsList* wave) { return wave->chunkCount == 0 && wave->listCount == 0; });
-  if (!anEntryWithoutWave) return;
+  const bool noEntryGiven = readAtTable && counted == 0 && entries == 0;
+  if (!anEntryWithoutWave && !noEntryGiven) return;
   cDlsModel_EachRegion(root, [&](cDlsList* region) {
     u32 link = 0;
     if (cDlsRgn_GetWaveIndex(region, &link) && link >= entries && link < pool->listCount) {

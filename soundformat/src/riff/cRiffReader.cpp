@@ -1434,7 +1434,8 @@ ListExtent extentAtEntry(const Cursor& cursor, const Frame& pool, const ItemHead
 bool isTheCollectionsPool(const cRiffLayout& layout, const Slots<cDlsList>& lists,
                           const Frame& parent) {
   const cDlsList* last = (*lists.items)[*lists.count - 1];
-  if (parent.parent != nullptr || layout.entries.empty() || last->type != layout.pool.parent) {
+  const bool noTable = layout.entries.empty() && layout.entriesTheSizeHolds.empty();
+  if (parent.parent != nullptr || noTable || last->type != layout.pool.parent) {
     return false;
   }
   for (u32 i = 0; i + 1 < *lists.count; ++i) {
@@ -2181,30 +2182,59 @@ bool placeEntries(cDlsList* pool, Cursor& cursor, Entries& entries, bool disagre
   return placed;
 }
 
+// The pool table's entries for the pool's `limit` bytes, grouped by
+// offset, in a block of their own: those the table's chunk holds where the
+// cut count rule reads them (see entriesPastACutCount), else those its
+// count gives. Each wave takes 12 bytes at least: entries past as many as
+// the pool holds can land on nothing and get no wave.
+class TableEntries {
+ public:
+  explicit TableEntries(const PoolBytes& pool) {
+    const std::span<const u32> held = entriesHeld(pool.layout);
+    const u32 most = static_cast<u32>(std::min<size_t>(held.size(), pool.limit / 12));
+    const size_t groupBytes = std::max<size_t>(most, 1) * sizeof(Group);
+    block_ = static_cast<u8*>(cMem_Alloc(groupBytes + std::max<size_t>(3 * most, 1) * sizeof(u32)));
+    if (block_ == nullptr) return;
+    auto* slots = reinterpret_cast<u32*>(block_ + groupBytes);
+    entries = {held.first(most), slots, reinterpret_cast<Group*>(block_), 0, slots + most, 0,
+               slots + 2 * most};
+    groupByOffset(entries);
+    countCut = entriesPastACutCount(pool, entries);
+    if (!countCut && entries.offsets.size() > pool.layout.entries.size()) {
+      entries.offsets = pool.layout.entries;
+      groupByOffset(entries);
+    }
+    tooMany = entries.offsets.size() < pool.layout.entries.size();
+  }
+  ~TableEntries() { cMem_Free(block_); }
+  TableEntries(const TableEntries&) = delete;
+  TableEntries& operator=(const TableEntries&) = delete;
+
+  // False where memory ran out: there are no entries.
+  bool held() const { return block_ != nullptr; }
+
+  Entries entries{};
+  bool countCut = false;  // read by the cut count rule
+  bool tooMany = false;   // the table counts more entries than the pool could hold
+
+ private:
+  u8* block_ = nullptr;
+};
+
 // Reads the collection's pool at its table's entries (see
 // cRiffLayout::entries), within its `limit` bytes: each entry is read at
 // its amount (see readAtAmounts), each wave an entry lands on is bounded by
 // the next in pool order, and what stands between them is read in order.
 bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame) {
   const cRiffLayout& layout = cursor.rules.layout;
-  const std::span<const u32> held = entriesHeld(layout);
-  // Each wave takes 12 bytes at least: entries past as many as the pool
-  // holds can land on nothing and get no wave.
-  const u32 most = static_cast<u32>(std::min<size_t>(held.size(), limit / 12));
-  const size_t groupBytes = std::max<size_t>(most, 1) * sizeof(Group);
-  auto* block =
-      static_cast<u8*>(cMem_Alloc(groupBytes + std::max<size_t>(3 * most, 1) * sizeof(u32)));
-  if (block == nullptr) return cursor.fail(cursor.rules.noMemory);
-  auto* slots = reinterpret_cast<u32*>(block + groupBytes);
-  Entries entries{held.first(most), slots, reinterpret_cast<Group*>(block), 0, slots + most, 0,
-                  slots + 2 * most};
-  groupByOffset(entries);
-  const bool countCut = entriesPastACutCount({*cursor.at, limit, layout}, entries);
-  if (!countCut && entries.offsets.size() > layout.entries.size()) {
-    entries.offsets = layout.entries;
-    groupByOffset(entries);
-  }
-  const bool tooMany = entries.offsets.size() < layout.entries.size();
+  TableEntries table({*cursor.at, limit, layout});
+  if (!table.held()) return cursor.fail(cursor.rules.noMemory);
+  Entries& entries = table.entries;
+  const bool countCut = table.countCut;
+  const bool tooMany = table.tooMany;
+  auto* root = static_cast<cDlsRoot*>(frame.parent->list);
+  root->poolReadAtTable = 1;
+  root->poolEntriesRead = static_cast<u32>(entries.offsets.size());
   const u32 grownBy = poolGrownBy(layout, frame, *cursor.at, *cursor.remaining, limit);
   const GrownRun grown = runPastWavesPutIn({*cursor.at, limit, layout}, entries, grownBy);
   bool read = true;
@@ -2249,7 +2279,6 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
   }
   read = read && readPoolInOrder(pool, cursor, limit - std::min(limit, readSoFar()), frame, true) &&
          placeEntries(pool, cursor, entries, tooMany || countCut);
-  cMem_Free(block);
   return read;
 }
 
@@ -2470,6 +2499,42 @@ bool itemsReadAsCodes(const u8* at, u32 available, u32 end) {
   return true;
 }
 
+// The bytes of waves put into the collection's pool with no size fixed
+// that stand past the form's end, at the start of the bytes after it: the
+// pool is the form's last item, ending where the form's `formBytes` of the
+// `itemBytes` bytes at `items` end; lists that may stand in it, walked at
+// their declared sizes from there, end that many bytes on; and its table
+// reads a run of entries past waves put in at that amount (see
+// runPastWavesPutIn). The waves put in left the pool and the form short by
+// their size, and pushed the pool's last waves out of both. 0 where none
+// are.
+u32 wavesPushedPastTheForm(const cRiffLayout& layout, const u8* items, u32 formBytes,
+                           u32 itemBytes) {
+  if (layout.entries.empty()) return 0;
+  u32 start = 0;
+  ItemHeader pool;
+  for (u32 walked = 0; !(pool.isList && pool.id == layout.pool.parent); ++walked) {
+    if (walked != 0) start += static_cast<u32>(paddedEnd(items + start, pool, formBytes - start));
+    if (walked == kItemsWalked || start >= formBytes) return 0;
+    pool = headerAt(items + start, formBytes - start);
+  }
+  if (pool.bytes != formBytes - start || pool.declared < 4) return 0;
+  u32 grownBy = 0;
+  for (u32 walked = 0; walked < kItemsWalked && grownBy < itemBytes - formBytes; ++walked) {
+    const u32 left = itemBytes - formBytes - grownBy;
+    const u8* at = items + formBytes + grownBy;
+    const ItemHeader wave = headerAt(at, left);
+    const uint64_t taken = paddedEnd(at, wave, left);
+    if (!wave.whole || !standsInThePool(layout, wave) || taken > left) break;
+    grownBy += static_cast<u32>(taken);
+  }
+  const PoolBytes declared{items + start + 12, pool.declared - 4, layout};
+  const TableEntries table(declared);
+  const bool told = grownBy != 0 && table.held() &&
+                    runPastWavesPutIn(declared, table.entries, grownBy).from != kNoList;
+  return told ? grownBy : 0;
+}
+
 // The bytesAfterTheForm rule. The bytes after the form, which the image
 // holds but the form does not (a file appended to it, or items added past
 // its end with no size fixed), out of the `itemBytes` bytes at `items`
@@ -2484,7 +2549,10 @@ bool itemsReadAsCodes(const u8* at, u32 available, u32 end) {
 // lacks an item it cannot do without that what follows holds (see
 // holdsWhatTheFormLacks). Otherwise the declared size is the damaged one
 // (cut short, a bit flipped, or left as it was when an item was added
-// within the form), and the form ends at the image's end: 0.
+// within the form), and the form ends at the image's end: 0. Waves put
+// into the pool ending the form that pushed its last ones past the form's
+// end are the form's (see wavesPushedPastTheForm): only what follows them
+// is after it.
 u32 bytesAfterTheForm(const cRiffLayout& layout, const u8* items, u32 itemBytes,
                       u32 declaredItems) {
   const uint64_t formItems = uint64_t{declaredItems} + (declaredItems & 1u);
@@ -2496,7 +2564,7 @@ u32 bytesAfterTheForm(const cRiffLayout& layout, const u8* items, u32 itemBytes,
   const bool formEnds = lastListsEndAt(items, itemBytes, after) &&
                         itemsReadAsCodes(items, itemBytes, after) &&
                         !holdsWhatTheFormLacks(layout, items, formBytes, itemBytes);
-  return formEnds ? after : 0;
+  return formEnds ? after - wavesPushedPastTheForm(layout, items, formBytes, itemBytes) : 0;
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ enum class cRiffOverrun : u8 {
   //   lacks no item it cannot do without that the bytes after hold
   //   (holdsWhatTheFormLacks); else the declared
   //   size is the damaged one and the form ends at the image's end.
+  //   wavesPushedPastTheForm: waves at the start of those bytes, pushed out
+  //   of the pool ending the form by waves put in with no size fixed where
+  //   the pool table reads a run past them (the grown pool rule), are the
+  //   form's.
   // - extentWithin: a list whose size runs past its parent's end or the
   //   image's is in doubt, read up to that end.
   // - isAStray and passOverAStray (the stray rule): a well-formed item of a
