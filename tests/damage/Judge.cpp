@@ -258,15 +258,35 @@ class Judgement {
   // past the chunk, is the one entry left with that one wave between
   // entries that landed.
   bool PastTheCountGives(uint32_t entry, const Wave& plays) const {
-    std::vector<PoolReading> readings = m_readings;
-    if (m_asItStands) readings.push_back(*m_asItStands);
     const auto words = static_cast<std::ptrdiff_t>(m_mutant->table->pastTheCount.size());
-    return std::any_of(readings.begin(), readings.end(), [&](const PoolReading& reading) {
-      const std::vector<const Wave*> given = EntriesAndWordsPastTheCount(reading);
+    return AnyReadingWithTheWords([&](const PoolReading& reading,
+                                      const std::vector<const Wave*>& given) {
       const auto pastTheCount = given.begin() + static_cast<std::ptrdiff_t>(reading.waves.size());
       const bool aWordLands = std::any_of(pastTheCount, pastTheCount + words,
                                           [&](const Wave* wave) { return Gives(wave, plays); });
       return aWordLands || LeftBetweenLandings(given, entry, plays);
+    });
+  }
+
+  // Whether `entry`, read with the words the table's chunk holds past its
+  // count (the count the damaged field), is the one entry left with the one
+  // wave the save `plays` between entries that landed.
+  bool LeftWithTheWordsPastTheCount(uint32_t entry, const Wave& plays) const {
+    return m_mutant != nullptr && m_mutant->table && !m_mutant->table->pastTheCount.empty() &&
+           AnyReadingWithTheWords([&](const PoolReading&, const std::vector<const Wave*>& given) {
+             return LeftBetweenLandings(given, entry, plays);
+           });
+  }
+
+  // Whether `holds` for some reading of the mutant's table (the best ones
+  // or the table as it stands) and the waves it gives its entries and the
+  // words past its count.
+  template <typename Holds>
+  bool AnyReadingWithTheWords(Holds holds) const {
+    std::vector<PoolReading> readings = m_readings;
+    if (m_asItStands) readings.push_back(*m_asItStands);
+    return std::any_of(readings.begin(), readings.end(), [&](const PoolReading& reading) {
+      return holds(reading, EntriesAndWordsPastTheCount(reading));
     });
   }
 
@@ -938,7 +958,8 @@ class Judgement {
       Fault("samples", label + ": played " + SourceWave(*played) + " and now plays no wave");
       return;
     }
-    if (was.tableIndex && NoReadingGivesAWave(*was.tableIndex)) {
+    if (was.tableIndex && NoReadingGivesAWave(*was.tableIndex) &&
+        !LeftWithTheWordsPastTheCount(*was.tableIndex, *plays)) {
       Fault("guessed", label + ": plays " + SavedWave(*plays) + ", but its pool table entry " +
                            std::to_string(*was.tableIndex) +
                            " lands on no wave under any reading of the file's table, and it is "

@@ -1222,6 +1222,14 @@ std::vector<MoveCase> GuessCases() {
        {}},
       // Entry 2's word lands on nothing, between Eight and Plain, where
       // entries 1 and 3 land: Stereo is the one wave left between them.
+      // Within a count of 3, entry 2 lands on nothing; the word past the
+      // count lands on Plain: read with it, Stereo is the one wave left
+      // between Eight and Plain.
+      {"AnEntryWithinACutCountTakesTheOneWaveLeftBeforeAWordThatLands",
+       CountCutAndEntriesMovedBy(3, {0, 0, 2, 0}),
+       {0, 1, 2, 3},
+       {},
+       {}},
       {"AnEntryPastACutCountTakesTheOneWaveLeftBetweenLandings",
        CountCutAndEntriesMovedBy(2, {0, 0, 2, 0}),
        {0, 1, 2, 3},

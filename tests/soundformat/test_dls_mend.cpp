@@ -705,6 +705,21 @@ std::vector<AccountCase> accountCases() {
                      chunk("ptbl", le32({8, 0, 0, static_cast<u32>(wave.size())})),
                      list("lins", {piano}), list("wvpl", {wave, wave})}),
        "instruments 1 of 1\nwaves 2 of 0\nmended: 2", waveLeft + " " + waveLeft, 0, 0, 0, true},
+      // A count cut to 1, the words past it on no wave: the two waves no
+      // entry took stand past the table in pool order, and nothing tells
+      // which of the two links past it plays which.
+      {"PoolTableCountCutWordsOnNoWave",
+       riff("DLS ",
+            {chunk("colh", le32({1})), chunk("ptbl", le32({8, 1, 0, 0xFFFFFFF0, 0xFFFFFFF0})),
+             list("lins", {instrument("Piano", 3, {0, 1, 2})}), list("wvpl", {wave, wave, wave})}),
+       "instruments 1 of 1\nwaves 3 of 1\nmended: 2\nlost: [0 Piano: 1 2]",
+       waveLeft + " " + waveLeft + " " + waveLeft, 0, 0, 0, true},
+      // One link past the table and one wave no entry took, after the last
+      // entry's: the one entry left takes the one wave left.
+      {"PoolTableCountCutOneWordOnNoWave",
+       riff("DLS ", {chunk("colh", le32({1})), chunk("ptbl", le32({8, 1, 0, 0xFFFFFFF0})),
+                     list("lins", {piano}), list("wvpl", {wave, wave})}),
+       "instruments 1 of 1\nwaves 2 of 1\nmended: 2", waveLeft + " " + waveLeft, 0, 0, 0, true},
       // The account gives the header's own count, fewer than were read.
       {"CollectionHeaderAnnouncingFewer",
        riff("DLS ",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "dls/cDlsFixedChunks.h"
 #include "dls/cDlsMendSteps.h"
@@ -1152,6 +1153,28 @@ u32 keepOwnSingleLists(const OwnedItems& own, cDlsList* owner) {
   return removed;
 }
 
+// True when the list holds nothing: the place of a pool table entry the
+// reader gave no wave.
+bool isEmptyList(const cDlsList* list) { return list->chunkCount == 0 && list->listCount == 0; }
+
+// The highest wave link of the collection's regions, or none.
+std::optional<u32> highestLink(cDlsRoot* root) {
+  std::optional<u32> highest;
+  cDlsModel_EachRegion(root, [&](cDlsList* region) {
+    u32 link = 0;
+    if (cDlsRgn_GetWaveIndex(region, &link)) highest = std::max(highest.value_or(0), link);
+  });
+  return highest;
+}
+
+// True when the link to the entry just past the pool's `entries` is the
+// one link past them, and the waves no entry took are one, after an entry
+// that kept its wave: the one entry left with the one wave left.
+bool oneEntryLeftPast(cDlsRoot* root, const cDlsList* pool, u32 entries) {
+  const bool lastKept = entries == 0 || !isEmptyList(pool->lists[entries - 1]);
+  return lastKept && pool->listCount == entries + 1 && highestLink(root) == entries;
+}
+
 }  // namespace
 
 u32 cDlsMendSteps_KeepOneOfEachSingleList(cDlsRoot* root) {
@@ -1215,13 +1238,13 @@ void cDlsMendSteps_UnlinkPastAnEntryWithoutWave(cDlsRoot* root) {
   u32 counted = 0;
   if (pool == nullptr || !cDlsPtbl_GetCue(cDls_GetChunk(root, cID_PTBL), &counted)) return;
   const bool readAtTable = root->poolReadAtTable != 0;
-  const u32 entries = readAtTable ? root->poolEntriesRead : counted;
+  // A pool too short to hold the entries its table counts was read at
+  // fewer: the count still tells.
+  const u32 entries = readAtTable ? std::max(root->poolEntriesRead, counted) : counted;
   const u32 given = std::min(entries, pool->listCount);
-  const bool anEntryWithoutWave = std::any_of(
-      pool->lists, pool->lists + given,
-      [](const cDlsList* wave) { return wave->chunkCount == 0 && wave->listCount == 0; });
-  const bool noEntryGiven = readAtTable && counted == 0 && entries == 0;
-  if (!anEntryWithoutWave && !noEntryGiven) return;
+  const bool anEntryWithoutWave = std::any_of(pool->lists, pool->lists + given, isEmptyList);
+  const bool told = !anEntryWithoutWave && (!readAtTable || oneEntryLeftPast(root, pool, given));
+  if (told) return;
   cDlsModel_EachRegion(root, [&](cDlsList* region) {
     u32 link = 0;
     if (cDlsRgn_GetWaveIndex(region, &link) && link >= entries && link < pool->listCount) {

@@ -31,12 +31,13 @@ u32 cDlsMendSteps_KeepOneOfEachSingleList(cDlsRoot* root);
 void cDlsMendSteps_UnlinkRegionsOfTwoReadings(cDlsRoot* root);
 
 // Takes the wave link from each region of the collection that links past
-// the pool table's entries (those the reader read the pool at, see
-// cDlsRoot), where the reader gave an entry of the table no wave (an empty
-// list in its place) or read the pool at none (a table whose count is 0,
-// the words its chunk holds past it not read): the waves no entry took
-// follow the entries in pool order, and with that entry's wave among them,
-// or with no entry, nothing tells which of them stand past the table.
+// the pool table's entries, where the reader gave an entry of the table no
+// wave (an empty list in its place), or read the pool at its table (see
+// cDlsRoot): the waves no entry took follow the entries in pool order, and
+// nothing tells which of them stand past the table, but for the one entry
+// just past them, where it is the one linked past them, the one wave is
+// left and the entry before it kept its own. A pool read at fewer entries
+// than its table counts (too short to hold them) keeps its count.
 // cDlsMend_RemoveRegionsWithoutWave then removes the region as one that
 // lost its wave. Run before cDlsMend_RemoveUnplayableWaves, which removes
 // the empty lists.
