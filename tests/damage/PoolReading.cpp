@@ -83,11 +83,12 @@ class Reader {
     const std::vector<int64_t> amounts = Amounts(offsets, m_starts, FormBytes());
     for (const int64_t amount : amounts) {
       for (const int64_t at : boundaries) {
-        // Whole waves put in end at a wave's start; the first wave taken
-        // out had an entry, the pool lacks a wave for some offset, and the
-        // waves past them have their entries.
+        // Whole waves put in end at a wave's start, a run of the entries
+        // past them telling their size; the first wave taken out had an
+        // entry, the pool lacks a wave for some offset, and the waves past
+        // them have their entries.
         if (amount > -kSmallestWave && amount < kSmallestWave) continue;
-        if (amount > 0 ? !IsBoundary(at + amount)
+        if (amount > 0 ? !IsBoundary(at + amount) || !RunTellsAmount(at, amount)
                        : !entryAt(at) || !WavesMissing() || !EntriesLandPast(at, amount)) {
           continue;
         }
@@ -128,6 +129,27 @@ class Reader {
     return std::all_of(m_starts.lower_bound(at), m_starts.end(), [&](const auto& start) {
       return m_offsets.count(start.first - amount) != 0;
     });
+  }
+
+  // Whether the offsets past `at` read `amount` bytes on, where any lands on
+  // a wave so, make a run that tells the amount: one lands on a wave and
+  // the next offset of the table on the wave after it, or the last offset
+  // on the pool's last wave. A single entry on a wave so tells no amount,
+  // being off by its own damage as well.
+  bool RunTellsAmount(int64_t at, int64_t amount) const {
+    bool lands = false;
+    for (auto offset = m_offsets.lower_bound(at); offset != m_offsets.end(); ++offset) {
+      const auto wave = m_starts.find(*offset + amount);
+      if (wave == m_starts.end()) continue;
+      lands = true;
+      const auto next = std::next(offset);
+      const auto after = std::next(wave);
+      if (next == m_offsets.end() ? after == m_starts.end()
+                                  : after != m_starts.end() && *next + amount == after->first) {
+        return true;
+      }
+    }
+    return !lands;
   }
 
   bool IsBoundary(int64_t at) const {

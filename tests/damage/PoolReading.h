@@ -1,8 +1,10 @@
 // What a pool table tells of the waves its entries give, read from the file
 // alone. Each reading is one account of how the pool came to stand as it
 // does: nothing changed; whole wave lists of N bytes were put in at a wave's
-// start, so that every entry past them points N bytes short of its wave; or
-// N bytes were taken out from where an entry points, so that every entry
+// start, so that every entry past them points N bytes short of its wave
+// (told by a run: an entry past them lands read so on a wave and the next
+// offset on the wave after it, or the last offset on the pool's last wave);
+// or N bytes were taken out from where an entry points, so that every entry
 // past them points N bytes long and the entries inside them have no wave
 // (whole waves take 12 bytes at least, no more bytes were taken out than
 // a form could hold, the pool holds fewer waves than the table offsets,

@@ -913,6 +913,20 @@ Bytes TenWithARateThatReachesW8() {
   return image;
 }
 
+// Four waves, W0 to W3, whose lists take 60, 80, 82 and 70 bytes of
+// samples: W2's list is 2 bytes longer than W1's.
+Bytes W2TwoBytesLongerThanW1() {
+  dlstest::CollectionBuilder builder;
+  cDlsList* instrument = builder.AddInstrument(0, 1, 0);
+  const u32 frames[] = {30, 40, 41, 35};
+  for (u32 w = 0; w < 4; ++w) {
+    const std::string name = "W" + std::to_string(w);
+    cDlsWav_SetInfo(builder.AddWave(frames[w], 1, 16), C_FOURCC('I', 'N', 'A', 'M'), name.c_str());
+    builder.AddRegion(instrument, w, static_cast<u16>(w * 10), static_cast<u16>(w * 10 + 9));
+  }
+  return builder.Image();
+}
+
 // The source with the first chunk of wave `cut` (its "fmt ") cut out, the
 // sizes of the pool and the form fixed but not the wave's: its list is
 // long by the chunk's bytes.
@@ -973,7 +987,7 @@ std::vector<ReadingCase> ReadingCases() {
       {"OfTwoWavesOfOneSizeTheOneTakenOutWithNoSizeFixedIsUntold",
        EqualNeighbours,
        [](const Bytes& s) { return WaveDeleted(s, 1, false); },
-       {{"Aa", "Aa", "Cc", "-", "Aa"}, {"Cc", "-", "-", "Aa", "-"}, {"-", "-", "-", "Cc", "Cc"}}},
+       {{"Aa", "Aa", "-", "Aa"}, {"Cc", "-", "Aa", "-"}, {"-", "-", "Cc", "Cc"}}},
       // Plain copied before Looped with no size fixed: the pool and the
       // form are short by the copy's bytes, and Plain stands past the
       // pool's end, the bytes past the form's end as many as it takes.
@@ -1046,12 +1060,12 @@ std::vector<ReadingCase> ReadingCases() {
        {{"Looped"}, {"Eight"}, {"Stereo"}, {"Plain"}}},
       // Read 4 bytes back, entries 1 and 3 land on Eight and Plain, but the
       // offset between them in the pool's order, Stereo's, lands on no wave:
-      // no run of two tells the amount (Looped put in at the start, giving
-      // entry 0 Eight, explains as much as the table as it stands).
+      // no run of two tells the amount, nor does entry 0 alone, read on by
+      // Looped's size onto Eight, tell Looped put in.
       {"TwoEntriesApartOffByOneAmountTellNone",
        ensemble,
        EntriesMovedBy({0, 4, kPastThePool, 4}),
-       {{"Looped", "Eight"}, {"-", "-"}, {"-", "-"}, {"-", "-"}}},
+       {{"Looped"}, {"-"}, {"-"}, {"-"}}},
       // Read 4 bytes back, entries 0 to 2 land on Looped, Eight and Stereo,
       // but no wave stands before entry 0 to have shrunk, and no whole
       // waves take 4 bytes: nothing tells the amount.
@@ -1061,14 +1075,14 @@ std::vector<ReadingCase> ReadingCases() {
        {{"-"}, {"-"}, {"-"}, {"Plain"}}},
       // Entries 2 and 3 land on Eight and Stereo read 104 bytes back, as if
       // entry 1's wave was taken out; but the pool holds a wave for every
-      // offset of the table: none was. Eight put in, giving entry 1 Stereo,
-      // explains as much as the table as it stands.
+      // offset of the table: none was. Nor does entry 1 alone, read on by
+      // Eight's size onto Stereo, tell Eight put in.
       {"BytesTakenOutLeaveAnOffsetWithoutAWave",
        ensemble,
        [](const Bytes& s) {
          return EntriesSetTo(s, {0, 196, 300, 400});
        },
-       {{"Looped", "Looped"}, {"Stereo", "Eight"}, {"-", "-"}, {"-", "-"}}},
+       {{"Looped"}, {"Eight"}, {"-"}, {"-"}}},
       // Entries 1 and 3 land on Eight and Plain read 8 bytes back, but
       // entry 2 between them does not: no run tells the amount, and no wave
       // list is as short as 8 bytes.
@@ -1077,8 +1091,8 @@ std::vector<ReadingCase> ReadingCases() {
        EntriesMovedBy({2, 8, 4, 8}),
        {{"-"}, {"-"}, {"-"}, {"-"}}},
       // Read on by Looped's size, entry 1 lands on the first chunk inside
-      // Plain, which explains nothing of it: Looped put in at the start,
-      // giving entry 0 Eight, explains no more than the table as it stands.
+      // Plain, which explains nothing of it; entry 0 alone, read on so onto
+      // Eight, tells no waves put in.
       {"AnEntryReadOnOntoAChunkInsideAWaveIsNoneOfItsItems",
        ensemble,
        [](const Bytes& s) {
@@ -1091,7 +1105,7 @@ std::vector<ReadingCase> ReadingCases() {
                              {0, static_cast<uint32_t>(plain.offset + 12 - lengthOfLooped),
                               static_cast<uint32_t>(collection.waves[2].offset + 2), 0xFFFFFFF0u});
        },
-       {{"Looped", "Eight"}, {"-", "-"}, {"-", "-"}, {"-", "-"}}},
+       {{"Looped"}, {"-"}, {"-"}, {"-"}}},
       // Entry 2 lands on the first chunk inside Stereo, entry 3 past the
       // pool: three entries and three waves are left past Looped, and an
       // item inside a wave bounds no gap, so nothing gives Plain to entry 3.
@@ -1126,6 +1140,16 @@ std::vector<ReadingCase> ReadingCases() {
         {"-", "-"},
         {"W8", "-"},
         {"W9", "-"}}},
+      // Entries 1 to 3 moved 8, 2 and 2 bytes on, onto no wave. Read on by
+      // W1's size, entry 2 lands on W3 (W2 being 2 bytes longer than W1), as
+      // if W1 was put in; read on by W0's size, entry 0 lands on W1, as if
+      // W0 was. But the entry past each lands on no wave so: a single entry
+      // tells no amount, and the three entries left past W0 with three waves
+      // have none.
+      {"OneEntryOfARunOnNoWaveReadOnOntoAWaveTellsNoWavesPutIn",
+       W2TwoBytesLongerThanW1,
+       EntriesMovedBy({0, 8, 2, 2}),
+       {{"W0"}, {"-"}, {"-"}, {"-"}}},
       {"TheTableOfTwoSwappedWavesOverAPoolAsItWas",
        ensemble,
        [](const Bytes& s) {

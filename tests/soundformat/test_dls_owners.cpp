@@ -156,6 +156,11 @@ std::vector<OwnerCase> regionAndInstrumentCases() {
   const Bytes tailOf = list("xtra", {chunk("abcd", Bytes(4, 1))}, 500);
   const Bytes unknownTwice = list(
       "ins ", {chunk("insh", le32({0, 0, 0})), tailOf, list("xtra", {chunk("efgh", Bytes(4))})});
+  // The last instrument's items from its second region on: its last region,
+  // its articulation and its name, which end the instrument list.
+  const Bytes drumsTail = concat({region(1), list("lart", {chunk("art1", le32({8, 0}))}),
+                                  list("INFO", {chunk("INAM", text("Drums"))})});
+  const Bytes cutOntoARegion = resized(kKit, sizeOf(kKit) - static_cast<u32>(drumsTail.size()));
   return {
       // One bit made the region list 4096 bytes longer than its instrument.
       {"RegionListRunningPastItsInstrument",
@@ -202,6 +207,18 @@ std::vector<OwnerCase> regionAndInstrumentCases() {
        collection(instruments({unknownTwice, instrument("Drums", 2)}), kPool),
        false,
        kHead + " lins(ins (insh:12 xtra(abcd:4) xtra(efgh:4)) " + kInstrument + ") " + kPoolShape,
+       {1, 2},
+       0},
+      // The instrument list shrank onto its last instrument's second region:
+      // the form, walked at the sizes, agrees with its items only through
+      // that instrument's region, articulation and name, a region list of
+      // which cannot stand in the form. The instrument list's size is the
+      // damaged one, and the instrument, ending where the pool table
+      // stands, is read whole with its name.
+      {"InstrumentListShrunkOntoARegionOfItsLastInstrument",
+       collection(cutOntoARegion, kPool),
+       false,
+       kHead + " " + kKitShape + " " + kPoolShape,
        {1, 2},
        0},
       // The instrument list claims the pool table that follows it.

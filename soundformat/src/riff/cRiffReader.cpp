@@ -1079,6 +1079,49 @@ u32 roomOfAStrayInAShortList(const cRiffLayout& layout, const Frame& frame, cons
   return shortBy != 0 && paddedEnd(at, item, available) <= room ? static_cast<u32>(room) : 0;
 }
 
+// True when the end of the frame's list cuts the whole list at `at`
+// (`available` bytes of the image left) `cut` bytes from its header on an
+// item boundary of its own, the lists within holding the cut walked at
+// their declared sizes, and its items from there, walked so to its end (the
+// parent's walk from the frame's end, which is those items), hold one that
+// cannot stand in the frame's parent: the parent's walk agrees with its
+// items through the cut list's own, which stand in it only as strays the
+// cut made, and one damaged size (the frame's) explains them. Were the
+// list's own size the damaged one, grown past the frame's end, the items
+// it took in there would be the parent's own, none a stray: that reading
+// needs the strays put in besides.
+bool cutLeavesStrays(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 available,
+                     u32 cut) {
+  const ItemHeader list = headerAt(at, available);
+  if (!list.isList || list.bytes > available || cut < 12 || cut >= list.bytes) return false;
+  uint64_t from = 12;
+  uint64_t end = list.bytes;
+  for (u32 walked = 0; from != cut; ++walked) {
+    const ItemHeader item = headerAt(at + from, static_cast<u32>(end - from));
+    const uint64_t taken = paddedEnd(at + from, item, static_cast<u32>(end - from));
+    if (walked == kItemsWalked || !item.whole || taken > end - from) return false;
+    if (from + taken > cut) {
+      // The cut falls within this item: a list holding it past its type.
+      if (!item.isList || cut < from + 12) return false;
+      end = from + item.bytes;
+      from += 12;
+      walked = 0;
+    } else {
+      from += taken;
+    }
+  }
+  bool stray = false;
+  for (u32 walked = 0; from < list.bytes; ++walked) {
+    const u32 left = static_cast<u32>(list.bytes - from);
+    const ItemHeader item = headerAt(at + from, left);
+    const uint64_t taken = paddedEnd(at + from, item, left);
+    if (walked == kItemsWalked || !item.whole || taken > left) return false;
+    stray = stray || !canStand(layout, frame.parent->type, item);
+    from += taken;
+  }
+  return stray;
+}
+
 // The short list rule. The bytes a list at the cursor that runs past the
 // end of the frame's list takes when the frame's list's own size is the
 // damaged one: the list ends within the parent, where the parent ends, or
@@ -1090,7 +1133,9 @@ u32 roomOfAStrayInAShortList(const cRiffLayout& layout, const Frame& frame, cons
 // one, or the frame's is in doubt already; and when the frame's parent or
 // an ancestor the list runs past or ends in agrees with its items (see
 // Frame::agrees): walked at the declared sizes of the lists within, its
-// items end at its end, which tells that those sizes are whole. A chunk's
+// items end at its end, which tells that those sizes are whole; unless that
+// ancestor is the frame's parent, whose walk passes through the list's own
+// items past the cut, one of them a stray there (cutLeavesStrays). A chunk's
 // size is never taken over its list's: a chunk holds no items that would
 // tell.
 u32 roomOfAListPastAShortList(const Cursor& cursor, const Frame& frame, const ItemHeader& item) {
@@ -1105,7 +1150,12 @@ u32 roomOfAListPastAShortList(const Cursor& cursor, const Frame& frame, const It
     holderEnd = holder->parentEnd;
     holder = holder->parent;
   }
-  if (holder->agrees || *cursor.remaining <= holderEnd) return 0;
+  if (*cursor.remaining <= holderEnd ||
+      (holder->agrees &&
+       (holder != frame.parent || !cutLeavesStrays(layout, frame, *cursor.at, *cursor.remaining,
+                                                   *cursor.remaining - frame.declaredEnd)))) {
+    return 0;
+  }
   const u32 room = *cursor.remaining - holderEnd;
   const uint64_t end = paddedEnd(*cursor.at, item, room);
   if (end > room) return 0;

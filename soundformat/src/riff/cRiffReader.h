@@ -108,7 +108,11 @@ enum class cRiffOverrun : u8 {
   //   short by as much, the nearest one whose room holds the list tells;
   //   readGrownList applies it to an item whose header the end cuts. An
   //   ancestor on the way that agrees with its items tells that the sizes
-  //   within it are whole: the list is then read up to its parent's end.
+  //   within it are whole: the list is then read up to its parent's end;
+  //   but not the list's parent where the parent's end cuts the list on an
+  //   item boundary of its own and the list's items from there hold one
+  //   that cannot stand in the parent (cutLeavesStrays): the parent agrees
+  //   only through strays the cut made, and the list is read whole.
   // - showsAGrownList and readGrownList (the grown list rule): a list whose
   //   items reach its declared end before its parent's reads on while the
   //   next item is of a type named as standing in it but not in its parent,
