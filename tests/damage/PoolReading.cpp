@@ -70,9 +70,7 @@ class Reader {
     std::vector<int64_t> boundaries = m_others;
     for (const auto& [start, wave] : m_starts) boundaries.push_back(start);
     boundaries.push_back(m_end);
-    const auto entryAt = [&](int64_t at) {
-      return std::find(offsets.begin(), offsets.end(), at) != offsets.end();
-    };
+    const auto entryAt = [&](int64_t at) { return m_offsets.count(at) != 0; };
     if (entryAt(m_end)) Consider("the waves past the pool's end taken out", m_end, -kPastAll);
     // Whole waves moved with no size fixed leave sizes that do not hold,
     // and so does other damage: there the readings of the table as it
@@ -117,10 +115,7 @@ class Reader {
   }
 
   // Whether the pool holds fewer waves than the table has offsets.
-  bool WavesMissing() const {
-    const std::set<uint32_t> offsets(m_file.table->offsets.begin(), m_file.table->offsets.end());
-    return m_starts.size() < offsets.size();
-  }
+  bool WavesMissing() const { return m_starts.size() < m_offsets.size(); }
 
   // Whole waves taken out from `at` move every wave past them as one: each
   // wave standing past `at` has the entry that points `amount` bytes

@@ -781,19 +781,31 @@ INSTANTIATE_TEST_SUITE_P(Pools, WavesMoved, testing::ValuesIn(MoveCases()),
 
 // ---- What a pool table tells.
 
-// Three waves: "Aa" and "Bb" of the same size, "Cc" of another; a region
-// plays each.
-Bytes EqualNeighbours() {
+// One instrument and a 16-bit mono wave of each of `frames`, named
+// `names`, each played by a region of `keys` keys, one after another.
+Bytes WavesEachPlayed(const std::vector<std::string>& names, const std::vector<u32>& frames,
+                      u16 keys) {
   dlstest::CollectionBuilder builder;
-  const char* names[] = {"Aa", "Bb", "Cc"};
-  const u32 frames[] = {40, 40, 30};
   cDlsList* instrument = builder.AddInstrument(0, 1, 0);
-  for (u32 w = 0; w < 3; ++w) {
-    cDlsWav_SetInfo(builder.AddWave(frames[w], 1, 16), C_FOURCC('I', 'N', 'A', 'M'), names[w]);
-    builder.AddRegion(instrument, w, static_cast<u16>(w * 40), static_cast<u16>(w * 40 + 39));
+  for (u32 w = 0; w < frames.size(); ++w) {
+    cDlsWav_SetInfo(builder.AddWave(frames[w], 1, 16), C_FOURCC('I', 'N', 'A', 'M'),
+                    names[w].c_str());
+    builder.AddRegion(instrument, w, static_cast<u16>(w * keys),
+                      static_cast<u16>(w * keys + keys - 1));
   }
   return builder.Image();
 }
+
+// `prefix` followed by 0 to `count` - 1.
+std::vector<std::string> Numbered(const std::string& prefix, u32 count) {
+  std::vector<std::string> names;
+  for (u32 n = 0; n < count; ++n) names.push_back(prefix + std::to_string(n));
+  return names;
+}
+
+// Three waves: "Aa" and "Bb" of the same size, "Cc" of another; a region
+// plays each.
+Bytes EqualNeighbours() { return WavesEachPlayed({"Aa", "Bb", "Cc"}, {40, 40, 30}, 40); }
 
 // The source with wave `gone` taken out of its pool, the sizes fixed where
 // `sized`.
@@ -897,15 +909,9 @@ Damaged TypelessWaveAndCountCut(const Bytes& source, size_t typeless) {
 // W8's list, less 8: read as a chunk's header from 24 bytes into W2, it
 // ends on W8.
 Bytes TenWithARateThatReachesW8() {
-  dlstest::CollectionBuilder builder;
-  cDlsList* instrument = builder.AddInstrument(0, 1, 0);
-  for (u32 w = 0; w < 10; ++w) {
-    const std::string name = "W" + std::to_string(w);
-    cDlsWav_SetInfo(builder.AddWave(w == 8 ? 20 : 20 + 2 * w, 1, 16), C_FOURCC('I', 'N', 'A', 'M'),
-                    name.c_str());
-    builder.AddRegion(instrument, w, static_cast<u16>(w * 10), static_cast<u16>(w * 10 + 9));
-  }
-  Bytes image = builder.Image();
+  std::vector<u32> frames;
+  for (u32 w = 0; w < 10; ++w) frames.push_back(w == 8 ? 20 : 20 + 2 * w);
+  Bytes image = WavesEachPlayed(Numbered("W", 10), frames, 10);
   const damage::Collection collection = damage::ReadCollection(image);
   const size_t averageRate = collection.waves[2].range.begin + 28;
   damage::PutLe32(image, averageRate,
@@ -915,17 +921,7 @@ Bytes TenWithARateThatReachesW8() {
 
 // Four waves, W0 to W3, whose lists take 60, 80, 82 and 70 bytes of
 // samples: W2's list is 2 bytes longer than W1's.
-Bytes W2TwoBytesLongerThanW1() {
-  dlstest::CollectionBuilder builder;
-  cDlsList* instrument = builder.AddInstrument(0, 1, 0);
-  const u32 frames[] = {30, 40, 41, 35};
-  for (u32 w = 0; w < 4; ++w) {
-    const std::string name = "W" + std::to_string(w);
-    cDlsWav_SetInfo(builder.AddWave(frames[w], 1, 16), C_FOURCC('I', 'N', 'A', 'M'), name.c_str());
-    builder.AddRegion(instrument, w, static_cast<u16>(w * 10), static_cast<u16>(w * 10 + 9));
-  }
-  return builder.Image();
-}
+Bytes W2TwoBytesLongerThanW1() { return WavesEachPlayed(Numbered("W", 4), {30, 40, 41, 35}, 10); }
 
 // The source with the first chunk of wave `cut` (its "fmt ") cut out, the
 // sizes of the pool and the form fixed but not the wave's: its list is
@@ -1244,8 +1240,6 @@ std::vector<MoveCase> GuessCases() {
        {0, 1, 2, 3},
        {},
        {}},
-      // Entry 2's word lands on nothing, between Eight and Plain, where
-      // entries 1 and 3 land: Stereo is the one wave left between them.
       // Within a count of 3, entry 2 lands on nothing; the word past the
       // count lands on Plain: read with it, Stereo is the one wave left
       // between Eight and Plain.
@@ -1254,6 +1248,8 @@ std::vector<MoveCase> GuessCases() {
        {0, 1, 2, 3},
        {},
        {}},
+      // Entry 2's word lands on nothing, between Eight and Plain, where
+      // entries 1 and 3 land: Stereo is the one wave left between them.
       {"AnEntryPastACutCountTakesTheOneWaveLeftBetweenLandings",
        CountCutAndEntriesMovedBy(2, {0, 0, 2, 0}),
        {0, 1, 2, 3},

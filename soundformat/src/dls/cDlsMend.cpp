@@ -1233,7 +1233,7 @@ void cDlsMendSteps_UnlinkRegionsOfTwoReadings(cDlsRoot* root) {
   });
 }
 
-void cDlsMendSteps_UnlinkPastAnEntryWithoutWave(cDlsRoot* root) {
+void cDlsMendSteps_UnlinkPastTheEntries(cDlsRoot* root) {
   const cDlsList* pool = cDls_GetCollectionPool(root);
   u32 counted = 0;
   if (pool == nullptr || !cDlsPtbl_GetCue(cDls_GetChunk(root, cID_PTBL), &counted)) return;

@@ -207,7 +207,7 @@ SONAKIT_API cBool cDlsMend_Collection(cDlsRoot* root, cDlsMendAccount* account) 
   cDlsMend_RemoveHeaderlessInstruments(root, noteItem, &headerless);
   told.itemsMended += cDlsMend_AddMissingRegionLists(root);
   noteUnreadWaves(root, told);
-  cDlsMendSteps_UnlinkPastAnEntryWithoutWave(root);
+  cDlsMendSteps_UnlinkPastTheEntries(root);
   ItemNotes unplayable{told.unplayableWaves, whole};
   cDlsMend_RemoveUnplayableWaves(root, noteItem, &unplayable);
   told.itemsMended += cDlsMend_FitWaveFormats(root);

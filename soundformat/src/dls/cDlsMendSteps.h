@@ -41,7 +41,7 @@ void cDlsMendSteps_UnlinkRegionsOfTwoReadings(cDlsRoot* root);
 // cDlsMend_RemoveRegionsWithoutWave then removes the region as one that
 // lost its wave. Run before cDlsMend_RemoveUnplayableWaves, which removes
 // the empty lists.
-void cDlsMendSteps_UnlinkPastAnEntryWithoutWave(cDlsRoot* root);
+void cDlsMendSteps_UnlinkPastTheEntries(cDlsRoot* root);
 
 // Leaves each articulation list ("lart", "lar2") of the collection's
 // instruments and regions one articulation ("art1" or "art2"): copies alike

@@ -1150,12 +1150,12 @@ u32 roomOfAListPastAShortList(const Cursor& cursor, const Frame& frame, const It
     holderEnd = holder->parentEnd;
     holder = holder->parent;
   }
-  if (*cursor.remaining <= holderEnd ||
-      (holder->agrees &&
-       (holder != frame.parent || !cutLeavesStrays(layout, frame, *cursor.at, *cursor.remaining,
-                                                   *cursor.remaining - frame.declaredEnd)))) {
-    return 0;
-  }
+  if (*cursor.remaining <= holderEnd) return 0;
+  const bool agreementTells =
+      holder->agrees &&
+      (holder != frame.parent || !cutLeavesStrays(layout, frame, *cursor.at, *cursor.remaining,
+                                                  *cursor.remaining - frame.declaredEnd));
+  if (agreementTells) return 0;
   const u32 room = *cursor.remaining - holderEnd;
   const uint64_t end = paddedEnd(*cursor.at, item, room);
   if (end > room) return 0;
@@ -2280,8 +2280,6 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
   TableEntries table({*cursor.at, limit, layout});
   if (!table.held()) return cursor.fail(cursor.rules.noMemory);
   Entries& entries = table.entries;
-  const bool countCut = table.countCut;
-  const bool tooMany = table.tooMany;
   auto* root = static_cast<cDlsRoot*>(frame.parent->list);
   root->poolReadAtTable = 1;
   root->poolEntriesRead = static_cast<u32>(entries.offsets.size());
@@ -2328,7 +2326,7 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
                                    extentAtEntry(cursor, frame, child, bound, tableExtent), frame);
   }
   read = read && readPoolInOrder(pool, cursor, limit - std::min(limit, readSoFar()), frame, true) &&
-         placeEntries(pool, cursor, entries, tooMany || countCut);
+         placeEntries(pool, cursor, entries, table.tooMany || table.countCut);
   return read;
 }
 
@@ -2562,9 +2560,9 @@ u32 wavesPushedPastTheForm(const cRiffLayout& layout, const u8* items, u32 formB
                            u32 itemBytes) {
   if (layout.entries.empty()) return 0;
   u32 start = 0;
-  ItemHeader pool;
-  for (u32 walked = 0; !(pool.isList && pool.id == layout.pool.parent); ++walked) {
-    if (walked != 0) start += static_cast<u32>(paddedEnd(items + start, pool, formBytes - start));
+  ItemHeader pool = headerAt(items, formBytes);
+  for (u32 walked = 1; !(pool.isList && pool.id == layout.pool.parent); ++walked) {
+    start += static_cast<u32>(paddedEnd(items + start, pool, formBytes - start));
     if (walked == kItemsWalked || start >= formBytes) return 0;
     pool = headerAt(items + start, formBytes - start);
   }
@@ -2578,10 +2576,11 @@ u32 wavesPushedPastTheForm(const cRiffLayout& layout, const u8* items, u32 formB
     if (!wave.whole || !standsInThePool(layout, wave) || taken > left) break;
     grownBy += static_cast<u32>(taken);
   }
+  if (grownBy == 0) return 0;
   const PoolBytes declared{items + start + 12, pool.declared - 4, layout};
   const TableEntries table(declared);
-  const bool told = grownBy != 0 && table.held() &&
-                    runPastWavesPutIn(declared, table.entries, grownBy).from != kNoList;
+  const bool told =
+      table.held() && runPastWavesPutIn(declared, table.entries, grownBy).from != kNoList;
   return told ? grownBy : 0;
 }
 
