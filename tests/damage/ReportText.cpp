@@ -15,6 +15,7 @@ enum class Kind {
   ShortenedWaves,
   UnreadWaves,
   TwiceWaves,
+  ResizedWaves,
   DamagedRegions,
   RegionsOfLostWaves
 };
@@ -32,6 +33,7 @@ constexpr Heading kHeadings[] = {
     {"These waves were cut short; their whole samples were kept:", Kind::ShortenedWaves},
     {"These waves could not be read:", Kind::UnreadWaves},
     {"These waves held a chunk twice; the copy that fits the wave was kept:", Kind::TwiceWaves},
+    {"These waves were damaged and were read up to the next wave's header:", Kind::ResizedWaves},
     {"These regions were damaged and were removed:", Kind::DamagedRegions},
     {"These regions used waves that could not be read and were removed:", Kind::RegionsOfLostWaves},
 };
@@ -175,6 +177,20 @@ bool ReadMore(const std::string& line, Kind kind, unsigned& more) {
   return Whole(line, waves ? "and %u more waves%n" : "and %u more instruments%n", &more);
 }
 
+std::optional<ResizedWaveLine> ReadResizedWaveLine(const std::string& line) {
+  const size_t open = line.rfind(" (");
+  if (open == std::string::npos) return std::nullopt;
+  const std::optional<WaveLine> wave = ReadWaveLine(line.substr(0, open));
+  const std::string change = line.substr(open + 2);
+  unsigned bytes = 0;
+  if (!wave) return std::nullopt;
+  if (Whole(change, "shortened by %u bytes)%n", &bytes))
+    return ResizedWaveLine{*wave, -long{bytes}};
+  if (Whole(change, "lengthened by %u bytes)%n", &bytes))
+    return ResizedWaveLine{*wave, long{bytes}};
+  return std::nullopt;
+}
+
 unsigned& MoreOf(Kind kind, Report& report) {
   switch (kind) {
     case Kind::ShortInstruments:
@@ -189,6 +205,8 @@ unsigned& MoreOf(Kind kind, Report& report) {
       return report.unreadWaves.more;
     case Kind::TwiceWaves:
       return report.twiceWaves.more;
+    case Kind::ResizedWaves:
+      return report.resizedWaves.more;
     case Kind::DamagedRegions:
       return report.damagedRegions.more;
     default:
@@ -211,6 +229,8 @@ bool ReadSectionLine(Kind kind, const std::string& line, Report& report) {
       return Add(report.unreadWaves, ReadWaveLine(line));
     case Kind::TwiceWaves:
       return Add(report.twiceWaves, ReadWaveLine(line));
+    case Kind::ResizedWaves:
+      return Add(report.resizedWaves, ReadResizedWaveLine(line));
     case Kind::DamagedRegions:
       return Add(report.damagedRegions, ReadRegionLine(line));
     case Kind::RegionsOfLostWaves:

@@ -25,6 +25,14 @@ struct WaveLine {
   bool operator==(const WaveLine&) const = default;
 };
 
+// "Wave N: NAME (shortened by K bytes)" or "(lengthened by K bytes)": a
+// wave read up to the next wave's header; `by` below 0 where shortened.
+struct ResizedWaveLine {
+  WaveLine wave;
+  long by = 0;
+  bool operator==(const ResizedWaveLine&) const = default;
+};
+
 // "INSTRUMENT: Region i, j".
 struct RegionLine {
   std::string instrument;
@@ -61,8 +69,9 @@ struct Report {
   Section<std::string> headerless;  // "NAME" or "Instrument N"
   Section<WaveLine> removedWaves;
   Section<WaveLine> shortenedWaves;
-  Section<WaveLine> unreadWaves;  // past the last wave read, up to the pool table's count
-  Section<WaveLine> twiceWaves;   // held a chunk twice; the copy that fits was kept
+  Section<WaveLine> unreadWaves;          // past the last wave read, up to the pool table's count
+  Section<WaveLine> twiceWaves;           // held a chunk twice; the copy that fits was kept
+  Section<ResizedWaveLine> resizedWaves;  // read up to the next wave's header
   Section<RegionLine> damagedRegions;
   Section<RegionLine> regionsOfLostWaves;
   std::vector<std::string> unread;  // lines the reader knows no place for

@@ -60,11 +60,14 @@ std::vector<ReportCase> ReportCases() {
        "and 4 more waves\n\n"
        "These waves were cut short; their whole samples were kept:\nWave 0: Looped\n\n"
        "These waves held a chunk twice; the copy that fits the wave was kept:\nWave 2\n"
-       "Wave 5: Kick\nand 7 more waves",
+       "Wave 5: Kick\nand 7 more waves\n\n"
+       "These waves were damaged and were read up to the next wave's header:\n"
+       "Wave 4: Bell C5 (shortened by 64 bytes)\nWave 7 (lengthened by 512 bytes)",
        [](Report& r) {
          r.removedWaves = {{{1, std::nullopt}, {3, "Bell: low"}}, 4};
          r.shortenedWaves = {{{0, "Looped"}}, 0};
          r.twiceWaves = {{{2, std::nullopt}, {5, "Kick"}}, 7};
+         r.resizedWaves = {{{{4, "Bell C5"}, -64}, {{7, std::nullopt}, 512}}, 0};
        }},
       {"InstrumentAndRegionSections",
        "These instruments had no header and were removed:\nKit\nInstrument 2\n\n"

@@ -248,13 +248,14 @@ std::vector<OwnerCase> waveCases() {
   const Bytes shrunkBy20 = resized(wave(0x33, 60), sizeOf(wave(0x33, 60)) - 20);
   // Read in order, a wave keeps its place by the waves before it.
   return {
-      // A wave declared 2048 bytes short: the rest of its samples is no wave.
+      // A wave declared 2048 bytes short reads on to the next wave's header:
+      // its samples are whole.
       {"WaveListShrunk",
        untabled(kKit, pool({wave(1), wave(2), shrunkWave, wave(4), wave(5), wave(6)})),
        false,
-       "colh:4 " + kKitShape + " wvpl(2*" + kWave + " wave(fmt :16 data:952) 3*" + kWave + ")",
+       "colh:4 " + kKitShape + " wvpl(2*" + kWave + " wave(fmt :16 data:3000) 3*" + kWave + ")",
        {1, 2, 0x11, 4, 5, 6},
-       1},
+       0},
       {"SamplesDeclaredEmpty",
        untabled(kKit, pool({wave(1), zeroData, wave(3)})),
        false,
@@ -298,9 +299,9 @@ std::vector<OwnerCase> waveCases() {
       {"ShrunkWaveBeforeAnEmptyLastWave",
        untabled(kKit, pool({shrunkBy20, list("wave", {})})),
        false,
-       "colh:4 " + kKitShape + " wvpl(wave(fmt :16 data:40) wave())",
+       "colh:4 " + kKitShape + " wvpl(wave(fmt :16 data:60) wave())",
        {0x33, '-'},
-       1},
+       0},
   };
 }
 
@@ -1336,6 +1337,127 @@ INSTANTIATE_TEST_SUITE_P(Collections, PoolEntries, testing::ValuesIn(entriesCase
                          });
 INSTANTIATE_TEST_SUITE_P(ShiftedByAWholeWave, PoolEntries, testing::ValuesIn(shiftedEntriesCases()),
                          [](const testing::TestParamInfo<EntriesCase>& info) {
+                           return info.param.name;
+                         });
+
+// Bytes lost or put in inside a wave, no size fixed (a short read, a text
+// mode transfer, a download resumed at the wrong place): each wave is found
+// where its header stands, so that none takes in the next one's header. The
+// wave that lost or gained bytes keeps what it holds, its name among it,
+// and is noted as read that much shorter or longer; the pool table's
+// entries after it are read that much further back or on.
+struct MovedBytesCase {
+  std::string name;
+  Bytes image;
+  std::string pool;  // the pool's shape (see shape)
+  Bytes waves;       // see waveFills
+  u32 entriesMended;
+  std::vector<std::pair<u32, s32>> resized;  // wave position in the pool, bytes more read
+};
+
+void PrintTo(const MovedBytesCase& c, std::ostream* out) { *out << c.name; }
+
+Bytes namedWave(u8 fill, u32 samples) {
+  return list("wave", {chunk("fmt ", Bytes(16, 1)), chunk("data", Bytes(samples, fill)),
+                       list("INFO", {chunk("INAM", text("Wave"))})});
+}
+
+// Five named waves of sizes that differ.
+std::vector<Bytes> namedWaves() {
+  std::vector<Bytes> waves;
+  for (u8 fill = 1; fill <= 5; ++fill) waves.push_back(namedWave(fill, 4 + 4 * fill));
+  return waves;
+}
+
+// Where the samples of wave `w` begin in a collection of `waves`, named.
+size_t samplesOf(const Bytes& image, const std::vector<Bytes>& waves, size_t w) {
+  const size_t poolStart = image.size() - joined(waves).size() - kCollectionName.size();
+  size_t at = poolStart;
+  for (size_t i = 0; i < w; ++i) at += waves[i].size();
+  return at + 12 + 24 + 8;
+}
+
+Bytes withBytesLost(Bytes image, size_t at, size_t count) {
+  image.erase(image.begin() + static_cast<std::ptrdiff_t>(at),
+              image.begin() + static_cast<std::ptrdiff_t>(at + count));
+  return image;
+}
+
+Bytes withZerosPutIn(Bytes image, size_t at, size_t count) {
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(at), count, 0);
+  return image;
+}
+
+std::vector<MovedBytesCase> movedBytesCases() {
+  const std::vector<Bytes> five = namedWaves();
+  const std::vector<u32> fiveAt = offsetsOf(five, {0, 1, 2, 3, 4});
+  const Bytes whole = tabledAndNamed(five, fiveAt);
+  const Bytes inOrder = riff("DLS ", {kColh, kKit, pool(five), kCollectionName});
+  const auto waveShape = [](u32 samples) {
+    return "wave(fmt :16 data:" + std::to_string(samples) + " INFO(INAM:4))";
+  };
+  const auto poolShape = [&](u32 second, u32 third) {
+    return "wvpl(" + waveShape(8) + " " + waveShape(second) + " " + waveShape(third) + " " +
+           waveShape(20) + " " + waveShape(24) + ")";
+  };
+  // A byte lost inside each of the first four waves: each entry after one
+  // is off by one more.
+  Bytes oneInEach = whole;
+  for (size_t w = 4; w-- > 0;) oneInEach = withBytesLost(oneInEach, samplesOf(whole, five, w), 1);
+  const std::string eachShort = "wvpl(" + waveShape(7) + " " + waveShape(11) + " " + waveShape(15) +
+                                " " + waveShape(19) + " " + waveShape(24) + ")";
+  return {
+      {"TwoBytesLostInsideASample",
+       withBytesLost(whole, samplesOf(whole, five, 1) + 3, 2),
+       poolShape(10, 16),
+       {1, 2, 3, 4, 5},
+       3,
+       {{1, -2}}},
+      {"ZerosPutIntoASample",
+       withZerosPutIn(whole, samplesOf(whole, five, 1) + 3, 40),
+       poolShape(52, 16),
+       {1, '?', 3, 4, 5},
+       3,
+       {{1, 40}}},
+      {"OneByteLostInsideEachWave",
+       oneInEach,
+       eachShort,
+       {1, 2, 3, 4, 5},
+       4,
+       {{0, -1}, {1, -1}, {2, -1}, {3, -1}}},
+      {"BytesLostInsideAWaveReadInOrder",
+       withBytesLost(inOrder, samplesOf(inOrder, five, 1), 2),
+       poolShape(10, 16),
+       {1, 2, 3, 4, 5},
+       0,
+       {{1, -2}}},
+  };
+}
+
+class MovedBytes : public testing::TestWithParam<MovedBytesCase> {};
+
+TEST_P(MovedBytes, LeaveEveryOtherWaveWholeAtItsEntry) {
+  const MovedBytesCase& c = GetParam();
+  EXPECT_EQ(read(c.image, false), nullptr);
+  RootPtr lenient = read(c.image, true);
+  ASSERT_NE(lenient, nullptr);
+  const cDlsList* wavePool = cDls_GetCollectionPool(lenient.get());
+  ASSERT_NE(wavePool, nullptr);
+  EXPECT_EQ("wvpl(" + shape(wavePool) + ")", c.pool);
+  EXPECT_EQ(waveFills(lenient.get()), c.waves);
+  EXPECT_EQ(lenient->poolEntriesMended, c.entriesMended);
+  std::vector<std::pair<u32, s32>> resized;
+  for (u32 n = 0; n < lenient->resizedCount; ++n) {
+    cDlsList** const begin = wavePool->lists;
+    const auto at = std::find(begin, begin + wavePool->listCount, lenient->resized[n].list);
+    resized.emplace_back(static_cast<u32>(at - wavePool->lists), lenient->resized[n].by);
+  }
+  std::sort(resized.begin(), resized.end());
+  EXPECT_EQ(resized, c.resized);
+}
+
+INSTANTIATE_TEST_SUITE_P(InsideAWave, MovedBytes, testing::ValuesIn(movedBytesCases()),
+                         [](const testing::TestParamInfo<MovedBytesCase>& info) {
                            return info.param.name;
                          });
 

@@ -71,13 +71,31 @@ wxString RegionSection(const wxString& heading, const std::vector<RemovedRegions
   return Section(heading, lines, _("and %u more instruments"));
 }
 
+wxString WaveLine(const MendedItem& wave) {
+  wxString line = wxString::Format(_("Wave %u"), wave.position);
+  if (!wave.name.empty()) line << ": " << wave.name;
+  return line;
+}
+
+// The waves read up to where the next one's header stands, each with the
+// bytes it lost or gained.
+wxString ResizedWaveSection(const std::vector<ResizedWave>& waves) {
+  std::vector<wxString> lines;
+  for (const ResizedWave& wave : waves) {
+    const auto bytes = static_cast<unsigned>(wave.by < 0 ? -int64_t{wave.by} : wave.by);
+    lines.push_back(WaveLine(wave.wave)
+                    << " "
+                    << wxString::Format(wave.by < 0 ? _("(shortened by %u bytes)")
+                                                    : _("(lengthened by %u bytes)"),
+                                        bytes));
+  }
+  return Section(_("These waves were damaged and were read up to the next wave's header:"), lines,
+                 _("and %u more waves"));
+}
+
 wxString WaveSection(const wxString& heading, const std::vector<MendedItem>& waves) {
   std::vector<wxString> lines;
-  for (const MendedItem& wave : waves) {
-    wxString line = wxString::Format(_("Wave %u"), wave.position);
-    if (!wave.name.empty()) line << ": " << wave.name;
-    lines.push_back(line);
-  }
+  for (const MendedItem& wave : waves) lines.push_back(WaveLine(wave));
   return Section(heading, lines, _("and %u more waves"));
 }
 
@@ -128,6 +146,15 @@ std::vector<MendedItem> ItemsOf(const cDlsMendItems& items) {
   return out;
 }
 
+std::vector<ResizedWave> ResizedOf(const cDlsMendResizedItems& items) {
+  std::vector<ResizedWave> out;
+  for (u32 i = 0; i < items.count; ++i) {
+    const cDlsMendResized& resized = items.items[i];
+    out.push_back({{resized.item.position, NameText(resized.item.name)}, resized.by});
+  }
+  return out;
+}
+
 std::vector<RemovedRegions> RegionsOf(const cDlsMendRegionLosses& losses) {
   std::vector<RemovedRegions> out;
   for (u32 i = 0; i < losses.count; ++i) {
@@ -165,6 +192,7 @@ CollectionDamage DamageOf(const cDlsMendAccount& account) {
   damage.unplayableWaves = ItemsOf(account.unplayableWaves);
   damage.shortenedWaves = ItemsOf(account.shortenedWaves);
   damage.twiceHeldWaves = ItemsOf(account.twiceHeldWaves);
+  damage.resizedWaves = ResizedOf(account.resizedWaves);
   damage.firstUnreadWave = account.firstUnreadWave;
   damage.unreadWaves = account.unreadWaves;
   damage.damagedRegions = RegionsOf(account.damagedRegions);
@@ -183,7 +211,8 @@ bool FallsShort(const std::optional<u32>& announced, u32 read) {
 bool CollectionDamage::Mended() const {
   return removedItems != 0 || mendedItems != 0 || poolEntriesMended != 0 || bytesAfterForm != 0 ||
          !headerlessInstruments.empty() || !unplayableWaves.empty() || !shortenedWaves.empty() ||
-         !twiceHeldWaves.empty() || !damagedRegions.empty() || !lostRegions.empty();
+         !twiceHeldWaves.empty() || !resizedWaves.empty() || !damagedRegions.empty() ||
+         !lostRegions.empty();
 }
 
 bool CollectionDamage::Any() const {
@@ -251,6 +280,7 @@ wxString DescribeDamage(const wxString& path, const CollectionDamage& damage) {
   }
   text << UnreadRegionSection(damage.unreadRegions)
        << HeaderlessInstrumentSection(damage.headerlessInstruments)
+       << ResizedWaveSection(damage.resizedWaves)
        << WaveSection(_("These waves could not be played and were removed:"),
                       damage.unplayableWaves)
        << WaveSection(_("These waves were cut short; their whole samples were kept:"),

@@ -32,6 +32,13 @@ struct MendedItem {
   wxString name;
 };
 
+// A wave read up to where the next wave's header stands, though its size
+// declared another end: the bytes it was read longer (or, below 0, shorter).
+struct ResizedWave {
+  MendedItem wave;
+  s32 by;
+};
+
 // What a collection announced as it was read, and what its mending
 // (cDlsMend_Collection) read, removed, mended and could not read: the
 // library's account, its names as text.
@@ -51,6 +58,7 @@ struct CollectionDamage {
   std::vector<MendedItem> unplayableWaves;        // by position in the pool as read
   std::vector<MendedItem> shortenedWaves;         // by position in the pool as saved
   std::vector<MendedItem> twiceHeldWaves;         // by position in the pool as read
+  std::vector<ResizedWave> resizedWaves;          // by position in the pool as read
   // The waves the pool table announces past the entries the pool held.
   u32 firstUnreadWave = 0;
   u32 unreadWaves = 0;

@@ -222,6 +222,19 @@ typedef struct cDlsMendRegions {
   u32* regions;
 } cDlsMendRegions;
 
+/* A wave read up to where the next wave's header stands, though its size
+   declared another end (bytes were lost or put in inside it): the wave, and
+   the bytes it was read longer (or, below 0, shorter) than it declared. */
+typedef struct cDlsMendResized {
+  cDlsMendItem item;
+  s32 by;
+} cDlsMendResized;
+
+typedef struct cDlsMendResizedItems {
+  u32 count;
+  cDlsMendResized* items;
+} cDlsMendResizedItems;
+
 /* The instruments whose regions went, one entry each. */
 typedef struct cDlsMendRegionLosses {
   u32 count;
@@ -274,13 +287,15 @@ typedef struct cDlsMendAccount {
   cDlsMendItems unplayableWaves;       /* removed */
   cDlsMendItems shortenedWaves;        /* whole frames kept */
   cDlsMendItems twiceHeldWaves;        /* the copy that fits kept */
+  cDlsMendResizedItems resizedWaves;   /* by position in the pool as read */
   cDlsMendRegionLosses damagedRegions; /* header or wave link damaged */
   cDlsMendRegionLosses lostRegions;    /* their wave could not be read */
 } cDlsMendAccount;
 
 /* Mends a collection read leniently so that it is written as a file every
    reader loads, and fills `account` with what it did (what the account
-   held is overwritten: release a filled one first). The steps, in their order: the lists' sizes and
+   held is overwritten: release a filled one first). The steps, in their order: the waves the
+   reader ended where the next one's header stands are noted; the lists' sizes and
    the collection header and pool table counts that announce fewer items than held are counted as
    mended (saving writes them anew); the instrument lists and pools after the first go
    (cDlsMend_RemoveLaterCollectionLists); an instrument list or pool that a damaged type hid gets

@@ -24,6 +24,14 @@ typedef struct cDlsList {
   struct cDlsList** lists;
 } cDlsList;
 
+/* A list a lenient read ended where the header of the next list of its
+   parent stands, though its size declared another end: bytes were lost or
+   put in inside it. */
+typedef struct cDlsResizedList {
+  cDlsList* list;
+  s32 by; /* the bytes it was read longer (or, below 0, shorter) than it declared */
+} cDlsResizedList;
+
 /* The root: the list fields (type is the form type, size the RIFF size - 4)
    followed by the number of chunks the reader stored and the number of
    items and stretches of bytes a lenient read passed over as damage (each
@@ -34,7 +42,10 @@ typedef struct cDlsList {
    the pool was read at its pool table's entries (poolReadAtTable), how many
    entries it was read at: the table's count, or every entry its chunk holds
    where those past the count were read too. The pool's first lists are
-   those entries' waves. A root may be passed wherever a list is taken. */
+   those entries' waves; and the lists read at another size than declared
+   (resized, resizedCount of them; the lists are the tree's own, and a
+   mending that removes one leaves its note behind). A root may be passed
+   wherever a list is taken. */
 #ifdef __cplusplus
 struct cDlsRoot : cDlsList {
   u32 chunksRead;
@@ -43,6 +54,8 @@ struct cDlsRoot : cDlsList {
   u32 bytesAfterForm;
   u32 poolEntriesRead;
   u8 poolReadAtTable;
+  u32 resizedCount;
+  cDlsResizedList* resized;
 };
 #else
 typedef struct cDlsRoot {
@@ -58,6 +71,8 @@ typedef struct cDlsRoot {
   u32 bytesAfterForm;
   u32 poolEntriesRead;
   u8 poolReadAtTable;
+  u32 resizedCount;
+  cDlsResizedList* resized;
 } cDlsRoot;
 #endif
 

@@ -156,6 +156,25 @@ void noteUnreadWaves(cDlsRoot* root, cDlsMendAccount& account) {
   account.unreadWaves = announced - std::min(announced, held);
 }
 
+// Notes each wave of the collection's pool the reader ended where the next
+// one's header stands (see cDlsRoot::resized), before any step moves it.
+void noteResizedWaves(cDlsRoot* root, cDlsMendAccount& account, bool& whole) {
+  cDlsList* pool = cDls_GetCollectionPool(root);
+  if (pool == nullptr) return;
+  for (u32 n = 0; n < root->resizedCount; ++n) {
+    const cDlsResizedList& resized = root->resized[n];
+    cDlsList** end = pool->lists + pool->listCount;
+    cDlsList** wave = std::find(pool->lists, end, resized.list);
+    if (wave == end) continue;
+    const auto position = static_cast<u32>(wave - pool->lists);
+    const cDlsMendResized note{namedItem(resized.list, position, whole), resized.by};
+    if (!append(account.resizedWaves.items, account.resizedWaves.count, note)) {
+      cMem_Free(note.item.name);
+      whole = false;
+    }
+  }
+}
+
 void releaseItems(cDlsMendItems& items) {
   for (u32 i = 0; i < items.count; ++i) cMem_Free(items.items[i].name);
   cMem_Free(items.items);
@@ -177,6 +196,7 @@ SONAKIT_API cBool cDlsMend_Collection(cDlsRoot* root, cDlsMendAccount* account) 
   told = cDlsMendAccount{};
   bool whole = true;
   readAnnouncedCounts(root, told);
+  noteResizedWaves(root, told, whole);
   told.poolEntriesMended = root->poolEntriesMended;
   told.bytesAfterForm = root->bytesAfterForm;
   told.itemsMended = cDlsMend_CountListsSizedOtherwise(root);
@@ -234,6 +254,10 @@ SONAKIT_API void cDlsMend_ReleaseAccount(cDlsMendAccount* account) {
   releaseItems(account->unplayableWaves);
   releaseItems(account->shortenedWaves);
   releaseItems(account->twiceHeldWaves);
+  for (u32 i = 0; i < account->resizedWaves.count; ++i) {
+    cMem_Free(account->resizedWaves.items[i].item.name);
+  }
+  cMem_Free(account->resizedWaves.items);
   releaseLosses(account->damagedRegions);
   releaseLosses(account->lostRegions);
   *account = cDlsMendAccount{};

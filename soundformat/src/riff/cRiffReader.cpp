@@ -24,7 +24,8 @@ struct Cursor {
   const cRiffRules& rules;
   u32* entriesMended;  // pool table entries read at another amount than 0, or filled
   bool strict;
-  cMemImageUse* image;  // the image the chunks refer into, or NULL to copy
+  cMemImageUse* image;       // the image the chunks refer into, or NULL to copy
+  cDlsRoot* root = nullptr;  // where lists read at another size are noted; NULL for none
 
   // True when every item must end within its list.
   bool bounded() const { return rules.overrun == cRiffOverrun::IsDamage; }
@@ -50,6 +51,20 @@ struct Cursor {
     if (n == 0) return;
     take(n);
     cBuffer_SkipByteN(at, n);
+  }
+
+  // Notes a list read `by` bytes longer (or shorter) than it declares,
+  // ended where the next one's header stands. A note memory does not hold
+  // is left out: the list is read all the same.
+  void noteResized(cDlsList* list, int64_t by) const {
+    if (root == nullptr) return;
+    const size_t count = root->resizedCount;
+    auto* notes = static_cast<cDlsResizedList*>(
+        cMem_Realloc(root->resized, (count + 1) * sizeof(cDlsResizedList)));
+    if (notes == nullptr) return;
+    notes[count] = {list, static_cast<s32>(std::clamp<int64_t>(by, INT32_MIN, INT32_MAX))};
+    root->resized = notes;
+    root->resizedCount = static_cast<u32>(count + 1);
   }
 
   // Moves past n bytes the image holds, passed over as damage.
@@ -510,6 +525,92 @@ void passOverAStray(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame,
   cursor.passOver(end);
 }
 
+bool lastListsEndAt(const u8* at, u32 available, u32 end);
+bool itemsEndAt(const u8* at, u32 available, u32 end);
+bool itemsReadAsCodes(const u8* at, u32 available, u32 end);
+
+// Items where their headers stand. A list that holds only lists (the pool,
+// the instrument list, a region list) holds its lists one after another:
+// where bytes were lost or gained inside one of them, its declared size runs
+// over, or stops short of, the header of the next. Such a list ends where
+// that header stands, keeps what it holds, and the next list is read whole
+// from its header. A list whose items, walked at their declared sizes, end
+// exactly at its declared end agrees with them and is read as it declares:
+// a list that holds one of its siblings with the sizes fixed holds a stray.
+
+// True when a list header of a type named as standing in `parent` stands
+// at `at`, within `available` bytes.
+bool isSiblingHeaderAt(const cRiffLayout& layout, u32 parent, const u8* at, u32 available) {
+  if (available < 12 || std::memcmp(at, "LIST", 4) != 0) return false;
+  const ItemHeader item = headerAt(at, available);
+  return item.declared >= 4 && isPlaced(layout.lists, parent, item.id);
+}
+
+// The offset from `at` of the first sibling header (see isSiblingHeaderAt)
+// at or after `from` and before `to`; `to` when there is none.
+u32 siblingHeaderFrom(const cRiffLayout& layout, u32 parent, const u8* at, u32 from, u32 to,
+                      u32 available) {
+  static constexpr char kList[] = "LIST";
+  while (from < to && to - from >= 4) {
+    const void* found = memmem(at + from, to - from + std::min<u32>(3, available - to), kList, 4);
+    if (found == nullptr) return to;
+    const u32 offset = static_cast<u32>(static_cast<const u8*>(found) - at);
+    if (offset >= to) return to;
+    if (isSiblingHeaderAt(layout, parent, at + offset, available - offset)) return offset;
+    from = offset + 1;
+  }
+  return to;
+}
+
+// True when the items of the list whose header stands at `at` (`available`
+// bytes of the image left), walked at their declared sizes, end exactly at
+// its padded end `end`, and so do those of its last list, each of an id
+// that reads as a code: zero bytes walk as empty chunks of no id.
+bool listAgrees(const u8* at, u32 available, uint64_t end) {
+  if (end < 12 || end > available) return false;
+  const u32 left = available - static_cast<u32>(end);
+  return lastListsEndAt(at + 12, available - 12, left) &&
+         itemsReadAsCodes(at + 12, available - 12, left);
+}
+
+// The extent of a list standing in a list that holds only lists, found by
+// the headers of its siblings (see isSiblingHeaderAt): `bytes` from its
+// header, `by` the bytes more (or fewer) than its padded declared size.
+struct FoundExtent {
+  uint64_t bytes;
+  int64_t by;
+};
+
+// The extent of the sibling list whose header stands whole at `at`, within
+// the `room` bytes its parent of type `parent` holds from there (`available`
+// of the image). One that agrees with its items, or is no sibling, keeps its
+// declared extent. Otherwise it ends at the first sibling header within its
+// declared extent (bytes were lost inside it); or, where its declared end
+// falls short of the room and on no whole item that may stand in the
+// parent, at the first sibling header after that end (bytes were put into
+// it). Without such a header it keeps its declared extent.
+FoundExtent extentFoundByHeaders(const cRiffLayout& layout, u32 parent, const u8* at, u32 room,
+                                 u32 available) {
+  const ItemHeader item = headerAt(at, room);
+  const uint64_t declared = paddedEnd(at, item, room);
+  const FoundExtent asDeclared{declared, 0};
+  if (parent != layout.pool.parent || !isSiblingHeaderAt(layout, parent, at, room) ||
+      listAgrees(at, available, declared)) {
+    return asDeclared;
+  }
+  const u32 within = static_cast<u32>(std::min<uint64_t>(declared, room));
+  const u32 next = siblingHeaderFrom(layout, parent, at, 12, within, room);
+  if (next < within) return {next, int64_t{next} - static_cast<int64_t>(declared)};
+  if (declared + 12 > room) return asDeclared;
+  const ItemHeader after = headerAt(at + declared, room - within);
+  if (after.whole && after.bytes <= room - within && canStand(layout, parent, after)) {
+    return asDeclared;
+  }
+  const u32 later = siblingHeaderFrom(layout, parent, at, within, room, room);
+  return later < room ? FoundExtent{later, int64_t{later} - static_cast<int64_t>(declared)}
+                      : asDeclared;
+}
+
 // True when the item is named as standing in a list of the type.
 bool isNamedIn(const cRiffLayout& layout, u32 type, const ItemHeader& item) {
   return isPlaced(placementsOf(layout, item.isList), type, item.id);
@@ -531,6 +632,22 @@ bool isAGrownListOfTheListsOwn(const cRiffLayout& layout, const Frame& frame, co
          !isNamedIn(layout, frame.parent->type, item);
 }
 
+// The offset from `at` of the first item at or after `from` (before
+// `limit`) of an id or type named as standing in a list of the type, from
+// which the items, walked at their declared sizes, end exactly at `limit`:
+// the items after a chunk whose size is damaged, where their headers stand.
+// `limit` where none does.
+u32 trailingItemsFrom(const cRiffLayout& layout, u32 type, const u8* at, u32 from, u32 limit) {
+  for (u32 offset = from; limit >= 8 && offset <= limit - 8; ++offset) {
+    const ItemHeader item = headerAt(at + offset, limit - offset);
+    if (readsAsCode(item.id) && isNamedIn(layout, type, item) &&
+        itemsEndAt(at + offset, limit - offset, 0)) {
+      return offset;
+    }
+  }
+  return limit;
+}
+
 // The data bytes kept by the chunk that takes what its list holds, out of
 // the `limit` bytes of the list from its header: all of them when it runs
 // past; its declared size when the list's size agrees with its items, or
@@ -538,14 +655,19 @@ bool isAGrownListOfTheListsOwn(const cRiffLayout& layout, const Frame& frame, co
 // stand or a list of the list's own whose size grew past its end; else
 // those up to the next such item.
 u32 bytesTaken(const Cursor& cursor, const Frame& frame, const ItemHeader& item, u32 limit) {
-  if (item.bytes > limit) return limit - 8;
+  const cRiffLayout& layout = cursor.rules.layout;
   const u8* at = *cursor.at;
+  if (item.bytes > limit) return trailingItemsFrom(layout, frame.type, at, 8, limit) - 8;
   const u32 end = static_cast<u32>(paddedEnd(at, item, limit));
   const bool atDeclaredEnd =
       frame.endsAtDeclaredEnd && *cursor.remaining - end == frame.declaredEnd;
-  const cRiffLayout& layout = cursor.rules.layout;
-  if (frame.agrees || limit - end < 8 || atDeclaredEnd ||
-      isMark(layout, frame, at + end, limit - end, Mark::Item) ||
+  if (frame.agrees || limit - end < 8 || atDeclaredEnd) return item.declared;
+  // The items after the data where their headers stand: a size shrunk by
+  // bytes lost inside the data may end within them, one that bytes put in
+  // left short ends in what follows.
+  const u32 trailing = trailingItemsFrom(layout, frame.type, at, 8, limit);
+  if (trailing < limit) return trailing - 8;
+  if (isMark(layout, frame, at + end, limit - end, Mark::Item) ||
       isAGrownListOfTheListsOwn(layout, frame, at + end, limit - end)) {
     return item.declared;
   }
@@ -1456,6 +1578,20 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
          !cursor.strict;
 }
 
+// Reads a list whose extent its siblings' headers found (see
+// extentFoundByHeaders) up to where the next one stands, in doubt, and notes
+// it as resized by the bytes it was found longer or shorter than declared.
+bool readResizedList(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame,
+                     const ItemHeader& item, const FoundExtent& found) {
+  if (!cursor.damage(cursor.rules.beyondEnd)) return false;
+  const u32 start = *cursor.remaining;
+  const auto bytes = static_cast<u32>(found.bytes);  // found within the parent
+  const ListExtent extent{bytes - 12, true, false, bytes, 0};
+  if (!readBoundedList(lists, cursor, item, extent, frame)) return false;
+  cursor.noteResized((*lists.items)[*lists.count - 1], found.by);
+  return passOverGap(cursor, bytes - std::min(bytes, start - *cursor.remaining));
+}
+
 // A wave read at a pool table entry, `bound` bytes (at least 12) before the
 // next wave at an entry or the pool's end, given `tableExtent` by the table
 // (see ListExtent). It is whole when its declared end
@@ -1467,7 +1603,13 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
 ListExtent extentAtEntry(const Cursor& cursor, const Frame& pool, const ItemHeader& header,
                          u32 bound, u32 tableExtent) {
   ListExtent extent{bound - 12, true, header.bytes < bound, bound, tableExtent};
-  if (header.bytes <= bound) {
+  if (tableExtent != 0 && tableExtent < bound &&
+      paddedEnd(*cursor.at, header, bound) == tableExtent) {
+    // The table gives it the extent it declares, though no wave stands
+    // there now: the damage that hid the next one ends at its declared end.
+    extent = extentWithin(header, tableExtent);
+    extent.tableExtent = tableExtent;
+  } else if (header.bytes <= bound) {
     const u32 end = static_cast<u32>(paddedEnd(*cursor.at, header, bound));
     if (bound - header.bytes <= 1 ||
         isMark(cursor.rules.layout, pool, *cursor.at + end, bound - end, Mark::List)) {
@@ -1511,16 +1653,28 @@ bool standsInThePool(const cRiffLayout& layout, const ItemHeader& item) {
   return item.isList && canStand(layout, layout.pool.parent, item);
 }
 
-// The padded end of the list that may stand in the pool whose header stands
-// whole at `start`; 0 when none does.
-uint64_t waveEndAt(const PoolBytes& pool, int64_t start) {
-  if (start < 0 || pool.limit < 12 || start > pool.limit - 12) return 0;
+// A list that may stand in the pool, whose header stands whole at a start:
+// its padded end as its siblings' headers find it (see
+// extentFoundByHeaders), 0 where none stands there, and the bytes by which
+// that differs from its declared extent.
+struct WaveAt {
+  uint64_t end = 0;
+  int64_t by = 0;
+};
+
+WaveAt waveAt(const PoolBytes& pool, int64_t start) {
+  if (start < 0 || pool.limit < 12 || start > pool.limit - 12) return {};
   const u32 room = pool.limit - static_cast<u32>(start);
   const u8* at = pool.at + start;
   const ItemHeader child = headerAt(at, room);
-  if (!standsInThePool(pool.layout, child)) return 0;
-  return static_cast<uint64_t>(start) + paddedEnd(at, child, room);
+  if (!standsInThePool(pool.layout, child)) return {};
+  const FoundExtent found =
+      extentFoundByHeaders(pool.layout, pool.layout.pool.parent, at, room, room);
+  return {static_cast<uint64_t>(start) + found.bytes, found.by};
 }
+
+// The padded end of the wave at `start` (see WaveAt); 0 when none stands there.
+uint64_t waveEndAt(const PoolBytes& pool, int64_t start) { return waveAt(pool, start).end; }
 
 // The most whole items passed over from a position to the next wave start,
 // so that looking for an amount stays linear in the entries.
@@ -1590,9 +1744,15 @@ struct Reading {
   u32 at = kNoList;  // the start of the wave it lands on, or kNoList
   uint64_t end = 0;  // the wave's padded end
   Told told = Told::Against;
+  // The bytes its wave was found longer (or shorter) than it declares (see
+  // WaveAt): the entries after it are off by as much more.
+  int64_t by = 0;
   // The entry before or after it (in the order of the offsets) is read at
-  // the same amount on the wave before or after its own.
+  // the amount its run reaches there, on the wave before or after its own.
   bool inARun = false;
+
+  // The amount the entry after it is read at in its run.
+  int64_t amountAfter() const { return amount + by; }
 };
 
 // The entries of one offset.
@@ -1758,22 +1918,50 @@ bool isStrayInTheLastWave(const PoolBytes& pool, const Entries& entries, u32 nex
          wavesInOrder(pool) >= wavesWithNoneDeleted(entries, amount);
 }
 
+// True when group g, read at `amount`, lands on a wave whose declared
+// extent the next group's offset confirms at that amount, or g is the last.
+bool landsWithItsSpacing(const PoolBytes& pool, const Entries& entries, u32 g, int64_t amount) {
+  const WaveAt wave = waveAt(pool, int64_t{entries.groups[g].offset} + amount);
+  if (wave.end == 0) return false;
+  return g + 1 == entries.groupCount ||
+         int64_t{entries.groups[g + 1].offset} + amount == static_cast<int64_t>(wave.end) - wave.by;
+}
+
+// The wave group g lands on read at `amount` (see WaveAt). A wave found
+// longer than it declares (bytes put into it) is so only where the next
+// group, read that much further on, lands on a wave its own next group
+// confirms: else its declared end is where its damage ends (its tail and
+// the next wave's header written over, say), and it is read as it declares.
+WaveAt foundWaveOf(const PoolBytes& pool, const Entries& entries, u32 g, int64_t amount) {
+  WaveAt wave = waveAt(pool, int64_t{entries.groups[g].offset} + amount);
+  if (wave.by > 0 && g + 1 < entries.groupCount &&
+      !landsWithItsSpacing(pool, entries, g + 1, amount + wave.by)) {
+    wave.end -= static_cast<uint64_t>(wave.by);
+    wave.by = 0;
+  }
+  return wave;
+}
+
 // The reading of group g with `amount` added to its offset.
 Reading readingOf(const PoolBytes& pool, const Entries& entries, u32 g, int64_t amount) {
   Reading reading;
   reading.amount = amount;
   const int64_t start = int64_t{entries.groups[g].offset} + amount;
-  const uint64_t end = waveEndAt(pool, start);
+  const WaveAt wave = foundWaveOf(pool, entries, g, amount);
+  const uint64_t end = wave.end;
   if (end == 0) return reading;
   reading.at = static_cast<u32>(start);
   reading.end = end;
+  reading.by = wave.by;
   u32 next = g + 1;
   if (next < entries.groupCount && isStrayInTheLastWave(pool, entries, next, amount, end)) ++next;
   const bool last = next == entries.groupCount ||
                     int64_t{entries.groups[next].offset} + amount - start > int64_t{pool.limit};
+  // The table spaces its entries by the extents the waves declare.
+  const int64_t declaredEnd = static_cast<int64_t>(end) - wave.by;
   if (last) {
     reading.told = endsThePool(pool, end, amount) ? Told::Confirmed : Told::Nothing;
-  } else if (int64_t{entries.groups[next].offset} + amount != static_cast<int64_t>(end)) {
+  } else if (int64_t{entries.groups[next].offset} + amount != declaredEnd) {
     reading.told = Told::Against;
   } else {
     const bool nextStands = end == pool.limit || waveEndAt(pool, static_cast<int64_t>(end)) != 0;
@@ -1799,10 +1987,11 @@ enum class RunOf : u8 {
 // at its own offset (the table's own reading does not go on there).
 bool beginsARun(const PoolBytes& pool, const Entries& entries, u32 g, int64_t amount,
                 RunOf run = RunOf::ThreeEntries) {
-  if (amount == 0 || readingOf(pool, entries, g, amount).told != Told::Confirmed) return false;
+  const Reading reading = readingOf(pool, entries, g, amount);
+  if (amount == 0 || reading.told != Told::Confirmed) return false;
   return g + 1 == entries.groupCount ||
          ((run == RunOf::TwoEntries ||
-           readingOf(pool, entries, g + 1, amount).told == Told::Confirmed) &&
+           readingOf(pool, entries, g + 1, reading.amountAfter()).told == Told::Confirmed) &&
           readingOf(pool, entries, g + 1, 0).told != Told::Confirmed);
 }
 
@@ -1932,7 +2121,7 @@ bool isTheNextOnesOwn(const PoolBytes& pool, const Entries& entries, u32 g,
   if (g + 1 == entries.groupCount) return false;
   const Reading next = readingOf(pool, entries, g + 1, 0);
   return next.told == Told::Confirmed && next.at == reading.at &&
-         readingOf(pool, entries, g + 1, reading.amount).told != Told::Confirmed;
+         readingOf(pool, entries, g + 1, reading.amountAfter()).told != Told::Confirmed;
 }
 
 // Marks the readings that stand in a run: the group before or after reads
@@ -1942,8 +2131,8 @@ void markRuns(Entries& entries) {
   for (u32 g = 0; g < entries.groupCount; ++g) {
     Reading& reading = entries.groups[g].reading;
     const auto adjoins = [&reading](const Reading& first, const Reading& second) {
-      return first.at != kNoList && second.at != kNoList && first.amount == reading.amount &&
-             second.amount == reading.amount && first.end == second.at;
+      return first.at != kNoList && second.at != kNoList && first.amountAfter() == second.amount &&
+             first.end == second.at;
     };
     reading.inARun =
         (g > 0 && adjoins(entries.groups[g - 1].reading, reading)) ||
@@ -2034,12 +2223,13 @@ void readAtAmounts(const PoolBytes& pool, Entries& entries, const GrownRun& grow
     const bool tellsAnAmount = entries.groups[g].offset <= pool.limit || g + 1 < entries.groupCount;
     u32 from = g;
     if (reading.told != Told::Against) {
-      amount = reading.amount;
+      amount = reading.amountAfter();
     } else if (tellsAnAmount &&
                amountNearby(pool, entries, g, before, anchor, landed != kNoList && landed + 1 == g,
                             &amount, &from) &&
                from == g) {
       reading = readingOf(pool, entries, g, amount);
+      amount = reading.amountAfter();
     }
     entries.groups[g].reading = reading;
     if (reading.at != kNoList) {
@@ -2322,8 +2512,12 @@ bool readAtEntries(cDlsList* pool, Cursor& cursor, u32 limit, const Frame& frame
     Slots<cDlsList> lists{&pool->lists, &pool->listCount, pool->listCount};
     group.wave = pool->listCount;
     const u32 tableExtent = extentTheTableGives(entries, entries.byPlace[i], limit);
-    read = read && readBoundedList(lists, cursor, child,
-                                   extentAtEntry(cursor, frame, child, bound, tableExtent), frame);
+    const FoundExtent found{group.reading.end - at, group.reading.by};
+    read = read &&
+           (found.by != 0 && found.bytes == bound
+                ? readResizedList(lists, cursor, frame, child, found)
+                : readBoundedList(lists, cursor, child,
+                                  extentAtEntry(cursor, frame, child, bound, tableExtent), frame));
   }
   read = read && readPoolInOrder(pool, cursor, limit - std::min(limit, readSoFar()), frame, true) &&
          placeEntries(pool, cursor, entries, table.tooMany || table.countCut);
@@ -2352,6 +2546,9 @@ bool readStandingItem(Slots<cDlsChunk>& chunks, Slots<cDlsList>& lists, Cursor& 
                       const Frame& frame, const ItemHeader& item, u32 limit) {
   const cRiffRules& rules = cursor.rules;
   if (item.isList) {
+    const FoundExtent found =
+        extentFoundByHeaders(rules.layout, frame.type, *cursor.at, limit, *cursor.remaining);
+    if (found.by != 0) return readResizedList(lists, cursor, frame, item, found);
     if (limit >= 12) {
       const u32 start = *cursor.remaining;
       return readBoundedList(lists, cursor, item, extentWithin(item, limit), frame) &&
@@ -2635,7 +2832,8 @@ cDlsRoot* cRiff_Read(const u8* image, u32 imageSize, bool lenient, cProgressCall
                 rules,
                 &root->poolEntriesMended,
                 !lenient,
-                referred};
+                referred,
+                root};
   const auto readRoot = [&] {
     if (cursor.bounded() && lenient) {
       root->bytesAfterForm = bytesAfterTheForm(rules.layout, at, remaining, root->size);

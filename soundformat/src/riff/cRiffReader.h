@@ -42,6 +42,15 @@ enum class cRiffOverrun : u8 {
   //   of the pool ending the form by waves put in with no size fixed where
   //   the pool table reads a run past them (the grown pool rule), are the
   //   form's.
+  // - extentFoundByHeaders (items where their headers stand): a wave of
+  //   the pool whose items, walked at their declared sizes, do not end at
+  //   its declared end ends at the first wave header within that end
+  //   (bytes lost inside it), or, its declared end falling on no item, at
+  //   the first one after it (bytes put into it); read in doubt, it keeps
+  //   what it holds and is noted in the root's resized. The chunk that
+  //   takes what its list holds ends where the items after it, walked at
+  //   their declared sizes, end exactly at the list's end
+  //   (trailingItemsFrom).
   // - extentWithin: a list whose size runs past its parent's end or the
   //   image's is in doubt, read up to that end.
   // - isAStray and passOverAStray (the stray rule): a well-formed item of a
@@ -160,6 +169,11 @@ enum class cRiffOverrun : u8 {
   //   declared size + 8 in sizeWithHeader.
   // - readAtEntries, extentAtEntry and placeEntries: the collection's pool
   //   is read at the entries of its pool table (see cRiffLayout::entries).
+  //   A wave whose headers found it longer or shorter than it declares
+  //   moves the entries after it by as much (Reading::amountAfter); one
+  //   found longer is so only where the next entry, read that far on,
+  //   lands on a wave its own next entry confirms (foundWaveOf), and one
+  //   the table gives the extent it declares ends there (extentAtEntry).
   // - readAtAmounts (the amount rule): an entry the table tells against is
   //   read at the amount that makes a run of entries land on wave starts
   //   (whole waves inserted or deleted, the table left as it was; a run

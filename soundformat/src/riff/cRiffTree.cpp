@@ -88,6 +88,7 @@ SONAKIT_API cDlsChunk* cDls_NewChunk(void) {
 SONAKIT_API void cDls_Delete(cDlsRoot* root) {
   if (root == nullptr) return;
   cDlsTree_ReleaseListContent(root);
+  cMem_Free(root->resized);
   cMem_Free(root);
 }
 

@@ -944,6 +944,15 @@ const SectionCase kSectionCases[] = {
        return "Wave " + std::to_string(n) + ": " + name;
      },
      "These waves held a chunk twice; the copy that fits the wave was kept:", "and 2 more waves"},
+    {"ResizedWaves",
+     [](CollectionDamage& damage, u32 n, const std::string& name) {
+       // Every other one lengthened.
+       const s32 by = n % 2 == 0 ? -static_cast<s32>(n + 1) : static_cast<s32>(n + 1);
+       damage.resizedWaves.push_back({{n, ToWx(name.c_str())}, by});
+       return "Wave " + std::to_string(n) + ": " + name +
+              (by < 0 ? " (shortened by " : " (lengthened by ") + std::to_string(n + 1) + " bytes)";
+     },
+     "These waves were damaged and were read up to the next wave's header:", "and 2 more waves"},
     {"HeaderlessInstruments",
      [](CollectionDamage& damage, u32 n, const std::string&) {
        damage.headerlessInstruments.push_back({n, wxString()});
