@@ -9,7 +9,8 @@
 # same way; --wave W among the OPTIONs sweeps the headers of the pool's
 # W-th wave instead, at step STEP.
 # Exits 1 when a mutant broke a rule; undecided lines break none.
-# BUILD_DIR defaults to build/release.
+# BUILD_DIR defaults to build/release; MELVANE_JOBS sets the number of
+# shards (default: all cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 usage="usage: damage_trials.sh SEED COUNT [BUILD_DIR [OPTION...]]
@@ -30,7 +31,8 @@ else
 fi
 build=$(cd "${1:-$root/build/release}" && pwd)
 shift || true
-shards=$(nproc)
+if [ $# -gt 0 ]; then what="$what ($*)"; fi
+shards=${MELVANE_JOBS:-$(nproc)}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for ((shard = 0; shard < shards; ++shard)); do
@@ -43,7 +45,7 @@ for ((shard = 0; shard < shards; ++shard)); do
   ) &
 done
 wait
-cat "$out"/*.txt | grep -v -e '^SUMMARY' -e '^KIND' -e '^RULE' -e '^SWEEP' || true
+cat "$out"/*.txt | grep -a -v -e '^SUMMARY' -e '^KIND' -e '^RULE' -e '^SWEEP' || true
 cat "$out"/*.txt | awk -v what="$what" '
   /^SUMMARY/ { run += $6; broken += $9; undecided += $11 }
   /^KIND/ { kindRun[$2] += $3; kindBroken[$2] += $4; kindUndecided[$2] += $5 }

@@ -155,27 +155,31 @@ std::vector<uint64_t> Indexes(const Options& options) {
   return indexes;
 }
 
-// The places a sweep of `source` takes in this shard: one, or every
+// The bytes a sweep takes, and its places in this shard: one, or every
 // step-th of its range, by default the whole file or the headers of the
 // wave asked for.
-std::optional<std::vector<uint64_t>> SweepPlaces(const Options& options,
-                                                 const damage::Bytes& source) {
-  if (options.place) return std::vector<uint64_t>{*options.place};
-  uint64_t from = 0, to = source.size(), step = options.step;
+struct Sweep {
+  uint64_t from = 0;
+  uint64_t to = 0;
+  std::vector<uint64_t> places;
+};
+
+std::optional<Sweep> SweepOf(const Options& options, const damage::Bytes& source) {
+  if (options.place) return Sweep{*options.place, *options.place + 1, {*options.place}};
+  Sweep sweep{0, source.size(), {}};
   if (options.wave) {
     const std::optional<damage::Range> headers = damage::WaveHeaders(source, *options.wave);
     if (!headers) return std::nullopt;
-    from = headers->begin;
-    to = headers->end;
+    sweep.from = headers->begin;
+    sweep.to = headers->end;
   }
-  from = options.from.value_or(from);
-  to = options.to.value_or(to);
-  std::vector<uint64_t> places;
+  sweep.from = options.from.value_or(sweep.from);
+  sweep.to = options.to.value_or(sweep.to);
   uint64_t n = 0;
-  for (uint64_t at = from; at < to; at += step, ++n) {
-    if (n % options.shards == options.shard) places.push_back(at);
+  for (uint64_t at = sweep.from; at < sweep.to; at += options.step, ++n) {
+    if (n % options.shards == options.shard) sweep.places.push_back(at);
   }
-  return places;
+  return sweep;
 }
 
 // Mutants run; broken (a fault); undecided (undecided lines and no fault).
@@ -264,19 +268,21 @@ int RunSeed(const Options& options, damage::Trials& trials, damage::Peers& peers
 // The places of a sweep.
 int RunSweep(const Options& options, damage::Trials& trials, damage::Peers& peers) {
   const damage::Source& source = trials.SourceList().front();
-  const auto places = SweepPlaces(options, source.image);
-  if (!places) {
+  const std::optional<Sweep> sweep = SweepOf(options, source.image);
+  if (!sweep) {
     std::printf("SWEEP %s: %s holds no wave %lu\n", options.sweep.c_str(), source.name.c_str(),
                 options.wave.value_or(0));
     return 1;
   }
+  const std::string headers =
+      options.wave ? " (the headers of wave " + std::to_string(*options.wave) + ")" : "";
   std::printf(
-      "SWEEP %s of %s (%zu bytes%s): %zu places in shard %lu/%lu\n", options.sweep.c_str(),
-      source.name.c_str(), source.image.size(),
-      options.wave ? (", the headers of wave " + std::to_string(*options.wave)).c_str() : "",
-      places->size(), options.shard, options.shards);
+      "SWEEP %s of %s (%zu bytes): bytes %lu to %lu%s at step %lu, %zu places in shard "
+      "%lu/%lu\n",
+      options.sweep.c_str(), source.name.c_str(), source.image.size(), sweep->from, sweep->to,
+      headers.c_str(), options.step, sweep->places.size(), options.shard, options.shards);
   std::vector<Ran> ran;
-  for (const uint64_t place : *places) {
+  for (const uint64_t place : sweep->places) {
     const std::optional<damage::Mutant> mutant =
         damage::SweepMutant(source.image, options.sweep, place);
     if (!mutant) continue;
