@@ -11,11 +11,10 @@
 // Mutant i of a seed is the same in every run; shard I of N runs the
 // mutants whose index leaves I when divided by N; --index K runs mutant K
 // alone, to run one break again. --keep writes each broken mutant and its
-// report into FOLDER. --kinds names the kinds the mutants are drawn of:
-// the kinds drawn by default (old), those that move bytes with no size
-// fixed and the pool table's own (new, see Mutants.h), both (all), or a
-// list; --sources all adds the two sources whose pools hold their waves in
-// another order than their tables to the nine.
+// report into FOLDER, and the mutant run alone whatever the judge said. --kinds names the kinds the
+// mutants are drawn of: the kinds drawn by default (old), those that move bytes with no size fixed
+// and the pool table's own (new, see Mutants.h), both (all), or a list; --sources all adds the two
+// sources whose pools hold their waves in another order than their tables to the nine.
 //   dls_damage_trials --sweep KIND --source NAME [--step S] [--from A]
 //                     [--to B] [--wave W] [--place P] [--shard I/N]
 //                     [--keep FOLDER]
@@ -233,7 +232,9 @@ int Report(const Options& options, const damage::Trials& trials, std::vector<Ran
                   label(one).c_str(), one.source->name.c_str(), one.kind.c_str(),
                   one.description.c_str(), line.c_str());
     }
-    if (lines.empty() || options.keep.empty()) continue;
+    // A mutant run alone is kept whatever the judge said of it.
+    const bool alone = options.index || options.place;
+    if ((lines.empty() && !alone) || options.keep.empty()) continue;
     std::string name = one.source->name + "-" + label(one);
     std::replace(name.begin(), name.end(), ' ', '-');
     Keep(options, name, remake(one), one.outcome.report);
