@@ -1678,6 +1678,27 @@ std::optional<size_t> CutAt(const Trial& trial) {
   return std::nullopt;
 }
 
+// The mutant as the judge reads it: a pool table the damage put into the
+// root before another one (a stale table a writer left in front of the one
+// it appended) is none of the file's and reads as a chunk no reader knows;
+// the table after it is the file's.
+Bytes PastStaleTables(const Trial& trial) {
+  Bytes image = trial.mutant;
+  const Walk walk = WalkImage(image);
+  std::vector<size_t> tables;
+  for (size_t n : walk.nodes.empty() ? std::vector<size_t>() : Children(walk, 0)) {
+    if (!walk.nodes[n].list && walk.nodes[n].id == Tag("ptbl")) tables.push_back(n);
+  }
+  for (size_t t = 0; t + 1 < tables.size(); ++t) {
+    const size_t at = walk.nodes[tables[t]].begin;
+    if (std::any_of(trial.touched.begin(), trial.touched.end(),
+                    [&](const Range& put) { return put.begin == at && put.end == at; })) {
+      PutLe32(image, at, Tag("JUNK"));
+    }
+  }
+  return image;
+}
+
 std::string FirstOf(const std::vector<std::string>& lines, size_t count) {
   std::string text;
   for (size_t i = 0; i < lines.size() && i < count; ++i) text += (i ? "; " : "") + lines[i];
@@ -1706,7 +1727,7 @@ bool Undecided(const std::string& fault) { return RuleOf(fault) == "undecided"; 
 
 std::vector<std::string> Judge(const Trial& trial) {
   const Collection source = ReadCollection(trial.source, PoolReadOf(trial));
-  const Collection mutant = ReadCollection(trial.mutant);
+  const Collection mutant = ReadCollection(PastStaleTables(trial));
   const std::vector<Collection> laterPools = LaterPools(trial.mutant, mutant);
   const std::vector<PoolReading> readings = BestReadings(mutant, laterPools);
   const Collection saved = ReadCollection(trial.saved);

@@ -50,8 +50,10 @@
 // regions, and, for its loss, the headers that hold it together. Bytes
 // inserted, and the sizes set to hold them, touch nothing where the
 // mutant's sizes all agree; else bytes inserted touch the item they fall
-// inside. A wave is whole in the file when the
-// file's pool holds it with the same format, samples and name. The
+// inside. A pool table the damage put into the root before another is a
+// stale one a writer left: the table after it is the file's. A wave is
+// whole in the file when the file's pool holds it with the same format,
+// samples and name. The
 // source's waves are those of the first pool in its root, or of the next
 // one where the damage changed the first one's header so that no pool list
 // begins there: a reader then finds that one first. A saved

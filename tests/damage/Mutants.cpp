@@ -75,6 +75,81 @@ class Maker {
     return std::nullopt;
   }
 
+  // Damages that lose or put in bytes with no size fixed, or that leave a
+  // second pool table or damage the table's own fields: drawn only when
+  // asked for.
+  std::optional<Damage> MovedBytes(const std::string& kind) {
+    if (kind == "Lose") return Lose();
+    if (kind == "ZeroIn") return ZeroIn();
+    if (kind == "CrLf") return CrLf();
+    if (kind == "Sector") return Sector();
+    if (kind == "StaleTable") return StaleTable();
+    if (kind == "TableField") return TableField();
+    return std::nullopt;
+  }
+
+  // `count` bytes lost at `at`, no size fixed; none where they would run
+  // past the file's end.
+  std::optional<Damage> LostAt(size_t at, size_t count) const {
+    if (count == 0 || at + count > m_source.size()) return std::nullopt;
+    Damage damage{std::to_string(count) + " bytes lost at " + std::to_string(at) + " (" +
+                      Locate(at) + "), no size fixed",
+                  m_source,
+                  {{at, at + count}}};
+    damage.image.erase(damage.image.begin() + static_cast<std::ptrdiff_t>(at),
+                       damage.image.begin() + static_cast<std::ptrdiff_t>(at + count));
+    return damage;
+  }
+
+  // `count` zero bytes put in at `at`, no size fixed.
+  std::optional<Damage> ZerosInAt(size_t at, size_t count) const {
+    if (count == 0 || at > m_source.size()) return std::nullopt;
+    Damage damage{std::to_string(count) + " zero bytes put in at " + std::to_string(at) + " (" +
+                      Locate(at) + "), no size fixed",
+                  m_source,
+                  {{at, at}}};
+    damage.image.insert(damage.image.begin() + static_cast<std::ptrdiff_t>(at), count, 0);
+    return damage;
+  }
+
+  // The 4096 bytes at `at` written over by the 4096 at `from`.
+  std::optional<Damage> SectorAt(size_t at, size_t from) const {
+    constexpr size_t kSector = 4096;
+    if (at == from || at + kSector > m_source.size() || from + kSector > m_source.size()) {
+      return std::nullopt;
+    }
+    Damage damage{std::to_string(kSector) + " bytes at " + std::to_string(at) + " (" + Locate(at) +
+                      ") written over by those at " + std::to_string(from) + " (" + Locate(from) +
+                      ")",
+                  m_source,
+                  {{at, at + kSector}},
+                  {{from, from + kSector}}};
+    std::copy(m_source.begin() + static_cast<std::ptrdiff_t>(from),
+              m_source.begin() + static_cast<std::ptrdiff_t>(from + kSector),
+              damage.image.begin() + static_cast<std::ptrdiff_t>(at));
+    return damage;
+  }
+
+  // The bytes of a wave's headers: its list header, its "fmt ", and what
+  // stands before its samples, with their first 16 bytes; none without a
+  // "data" chunk.
+  std::optional<Range> HeadersOf(size_t wave) const {
+    const Item item = ItemOf(At(wave));
+    if (item.data == nullptr) return std::nullopt;
+    return Range{At(wave).begin, std::min(At(wave).end, item.data->Data() + 16)};
+  }
+
+  // The waves of the collection's pool, in pool order.
+  std::vector<size_t> PoolWaves() const {
+    std::vector<size_t> waves;
+    const auto pool = Pool();
+    if (!pool) return waves;
+    for (size_t n : Children(m_walk, *pool)) {
+      if (At(n).list && At(n).id == Tag("wave")) waves.push_back(n);
+    }
+    return waves;
+  }
+
  private:
   const Node& At(size_t n) const { return m_walk.nodes[n]; }
 
@@ -847,6 +922,259 @@ class Maker {
         loop + 12, 4, static_cast<uint32_t>(frames - start + past));
   }
 
+  // ---- Bytes lost or put in with no size fixed, and the pool table's own
+  // damage.
+
+  // The name the INFO list of the list at node `n` gives it, or "".
+  std::string NameOf(size_t n) const {
+    for (size_t info : Children(m_walk, n)) {
+      if (!At(info).list || At(info).id != Tag("INFO")) continue;
+      for (size_t c : Children(m_walk, info)) {
+        if (At(c).list || At(c).id != Tag("INAM")) continue;
+        std::string name(m_source.begin() + static_cast<std::ptrdiff_t>(At(c).Data()),
+                         m_source.begin() + static_cast<std::ptrdiff_t>(At(c).end));
+        return name.substr(0, name.find('\0'));
+      }
+    }
+    return {};
+  }
+
+  // Where byte `at` of the source stands: the innermost item that holds it
+  // (its pad byte too), and the wave or instrument that holds that.
+  std::string Locate(size_t at) const {
+    std::optional<size_t> inner;
+    // The nodes stand in file order, each after the lists that hold it.
+    for (size_t n = 0; n < m_walk.nodes.size(); ++n) {
+      if (At(n).begin <= at && at < Extent(At(n)).end) inner = n;
+    }
+    if (!inner) return at >= m_source.size() ? "at the file's end" : "after the form";
+    std::string text = "in " + Where(At(*inner));
+    for (int up = static_cast<int>(*inner); up > 0; up = At(static_cast<size_t>(up)).parent) {
+      const size_t n = static_cast<size_t>(up);
+      if (!At(n).list || (At(n).id != Tag("wave") && At(n).id != Tag("ins "))) continue;
+      const std::vector<size_t> siblings = Children(m_walk, static_cast<size_t>(At(n).parent));
+      const size_t position =
+          static_cast<size_t>(std::find(siblings.begin(), siblings.end(), n) - siblings.begin());
+      text += std::string(At(n).id == Tag("wave") ? ", wave " : ", instrument ") +
+              std::to_string(position) + " \"" + NameOf(n) + "\"";
+      break;
+    }
+    return text;
+  }
+
+  // A place drawn over the whole file past the form's header: a quarter
+  // of them inside a wave, a quarter in a wave's headers (HeadersOf), a
+  // quarter inside an instrument.
+  size_t Place() {
+    const size_t anywhere = 12 + Below(m_random, m_source.size() - 12);
+    const auto inside = [&](const std::optional<Range>& range) {
+      return range && range->end > range->begin
+                 ? range->begin + Below(m_random, range->end - range->begin)
+                 : anywhere;
+    };
+    switch (Below(m_random, 4)) {
+      case 0: {
+        const auto n = Pick([](const Node& node) { return node.list && node.id == Tag("wave"); });
+        return inside(n ? std::optional<Range>(Extent(At(*n))) : std::nullopt);
+      }
+      case 1: {
+        const auto n = Pick([](const Node& node) { return node.list && node.id == Tag("wave"); });
+        return inside(n ? HeadersOf(*n) : std::nullopt);
+      }
+      case 2: {
+        const auto n = Pick([](const Node& node) { return node.list && node.id == Tag("ins "); });
+        return inside(n ? std::optional<Range>(Extent(At(*n))) : std::nullopt);
+      }
+      default:
+        return anywhere;
+    }
+  }
+
+  static constexpr size_t kMovedCounts[] = {1, 2, 64, 512, 4096};
+
+  // Bytes lost at a place (Place), no size fixed; a place too near the
+  // file's end moves back, so that the bytes lost end at the file's end.
+  std::optional<Damage> Lose() {
+    const size_t count = OneOf(m_random, kMovedCounts);
+    if (m_source.size() < 12 + count) return std::nullopt;
+    return LostAt(std::min(Place(), m_source.size() - count), count);
+  }
+
+  std::optional<Damage> ZeroIn() {
+    const size_t count = OneOf(m_random, kMovedCounts);
+    return ZerosInAt(Place(), count);
+  }
+
+  // A text-mode transfer: every CR LF turned into LF, no size fixed.
+  std::optional<Damage> CrLf() {
+    Damage damage{"", Bytes(), {}};
+    damage.image.reserve(m_source.size());
+    for (size_t at = 0; at < m_source.size(); ++at) {
+      if (m_source[at] == 0x0D && at + 1 < m_source.size() && m_source[at + 1] == 0x0A) {
+        damage.touched.push_back({at, at + 1});
+        continue;
+      }
+      damage.image.push_back(m_source[at]);
+    }
+    if (damage.touched.empty()) return std::nullopt;
+    damage.what = "every CR LF turned into LF (" + std::to_string(damage.touched.size()) +
+                  " of them, the first at " + std::to_string(damage.touched.front().begin) + " (" +
+                  Locate(damage.touched.front().begin) + ")), no size fixed";
+    return damage;
+  }
+
+  // One 4096-byte sector of the file, on the file's 4096-byte grid,
+  // written over by another: the next or the one before half the time.
+  std::optional<Damage> Sector() {
+    constexpr size_t kSector = 4096;
+    const size_t sectors = m_source.size() / kSector;
+    if (sectors < 2) return std::nullopt;
+    const size_t at = Below(m_random, sectors);
+    size_t from = Below(m_random, sectors - 1);
+    if (from >= at) ++from;
+    if (Below(m_random, 2) == 0) from = at + 1 < sectors ? at + 1 : at - 1;
+    return SectorAt(at * kSector, from * kSector);
+  }
+
+  // The root's first pool table.
+  std::optional<size_t> Table() const {
+    for (size_t n : Children(m_walk, 0)) {
+      if (!At(n).list && At(n).id == Tag("ptbl") && At(n).Size() >= 8) return n;
+    }
+    return std::nullopt;
+  }
+
+  // A stale pool table put in the root before the right one, the form's
+  // size fixed: what a writer that appends a new table leaves of the old
+  // one. It is the table of the pool before one of its waves (the last,
+  // half the time) was added, or of the pool with two of its waves in the
+  // other's place, or the right table with two entries' offsets traded.
+  std::optional<Damage> StaleTable() {
+    const auto n = Table();
+    const std::vector<size_t> waves = PoolWaves();
+    if (!n || waves.size() < 2) return std::nullopt;
+    const Node& table = At(*n);
+    const size_t header = Le32(m_source, table.Data());
+    if (header < 8 || header > table.Size()) return std::nullopt;
+    const size_t count =
+        std::min<size_t>(Le32(m_source, table.Data() + 4), (table.Size() - header) / 4);
+    if (count < 2) return std::nullopt;
+    const size_t pool = At(*Pool()).Data();
+    std::vector<uint32_t> offsets;
+    for (size_t e = 0; e < count; ++e) {
+      offsets.push_back(Le32(m_source, table.Data() + header + 4 * e));
+    }
+    // The wave in pool order each entry lands on.
+    const auto waveOf = [&](uint32_t offset) -> std::optional<size_t> {
+      for (size_t w = 0; w < waves.size(); ++w) {
+        if (At(waves[w]).begin == pool + offset) return w;
+      }
+      return std::nullopt;
+    };
+    const auto length = [&](size_t w) {
+      return static_cast<uint32_t>(Extent(At(waves[w])).end - At(waves[w]).begin);
+    };
+    std::vector<uint32_t> stale;
+    std::string what;
+    switch (Below(m_random, 3)) {
+      case 0: {
+        const size_t added =
+            Below(m_random, 2) == 0 ? waves.size() - 1 : Below(m_random, waves.size());
+        for (const uint32_t offset : offsets) {
+          const auto w = waveOf(offset);
+          if (w && *w == added) continue;
+          stale.push_back(w && *w > added ? offset - length(added) : offset);
+        }
+        what = "the table of the pool before its wave " + std::to_string(added) + " was added";
+        break;
+      }
+      case 1: {
+        const size_t a = Below(m_random, waves.size() - 1);
+        const size_t b = a + 1 + Below(m_random, waves.size() - a - 1);
+        // Where each wave stands in a pool that holds a and b traded.
+        std::vector<size_t> order(waves.size());
+        for (size_t w = 0; w < waves.size(); ++w) order[w] = w;
+        std::swap(order[a], order[b]);
+        std::vector<uint32_t> at(waves.size());
+        uint32_t next = static_cast<uint32_t>(At(waves[0]).begin - pool);
+        for (const size_t w : order) {
+          at[w] = next;
+          next += length(w);
+        }
+        for (const uint32_t offset : offsets) {
+          const auto w = waveOf(offset);
+          stale.push_back(w ? at[*w] : offset);
+        }
+        what = "the table of the pool with its waves " + std::to_string(a) + " and " +
+               std::to_string(b) + " in each other's place";
+        break;
+      }
+      default: {
+        const size_t a = Below(m_random, count - 1);
+        const size_t b = a + 1 + Below(m_random, count - a - 1);
+        stale = offsets;
+        std::swap(stale[a], stale[b]);
+        what = "the table with the offsets of its entries " + std::to_string(a) + " and " +
+               std::to_string(b) + " traded";
+      }
+    }
+    if (stale == offsets) return std::nullopt;
+    Bytes chunk = Chunk(Tag("ptbl"), header + 4 * stale.size());
+    std::copy(m_source.begin() + static_cast<std::ptrdiff_t>(table.Data()),
+              m_source.begin() + static_cast<std::ptrdiff_t>(table.Data() + header),
+              chunk.begin() + 8);
+    PutLe32(chunk, 12, static_cast<uint32_t>(stale.size()));
+    for (size_t e = 0; e < stale.size(); ++e) PutLe32(chunk, 8 + header + 4 * e, stale[e]);
+    // Right before the right table half the time, else after any item of
+    // the root before it, or first.
+    std::vector<size_t> places = {At(0).Data()};
+    for (size_t c : Children(m_walk, 0)) {
+      if (At(c).begin >= table.begin) break;
+      places.push_back(Extent(At(c)).end);
+    }
+    const size_t at =
+        Below(m_random, 2) == 0 ? table.begin : places[Below(m_random, places.size())];
+    Damage damage{"a stale pool table (" + what + ", " + std::to_string(stale.size()) +
+                      " entries) put in the root at " + std::to_string(at) +
+                      ", before the right one at " + std::to_string(table.begin),
+                  m_source,
+                  {{at, at}}};
+    damage.image.insert(damage.image.begin() + static_cast<std::ptrdiff_t>(at), chunk.begin(),
+                        chunk.end());
+    FixSizes(damage, 0, static_cast<int64_t>(chunk.size()));
+    return damage;
+  }
+
+  // The pool table's id with one bit flipped, its count one too many, or
+  // its chunk size 4 bytes short.
+  std::optional<Damage> TableField() {
+    const auto n = Table();
+    if (!n) return std::nullopt;
+    const Node& table = At(*n);
+    switch (Below(m_random, 3)) {
+      case 0: {
+        const size_t bit = Below(m_random, 32);
+        const size_t at = table.begin + bit / 8;
+        Damage damage{"bit " + std::to_string(bit % 8) + " of byte " + std::to_string(at) +
+                          " flipped: the pool table's id",
+                      m_source,
+                      {{at, at + 1}}};
+        damage.image[at] = static_cast<uint8_t>(damage.image[at] ^ (1u << (bit % 8)));
+        damage.what += " reads " + TagText(Le32(damage.image, table.begin));
+        return damage;
+      }
+      case 1: {
+        const uint32_t count = Le32(m_source, table.Data() + 4);
+        return Field("count of the pool table (was " + std::to_string(count) + "), one too many",
+                     table.Data() + 4, 4, count + 1);
+      }
+      default:
+        return Field("size of the pool table at " + std::to_string(table.begin) + " (was " +
+                         std::to_string(table.Size()) + "), 4 bytes short",
+                     table.begin + 4, 4, static_cast<uint32_t>(table.Size() - 4));
+    }
+  }
+
   const Bytes& m_source;
   Walk m_walk;
   Random& m_random;
@@ -866,6 +1194,16 @@ const std::vector<std::string>& MovingKinds() {
   return kinds;
 }
 
+const std::vector<std::string>& MovedByteKinds() {
+  static const std::vector<std::string> kinds = {"Lose",   "ZeroIn",     "CrLf",
+                                                 "Sector", "StaleTable", "TableField"};
+  return kinds;
+}
+
+bool Among(const std::vector<std::string>& kinds, const std::string& kind) {
+  return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
 // Two in-place damages: the second made on the first's bytes.
 std::optional<Damage> Two(const Bytes& source, Random& random) {
   const std::vector<std::string>& kinds = InPlaceKinds();
@@ -881,6 +1219,14 @@ std::optional<Damage> Two(const Bytes& source, Random& random) {
   return second;
 }
 
+// A damage of `kind` made on `source`.
+std::optional<Damage> Made(const Bytes& source, Random& random, const std::string& kind) {
+  if (kind == "Two") return Two(source, random);
+  if (Among(MovingKinds(), kind)) return Maker(source, random).Moving(kind);
+  if (Among(MovedByteKinds(), kind)) return Maker(source, random).MovedBytes(kind);
+  return Maker(source, random).InPlace(kind);
+}
+
 }  // namespace
 
 std::vector<std::string> MutantKinds() {
@@ -890,17 +1236,19 @@ std::vector<std::string> MutantKinds() {
   return kinds;
 }
 
+std::vector<std::string> NewMutantKinds() { return MovedByteKinds(); }
+
 Mutant MakeMutant(const Bytes& source, uint64_t seed, uint64_t index) {
+  return MakeMutant(source, seed, index, MutantKinds());
+}
+
+Mutant MakeMutant(const Bytes& source, uint64_t seed, uint64_t index,
+                  const std::vector<std::string>& kinds) {
   Random random(seed * 0x9E3779B97F4A7C15ull + index);
-  const std::vector<std::string> kinds = MutantKinds();
   // A kind that finds nothing to damage in this source draws again.
-  for (int attempt = 0; attempt < 64; ++attempt) {
+  for (int attempt = 0; attempt < 64 && !kinds.empty(); ++attempt) {
     const std::string kind = kinds[Below(random, kinds.size())];
-    std::optional<Damage> damage =
-        kind == "Two" ? Two(source, random)
-        : std::find(MovingKinds().begin(), MovingKinds().end(), kind) != MovingKinds().end()
-            ? Maker(source, random).Moving(kind)
-            : Maker(source, random).InPlace(kind);
+    std::optional<Damage> damage = Made(source, random, kind);
     if (damage && damage->image != source) {
       return {kind,
               damage->what,
@@ -911,6 +1259,67 @@ Mutant MakeMutant(const Bytes& source, uint64_t seed, uint64_t index) {
     }
   }
   return {"Whole", "unchanged", source, {}, {}};
+}
+
+std::vector<std::string> SweepKinds() {
+  return {"Lose1", "Lose2", "Lose64", "Lose512", "Lose4096", "ZeroIn512", "Sector"};
+}
+
+namespace {
+
+// The count of bytes a sweep's kind names after `prefix` ("Lose64": 64).
+std::optional<size_t> CountAfter(const std::string& kind, const std::string& prefix) {
+  if (!kind.starts_with(prefix) || kind.size() == prefix.size()) return std::nullopt;
+  const std::string digits = kind.substr(prefix.size());
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return std::stoull(digits);
+}
+
+}  // namespace
+
+bool IsSweepKind(const std::string& kind) {
+  return kind == "Sector" || CountAfter(kind, "Lose") || CountAfter(kind, "ZeroIn");
+}
+
+std::optional<Mutant> SweepMutant(const Bytes& source, const std::string& kind, size_t at) {
+  Random unused(0);
+  const Maker maker(source, unused);
+  std::optional<Damage> damage;
+  if (const auto count = CountAfter(kind, "Lose")) {
+    damage = maker.LostAt(at, *count);
+  } else if (const auto zeros = CountAfter(kind, "ZeroIn")) {
+    damage = maker.ZerosInAt(at, *zeros);
+  } else if (kind == "Sector") {
+    // Written over by the bytes of the next sector, or of the one before
+    // near the file's end.
+    if (at + 2 * 4096 <= source.size()) {
+      damage = maker.SectorAt(at, at + 4096);
+    } else if (at >= 4096) {
+      damage = maker.SectorAt(at, at - 4096);
+    }
+  }
+  if (!damage) return std::nullopt;
+  return Mutant{kind,
+                damage->what,
+                std::move(damage->image),
+                std::move(damage->touched),
+                std::move(damage->copied),
+                std::move(damage->resized)};
+}
+
+size_t PoolWaveCount(const Bytes& source) {
+  Random unused(0);
+  return Maker(source, unused).PoolWaves().size();
+}
+
+std::optional<Range> WaveHeaders(const Bytes& source, size_t wave) {
+  Random unused(0);
+  const Maker maker(source, unused);
+  const std::vector<size_t> waves = maker.PoolWaves();
+  if (wave >= waves.size()) return std::nullopt;
+  return maker.HeadersOf(waves[wave]);
 }
 
 }  // namespace damage

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include "DlsTestCollections.h"
 #include "Peers.h"
@@ -238,18 +240,63 @@ Bytes WithSecondPool(const Bytes& image) {
   return result;
 }
 
-std::vector<Source> Sources(const SourcePlaces& places) {
+Bytes WithPoolReversed(const Bytes& image) {
+  const Walk walk = WalkImage(image);
+  const Node* table = nullptr;
+  std::optional<size_t> pool;
+  for (size_t n : Children(walk, 0)) {
+    const Node& node = walk.nodes[n];
+    if (!node.list && node.id == Tag("ptbl") && table == nullptr) table = &node;
+    if (node.list && node.id == Tag("wvpl") && !pool) pool = n;
+  }
+  if (table == nullptr || !pool) return image;
+  const Node& list = walk.nodes[*pool];
+  const std::vector<size_t> items = Children(walk, *pool);
+  const auto extent = [&](size_t n) {
+    const Node& node = walk.nodes[n];
+    return Range{node.begin, node.end + (node.Size() & 1)};
+  };
+  // The pool's items in reverse order, and where each one lands now.
+  Bytes result(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(list.Data()));
+  std::map<uint32_t, uint32_t> moved;  // offsets in the pool, as they were and now
+  for (auto item = items.rbegin(); item != items.rend(); ++item) {
+    const Range bytes = extent(*item);
+    moved[static_cast<uint32_t>(bytes.begin - list.Data())] =
+        static_cast<uint32_t>(result.size() - list.Data());
+    result.insert(result.end(), image.begin() + static_cast<std::ptrdiff_t>(bytes.begin),
+                  image.begin() + static_cast<std::ptrdiff_t>(bytes.end));
+  }
+  const size_t end = items.empty() ? list.Data() : extent(items.back()).end;
+  result.insert(result.end(), image.begin() + static_cast<std::ptrdiff_t>(end), image.end());
+  const size_t header = Le32(image, table->Data());
+  const size_t count = Le32(image, table->Data() + 4);
+  for (size_t e = 0; e < count && table->Data() + header + 4 * e + 4 <= table->end; ++e) {
+    const size_t at = table->Data() + header + 4 * e;
+    const auto now = moved.find(Le32(image, at));
+    if (now != moved.end()) PutLe32(result, at, now->second);
+  }
+  return result;
+}
+
+std::vector<Source> Sources(const SourcePlaces& places, SourceSet set) {
   const std::string instpatch = "'" + places.instpatchWriter + "'";
   const std::string spessasynth = places.spessasynthWriter;
-  return {Read("Fixture", places.testData + "/dls/collection.dls"),
-          Read("Samples", places.sampleCollection),
-          {"Ensemble", Ensemble(), {}},
-          Rewritten("InstpatchWritten", instpatch, Ensemble(), places.cache),
-          Rewritten("SpessasynthWritten", spessasynth, Ensemble(1), places.cache),
-          Rewritten("SpessasynthBank64", spessasynth, Bank64(), places.cache),
-          {"TwoPools", WithSecondPool(Ensemble()), {}},
-          {"Variants", Variants(), {}},
-          {"Bank520", Bank520(), {}}};
+  std::vector<Source> sources = {
+      Read("Fixture", places.testData + "/dls/collection.dls"),
+      Read("Samples", places.sampleCollection),
+      {"Ensemble", Ensemble(), {}},
+      Rewritten("InstpatchWritten", instpatch, Ensemble(), places.cache),
+      Rewritten("SpessasynthWritten", spessasynth, Ensemble(1), places.cache),
+      Rewritten("SpessasynthBank64", spessasynth, Bank64(), places.cache),
+      {"TwoPools", WithSecondPool(Ensemble()), {}},
+      {"Variants", Variants(), {}},
+      {"Bank520", Bank520(), {}}};
+  if (set == SourceSet::kWithReorderedPools) {
+    const Source& samples = sources[1];
+    sources.push_back({"SamplesReversed", WithPoolReversed(samples.image), samples.failure});
+    sources.push_back({"EnsembleReversed", WithPoolReversed(Ensemble()), {}});
+  }
+  return sources;
 }
 
 }  // namespace damage

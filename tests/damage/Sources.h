@@ -3,8 +3,11 @@
 // Ensemble) as the library, libinstpatch and spessasynth write it, a bank
 // of 64 waves as spessasynth writes it, the Ensemble with a second wave
 // pool after its own, the Ensemble with every optional chunk, and a bank of
-// 520 waves. What another writer wrote is kept in a folder by the
-// hash of what it was given, for the next run.
+// 520 waves; and, asked for, the sample collection and the Ensemble with
+// the waves of their pools in reverse order and their tables' offsets
+// following them, so that the pool holds the waves in another order than
+// the table gives them. What another writer wrote is kept in a folder by
+// the hash of what it was given, for the next run.
 #ifndef MELVANE_TESTS_DAMAGE_SOURCES_H
 #define MELVANE_TESTS_DAMAGE_SOURCES_H
 
@@ -29,7 +32,11 @@ struct SourcePlaces {
   std::string cache;  // where other writers' files are kept
 };
 
-std::vector<Source> Sources(const SourcePlaces& places);
+// The nine sources the trials damage by default, or those and the two
+// whose pools hold their waves in another order than their tables.
+enum class SourceSet { kFirstNine, kWithReorderedPools };
+
+std::vector<Source> Sources(const SourcePlaces& places, SourceSet set = SourceSet::kFirstNine);
 
 // The Ensemble: three instruments (one a drum kit; level 1 and level 2
 // regions and articulations) with eight regions over four waves: a looped
@@ -53,6 +60,12 @@ Bytes ChunkOf(uint32_t id, const Bytes& data);
 // `image` with a copy of its own pool appended in the root, the form's size
 // fixed.
 Bytes WithSecondPool(const Bytes& image);
+
+// `image` with the waves of its pool in reverse order, its pool table's
+// offsets rewritten so that every entry still lands on its own wave: a
+// valid collection whose table gives the waves in another order than the
+// pool holds them.
+Bytes WithPoolReversed(const Bytes& image);
 
 }  // namespace damage
 

@@ -48,10 +48,12 @@ bool HoldsCompressedWave(const Bytes& image) {
 
 }  // namespace
 
-Trials::Trials(std::vector<Source> sources, Peers& peers, std::string folder)
+Trials::Trials(std::vector<Source> sources, Peers& peers, std::string folder,
+               std::vector<std::string> kinds)
     : m_sources(std::move(sources)),
       m_peers(peers),
       m_folder(std::move(folder)),
+      m_kinds(std::move(kinds)),
       m_sourceReports(m_sources.size()) {
   for (const Source& source : m_sources) {
     m_sourceHashes.push_back(m_peers.QueueForSpessasynth(source.image));
@@ -62,7 +64,7 @@ Trials::Trials(std::vector<Source> sources, Peers& peers, std::string folder)
 Mutant Trials::MutantOf(uint64_t seed, uint64_t index) const {
   const Source& source = SourceOf(index);
   if (index < m_sources.size()) return {"Whole", "unchanged", source.image, {}, {}};
-  return MakeMutant(source.image, seed, index);
+  return MakeMutant(source.image, seed, index, m_kinds);
 }
 
 const std::string& Trials::SourceReport(const Source& source) {

@@ -37,7 +37,9 @@ struct Outcome {
 
 class Trials {
  public:
-  Trials(std::vector<Source> sources, Peers& peers, std::string folder);
+  // Its mutants are drawn of `kinds` (MakeMutant).
+  Trials(std::vector<Source> sources, Peers& peers, std::string folder,
+         std::vector<std::string> kinds = MutantKinds());
 
   const std::vector<Source>& SourceList() const { return m_sources; }
   // The mutant `index` of a run: the sources whole first, then a damaged
@@ -61,6 +63,7 @@ class Trials {
   std::vector<Source> m_sources;
   Peers& m_peers;
   std::string m_folder;
+  std::vector<std::string> m_kinds;
   std::vector<uint64_t> m_sourceHashes;  // to ask for the sources' spessasynth verdicts
   std::vector<std::optional<std::string>> m_sourceReports;
 };
