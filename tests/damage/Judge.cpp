@@ -66,7 +66,8 @@ struct Copied {
   std::vector<Wave> waves;
   std::vector<const Instrument*> instruments;
   std::vector<const Region*> regions;
-  std::vector<Range> ranges;  // the bytes it copied
+  std::vector<Range> ranges;   // the bytes it copied
+  std::vector<Bytes> samples;  // those of the "data" chunks it copied
 };
 
 bool Within(const Range& item, const std::vector<Range>& ranges) {
@@ -76,12 +77,17 @@ bool Within(const Range& item, const std::vector<Range>& ranges) {
 }
 
 Copied CopiedOf(const Bytes& image, const Collection& source, const std::vector<Range>& ranges) {
-  Copied copied{WavesWithin(image, ranges), {}, {}, ranges};
+  Copied copied{WavesWithin(image, ranges), {}, {}, ranges, {}};
   for (const Instrument& instrument : source.instruments) {
     if (Within(instrument.range, ranges)) copied.instruments.push_back(&instrument);
     for (const Region& region : instrument.regions) {
       if (Within(region.range, ranges)) copied.regions.push_back(&region);
     }
+  }
+  for (const Node& node : source.walk.nodes) {
+    if (node.list || node.id != Tag("data") || !Within(node.Whole(), ranges)) continue;
+    copied.samples.emplace_back(image.begin() + static_cast<std::ptrdiff_t>(node.Data()),
+                                image.begin() + static_cast<std::ptrdiff_t>(node.end));
   }
   return copied;
 }
@@ -135,6 +141,7 @@ class Judgement {
     PairWaves();
     JudgeWaves();
     JudgeInstruments();
+    JudgeRegionLines();
     return m_faults;
   }
 
@@ -173,14 +180,26 @@ class Judgement {
     return told;
   }
 
-  // Whether every best reading of the mutant's table gives the source's
-  // `wave`, whole in the mutant, to `entry`: the file tells it.
-  bool TellsWave(uint32_t entry, const Wave& wave) const {
-    const Wave* whole = InMutant(wave);
+  // The mutant's wave that holds the format and samples of the source's
+  // `wave` whole, whatever became of its name; none where no wave does.
+  const Wave* SamplesInMutant(const Wave& wave) const {
+    if (const Wave* whole = InMutant(wave); whole != nullptr || m_mutant == nullptr) return whole;
+    const auto found = std::find_if(
+        m_mutant->waves.begin(), m_mutant->waves.end(),
+        [&](const Wave& one) { return !one.cut && one.data && SameSamples(one, wave); });
+    return found != m_mutant->waves.end() ? &*found : nullptr;
+  }
+
+  // Whether every best reading of the mutant's table gives `entry` the
+  // samples of the source's `wave`, whole in the mutant: the file tells
+  // them.
+  bool TellsSamples(uint32_t entry, const Wave& wave) const {
+    const Wave* whole = SamplesInMutant(wave);
     const std::vector<const Wave*> told = Told(entry);
     return whole != nullptr && !told.empty() &&
-           std::all_of(told.begin(), told.end(),
-                       [&](const Wave* one) { return one != nullptr && SameWave(*one, *whole); });
+           std::all_of(told.begin(), told.end(), [&](const Wave* one) {
+             return one != nullptr && SameSamples(*one, *whole);
+           });
   }
 
   // Whether no reading of the mutant's pool table, the best ones nor the
@@ -194,9 +213,9 @@ class Judgement {
            (!m_asItStands || none(*m_asItStands));
   }
 
-  // Whether `entry` stands at or past the count of the mutant's readable
-  // pool table: the table gives it no wave of its own.
-  bool PastTheCount(uint32_t entry) const {
+  // Whether `entry` stands past the words the mutant's readable pool table
+  // holds: the table gives it no wave of its own.
+  bool PastTheTable(uint32_t entry) const {
     return m_mutant != nullptr && m_mutant->table && m_mutant->table->fault.empty() &&
            entry >= m_mutant->table->offsets.size();
   }
@@ -210,17 +229,6 @@ class Judgement {
       }
     }
     return linked;
-  }
-
-  // The waves the entries of the mutant's pool table give by `reading`,
-  // followed by those the words its chunk holds past its count land on
-  // (none where a word lands on no wave).
-  std::vector<const Wave*> EntriesAndWordsPastTheCount(const PoolReading& reading) const {
-    std::vector<const Wave*> given = reading.waves;
-    for (const uint32_t word : m_mutant->table->pastTheCount) {
-      given.push_back(WaveOfWord(*m_mutant, reading, word));
-    }
-    return given;
   }
 
   // Whether `given`, read as one table with no wave for each entry past it
@@ -251,42 +259,15 @@ class Judgement {
            Gives(between, plays);
   }
 
-  // Whether the file gives `entry`, at or past its pool table's count, the
-  // wave the save `plays`: a word the table's chunk holds past its count
-  // lands on that wave's start under a reading of the table (the best ones
-  // or the table as it stands), or the entry, by its own word or with none
-  // past the chunk, is the one entry left with that one wave between
-  // entries that landed.
-  bool PastTheCountGives(uint32_t entry, const Wave& plays) const {
-    const auto words = static_cast<std::ptrdiff_t>(m_mutant->table->pastTheCount.size());
-    return AnyReadingWithTheWords([&](const PoolReading& reading,
-                                      const std::vector<const Wave*>& given) {
-      const auto pastTheCount = given.begin() + static_cast<std::ptrdiff_t>(reading.waves.size());
-      const bool aWordLands = std::any_of(pastTheCount, pastTheCount + words,
-                                          [&](const Wave* wave) { return Gives(wave, plays); });
-      return aWordLands || LeftBetweenLandings(given, entry, plays);
-    });
-  }
-
-  // Whether `entry`, read with the words the table's chunk holds past its
-  // count (the count the damaged field), is the one entry left with the one
-  // wave the save `plays` between entries that landed.
-  bool LeftWithTheWordsPastTheCount(uint32_t entry, const Wave& plays) const {
-    return m_mutant != nullptr && m_mutant->table && !m_mutant->table->pastTheCount.empty() &&
-           AnyReadingWithTheWords([&](const PoolReading&, const std::vector<const Wave*>& given) {
-             return LeftBetweenLandings(given, entry, plays);
-           });
-  }
-
-  // Whether `holds` for some reading of the mutant's table (the best ones
-  // or the table as it stands) and the waves it gives its entries and the
-  // words past its count.
-  template <typename Holds>
-  bool AnyReadingWithTheWords(Holds holds) const {
+  // Whether the file gives `entry`, past the words its pool table holds,
+  // the wave the save `plays`: under a reading of the table (the best ones
+  // or the table as it stands) the entry is the one entry left with that
+  // one wave between entries that landed.
+  bool PastTheTableGives(uint32_t entry, const Wave& plays) const {
     std::vector<PoolReading> readings = m_readings;
     if (m_asItStands) readings.push_back(*m_asItStands);
     return std::any_of(readings.begin(), readings.end(), [&](const PoolReading& reading) {
-      return holds(reading, EntriesAndWordsPastTheCount(reading));
+      return LeftBetweenLandings(reading.waves, entry, plays);
     });
   }
 
@@ -306,11 +287,12 @@ class Judgement {
   }
 
   // The bytes that hold an instrument together: the headers of its list
-  // and of every item in it outside its regions, its own header chunk, and
-  // the headers of the instrument list and the form that hold it.
+  // and of every item in it outside its regions, and its own header chunk.
+  // The headers of the instrument list and the form that hold it are no
+  // part of it: a reader that finds the instruments where they stand loses
+  // none that is whole for their damage.
   bool StructureTouched(const Instrument& instrument) const {
-    std::vector<Range> structure = {
-        {0, 12}, {m_source.instrumentList.begin, m_source.instrumentList.begin + 12}};
+    std::vector<Range> structure;
     for (const Node& node : m_source.walk.nodes) {
       if (node.begin < instrument.range.begin || node.end > instrument.range.end) continue;
       const bool inRegion = std::any_of(
@@ -651,6 +633,8 @@ class Judgement {
       if (pairs[j]) {
         JudgeName(was[*pairs[j]], now[j]);
         JudgeRegions(was[*pairs[j]], now[j]);
+        const size_t had = RegionsHad(was[*pairs[j]]);
+        m_regionsLost[Label(now[j].name)] += had - std::min(had, now[j].regions.size());
       } else if (!CopyOfACopiedInstrument(now[j])) {
         Fault("owner", "saved " + Describe(now[j]) +
                            " stands in the save, but the source held no "
@@ -659,6 +643,7 @@ class Judgement {
     }
     unsigned more = m_report.headerless.more;
     for (size_t k = 0; k < was.size(); ++k) {
+      if (!taken[k]) m_regionsLost[Label(was[k].name)] += RegionsHad(was[k]);
       if (taken[k] || StructureTouched(was[k])) continue;
       if (NamesHeaderless(was[k])) {
         Fault("needless", Describe(was[k]) +
@@ -673,6 +658,36 @@ class Judgement {
       Fault("unnamed", Describe(was[k]) +
                            " is missing from the save, and the report does not "
                            "name it");
+    }
+  }
+
+  // The regions the source's instrument held, or the file's at its place
+  // where it holds more (copies the damage put in): as many as a region
+  // section may name of it.
+  size_t RegionsHad(const Instrument& instrument) const {
+    size_t had = instrument.regions.size();
+    if (m_mutant != nullptr && instrument.position < m_mutant->instruments.size()) {
+      had = std::max(had, m_mutant->instruments[instrument.position].regions.size());
+    }
+    return had;
+  }
+
+  // A region section names as removed only regions their instrument lost:
+  // of the instruments of a label, no more than they had and the save
+  // holds no longer.
+  void JudgeRegionLines() {
+    std::map<std::string, size_t> named;
+    for (const Section<RegionLine>* section :
+         {&m_report.damagedRegions, &m_report.regionsOfLostWaves}) {
+      for (const RegionLine& line : section->lines) named[line.instrument] += line.positions.size();
+    }
+    for (const auto& [label, regions] : named) {
+      const auto lost = m_regionsLost.find(label);
+      const size_t count = lost != m_regionsLost.end() ? lost->second : 0;
+      if (regions <= count) continue;
+      Fault("names", "the report names " + std::to_string(regions) + " regions of " +
+                         Quoted(label) + " as removed, but the instruments so named lost " +
+                         std::to_string(count));
     }
   }
 
@@ -931,13 +946,95 @@ class Judgement {
     return region.position < there.size() && there[region.position].twiceOther;
   }
 
-  // A region whose bytes, instrument and wave the damage left whole, and
-  // whose entry the file's pool table gives that wave: the save can keep it.
+  // A region whose bytes and instrument the damage left whole, and whose
+  // entry the file's pool table gives its wave's samples, whole in the
+  // file: the save can keep it.
   bool RegionKeepable(const Instrument& owner, const Region& region) const {
     const Wave* played = m_source.Played(region);
     return !Touched(region.range) && !StructureTouched(owner) &&
            !GivenASecondReading(owner, region) && played != nullptr && region.tableIndex &&
-           TellsWave(*region.tableIndex, *played);
+           TellsSamples(*region.tableIndex, *played);
+  }
+
+  // The pieces of `range` no byte the damage changed stands in, up to the
+  // first place it put bytes in.
+  std::vector<Range> UntouchedPieces(const Range& range) const {
+    size_t end = range.end;
+    for (const std::vector<Range>* ranges : {&m_touched, &m_inserted}) {
+      for (const Range& damage : *ranges) {
+        if (damage.begin == damage.end && range.begin < damage.begin && damage.begin < end) {
+          end = damage.begin;
+        }
+      }
+    }
+    std::vector<Range> pieces = {{range.begin, end}};
+    for (const Range& damage : m_touched) {
+      std::vector<Range> left;
+      for (const Range& piece : pieces) {
+        if (damage.begin == damage.end || !Meets(damage, piece)) {
+          left.push_back(piece);
+          continue;
+        }
+        if (piece.begin < damage.begin) left.push_back({piece.begin, damage.begin});
+        if (damage.end < piece.end) left.push_back({damage.end, piece.end});
+      }
+      pieces = std::move(left);
+    }
+    return pieces;
+  }
+
+  // Whether the saved wave `now` holds the samples of the source's wave
+  // `was` wherever the damage put no bytes of its own there: the format
+  // where the damage left its chunk, and every sample byte it left, no
+  // more of them than the wave held unless it changed the samples' size.
+  bool SamplesAgreeOutsideTheDamage(const Wave& was, const Wave& now) const {
+    if (!was.data || !now.data) return false;
+    if (!Touched(was.formatRange) && !Inserted(was.range) &&
+        FormatFields(was) != FormatFields(now)) {
+      return false;
+    }
+    const Range sizeField{was.dataRange.begin - 4, was.dataRange.begin};
+    if (now.data->size() > was.data->size() && !Touched(sizeField)) return false;
+    const Range compared{was.dataRange.begin,
+                         was.dataRange.begin + std::min(was.data->size(), now.data->size())};
+    const std::vector<Range> pieces = UntouchedPieces(compared);
+    return std::all_of(pieces.begin(), pieces.end(), [&](const Range& piece) {
+      const auto from = static_cast<std::ptrdiff_t>(piece.begin - was.dataRange.begin);
+      const auto to = static_cast<std::ptrdiff_t>(piece.end - was.dataRange.begin);
+      return std::equal(now.data->begin() + from, now.data->begin() + to, was.data->begin() + from);
+    });
+  }
+
+  // Whether the samples of the saved wave `now` are those of a "data"
+  // chunk the damage copied into the source's wave `was`: held twice, each
+  // copy fitting, nothing tells which is its own.
+  bool SamplesPutInto(const Wave& was, const Wave& now) const {
+    return Inserted(was.range) && now.data &&
+           std::find(m_copied.samples.begin(), m_copied.samples.end(), *now.data) !=
+               m_copied.samples.end();
+  }
+
+  // Whether the saved wave `now` a region plays is drawn from the source's
+  // wave `was` it played: the one paired with it, or the same, where the
+  // damage left it whole; else its samples apart from the bytes the damage
+  // put there.
+  bool DrawnFrom(const Wave& was, const Wave& now) const {
+    if (!Changed(was)) return m_waveOf[now.position] == was.position || SameWave(was, now);
+    return SamplesAgreeOutsideTheDamage(was, now) || SamplesPutInto(was, now);
+  }
+
+  // The loops a region's `loops` become in the save, where it plays the
+  // saved `plays` for the source's `played`: fitted to the frames kept of a
+  // wave cut short or changed by the damage.
+  std::optional<std::vector<Loop>> LoopsPlaying(const std::optional<std::vector<Loop>>& loops,
+                                                const Wave& played, const Wave& plays) const {
+    const auto frames = m_framesOf.find(played.position);
+    if (!loops) return loops;
+    if (frames != m_framesOf.end()) return FitLoops(*loops, frames->second);
+    if (Changed(played) && plays.BlockAlign() != 0) {
+      return FitLoops(*loops, static_cast<uint32_t>(plays.Frames()));
+    }
+    return loops;
   }
 
   void JudgeRegion(const Instrument& owner, const Region& was, const Region& now) {
@@ -951,32 +1048,35 @@ class Judgement {
     }
     if (GivenASecond(was.range, kOnceInRegion)) return;
     const Wave* played = m_source.Played(was);
-    if (played == nullptr || TouchedWave(*played) || InMutant(*played) == nullptr) return;
+    if (played == nullptr) return;
+    // Where the wave is whole in the file, the pool table's readings tell
+    // what may stand at its entry; where the damage changed it, the judge's
+    // walk may not find what a reader finds there.
+    const bool whole = !TouchedWave(*played) && InMutant(*played) != nullptr;
     const bool loopsMayChange = Touched(was.loopsRange) || Inserted(was.range);
     const Wave* plays = m_saved.Played(now);
     if (plays == nullptr) {
-      Fault("samples", label + ": played " + SourceWave(*played) + " and now plays no wave");
+      if (whole)
+        Fault("samples", label + ": played " + SourceWave(*played) + " and now plays no wave");
       return;
     }
-    if (was.tableIndex && NoReadingGivesAWave(*was.tableIndex) &&
-        !LeftWithTheWordsPastTheCount(*was.tableIndex, *plays)) {
+    if (whole && NoReadingGivesAWave(*was.tableIndex)) {
       Fault("guessed", label + ": plays " + SavedWave(*plays) + ", but its pool table entry " +
                            std::to_string(*was.tableIndex) +
                            " lands on no wave under any reading of the file's table, and it is "
                            "not the one entry left with one wave between entries that landed");
       return;
     }
-    if (was.tableIndex && PastTheCount(*was.tableIndex) &&
-        !PastTheCountGives(*was.tableIndex, *plays)) {
+    if (whole && PastTheTable(*was.tableIndex) && !PastTheTableGives(*was.tableIndex, *plays)) {
       Fault("guessed", label + ": plays " + SavedWave(*plays) + ", but its pool table entry " +
-                           std::to_string(*was.tableIndex) + " stands past the table's count of " +
+                           std::to_string(*was.tableIndex) + " stands past the " +
                            std::to_string(m_mutant->table->offsets.size()) +
-                           " entries, and no word the table's chunk holds past its count gives "
-                           "it that wave");
+                           " entries the table's chunk holds, and it is not the one entry left "
+                           "with one wave between entries that landed");
       return;
     }
-    const std::optional<size_t> source = m_waveOf[plays->position];
-    if (source != played->position && !SameWave(*played, *plays)) {
+    if (!DrawnFrom(*played, *plays)) {
+      const std::optional<size_t> source = m_waveOf[plays->position];
       std::string why;
       const Telling told = TellsThePlay(*was.tableIndex, *plays, why);
       if (told == Telling::ByTheFile) return;
@@ -984,14 +1084,12 @@ class Judgement {
             label + ": played " + SourceWave(*played) + " and now plays " + SavedWave(*plays) +
                 (source ? ", the source's " + SourceWave(m_source.waves[*source])
                         : ", none of the source's waves") +
-                why);
+                (whole ? "" : ", its samples not drawn from the wave it played") + why);
       return;
     }
-    std::optional<std::vector<Loop>> expected = was.loops;
-    const auto frames = m_framesOf.find(played->position);
-    if (expected && frames != m_framesOf.end()) expected = FitLoops(*expected, frames->second);
+    const std::optional<std::vector<Loop>> expected = LoopsPlaying(was.loops, *played, *plays);
     if (now.loops != expected && !loopsMayChange) {
-      Fault(frames != m_framesOf.end() ? "frames" : "samples",
+      Fault(expected != was.loops ? "frames" : "samples",
             label + ": has " + LoopsText(now.loops) + "; expected " + LoopsText(expected));
     }
   }
@@ -1015,7 +1113,8 @@ class Judgement {
   unsigned m_moreShortInstruments;
   std::vector<std::optional<size_t>> m_waveOf;  // the source's wave of each saved one
   std::vector<bool> m_shortened;
-  std::map<size_t, uint32_t> m_framesOf;  // frames kept of the source's waves cut short
+  std::map<size_t, uint32_t> m_framesOf;        // frames kept of the source's waves cut short
+  std::map<std::string, size_t> m_regionsLost;  // by the label of their instrument
   std::vector<std::string> m_faults;
 };
 
@@ -1243,6 +1342,61 @@ void JudgeUnreadWaves(const Collection& mutant, const Collection& saved,
     faults.push_back("[counts] the report counts " + std::to_string(section.more) +
                      " more waves that could not be read past " + WaveLineText(after - 1) +
                      ", but " + file);
+  }
+}
+
+// A wave the report names as lost, removed or unread, it names once; and a
+// wave it names as removed is not in the save: of the wave the file's pool
+// table gives that entry alone, the save holds fewer copies than the file.
+void JudgeLostWaveLines(const Collection& mutant, const Collection& saved,
+                        const std::vector<PoolReading>& readings, const Report& report,
+                        std::vector<std::string>& faults) {
+  std::map<unsigned, unsigned> lines;
+  for (const Section<WaveLine>* section : {&report.removedWaves, &report.unreadWaves}) {
+    for (const WaveLine& line : section->lines) ++lines[line.index];
+  }
+  for (const auto& [entry, times] : lines) {
+    if (times < 2) continue;
+    faults.push_back("[names] the report names " + WaveLineText(entry) + " " +
+                     std::to_string(times) +
+                     " times among the waves removed and those that could not be read");
+  }
+  if (!mutant.table || !mutant.table->fault.empty()) return;
+  const auto copies = [](const Collection& collection, const Wave& wave) {
+    return std::count_if(collection.waves.begin(), collection.waves.end(),
+                         [&](const Wave& one) { return SameWave(one, wave); });
+  };
+  for (const WaveLine& line : report.removedWaves.lines) {
+    const Wave* told = OwnWaveOfEntry(mutant, readings, line.index);
+    if (told == nullptr || copies(saved, *told) < copies(mutant, *told)) continue;
+    faults.push_back("[names] the report names " + WaveLineText(line.index) +
+                     " among the waves removed, but the save holds the file's " +
+                     Describe(mutant, *told));
+  }
+}
+
+// "These instruments had no header and were removed:" names each
+// instrument of the file without a header, where the file's sizes hold, by
+// its name or else by its position; its "and N more" counts the others.
+void JudgeHeaderless(const Collection& mutant, const Report& report,
+                     std::vector<std::string>& faults) {
+  if (!mutant.walk.Whole()) return;
+  std::multiset<std::string> lines(report.headerless.lines.begin(), report.headerless.lines.end());
+  unsigned more = report.headerless.more;
+  for (const Instrument& instrument : mutant.instruments) {
+    if (instrument.hasHeader) continue;
+    const std::string line = instrument.name.empty()
+                                 ? "Instrument " + std::to_string(instrument.position)
+                                 : instrument.name;
+    if (const auto named = lines.find(line); named != lines.end()) {
+      lines.erase(named);
+    } else if (more > 0) {
+      --more;
+    } else {
+      faults.push_back("[unnamed] the file's " + Describe(instrument) +
+                       " has no header, and the report does not name it among the instruments "
+                       "without header that were removed");
+    }
   }
 }
 
@@ -1564,21 +1718,10 @@ void JudgeMendedCount(const Collection& mutant, const std::vector<size_t>& stray
                     "), but the report mends no damaged chunk");
 }
 
-// Whether a word the pool table's chunk holds past its count lands on a
-// wave: an entry, where the count is the damaged field, and the table read
-// with it tells another account than its counted entries do.
-bool AWordPastTheCountLands(const Collection& mutant) {
-  const std::vector<uint32_t>& words = mutant.table->pastTheCount;
-  return std::any_of(mutant.waves.begin(), mutant.waves.end(), [&](const Wave& wave) {
-    return std::find(words.begin(), words.end(), wave.offset) != words.end();
-  });
-}
-
 // "Pool table offsets mended": nonzero where the file's readable table
 // needs it (some entry's offset lands on no wave, or on another wave than
 // the one every best reading gives it) in a file whose sizes agree, and
-// zero where every entry lands and one reading alone explains the file
-// (no word past the table's count lands on a wave).
+// zero where every entry lands and one reading alone explains the file.
 // Only a walk that holds weighs the accounts of whole waves moved (see
 // BestReadings): where it does not, the table as it stands is no more than
 // one account among those the sizes may tell.
@@ -1599,7 +1742,7 @@ void JudgePoolCount(const Collection& mutant, const std::vector<PoolReading>& re
                       readings.front().how + "), but the report mends no pool table offset");
   }
   if (mutant.walk.Whole() && landed == mutant.table->offsets.size() && readings.size() == 1 &&
-      off == 0 && !AWordPastTheCountLands(mutant) && report.poolOffsetsMended != 0) {
+      off == 0 && report.poolOffsetsMended != 0) {
     Count(faults, "the report mends " + std::to_string(report.poolOffsetsMended) +
                       " pool table offsets, but every entry of the file's table lands on its wave");
   }
@@ -1740,6 +1883,8 @@ std::vector<std::string> Judge(const Trial& trial) {
   }
   JudgeWaveNames(mutant, readings, report, trial.touched, faults);
   JudgeUnreadWaves(mutant, saved, readings, report, faults);
+  JudgeLostWaveLines(mutant, saved, readings, report, faults);
+  JudgeHeaderless(mutant, report, faults);
   JudgeAnnouncedRegions(mutant, saved, report, faults);
   JudgeReadCounts(mutant, saved, report, faults);
   JudgeRemovedCount(trial, mutant, strays, saved, report, faults);
