@@ -1,6 +1,7 @@
 #include "Judge.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <map>
@@ -1610,21 +1611,32 @@ std::vector<size_t> FieldSizes(const Bytes& image, const Node& chunk) {
   return sizes;
 }
 
-// Whether the chunk at node `n` reads at a size its fields take or give
+// The size its fields take or give that the chunk at node `n` reads at
 // though it declares another: the items after those fields, walked at
 // their declared sizes, each stand in its list and end at the list's end
-// (its size grew over them, or shrank into its fields).
-bool ReadsAtItsFields(const Bytes& image, const Walk& walk, size_t n) {
+// (its size grew over them, or shrank into its fields); none where it
+// reads at the size it declares.
+std::optional<size_t> FieldsSizeRead(const Bytes& image, const Walk& walk, size_t n) {
   const Node& chunk = walk.nodes[n];
-  if (chunk.list || chunk.parent < 0) return false;
+  if (chunk.list || chunk.parent < 0) return std::nullopt;
   const Node& holder = walk.nodes[static_cast<size_t>(chunk.parent)];
   const size_t declared = Le32(image, chunk.begin + 4);
   const std::vector<size_t> sizes = FieldSizes(image, chunk);
-  if (std::find(sizes.begin(), sizes.end(), declared) != sizes.end()) return false;
-  return std::any_of(sizes.begin(), sizes.end(), [&](size_t size) {
+  if (std::find(sizes.begin(), sizes.end(), declared) != sizes.end()) return std::nullopt;
+  const auto read = std::find_if(sizes.begin(), sizes.end(), [&](size_t size) {
     return size <= holder.end - chunk.begin - 8 &&
            ItemsStandFrom(image, chunk.begin + 8 + size, holder.end, holder.id);
   });
+  return read != sizes.end() ? std::optional<size_t>(*read) : std::nullopt;
+}
+
+bool ReadsAtItsFields(const Bytes& image, const Walk& walk, size_t n) {
+  return FieldsSizeRead(image, walk, n).has_value();
+}
+
+// The size a reader reads the chunk at node `n` at.
+size_t SizeRead(const Bytes& image, const Walk& walk, size_t n) {
+  return FieldsSizeRead(image, walk, n).value_or(walk.nodes[n].Size());
 }
 
 // Whether the stray at node `n` stands after a chunk of its list's that
@@ -1716,6 +1728,267 @@ void JudgeMendedCount(const Collection& mutant, const std::vector<size_t>& stray
                     " chunks longer than their fields (the first " + TagText(first.id) + " of " +
                     std::to_string(first.Size()) + " bytes at " + std::to_string(first.begin) +
                     "), but the report mends no damaged chunk");
+}
+
+// ---- The damaged chunks a mending sets to agree with themselves.
+
+// The chunks a list holds once.
+constexpr uint32_t kHeldOnce[] = {Tag("colh"), Tag("vers"), Tag("ptbl"), Tag("dlid"), Tag("insh"),
+                                  Tag("rgnh"), Tag("wlnk"), Tag("wsmp"), Tag("fmt "), Tag("data")};
+
+bool KnownList(uint32_t type) {
+  const std::vector<Known>& known = KnownItems();
+  return std::any_of(known.begin(), known.end(),
+                     [&](const Known& item) { return item.list && item.id == type; });
+}
+
+// Whether a list of the walk holds a chunk it holds once twice, or has a
+// type no reader knows.
+bool HoldsTwiceOrUnknown(const Walk& walk) {
+  for (size_t n = 1; n < walk.nodes.size(); ++n) {
+    const Node& node = walk.nodes[n];
+    if (!node.list) continue;
+    if (!KnownList(node.id)) return true;
+    std::multiset<uint32_t> ids;
+    for (size_t c : Children(walk, n)) {
+      if (!walk.nodes[c].list) ids.insert(walk.nodes[c].id);
+    }
+    if (std::any_of(std::begin(kHeldOnce), std::end(kHeldOnce),
+                    [&](uint32_t id) { return ids.count(id) > 1; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the pool table gives each wave of the pool an entry of its own,
+// as far as its chunk holds entries.
+bool EachWaveItsEntry(const Collection& file) {
+  if (!file.table || !file.table->fault.empty() ||
+      file.table->offsets.size() != file.waves.size()) {
+    return false;
+  }
+  std::set<const Wave*> given;
+  for (uint32_t e = 0; e < file.table->offsets.size(); ++e) given.insert(file.WaveOfEntry(e));
+  return given.size() == file.waves.size() && given.count(nullptr) == 0;
+}
+
+// Whether the judge counts what the mending of the file sets to agree with
+// itself: its sizes agree, every item stands where it belongs under a type
+// a reader knows, it holds one instrument list, one pool and a collection
+// header, no list holds a chunk it holds once twice, and the pool table
+// gives each wave of the pool an entry of its own.
+bool MendsCountable(const Collection& file) {
+  return Agrees(file.walk) && Strays(file.walk).empty() && file.instrumentLists == 1 &&
+         file.pools == 1 && file.announcedInstruments && ListsInPool(file) == file.waves.size() &&
+         !HoldsTwiceOrUnknown(file.walk) && EachWaveItsEntry(file);
+}
+
+// Whether the pool table counts fewer entries than the pool holds waves: a
+// count a mending sets anew.
+bool TableCountsFewer(const Collection& file) { return file.table->announced < ListsInPool(file); }
+
+// A chunk whose fields give its size (see kCountedLayouts), read at `size`:
+// its header and count as a mending makes them agree with that size, and
+// whether that changes them.
+struct CountedFields {
+  size_t header;
+  size_t count;
+  bool changed;
+};
+
+CountedFields FieldsAgreeing(const Bytes& image, const Node& chunk, const CountedLayout& layout,
+                             size_t size) {
+  const size_t header = Le32(image, chunk.Data());
+  const size_t count = Le32(image, chunk.Data() + layout.countOffset);
+  const auto holds = [&](size_t h) {
+    return h >= layout.header && h <= size && (size - h) % layout.itemSize == 0 &&
+           (size - h) / layout.itemSize >= count;
+  };
+  const bool within = header >= layout.header && header <= size;
+  const size_t agreeing = holds(header)          ? header
+                          : holds(layout.header) ? layout.header
+                          : within               ? header
+                                                 : layout.header;
+  const size_t kept = std::min(count, (size - agreeing) / layout.itemSize);
+  return {agreeing, kept,
+          agreeing != header || kept != count || size != agreeing + kept * layout.itemSize};
+}
+
+// The loops of the "wsmp" at `chunk`, read at `size`, once its fields
+// agree with that size.
+std::vector<Loop> LoopsAgreeing(const Bytes& image, const Node& chunk, size_t size) {
+  const CountedFields fields = FieldsAgreeing(image, chunk, kCountedLayouts[0], size);
+  std::vector<Loop> loops;
+  for (size_t n = 0; n < fields.count; ++n) {
+    const size_t at = chunk.Data() + fields.header + n * 16;
+    loops.push_back({Le32(image, at + 8), Le32(image, at + 12)});
+  }
+  return loops;
+}
+
+// The chunks of fixed fields longer than those fields or read at their
+// size though they declare another (the pad byte completing them, say),
+// and the counted chunks read at another size than they declare or whose
+// header or count do not agree with their size; a counted chunk shorter
+// than its fixed fields goes instead, and a pool table that counts fewer
+// entries than held is set anew with the collection's counts.
+unsigned ChunksOfFieldsToMend(const Bytes& image, const Collection& file) {
+  const Walk& walk = file.walk;
+  const std::vector<size_t> longer = LongerThanTheirFields(walk, {});
+  unsigned mended = static_cast<unsigned>(longer.size());
+  for (size_t n = 1; n < walk.nodes.size(); ++n) {
+    const Node& node = walk.nodes[n];
+    if (node.list || std::find(longer.begin(), longer.end(), n) != longer.end()) continue;
+    const bool fixed = std::any_of(std::begin(kFixedLayouts), std::end(kFixedLayouts),
+                                   [&](const FixedLayout& layout) { return layout.id == node.id; });
+    if (fixed) {
+      if (ReadsAtItsFields(image, walk, n)) ++mended;
+      continue;
+    }
+    for (const CountedLayout& layout : kCountedLayouts) {
+      if (layout.id != node.id || (node.id == Tag("ptbl") && TableCountsFewer(file))) continue;
+      const size_t size = SizeRead(image, walk, n);
+      if (size >= layout.header &&
+          (size != node.Size() || FieldsAgreeing(image, node, layout, size).changed)) {
+        ++mended;
+      }
+    }
+  }
+  return mended;
+}
+
+// Whether the regions `instrument` holds past its header's count go as
+// byte for byte copies of other instruments' regions: it holds exactly as
+// many such copies, and the count stands.
+bool CopiesPastTheCount(const Bytes& image, const Collection& file, const Instrument& instrument) {
+  const auto bytes = [&](const Region& region) {
+    return Bytes(image.begin() + static_cast<std::ptrdiff_t>(region.range.begin),
+                 image.begin() + static_cast<std::ptrdiff_t>(region.range.end));
+  };
+  const auto copied = [&](const Region& region) {
+    return std::any_of(
+        file.instruments.begin(), file.instruments.end(), [&](const Instrument& other) {
+          return other.position != instrument.position &&
+                 std::any_of(other.regions.begin(), other.regions.end(),
+                             [&](const Region& theirs) { return bytes(theirs) == bytes(region); });
+        });
+  };
+  const auto copies = std::count_if(instrument.regions.begin(), instrument.regions.end(), copied);
+  return static_cast<size_t>(copies) == instrument.regions.size() - instrument.announcedRegions;
+}
+
+bool HoldsARegionList(const Collection& file, const Instrument& instrument) {
+  return std::any_of(file.walk.nodes.begin(), file.walk.nodes.end(), [&](const Node& node) {
+    return node.list && node.id == Tag("lrgn") && instrument.range.begin < node.begin &&
+           node.end <= instrument.range.end;
+  });
+}
+
+// The instruments of the file whose header announces fewer regions than
+// they hold (but for copies of other instruments' regions, which go), or
+// that hold no region list; the regions whose ranges run past 127 or
+// whose low value stands above the high one.
+unsigned InstrumentsAndRegionsToMend(const Bytes& image, const Collection& file) {
+  const auto fits = [](uint16_t low, uint16_t high) { return low <= high && high <= 127; };
+  unsigned mended = 0;
+  for (const Instrument& instrument : file.instruments) {
+    const bool fewer = instrument.announcedRegions < instrument.regions.size() &&
+                       !CopiesPastTheCount(image, file, instrument);
+    if (instrument.hasHeader && (fewer || !HoldsARegionList(file, instrument))) ++mended;
+    for (const Region& region : instrument.regions) {
+      if (region.hasHeader &&
+          !(fits(region.keyLow, region.keyHigh) && fits(region.velocityLow, region.velocityHigh))) {
+        ++mended;
+      }
+    }
+  }
+  return mended;
+}
+
+// The fields of a format no mending derives from the others: its tag, its
+// channels and its bits.
+std::array<uint16_t, 3> KindOfFormat(const Wave& wave) {
+  if (!wave.format) return {};
+  return {Le16(*wave.format, 0), Le16(*wave.format, 2), Le16(*wave.format, 14)};
+}
+
+// The saved wave each wave of the file became, in pool order: the next one
+// of its kind of format whose samples are the file wave's or their first
+// whole frames; none for a wave the save lost.
+std::vector<const Wave*> SavedWaves(const Collection& file, const Collection& saved) {
+  std::vector<const Wave*> became;
+  size_t next = 0;
+  for (const Wave& wave : file.waves) {
+    const Wave* now = next < saved.waves.size() ? &saved.waves[next] : nullptr;
+    const bool kept = now != nullptr && wave.data && now->data && !now->data->empty() &&
+                      KindOfFormat(wave) == KindOfFormat(*now) &&
+                      now->data->size() <= wave.data->size() &&
+                      std::equal(now->data->begin(), now->data->end(), wave.data->begin());
+    became.push_back(kept ? now : nullptr);
+    if (kept) ++next;
+  }
+  return became;
+}
+
+// Whether the loops of the "wsmp" whose chunk stands at `range` run past
+// the frames of the saved wave they play.
+bool LoopsPast(const Bytes& image, const Walk& walk, const Range& range, const Wave* plays) {
+  const auto found = std::find_if(walk.nodes.begin(), walk.nodes.end(), [&](const Node& node) {
+    return !node.list && node.id == Tag("wsmp") && node.Whole() == range;
+  });
+  if (found == walk.nodes.end() || plays == nullptr || plays->BlockAlign() == 0) return false;
+  const size_t size = SizeRead(image, walk, static_cast<size_t>(found - walk.nodes.begin()));
+  if (size < kCountedLayouts[0].header) return false;
+  const std::vector<Loop> loops = LoopsAgreeing(image, *found, size);
+  return FitLoops(loops, static_cast<uint32_t>(plays->Frames())) != loops;
+}
+
+// The waves whose format the save changed, and the "wsmp" of each wave and
+// each region the save keeps whose loops run past the frames of the saved
+// wave they play.
+unsigned WavesAndLoopsToMend(const Bytes& image, const Collection& file, const Collection& saved) {
+  const std::vector<const Wave*> became = SavedWaves(file, saved);
+  unsigned mended = 0;
+  for (const Wave& wave : file.waves) {
+    const Wave* now = became[wave.position];
+    if (now != nullptr && FormatFields(wave) != FormatFields(*now)) ++mended;
+    if (LoopsPast(image, file.walk, wave.loopsRange, now)) ++mended;
+  }
+  for (const Instrument& instrument : file.instruments) {
+    if (!instrument.hasHeader) continue;
+    for (const Region& region : instrument.regions) {
+      const Wave* played = region.hasHeader ? file.Played(region) : nullptr;
+      const Wave* plays = played != nullptr ? became[played->position] : nullptr;
+      if (LoopsPast(image, file.walk, region.loopsRange, plays)) ++mended;
+    }
+  }
+  return mended;
+}
+
+// The damaged chunks and lists the mending of a countable file (see
+// MendsCountable) sets to agree with themselves, by the account the save
+// gives of its waves: the collection header's and pool table's counts that
+// announce fewer items than held, the chunks of fixed or counted fields,
+// the instruments' region counts and missing region lists, the regions'
+// ranges, the waves' formats and the loops brought inside the frames kept.
+// Each damaged chunk counts once.
+unsigned ChunksToMend(const Bytes& image, const Collection& file, const Collection& saved) {
+  const unsigned counts = (*file.announcedInstruments < file.instruments.size() ? 1u : 0u) +
+                          (TableCountsFewer(file) ? 1u : 0u);
+  return counts + ChunksOfFieldsToMend(image, file) + InstrumentsAndRegionsToMend(image, file) +
+         WavesAndLoopsToMend(image, file, saved);
+}
+
+// "Damaged chunks mended" of a countable file is what its mending sets to
+// agree (ChunksToMend).
+void JudgeMendedChunks(const Bytes& image, const Collection& mutant, const Collection& saved,
+                       const Report& report, std::vector<std::string>& faults) {
+  if (!MendsCountable(mutant)) return;
+  const unsigned expected = ChunksToMend(image, mutant, saved);
+  if (report.chunksMended == expected) return;
+  Count(faults, "the report mends " + std::to_string(report.chunksMended) +
+                    " damaged chunks, but the file holds " + std::to_string(expected) + " to mend");
 }
 
 // "Pool table offsets mended": nonzero where the file's readable table
@@ -1889,6 +2162,7 @@ std::vector<std::string> Judge(const Trial& trial) {
   JudgeReadCounts(mutant, saved, report, faults);
   JudgeRemovedCount(trial, mutant, strays, saved, report, faults);
   JudgeMendedCount(mutant, strays, report, faults);
+  JudgeMendedChunks(trial.mutant, mutant, saved, report, faults);
   JudgePoolCount(mutant, readings, report, faults);
   JudgeBytesAfter(mutant, report, faults);
   JudgeChunksTwice(mutant, report, faults);

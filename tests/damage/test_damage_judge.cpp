@@ -1886,6 +1886,26 @@ Bytes AWaveLastInAWave(const Bytes& source) {
   return image;
 }
 
+// The Ensemble with the high key of the Organ's first region set to `key`.
+std::function<Bytes(const Bytes&)> Organ0KeysTo(uint16_t key) {
+  return [key](const Bytes& source) {
+    Bytes image = source;
+    const Range region = damage::ReadCollection(source).instruments[0].regions[0].range;
+    // The region's header stands first in its list: its high key 2 bytes
+    // into its fields.
+    damage::PutLe16(image, region.begin + 12 + 8 + 2, key);
+    return image;
+  };
+}
+
+// The Ensemble with its pool table counting `entries` of the 4 its chunk
+// holds.
+std::function<Bytes(const Bytes&)> TableCounting(uint32_t entries) {
+  return [entries](const Bytes& source) {
+    return WithCount(source, damage::Tag("ptbl"), 0, entries, 4);
+  };
+}
+
 // Plain's samples, 32 bytes: a second copy of 31 bytes is no whole frames.
 Bytes ShortSamples() { return damage::ChunkOf(damage::Tag("data"), Bytes(31, 7)); }
 
@@ -2096,6 +2116,21 @@ std::vector<CountCase> CountCases() {
        RegionHeaderOf16,
        "Waves read: 4 of 4",
        {"[counts] the file holds 1 chunks longer than their fields (the first 'rgnh' of 16 bytes"}},
+      // Each damaged chunk is mended once, whatever set it to agree.
+      {"AChunkLongerThanItsFieldsMendedTwice",
+       RegionHeaderOf16,
+       "Damaged chunks mended: 2",
+       {"[counts] the report mends 2 damaged chunks, but the file holds 1 to mend"}},
+      {"ARangePast127Mended", Organ0KeysTo(200), "Damaged chunks mended: 1", {}},
+      {"ARangePast127Unmended",
+       Organ0KeysTo(200),
+       "Waves read: 4 of 4",
+       {"[counts] the report mends 0 damaged chunks, but the file holds 1 to mend"}},
+      {"ATableCountCutMendedOnce", TableCounting(2), "Damaged chunks mended: 1", {}},
+      {"ATableCountCutMendedTwice",
+       TableCounting(2),
+       "Damaged chunks mended: 2",
+       {"[counts] the report mends 2 damaged chunks, but the file holds 1 to mend"}},
       {"BytesAfterTheFormLeftOut", Appended, "Bytes after the collection left out: 444", {}},
       {"BytesAfterTheFormMiscounted",
        Appended,
