@@ -2094,6 +2094,19 @@ std::optional<size_t> CutAt(const Trial& trial) {
   return std::nullopt;
 }
 
+// A wave a reader plays: a PCM format of one or two channels, of 8, 16, 24
+// or 32 bits, with a rate or a byte rate, and samples of one frame at
+// least.
+bool Playable(const Wave& wave) {
+  if (!wave.format || wave.format->size() < 16 || !wave.data) return false;
+  const Bytes& format = *wave.format;
+  const uint16_t channels = Le16(format, 2), bits = Le16(format, 14);
+  const bool rated = Le32(format, 4) != 0 || Le32(format, 8) != 0;
+  return Le16(format, 0) == 1 && (channels == 1 || channels == 2) &&
+         (bits == 8 || bits == 16 || bits == 24 || bits == 32) && rated &&
+         wave.data->size() >= size_t{channels} * (bits / 8);
+}
+
 std::string FirstOf(const std::vector<std::string>& lines, size_t count) {
   std::string text;
   for (size_t i = 0; i < lines.size() && i < count; ++i) text += (i ? "; " : "") + lines[i];
@@ -2119,6 +2132,14 @@ std::string RuleOf(const std::string& fault) {
 }
 
 bool Undecided(const std::string& fault) { return RuleOf(fault) == "undecided"; }
+
+std::optional<std::string> JudgeRefusal(const Bytes& mutant, const std::string& why) {
+  const Collection file = ReadCollection(mutant);
+  const auto playable = std::find_if(file.waves.begin(), file.waves.end(), Playable);
+  if (playable == file.waves.end()) return std::nullopt;
+  return "[refused] the document refused the file (" + why + "), but its " +
+         Describe(file, *playable) + " can be played";
+}
 
 std::vector<std::string> Judge(const Trial& trial) {
   const Collection source = ReadCollection(trial.source, PoolReadOf(trial));

@@ -23,6 +23,8 @@
 //              could not be read, or as removed one the save holds; or
 //              names as removed more regions of an instrument than it
 //              lost;
+//   [refused]  the program refused the file whole though a wave of it can
+//              be played (JudgeRefusal);
 //   [counts]   a count of the report is not what the file and the save
 //              hold: waves read and announced, instruments announced,
 //              either count worded as read of announced where more were
@@ -73,6 +75,7 @@
 #ifndef MELVANE_TESTS_DAMAGE_JUDGE_H
 #define MELVANE_TESTS_DAMAGE_JUDGE_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +102,10 @@ struct Trial {
 
 // Whether a fault line is an undecided one, which fails no run.
 bool Undecided(const std::string& fault);
+
+// The fault of refusing the damaged file `mutant` whole, for `why`; none
+// where no wave of it can be played, which leaves nothing to keep.
+std::optional<std::string> JudgeRefusal(const Bytes& mutant, const std::string& why);
 
 std::vector<std::string> Judge(const Trial& trial);
 

@@ -2495,6 +2495,48 @@ TEST(WavesLost, AreNamedWherePastTheCutOrRetypedInPlace) {
   }
 }
 
+// ---- Files refused whole.
+
+// The source with the format of wave `w` grown to 18 bytes (an extension
+// of none) and its tag set to 0, which no wave has.
+Bytes FormatOf18BytesTaggedNone(const Bytes& source, size_t w) {
+  const Range format = damage::ReadCollection(source).waves[w].formatRange;
+  Bytes image = PutAt(source, format.end, Bytes(2, 0));
+  damage::PutLe32(image, format.begin + 4, 18);
+  damage::PutLe16(image, format.begin + 8, 0);
+  return image;
+}
+
+// The source with the format tag of every wave set to 0.
+Bytes EveryFormatTaggedNone(const Bytes& source) {
+  Bytes image = source;
+  for (const damage::Wave& wave : damage::ReadCollection(source).waves) {
+    damage::PutLe16(image, wave.formatRange.begin + 8, 0);
+  }
+  return image;
+}
+
+// A refusal keeps nothing of the file: it stands only where no wave of it
+// can be played.
+TEST(Refusals, AreFaultsWhereAWaveCanBePlayed) {
+  const Bytes source = damage::Ensemble();
+  Bytes noForm = source;
+  std::fill_n(noForm.begin(), 12, 0);
+  const std::string why =
+      "The work.dls contains some compressed waves. These waves are not supported.";
+  const std::tuple<const char*, Bytes, std::string> cases[] = {
+      {"OneFormatOf18BytesTaggedNone", FormatOf18BytesTaggedNone(source, 1),
+       "[refused] the document refused the file (" + why +
+           "), but its wave 0 \"Looped\" (pool item 0) can be played"},
+      {"EveryFormatTaggedNone", EveryFormatTaggedNone(source), ""},
+      {"NoForm", noForm, ""},
+  };
+  for (const auto& [name, mutant, fault] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(damage::JudgeRefusal(mutant, why).value_or(""), fault);
+  }
+}
+
 // A chunk that counts more items than its bytes hold, or whose header runs
 // past them, is a disagreement.
 TEST(DamageWalk, SaysACountedChunkWhoseCountOrHeaderRunsPastIt) {
