@@ -30,7 +30,10 @@
 //              either count worded as read of announced where more were
 //              read or as read past announced where no more were,
 //              chunks removed (and items where they do not stand counted),
-//              pool table offsets mended, bytes after the form left out;
+//              chunks mended (each damaged chunk once, counted from the
+//              file and the save's waves where the file is plain enough to
+//              tell them), pool table offsets mended, bytes after the form
+//              left out;
 //              or an instrument announces more regions than it holds and
 //              the report does not say so;
 //   [silent]   the file opened with no report, yet it disagrees with itself
