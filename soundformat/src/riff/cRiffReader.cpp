@@ -506,7 +506,6 @@ void passOverItem(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame,
     cDlsList* place = appendRecord(lists, cDls_NewList);
     if (place != nullptr) place->type = cursor.rules.layout.pool.child;
   }
-  if (whole) leaveOutOfTheSizesRead(frame, next);
   cursor.passOver(next);
 }
 
