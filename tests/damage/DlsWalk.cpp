@@ -103,6 +103,7 @@ bool Fits(const Wave& wave) {
 
 void SetSamples(const Item& item, const Node* format, const Node* data, Wave& wave) {
   wave.format = format != nullptr ? std::optional<Bytes>(item.DataOf(*format)) : std::nullopt;
+  wave.formatRange = format != nullptr ? format->Whole() : Range{};
   wave.data = data != nullptr ? std::optional<Bytes>(item.DataOf(*data)) : std::nullopt;
   wave.dataRange = data != nullptr ? data->Whole() : Range{};
   if (data != nullptr) wave.dataRange.begin = data->Data();
@@ -143,7 +144,14 @@ Instrument ReadInstrument(const Bytes& image, const Walk& walk, size_t node, siz
   Instrument instrument;
   instrument.position = position;
   instrument.range = walk.nodes[node].Whole();
-  if (const Node* header = item.Chunk(Tag("insh")); header != nullptr && header->Size() >= 12) {
+  // Of two headers, a reader keeps a whole one: its 12 bytes, the last of
+  // them its pad byte where it declares 11.
+  const std::vector<const Node*> headers = item.Chunks(Tag("insh"));
+  const auto whole = std::find_if(headers.begin(), headers.end(), [](const Node* header) {
+    return header->Size() + (header->Size() & 1) >= 12;
+  });
+  if (whole != headers.end()) {
+    const Node* header = *whole;
     instrument.hasHeader = true;
     instrument.announcedRegions = Le32(image, header->Data());
     instrument.bank = Le32(image, header->Data() + 4);
@@ -208,13 +216,10 @@ PoolTable ReadTable(const Bytes& image, const Node& node) {
   table.counted = true;
   const size_t room = (node.Size() - header) / 4;
   if (table.announced > room) table.fault = "the pool table announces more entries than it holds";
-  for (size_t e = 0; e < std::min<size_t>(table.announced, room); ++e) {
+  for (size_t e = 0; e < room; ++e) {
     const size_t at = node.Data() + header + e * 4;
     table.offsets.push_back(Le32(image, at));
     table.entries.push_back({at, at + 4});
-  }
-  for (size_t e = table.announced; e < room; ++e) {
-    table.pastTheCount.push_back(Le32(image, node.Data() + header + e * 4));
   }
   return table;
 }
@@ -356,6 +361,10 @@ void PoolDisagreements(const Collection& collection, std::vector<std::string>& f
   }
   const PoolTable& table = *collection.table;
   if (!table.fault.empty()) faults.push_back(table.fault);
+  if (table.counted && table.announced < table.offsets.size()) {
+    faults.push_back("the pool table counts " + std::to_string(table.announced) +
+                     " entries, its chunk holds " + std::to_string(table.offsets.size()));
+  }
   if (table.offsets.size() != collection.waves.size()) {
     faults.push_back("the pool table has " + std::to_string(table.offsets.size()) +
                      " entries for " + std::to_string(collection.waves.size()) + " waves");

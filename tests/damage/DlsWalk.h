@@ -53,7 +53,8 @@ struct Wave {
   Range range;          // its "wave" list
   std::optional<Bytes> format;
   std::optional<Bytes> data;
-  Range dataRange;  // the data of its "data" chunk
+  Range formatRange;  // its "fmt " chunk
+  Range dataRange;    // the data of its "data" chunk
   std::string name;
   Range nameRange;
   std::optional<std::vector<Loop>> loops;
@@ -67,14 +68,16 @@ struct Wave {
   size_t Frames() const { return data && BlockAlign() != 0 ? data->size() / BlockAlign() : 0; }
 };
 
+// A pool table's entries are the words its chunk's size holds after its
+// header, whatever its count says: a count cut short by damage hides none
+// of them from a reader that looks, and a count past them reads none more.
 struct PoolTable {
   Range range;  // the "ptbl" chunk
   std::vector<uint32_t> offsets;
-  std::vector<Range> entries;          // where each offset stands
-  std::vector<uint32_t> pastTheCount;  // the words its size holds past its count
-  uint32_t announced = 0;              // its count of entries
-  bool counted = false;                // its header fits its size: its count is read
-  std::string fault;                   // its header does not fit its size
+  std::vector<Range> entries;  // where each offset stands
+  uint32_t announced = 0;      // its count of entries
+  bool counted = false;        // its header fits its size: its count is read
+  std::string fault;           // its header does not fit its size
 };
 
 struct Collection {

@@ -1,6 +1,7 @@
 #include "Judge.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <map>
@@ -66,7 +67,8 @@ struct Copied {
   std::vector<Wave> waves;
   std::vector<const Instrument*> instruments;
   std::vector<const Region*> regions;
-  std::vector<Range> ranges;  // the bytes it copied
+  std::vector<Range> ranges;   // the bytes it copied
+  std::vector<Bytes> samples;  // those of the "data" chunks it copied
 };
 
 bool Within(const Range& item, const std::vector<Range>& ranges) {
@@ -76,12 +78,17 @@ bool Within(const Range& item, const std::vector<Range>& ranges) {
 }
 
 Copied CopiedOf(const Bytes& image, const Collection& source, const std::vector<Range>& ranges) {
-  Copied copied{WavesWithin(image, ranges), {}, {}, ranges};
+  Copied copied{WavesWithin(image, ranges), {}, {}, ranges, {}};
   for (const Instrument& instrument : source.instruments) {
     if (Within(instrument.range, ranges)) copied.instruments.push_back(&instrument);
     for (const Region& region : instrument.regions) {
       if (Within(region.range, ranges)) copied.regions.push_back(&region);
     }
+  }
+  for (const Node& node : source.walk.nodes) {
+    if (node.list || node.id != Tag("data") || !Within(node.Whole(), ranges)) continue;
+    copied.samples.emplace_back(image.begin() + static_cast<std::ptrdiff_t>(node.Data()),
+                                image.begin() + static_cast<std::ptrdiff_t>(node.end));
   }
   return copied;
 }
@@ -135,6 +142,7 @@ class Judgement {
     PairWaves();
     JudgeWaves();
     JudgeInstruments();
+    JudgeRegionLines();
     return m_faults;
   }
 
@@ -173,14 +181,26 @@ class Judgement {
     return told;
   }
 
-  // Whether every best reading of the mutant's table gives the source's
-  // `wave`, whole in the mutant, to `entry`: the file tells it.
-  bool TellsWave(uint32_t entry, const Wave& wave) const {
-    const Wave* whole = InMutant(wave);
+  // The mutant's wave that holds the format and samples of the source's
+  // `wave` whole, whatever became of its name; none where no wave does.
+  const Wave* SamplesInMutant(const Wave& wave) const {
+    if (const Wave* whole = InMutant(wave); whole != nullptr || m_mutant == nullptr) return whole;
+    const auto found = std::find_if(
+        m_mutant->waves.begin(), m_mutant->waves.end(),
+        [&](const Wave& one) { return !one.cut && one.data && SameSamples(one, wave); });
+    return found != m_mutant->waves.end() ? &*found : nullptr;
+  }
+
+  // Whether every best reading of the mutant's table gives `entry` the
+  // samples of the source's `wave`, whole in the mutant: the file tells
+  // them.
+  bool TellsSamples(uint32_t entry, const Wave& wave) const {
+    const Wave* whole = SamplesInMutant(wave);
     const std::vector<const Wave*> told = Told(entry);
     return whole != nullptr && !told.empty() &&
-           std::all_of(told.begin(), told.end(),
-                       [&](const Wave* one) { return one != nullptr && SameWave(*one, *whole); });
+           std::all_of(told.begin(), told.end(), [&](const Wave* one) {
+             return one != nullptr && SameSamples(*one, *whole);
+           });
   }
 
   // Whether no reading of the mutant's pool table, the best ones nor the
@@ -194,9 +214,9 @@ class Judgement {
            (!m_asItStands || none(*m_asItStands));
   }
 
-  // Whether `entry` stands at or past the count of the mutant's readable
-  // pool table: the table gives it no wave of its own.
-  bool PastTheCount(uint32_t entry) const {
+  // Whether `entry` stands past the words the mutant's readable pool table
+  // holds: the table gives it no wave of its own.
+  bool PastTheTable(uint32_t entry) const {
     return m_mutant != nullptr && m_mutant->table && m_mutant->table->fault.empty() &&
            entry >= m_mutant->table->offsets.size();
   }
@@ -210,17 +230,6 @@ class Judgement {
       }
     }
     return linked;
-  }
-
-  // The waves the entries of the mutant's pool table give by `reading`,
-  // followed by those the words its chunk holds past its count land on
-  // (none where a word lands on no wave).
-  std::vector<const Wave*> EntriesAndWordsPastTheCount(const PoolReading& reading) const {
-    std::vector<const Wave*> given = reading.waves;
-    for (const uint32_t word : m_mutant->table->pastTheCount) {
-      given.push_back(WaveOfWord(*m_mutant, reading, word));
-    }
-    return given;
   }
 
   // Whether `given`, read as one table with no wave for each entry past it
@@ -251,42 +260,15 @@ class Judgement {
            Gives(between, plays);
   }
 
-  // Whether the file gives `entry`, at or past its pool table's count, the
-  // wave the save `plays`: a word the table's chunk holds past its count
-  // lands on that wave's start under a reading of the table (the best ones
-  // or the table as it stands), or the entry, by its own word or with none
-  // past the chunk, is the one entry left with that one wave between
-  // entries that landed.
-  bool PastTheCountGives(uint32_t entry, const Wave& plays) const {
-    const auto words = static_cast<std::ptrdiff_t>(m_mutant->table->pastTheCount.size());
-    return AnyReadingWithTheWords([&](const PoolReading& reading,
-                                      const std::vector<const Wave*>& given) {
-      const auto pastTheCount = given.begin() + static_cast<std::ptrdiff_t>(reading.waves.size());
-      const bool aWordLands = std::any_of(pastTheCount, pastTheCount + words,
-                                          [&](const Wave* wave) { return Gives(wave, plays); });
-      return aWordLands || LeftBetweenLandings(given, entry, plays);
-    });
-  }
-
-  // Whether `entry`, read with the words the table's chunk holds past its
-  // count (the count the damaged field), is the one entry left with the one
-  // wave the save `plays` between entries that landed.
-  bool LeftWithTheWordsPastTheCount(uint32_t entry, const Wave& plays) const {
-    return m_mutant != nullptr && m_mutant->table && !m_mutant->table->pastTheCount.empty() &&
-           AnyReadingWithTheWords([&](const PoolReading&, const std::vector<const Wave*>& given) {
-             return LeftBetweenLandings(given, entry, plays);
-           });
-  }
-
-  // Whether `holds` for some reading of the mutant's table (the best ones
-  // or the table as it stands) and the waves it gives its entries and the
-  // words past its count.
-  template <typename Holds>
-  bool AnyReadingWithTheWords(Holds holds) const {
+  // Whether the file gives `entry`, past the words its pool table holds,
+  // the wave the save `plays`: under a reading of the table (the best ones
+  // or the table as it stands) the entry is the one entry left with that
+  // one wave between entries that landed.
+  bool PastTheTableGives(uint32_t entry, const Wave& plays) const {
     std::vector<PoolReading> readings = m_readings;
     if (m_asItStands) readings.push_back(*m_asItStands);
     return std::any_of(readings.begin(), readings.end(), [&](const PoolReading& reading) {
-      return holds(reading, EntriesAndWordsPastTheCount(reading));
+      return LeftBetweenLandings(reading.waves, entry, plays);
     });
   }
 
@@ -306,11 +288,12 @@ class Judgement {
   }
 
   // The bytes that hold an instrument together: the headers of its list
-  // and of every item in it outside its regions, its own header chunk, and
-  // the headers of the instrument list and the form that hold it.
+  // and of every item in it outside its regions, and its own header chunk.
+  // The headers of the instrument list and the form that hold it are no
+  // part of it: a reader that finds the instruments where they stand loses
+  // none that is whole for their damage.
   bool StructureTouched(const Instrument& instrument) const {
-    std::vector<Range> structure = {
-        {0, 12}, {m_source.instrumentList.begin, m_source.instrumentList.begin + 12}};
+    std::vector<Range> structure;
     for (const Node& node : m_source.walk.nodes) {
       if (node.begin < instrument.range.begin || node.end > instrument.range.end) continue;
       const bool inRegion = std::any_of(
@@ -651,6 +634,8 @@ class Judgement {
       if (pairs[j]) {
         JudgeName(was[*pairs[j]], now[j]);
         JudgeRegions(was[*pairs[j]], now[j]);
+        const size_t had = RegionsHad(was[*pairs[j]]);
+        m_regionsLost[Label(now[j].name)] += had - std::min(had, now[j].regions.size());
       } else if (!CopyOfACopiedInstrument(now[j])) {
         Fault("owner", "saved " + Describe(now[j]) +
                            " stands in the save, but the source held no "
@@ -659,6 +644,7 @@ class Judgement {
     }
     unsigned more = m_report.headerless.more;
     for (size_t k = 0; k < was.size(); ++k) {
+      if (!taken[k]) m_regionsLost[Label(was[k].name)] += RegionsHad(was[k]);
       if (taken[k] || StructureTouched(was[k])) continue;
       if (NamesHeaderless(was[k])) {
         Fault("needless", Describe(was[k]) +
@@ -673,6 +659,36 @@ class Judgement {
       Fault("unnamed", Describe(was[k]) +
                            " is missing from the save, and the report does not "
                            "name it");
+    }
+  }
+
+  // The regions the source's instrument held, or the file's at its place
+  // where it holds more (copies the damage put in): as many as a region
+  // section may name of it.
+  size_t RegionsHad(const Instrument& instrument) const {
+    size_t had = instrument.regions.size();
+    if (m_mutant != nullptr && instrument.position < m_mutant->instruments.size()) {
+      had = std::max(had, m_mutant->instruments[instrument.position].regions.size());
+    }
+    return had;
+  }
+
+  // A region section names as removed only regions their instrument lost:
+  // of the instruments of a label, no more than they had and the save
+  // holds no longer.
+  void JudgeRegionLines() {
+    std::map<std::string, size_t> named;
+    for (const Section<RegionLine>* section :
+         {&m_report.damagedRegions, &m_report.regionsOfLostWaves}) {
+      for (const RegionLine& line : section->lines) named[line.instrument] += line.positions.size();
+    }
+    for (const auto& [label, regions] : named) {
+      const auto lost = m_regionsLost.find(label);
+      const size_t count = lost != m_regionsLost.end() ? lost->second : 0;
+      if (regions <= count) continue;
+      Fault("names", "the report names " + std::to_string(regions) + " regions of " +
+                         Quoted(label) + " as removed, but the instruments so named lost " +
+                         std::to_string(count));
     }
   }
 
@@ -931,13 +947,95 @@ class Judgement {
     return region.position < there.size() && there[region.position].twiceOther;
   }
 
-  // A region whose bytes, instrument and wave the damage left whole, and
-  // whose entry the file's pool table gives that wave: the save can keep it.
+  // A region whose bytes and instrument the damage left whole, and whose
+  // entry the file's pool table gives its wave's samples, whole in the
+  // file: the save can keep it.
   bool RegionKeepable(const Instrument& owner, const Region& region) const {
     const Wave* played = m_source.Played(region);
     return !Touched(region.range) && !StructureTouched(owner) &&
            !GivenASecondReading(owner, region) && played != nullptr && region.tableIndex &&
-           TellsWave(*region.tableIndex, *played);
+           TellsSamples(*region.tableIndex, *played);
+  }
+
+  // The pieces of `range` no byte the damage changed stands in, up to the
+  // first place it put bytes in.
+  std::vector<Range> UntouchedPieces(const Range& range) const {
+    size_t end = range.end;
+    for (const std::vector<Range>* ranges : {&m_touched, &m_inserted}) {
+      for (const Range& damage : *ranges) {
+        if (damage.begin == damage.end && range.begin < damage.begin && damage.begin < end) {
+          end = damage.begin;
+        }
+      }
+    }
+    std::vector<Range> pieces = {{range.begin, end}};
+    for (const Range& damage : m_touched) {
+      std::vector<Range> left;
+      for (const Range& piece : pieces) {
+        if (damage.begin == damage.end || !Meets(damage, piece)) {
+          left.push_back(piece);
+          continue;
+        }
+        if (piece.begin < damage.begin) left.push_back({piece.begin, damage.begin});
+        if (damage.end < piece.end) left.push_back({damage.end, piece.end});
+      }
+      pieces = std::move(left);
+    }
+    return pieces;
+  }
+
+  // Whether the saved wave `now` holds the samples of the source's wave
+  // `was` wherever the damage put no bytes of its own there: the format
+  // where the damage left its chunk, and every sample byte it left, no
+  // more of them than the wave held unless it changed the samples' size.
+  bool SamplesAgreeOutsideTheDamage(const Wave& was, const Wave& now) const {
+    if (!was.data || !now.data) return false;
+    if (!Touched(was.formatRange) && !Inserted(was.range) &&
+        FormatFields(was) != FormatFields(now)) {
+      return false;
+    }
+    const Range sizeField{was.dataRange.begin - 4, was.dataRange.begin};
+    if (now.data->size() > was.data->size() && !Touched(sizeField)) return false;
+    const Range compared{was.dataRange.begin,
+                         was.dataRange.begin + std::min(was.data->size(), now.data->size())};
+    const std::vector<Range> pieces = UntouchedPieces(compared);
+    return std::all_of(pieces.begin(), pieces.end(), [&](const Range& piece) {
+      const auto from = static_cast<std::ptrdiff_t>(piece.begin - was.dataRange.begin);
+      const auto to = static_cast<std::ptrdiff_t>(piece.end - was.dataRange.begin);
+      return std::equal(now.data->begin() + from, now.data->begin() + to, was.data->begin() + from);
+    });
+  }
+
+  // Whether the samples of the saved wave `now` are those of a "data"
+  // chunk the damage copied into the source's wave `was`: held twice, each
+  // copy fitting, nothing tells which is its own.
+  bool SamplesPutInto(const Wave& was, const Wave& now) const {
+    return Inserted(was.range) && now.data &&
+           std::find(m_copied.samples.begin(), m_copied.samples.end(), *now.data) !=
+               m_copied.samples.end();
+  }
+
+  // Whether the saved wave `now` a region plays is drawn from the source's
+  // wave `was` it played: the one paired with it, or the same, where the
+  // damage left it whole; else its samples apart from the bytes the damage
+  // put there.
+  bool DrawnFrom(const Wave& was, const Wave& now) const {
+    if (!Changed(was)) return m_waveOf[now.position] == was.position || SameWave(was, now);
+    return SamplesAgreeOutsideTheDamage(was, now) || SamplesPutInto(was, now);
+  }
+
+  // The loops a region's `loops` become in the save, where it plays the
+  // saved `plays` for the source's `played`: fitted to the frames kept of a
+  // wave cut short or changed by the damage.
+  std::optional<std::vector<Loop>> LoopsPlaying(const std::optional<std::vector<Loop>>& loops,
+                                                const Wave& played, const Wave& plays) const {
+    const auto frames = m_framesOf.find(played.position);
+    if (!loops) return loops;
+    if (frames != m_framesOf.end()) return FitLoops(*loops, frames->second);
+    if (Changed(played) && plays.BlockAlign() != 0) {
+      return FitLoops(*loops, static_cast<uint32_t>(plays.Frames()));
+    }
+    return loops;
   }
 
   void JudgeRegion(const Instrument& owner, const Region& was, const Region& now) {
@@ -951,32 +1049,35 @@ class Judgement {
     }
     if (GivenASecond(was.range, kOnceInRegion)) return;
     const Wave* played = m_source.Played(was);
-    if (played == nullptr || TouchedWave(*played) || InMutant(*played) == nullptr) return;
+    if (played == nullptr) return;
+    // Where the wave is whole in the file, the pool table's readings tell
+    // what may stand at its entry; where the damage changed it, the judge's
+    // walk may not find what a reader finds there.
+    const bool whole = !TouchedWave(*played) && InMutant(*played) != nullptr;
     const bool loopsMayChange = Touched(was.loopsRange) || Inserted(was.range);
     const Wave* plays = m_saved.Played(now);
     if (plays == nullptr) {
-      Fault("samples", label + ": played " + SourceWave(*played) + " and now plays no wave");
+      if (whole)
+        Fault("samples", label + ": played " + SourceWave(*played) + " and now plays no wave");
       return;
     }
-    if (was.tableIndex && NoReadingGivesAWave(*was.tableIndex) &&
-        !LeftWithTheWordsPastTheCount(*was.tableIndex, *plays)) {
+    if (whole && NoReadingGivesAWave(*was.tableIndex)) {
       Fault("guessed", label + ": plays " + SavedWave(*plays) + ", but its pool table entry " +
                            std::to_string(*was.tableIndex) +
                            " lands on no wave under any reading of the file's table, and it is "
                            "not the one entry left with one wave between entries that landed");
       return;
     }
-    if (was.tableIndex && PastTheCount(*was.tableIndex) &&
-        !PastTheCountGives(*was.tableIndex, *plays)) {
+    if (whole && PastTheTable(*was.tableIndex) && !PastTheTableGives(*was.tableIndex, *plays)) {
       Fault("guessed", label + ": plays " + SavedWave(*plays) + ", but its pool table entry " +
-                           std::to_string(*was.tableIndex) + " stands past the table's count of " +
+                           std::to_string(*was.tableIndex) + " stands past the " +
                            std::to_string(m_mutant->table->offsets.size()) +
-                           " entries, and no word the table's chunk holds past its count gives "
-                           "it that wave");
+                           " entries the table's chunk holds, and it is not the one entry left "
+                           "with one wave between entries that landed");
       return;
     }
-    const std::optional<size_t> source = m_waveOf[plays->position];
-    if (source != played->position && !SameWave(*played, *plays)) {
+    if (!DrawnFrom(*played, *plays)) {
+      const std::optional<size_t> source = m_waveOf[plays->position];
       std::string why;
       const Telling told = TellsThePlay(*was.tableIndex, *plays, why);
       if (told == Telling::ByTheFile) return;
@@ -984,14 +1085,12 @@ class Judgement {
             label + ": played " + SourceWave(*played) + " and now plays " + SavedWave(*plays) +
                 (source ? ", the source's " + SourceWave(m_source.waves[*source])
                         : ", none of the source's waves") +
-                why);
+                (whole ? "" : ", its samples not drawn from the wave it played") + why);
       return;
     }
-    std::optional<std::vector<Loop>> expected = was.loops;
-    const auto frames = m_framesOf.find(played->position);
-    if (expected && frames != m_framesOf.end()) expected = FitLoops(*expected, frames->second);
+    const std::optional<std::vector<Loop>> expected = LoopsPlaying(was.loops, *played, *plays);
     if (now.loops != expected && !loopsMayChange) {
-      Fault(frames != m_framesOf.end() ? "frames" : "samples",
+      Fault(expected != was.loops ? "frames" : "samples",
             label + ": has " + LoopsText(now.loops) + "; expected " + LoopsText(expected));
     }
   }
@@ -1015,7 +1114,8 @@ class Judgement {
   unsigned m_moreShortInstruments;
   std::vector<std::optional<size_t>> m_waveOf;  // the source's wave of each saved one
   std::vector<bool> m_shortened;
-  std::map<size_t, uint32_t> m_framesOf;  // frames kept of the source's waves cut short
+  std::map<size_t, uint32_t> m_framesOf;        // frames kept of the source's waves cut short
+  std::map<std::string, size_t> m_regionsLost;  // by the label of their instrument
   std::vector<std::string> m_faults;
 };
 
@@ -1246,6 +1346,61 @@ void JudgeUnreadWaves(const Collection& mutant, const Collection& saved,
   }
 }
 
+// A wave the report names as lost, removed or unread, it names once; and a
+// wave it names as removed is not in the save: of the wave the file's pool
+// table gives that entry alone, the save holds fewer copies than the file.
+void JudgeLostWaveLines(const Collection& mutant, const Collection& saved,
+                        const std::vector<PoolReading>& readings, const Report& report,
+                        std::vector<std::string>& faults) {
+  std::map<unsigned, unsigned> lines;
+  for (const Section<WaveLine>* section : {&report.removedWaves, &report.unreadWaves}) {
+    for (const WaveLine& line : section->lines) ++lines[line.index];
+  }
+  for (const auto& [entry, times] : lines) {
+    if (times < 2) continue;
+    faults.push_back("[names] the report names " + WaveLineText(entry) + " " +
+                     std::to_string(times) +
+                     " times among the waves removed and those that could not be read");
+  }
+  if (!mutant.table || !mutant.table->fault.empty()) return;
+  const auto copies = [](const Collection& collection, const Wave& wave) {
+    return std::count_if(collection.waves.begin(), collection.waves.end(),
+                         [&](const Wave& one) { return SameWave(one, wave); });
+  };
+  for (const WaveLine& line : report.removedWaves.lines) {
+    const Wave* told = OwnWaveOfEntry(mutant, readings, line.index);
+    if (told == nullptr || copies(saved, *told) < copies(mutant, *told)) continue;
+    faults.push_back("[names] the report names " + WaveLineText(line.index) +
+                     " among the waves removed, but the save holds the file's " +
+                     Describe(mutant, *told));
+  }
+}
+
+// "These instruments had no header and were removed:" names each
+// instrument of the file without a header, where the file's sizes hold, by
+// its name or else by its position; its "and N more" counts the others.
+void JudgeHeaderless(const Collection& mutant, const Report& report,
+                     std::vector<std::string>& faults) {
+  if (!mutant.walk.Whole()) return;
+  std::multiset<std::string> lines(report.headerless.lines.begin(), report.headerless.lines.end());
+  unsigned more = report.headerless.more;
+  for (const Instrument& instrument : mutant.instruments) {
+    if (instrument.hasHeader) continue;
+    const std::string line = instrument.name.empty()
+                                 ? "Instrument " + std::to_string(instrument.position)
+                                 : instrument.name;
+    if (const auto named = lines.find(line); named != lines.end()) {
+      lines.erase(named);
+    } else if (more > 0) {
+      --more;
+    } else {
+      faults.push_back("[unnamed] the file's " + Describe(instrument) +
+                       " has no header, and the report does not name it among the instruments "
+                       "without header that were removed");
+    }
+  }
+}
+
 // What the mutant announces and lacks, the report says: an instrument whose
 // header announces more regions than its whole region list holds.
 // The save's instrument of the same bank and program that holds at least
@@ -1456,21 +1611,32 @@ std::vector<size_t> FieldSizes(const Bytes& image, const Node& chunk) {
   return sizes;
 }
 
-// Whether the chunk at node `n` reads at a size its fields take or give
+// The size its fields take or give that the chunk at node `n` reads at
 // though it declares another: the items after those fields, walked at
 // their declared sizes, each stand in its list and end at the list's end
-// (its size grew over them, or shrank into its fields).
-bool ReadsAtItsFields(const Bytes& image, const Walk& walk, size_t n) {
+// (its size grew over them, or shrank into its fields); none where it
+// reads at the size it declares.
+std::optional<size_t> FieldsSizeRead(const Bytes& image, const Walk& walk, size_t n) {
   const Node& chunk = walk.nodes[n];
-  if (chunk.list || chunk.parent < 0) return false;
+  if (chunk.list || chunk.parent < 0) return std::nullopt;
   const Node& holder = walk.nodes[static_cast<size_t>(chunk.parent)];
   const size_t declared = Le32(image, chunk.begin + 4);
   const std::vector<size_t> sizes = FieldSizes(image, chunk);
-  if (std::find(sizes.begin(), sizes.end(), declared) != sizes.end()) return false;
-  return std::any_of(sizes.begin(), sizes.end(), [&](size_t size) {
+  if (std::find(sizes.begin(), sizes.end(), declared) != sizes.end()) return std::nullopt;
+  const auto read = std::find_if(sizes.begin(), sizes.end(), [&](size_t size) {
     return size <= holder.end - chunk.begin - 8 &&
            ItemsStandFrom(image, chunk.begin + 8 + size, holder.end, holder.id);
   });
+  return read != sizes.end() ? std::optional<size_t>(*read) : std::nullopt;
+}
+
+bool ReadsAtItsFields(const Bytes& image, const Walk& walk, size_t n) {
+  return FieldsSizeRead(image, walk, n).has_value();
+}
+
+// The size a reader reads the chunk at node `n` at.
+size_t SizeRead(const Bytes& image, const Walk& walk, size_t n) {
+  return FieldsSizeRead(image, walk, n).value_or(walk.nodes[n].Size());
 }
 
 // Whether the stray at node `n` stands after a chunk of its list's that
@@ -1564,21 +1730,271 @@ void JudgeMendedCount(const Collection& mutant, const std::vector<size_t>& stray
                     "), but the report mends no damaged chunk");
 }
 
-// Whether a word the pool table's chunk holds past its count lands on a
-// wave: an entry, where the count is the damaged field, and the table read
-// with it tells another account than its counted entries do.
-bool AWordPastTheCountLands(const Collection& mutant) {
-  const std::vector<uint32_t>& words = mutant.table->pastTheCount;
-  return std::any_of(mutant.waves.begin(), mutant.waves.end(), [&](const Wave& wave) {
-    return std::find(words.begin(), words.end(), wave.offset) != words.end();
+// ---- The damaged chunks a mending sets to agree with themselves.
+
+// The chunks a list holds once.
+constexpr uint32_t kHeldOnce[] = {Tag("colh"), Tag("vers"), Tag("ptbl"), Tag("dlid"), Tag("insh"),
+                                  Tag("rgnh"), Tag("wlnk"), Tag("wsmp"), Tag("fmt "), Tag("data")};
+
+bool KnownList(uint32_t type) {
+  const std::vector<Known>& known = KnownItems();
+  return std::any_of(known.begin(), known.end(),
+                     [&](const Known& item) { return item.list && item.id == type; });
+}
+
+// Whether a list of the walk holds a chunk it holds once twice, or has a
+// type no reader knows.
+bool HoldsTwiceOrUnknown(const Walk& walk) {
+  for (size_t n = 1; n < walk.nodes.size(); ++n) {
+    const Node& node = walk.nodes[n];
+    if (!node.list) continue;
+    if (!KnownList(node.id)) return true;
+    std::multiset<uint32_t> ids;
+    for (size_t c : Children(walk, n)) {
+      if (!walk.nodes[c].list) ids.insert(walk.nodes[c].id);
+    }
+    if (std::any_of(std::begin(kHeldOnce), std::end(kHeldOnce),
+                    [&](uint32_t id) { return ids.count(id) > 1; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the pool table gives each wave of the pool an entry of its own,
+// as far as its chunk holds entries.
+bool EachWaveItsEntry(const Collection& file) {
+  if (!file.table || !file.table->fault.empty() ||
+      file.table->offsets.size() != file.waves.size()) {
+    return false;
+  }
+  std::set<const Wave*> given;
+  for (uint32_t e = 0; e < file.table->offsets.size(); ++e) given.insert(file.WaveOfEntry(e));
+  return given.size() == file.waves.size() && given.count(nullptr) == 0;
+}
+
+// Whether the judge counts what the mending of the file sets to agree with
+// itself: its sizes agree, every item stands where it belongs under a type
+// a reader knows, it holds one instrument list, one pool and a collection
+// header, no list holds a chunk it holds once twice, and the pool table
+// gives each wave of the pool an entry of its own.
+bool MendsCountable(const Collection& file) {
+  return Agrees(file.walk) && Strays(file.walk).empty() && file.instrumentLists == 1 &&
+         file.pools == 1 && file.announcedInstruments && ListsInPool(file) == file.waves.size() &&
+         !HoldsTwiceOrUnknown(file.walk) && EachWaveItsEntry(file);
+}
+
+// Whether the pool table counts fewer entries than the pool holds waves: a
+// count a mending sets anew.
+bool TableCountsFewer(const Collection& file) { return file.table->announced < ListsInPool(file); }
+
+// A chunk whose fields give its size (see kCountedLayouts), read at `size`:
+// its header and count as a mending makes them agree with that size, and
+// whether that changes them.
+struct CountedFields {
+  size_t header;
+  size_t count;
+  bool changed;
+};
+
+CountedFields FieldsAgreeing(const Bytes& image, const Node& chunk, const CountedLayout& layout,
+                             size_t size) {
+  const size_t header = Le32(image, chunk.Data());
+  const size_t count = Le32(image, chunk.Data() + layout.countOffset);
+  const auto holds = [&](size_t h) {
+    return h >= layout.header && h <= size && (size - h) % layout.itemSize == 0 &&
+           (size - h) / layout.itemSize >= count;
+  };
+  const bool within = header >= layout.header && header <= size;
+  const size_t agreeing = holds(header)          ? header
+                          : holds(layout.header) ? layout.header
+                          : within               ? header
+                                                 : layout.header;
+  const size_t kept = std::min(count, (size - agreeing) / layout.itemSize);
+  return {agreeing, kept,
+          agreeing != header || kept != count || size != agreeing + kept * layout.itemSize};
+}
+
+// The loops of the "wsmp" at `chunk`, read at `size`, once its fields
+// agree with that size.
+std::vector<Loop> LoopsAgreeing(const Bytes& image, const Node& chunk, size_t size) {
+  const CountedFields fields = FieldsAgreeing(image, chunk, kCountedLayouts[0], size);
+  std::vector<Loop> loops;
+  for (size_t n = 0; n < fields.count; ++n) {
+    const size_t at = chunk.Data() + fields.header + n * 16;
+    loops.push_back({Le32(image, at + 8), Le32(image, at + 12)});
+  }
+  return loops;
+}
+
+// The chunks of fixed fields longer than those fields or read at their
+// size though they declare another (the pad byte completing them, say),
+// and the counted chunks read at another size than they declare or whose
+// header or count do not agree with their size; a counted chunk shorter
+// than its fixed fields goes instead, and a pool table that counts fewer
+// entries than held is set anew with the collection's counts.
+unsigned ChunksOfFieldsToMend(const Bytes& image, const Collection& file) {
+  const Walk& walk = file.walk;
+  const std::vector<size_t> longer = LongerThanTheirFields(walk, {});
+  unsigned mended = static_cast<unsigned>(longer.size());
+  for (size_t n = 1; n < walk.nodes.size(); ++n) {
+    const Node& node = walk.nodes[n];
+    if (node.list || std::find(longer.begin(), longer.end(), n) != longer.end()) continue;
+    const bool fixed = std::any_of(std::begin(kFixedLayouts), std::end(kFixedLayouts),
+                                   [&](const FixedLayout& layout) { return layout.id == node.id; });
+    if (fixed) {
+      if (ReadsAtItsFields(image, walk, n)) ++mended;
+      continue;
+    }
+    for (const CountedLayout& layout : kCountedLayouts) {
+      if (layout.id != node.id || (node.id == Tag("ptbl") && TableCountsFewer(file))) continue;
+      const size_t size = SizeRead(image, walk, n);
+      if (size >= layout.header &&
+          (size != node.Size() || FieldsAgreeing(image, node, layout, size).changed)) {
+        ++mended;
+      }
+    }
+  }
+  return mended;
+}
+
+// Whether the regions `instrument` holds past its header's count go as
+// byte for byte copies of other instruments' regions: it holds exactly as
+// many such copies, and the count stands.
+bool CopiesPastTheCount(const Bytes& image, const Collection& file, const Instrument& instrument) {
+  const auto bytes = [&](const Region& region) {
+    return Bytes(image.begin() + static_cast<std::ptrdiff_t>(region.range.begin),
+                 image.begin() + static_cast<std::ptrdiff_t>(region.range.end));
+  };
+  const auto copied = [&](const Region& region) {
+    return std::any_of(
+        file.instruments.begin(), file.instruments.end(), [&](const Instrument& other) {
+          return other.position != instrument.position &&
+                 std::any_of(other.regions.begin(), other.regions.end(),
+                             [&](const Region& theirs) { return bytes(theirs) == bytes(region); });
+        });
+  };
+  const auto copies = std::count_if(instrument.regions.begin(), instrument.regions.end(), copied);
+  return static_cast<size_t>(copies) == instrument.regions.size() - instrument.announcedRegions;
+}
+
+bool HoldsARegionList(const Collection& file, const Instrument& instrument) {
+  return std::any_of(file.walk.nodes.begin(), file.walk.nodes.end(), [&](const Node& node) {
+    return node.list && node.id == Tag("lrgn") && instrument.range.begin < node.begin &&
+           node.end <= instrument.range.end;
   });
+}
+
+// The instruments of the file whose header announces fewer regions than
+// they hold (but for copies of other instruments' regions, which go), or
+// that hold no region list; the regions whose ranges run past 127 or
+// whose low value stands above the high one.
+unsigned InstrumentsAndRegionsToMend(const Bytes& image, const Collection& file) {
+  const auto fits = [](uint16_t low, uint16_t high) { return low <= high && high <= 127; };
+  unsigned mended = 0;
+  for (const Instrument& instrument : file.instruments) {
+    const bool fewer = instrument.announcedRegions < instrument.regions.size() &&
+                       !CopiesPastTheCount(image, file, instrument);
+    if (instrument.hasHeader && (fewer || !HoldsARegionList(file, instrument))) ++mended;
+    for (const Region& region : instrument.regions) {
+      if (region.hasHeader &&
+          !(fits(region.keyLow, region.keyHigh) && fits(region.velocityLow, region.velocityHigh))) {
+        ++mended;
+      }
+    }
+  }
+  return mended;
+}
+
+// The fields of a format no mending derives from the others: its tag, its
+// channels and its bits.
+std::array<uint16_t, 3> KindOfFormat(const Wave& wave) {
+  if (!wave.format) return {};
+  return {Le16(*wave.format, 0), Le16(*wave.format, 2), Le16(*wave.format, 14)};
+}
+
+// The saved wave each wave of the file became, in pool order: the next one
+// of its kind of format whose samples are the file wave's or their first
+// whole frames; none for a wave the save lost.
+std::vector<const Wave*> SavedWaves(const Collection& file, const Collection& saved) {
+  std::vector<const Wave*> became;
+  size_t next = 0;
+  for (const Wave& wave : file.waves) {
+    const Wave* now = next < saved.waves.size() ? &saved.waves[next] : nullptr;
+    const bool kept = now != nullptr && wave.data && now->data && !now->data->empty() &&
+                      KindOfFormat(wave) == KindOfFormat(*now) &&
+                      now->data->size() <= wave.data->size() &&
+                      std::equal(now->data->begin(), now->data->end(), wave.data->begin());
+    became.push_back(kept ? now : nullptr);
+    if (kept) ++next;
+  }
+  return became;
+}
+
+// Whether the loops of the "wsmp" whose chunk stands at `range` run past
+// the frames of the saved wave they play.
+bool LoopsPast(const Bytes& image, const Walk& walk, const Range& range, const Wave* plays) {
+  const auto found = std::find_if(walk.nodes.begin(), walk.nodes.end(), [&](const Node& node) {
+    return !node.list && node.id == Tag("wsmp") && node.Whole() == range;
+  });
+  if (found == walk.nodes.end() || plays == nullptr || plays->BlockAlign() == 0) return false;
+  const size_t size = SizeRead(image, walk, static_cast<size_t>(found - walk.nodes.begin()));
+  if (size < kCountedLayouts[0].header) return false;
+  const std::vector<Loop> loops = LoopsAgreeing(image, *found, size);
+  return FitLoops(loops, static_cast<uint32_t>(plays->Frames())) != loops;
+}
+
+// The waves whose format the save changed, and the "wsmp" of each wave and
+// each region the save keeps whose loops run past the frames of the saved
+// wave they play.
+unsigned WavesAndLoopsToMend(const Bytes& image, const Collection& file, const Collection& saved) {
+  const std::vector<const Wave*> became = SavedWaves(file, saved);
+  unsigned mended = 0;
+  for (const Wave& wave : file.waves) {
+    const Wave* now = became[wave.position];
+    if (now != nullptr && FormatFields(wave) != FormatFields(*now)) ++mended;
+    if (LoopsPast(image, file.walk, wave.loopsRange, now)) ++mended;
+  }
+  for (const Instrument& instrument : file.instruments) {
+    if (!instrument.hasHeader) continue;
+    for (const Region& region : instrument.regions) {
+      const Wave* played = region.hasHeader ? file.Played(region) : nullptr;
+      const Wave* plays = played != nullptr ? became[played->position] : nullptr;
+      if (LoopsPast(image, file.walk, region.loopsRange, plays)) ++mended;
+    }
+  }
+  return mended;
+}
+
+// The damaged chunks and lists the mending of a countable file (see
+// MendsCountable) sets to agree with themselves, by the account the save
+// gives of its waves: the collection header's and pool table's counts that
+// announce fewer items than held, the chunks of fixed or counted fields,
+// the instruments' region counts and missing region lists, the regions'
+// ranges, the waves' formats and the loops brought inside the frames kept.
+// Each damaged chunk counts once.
+unsigned ChunksToMend(const Bytes& image, const Collection& file, const Collection& saved) {
+  const unsigned counts = (*file.announcedInstruments < file.instruments.size() ? 1u : 0u) +
+                          (TableCountsFewer(file) ? 1u : 0u);
+  return counts + ChunksOfFieldsToMend(image, file) + InstrumentsAndRegionsToMend(image, file) +
+         WavesAndLoopsToMend(image, file, saved);
+}
+
+// "Damaged chunks mended" of a countable file is what its mending sets to
+// agree (ChunksToMend).
+void JudgeMendedChunks(const Bytes& image, const Collection& mutant, const Collection& saved,
+                       const Report& report, std::vector<std::string>& faults) {
+  if (!MendsCountable(mutant)) return;
+  const unsigned expected = ChunksToMend(image, mutant, saved);
+  if (report.chunksMended == expected) return;
+  Count(faults, "the report mends " + std::to_string(report.chunksMended) +
+                    " damaged chunks, but the file holds " + std::to_string(expected) + " to mend");
 }
 
 // "Pool table offsets mended": nonzero where the file's readable table
 // needs it (some entry's offset lands on no wave, or on another wave than
 // the one every best reading gives it) in a file whose sizes agree, and
-// zero where every entry lands and one reading alone explains the file
-// (no word past the table's count lands on a wave).
+// zero where every entry lands and one reading alone explains the file.
 // Only a walk that holds weighs the accounts of whole waves moved (see
 // BestReadings): where it does not, the table as it stands is no more than
 // one account among those the sizes may tell.
@@ -1599,7 +2015,7 @@ void JudgePoolCount(const Collection& mutant, const std::vector<PoolReading>& re
                       readings.front().how + "), but the report mends no pool table offset");
   }
   if (mutant.walk.Whole() && landed == mutant.table->offsets.size() && readings.size() == 1 &&
-      off == 0 && !AWordPastTheCountLands(mutant) && report.poolOffsetsMended != 0) {
+      off == 0 && report.poolOffsetsMended != 0) {
     Count(faults, "the report mends " + std::to_string(report.poolOffsetsMended) +
                       " pool table offsets, but every entry of the file's table lands on its wave");
   }
@@ -1699,6 +2115,19 @@ Bytes PastStaleTables(const Trial& trial) {
   return image;
 }
 
+// A wave a reader plays: a PCM format of one or two channels, of 8, 16, 24
+// or 32 bits, with a rate or a byte rate, and samples of one frame at
+// least.
+bool Playable(const Wave& wave) {
+  if (!wave.format || wave.format->size() < 16 || !wave.data) return false;
+  const Bytes& format = *wave.format;
+  const uint16_t channels = Le16(format, 2), bits = Le16(format, 14);
+  const bool rated = Le32(format, 4) != 0 || Le32(format, 8) != 0;
+  return Le16(format, 0) == 1 && (channels == 1 || channels == 2) &&
+         (bits == 8 || bits == 16 || bits == 24 || bits == 32) && rated &&
+         wave.data->size() >= size_t{channels} * (bits / 8);
+}
+
 std::string FirstOf(const std::vector<std::string>& lines, size_t count) {
   std::string text;
   for (size_t i = 0; i < lines.size() && i < count; ++i) text += (i ? "; " : "") + lines[i];
@@ -1724,6 +2153,14 @@ std::string RuleOf(const std::string& fault) {
 }
 
 bool Undecided(const std::string& fault) { return RuleOf(fault) == "undecided"; }
+
+std::optional<std::string> JudgeRefusal(const Bytes& mutant, const std::string& why) {
+  const Collection file = ReadCollection(mutant);
+  const auto playable = std::find_if(file.waves.begin(), file.waves.end(), Playable);
+  if (playable == file.waves.end()) return std::nullopt;
+  return "[refused] the document refused the file (" + why + "), but its " +
+         Describe(file, *playable) + " can be played";
+}
 
 std::vector<std::string> Judge(const Trial& trial) {
   const Collection source = ReadCollection(trial.source, PoolReadOf(trial));
@@ -1761,10 +2198,13 @@ std::vector<std::string> Judge(const Trial& trial) {
   }
   JudgeWaveNames(mutant, readings, report, trial.touched, faults);
   JudgeUnreadWaves(mutant, saved, readings, report, faults);
+  JudgeLostWaveLines(mutant, saved, readings, report, faults);
+  JudgeHeaderless(mutant, report, faults);
   JudgeAnnouncedRegions(mutant, saved, report, faults);
   JudgeReadCounts(mutant, saved, report, faults);
   JudgeRemovedCount(trial, mutant, strays, saved, report, faults);
   JudgeMendedCount(mutant, strays, report, faults);
+  JudgeMendedChunks(trial.mutant, mutant, saved, report, faults);
   JudgePoolCount(mutant, readings, report, faults);
   JudgeBytesAfter(mutant, report, faults);
   JudgeChunksTwice(mutant, report, faults);

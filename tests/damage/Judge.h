@@ -5,23 +5,35 @@
 //   [owner]    something stands under an instrument that did not hold it;
 //   [samples]  a region plays other format or sample bytes than the
 //              source's and than every best reading of the file's pool
-//              table gives it, or an item's bytes changed where the damage
-//              did not touch it;
+//              table gives it (where the damage changed its wave: other
+//              than the wave's own, apart from the bytes the damage put
+//              there, or more of them than it held), or an item's bytes
+//              changed where the damage did not touch it;
 //   [unnamed]  an item the save lost is neither named by the report nor
 //              touched by the damage, or a wave that held two different
-//              copies of a chunk is not named;
+//              copies of a chunk, or an instrument of the file without a
+//              header, is not named;
 //   [needless] the report names as lost an item the save could have kept
-//              (its bytes and its owner whole in the file, a region's wave
-//              told by the pool table), or the file opened with another
-//              report than the source's own where the damage changed pad
-//              bytes alone;
+//              (its bytes and its owner whole in the file, the samples of
+//              a region's wave whole there and told by the pool table), or
+//              the file opened with another report than the source's own
+//              where the damage changed pad bytes alone;
 //   [names]    the report names a wave without its name, or misnames it;
+//              names one wave twice among those removed and those that
+//              could not be read, or as removed one the save holds; or
+//              names as removed more regions of an instrument than it
+//              lost;
+//   [refused]  the program refused the file whole though a wave of it can
+//              be played (JudgeRefusal);
 //   [counts]   a count of the report is not what the file and the save
 //              hold: waves read and announced, instruments announced,
 //              either count worded as read of announced where more were
 //              read or as read past announced where no more were,
 //              chunks removed (and items where they do not stand counted),
-//              pool table offsets mended, bytes after the form left out;
+//              chunks mended (each damaged chunk once, counted from the
+//              file and the save's waves where the file is plain enough to
+//              tell them), pool table offsets mended, bytes after the form
+//              left out;
 //              or an instrument announces more regions than it holds and
 //              the report does not say so;
 //   [silent]   the file opened with no report, yet it disagrees with itself
@@ -47,7 +59,8 @@
 // bytes: a region's list; a wave's list (not its pool table entry), and,
 // for its loss, the header of its pool with its entry or the table's header
 // (then nothing tells where it stood); an instrument's list outside its
-// regions, and, for its loss, the headers that hold it together. Bytes
+// regions, and, for its loss, the headers of its own list and items (never
+// those of the instrument list or the form that hold it). Bytes
 // inserted, and the sizes set to hold them, touch nothing where the
 // mutant's sizes all agree; else bytes inserted touch the item they fall
 // inside. A pool table the damage put into the root before another is a
@@ -67,6 +80,7 @@
 #ifndef MELVANE_TESTS_DAMAGE_JUDGE_H
 #define MELVANE_TESTS_DAMAGE_JUDGE_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +107,10 @@ struct Trial {
 
 // Whether a fault line is an undecided one, which fails no run.
 bool Undecided(const std::string& fault);
+
+// The fault of refusing the damaged file `mutant` whole, for `why`; none
+// where no wave of it can be played, which leaves nothing to keep.
+std::optional<std::string> JudgeRefusal(const Bytes& mutant, const std::string& why);
 
 std::vector<std::string> Judge(const Trial& trial);
 

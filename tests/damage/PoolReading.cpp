@@ -193,9 +193,7 @@ class Reader {
     const std::vector<uint32_t>& offsets = m_file.table->offsets;
     PoolReading reading{"the table as written for the later pool at byte " +
                             std::to_string(written->pool.begin) + " of the file",
-                        {},
-                        0,
-                        0};
+                        {}};
     for (uint32_t e = 0; e < offsets.size(); ++e) reading.waves.push_back(written->WaveOfEntry(e));
     if (m_score == 2 * offsets.size()) m_best.push_back(std::move(reading));
   }
@@ -268,7 +266,7 @@ class Reader {
   void Consider(const std::string& how, int64_t at, int64_t amount,
                 Filling filling = Filling::AsTheyStand) {
     const std::vector<uint32_t>& offsets = m_file.table->offsets;
-    PoolReading reading{how, std::vector<const Wave*>(offsets.size(), nullptr), at, amount};
+    PoolReading reading{how, std::vector<const Wave*>(offsets.size(), nullptr)};
     // Entries inside the bytes taken out, and those read off their offsets,
     // are not filled; an entry left without a wave is explained inside the
     // bytes taken out, on an item of the pool that is no wave of it (read
@@ -421,18 +419,6 @@ std::vector<Collection> LaterPools(const Bytes& image, const Collection& file) {
   std::vector<Collection> later;
   for (size_t pool = 1; pool < file.pools; ++pool) later.push_back(ReadCollection(image, pool));
   return later;
-}
-
-const Wave* WaveOfWord(const Collection& file, const PoolReading& reading, uint32_t word) {
-  int64_t offset = word;
-  if (reading.amount < 0 && offset >= reading.at && offset < reading.at - reading.amount) {
-    return nullptr;
-  }
-  if (reading.amount != 0 && offset >= reading.at) offset += reading.amount;
-  const auto wave = std::find_if(file.waves.begin(), file.waves.end(), [&](const Wave& one) {
-    return static_cast<int64_t>(one.offset) == offset;
-  });
-  return wave == file.waves.end() ? nullptr : &*wave;
 }
 
 std::optional<PoolReading> AsItStands(const Collection& file) {

@@ -43,15 +43,7 @@ namespace damage {
 struct PoolReading {
   std::string how;                 // the account, said
   std::vector<const Wave*> waves;  // the wave each entry gives, or none
-  // Its account: offsets from `at` on read `amount` bytes off, those inside
-  // bytes taken out on no wave.
-  int64_t at = 0;
-  int64_t amount = 0;
 };
-
-// The wave an offset `word` of the pool table lands on, read by the account
-// of `reading`; none where it lands on none.
-const Wave* WaveOfWord(const Collection& file, const PoolReading& reading, uint32_t word);
 
 // The best readings of the collection's pool table, each giving other
 // waves to some entry; none when its table cannot be read. `later` are the

@@ -2,8 +2,6 @@
 
 #include <kxcore/kxException.h>
 
-#include <algorithm>
-
 #include "DlsTestCollections.h"
 #include "DlsWalk.h"
 #include "Judge.h"
@@ -34,19 +32,6 @@ Opening OpenAndSave(const std::string& path) {
   opening.saved = dlstest::ReadBytes(path);
   return opening;
 }
-
-namespace {
-
-// A wave whose format is a whole compressed one: the one refusal of a
-// damaged file the program may give for its waves.
-bool HoldsCompressedWave(const Bytes& image) {
-  const Collection collection = ReadCollection(image);
-  return std::any_of(collection.waves.begin(), collection.waves.end(), [](const Wave& wave) {
-    return wave.format && wave.format->size() > 16 && Le16(*wave.format, 0) != 1;
-  });
-}
-
-}  // namespace
 
 Trials::Trials(std::vector<Source> sources, Peers& peers, std::string folder,
                std::vector<std::string> kinds)
@@ -121,10 +106,11 @@ Outcome Trials::Run(const Source& source, const Mutant& mutant) {
     if (dlstest::ReadBytes(path) != mutant.image) {
       faults.push_back("[refused] the refused file did not stay as it was");
     }
-    const bool mayRefuse =
-        mutant.kind != "Whole" && (opening.refusal.find("compressed") == std::string::npos ||
-                                   HoldsCompressedWave(mutant.image));
-    if (!mayRefuse) faults.push_back("[refused] the document refused it: " + opening.refusal);
+    if (mutant.kind == "Whole") {
+      faults.push_back("[refused] the document refused it: " + opening.refusal);
+    } else if (const auto refused = JudgeRefusal(mutant.image, opening.refusal)) {
+      faults.push_back(*refused);
+    }
     return outcome;
   }
   if (!opening.saveFailure.empty()) {

@@ -91,6 +91,44 @@ std::vector<Range> EightData(const damage::Collection& source) {
   return {source.waves[1].dataRange};
 }
 
+// The first letter of Eight's name.
+std::vector<Range> EightNameLetter(const damage::Collection& source) {
+  const size_t letter = source.waves[1].nameRange.begin + 8;
+  return {{letter, letter + 1}};
+}
+
+// The header of Eight's INFO list, which follows its samples, and the id of
+// the name's chunk in it.
+std::vector<Range> EightInfoHeader(const damage::Collection& source) {
+  const size_t name = source.waves[1].nameRange.begin;
+  return {{name - 12, name + 4}};
+}
+
+std::vector<Range> InstrumentListHeader(const damage::Collection& source) {
+  return {{source.instrumentList.begin, source.instrumentList.begin + 12}};
+}
+
+std::vector<Range> KitRegion1(const damage::Collection& source) {
+  return {source.instruments[2].regions[1].range};
+}
+
+// The count of the pool table.
+std::vector<Range> TableCount(const damage::Collection& source) {
+  const size_t count = source.table->range.begin + 12;
+  return {{count, count + 4}};
+}
+
+// The Strings' header chunk.
+std::vector<Range> StringsHeader(const damage::Collection& source) {
+  const Range strings = source.instruments[1].range;
+  for (const damage::Node& node : source.walk.nodes) {
+    if (node.id == damage::Tag("insh") && strings.begin < node.begin && node.end <= strings.end) {
+      return {node.Whole()};
+    }
+  }
+  return {};
+}
+
 std::vector<Range> LoopedAndEightData(const damage::Collection& source) {
   return {source.waves[0].dataRange, source.waves[1].dataRange};
 }
@@ -104,6 +142,34 @@ Edit RegionsRemoved(std::vector<std::pair<s32, std::vector<s32>>> removed) {
       }
     }
   };
+}
+
+void OrganRegion1PlaysEntry2(cDlsRoot* root) {
+  ASSERT_TRUE(cDlsRgn_SetWaveIndex(cDls_GetRegionList(root, 0, 1), 2));
+}
+
+// Every region of the Ensemble removed.
+void EveryRegionRemoved(cDlsRoot* root) {
+  RegionsRemoved({{0, {0, 1, 2}}, {1, {0, 1}}, {2, {0, 1, 2}}})(root);
+}
+
+// Eight removed with the regions that play it, the Organ's region 1 and the
+// Kit's region 0.
+void EightRemovedWithItsRegions(cDlsRoot* root) {
+  RegionsRemoved({{0, {1}}, {2, {0}}})(root);
+  ASSERT_TRUE(cDls_RemoveWave(root, 1));
+}
+
+// Eight keeps its samples and 8 bytes more, of the item that followed them.
+void EightGivenTheNextItemsBytes(cDlsRoot* root) {
+  cDlsList* wave = cDls_GetWaveList(root, 1);
+  u8* data = nullptr;
+  u32 size = 0;
+  ASSERT_TRUE(cDlsWav_GetData(wave, &data, &size));
+  Bytes longer(data, data + size);
+  const Bytes info = {'L', 'I', 'S', 'T', 0x12, 0, 0, 0};
+  longer.insert(longer.end(), info.begin(), info.end());
+  ASSERT_TRUE(cDlsWav_SetData(wave, longer.data(), static_cast<u32>(longer.size())));
 }
 
 // The text of the Strings' name, without its chunk's header.
@@ -125,13 +191,17 @@ std::vector<Range> PoolAndTableHeaders(const damage::Collection& source) {
 // The file the program opened: the source, the save itself (the damage was
 // the edit, and the program kept it), the source with the region count of
 // the Organ's header or the instrument count of the collection header set
-// to 4, or the source with the first sample of Eight (and of Looped)
-// changed.
+// to 4, with the count of its pool table set to 0, with the Strings'
+// header gone, with the first letter of Eight's name changed, or with the
+// first sample of Eight (and of Looped) changed.
 enum class Opened {
   Source,
   Save,
   OrganAnnouncing4,
   CollectionAnnouncing4,
+  TableCountingNone,
+  StringsWithoutHeader,
+  EightRenamed,
   EightSampleChanged,
   LoopedAndEightSamplesChanged
 };
@@ -183,12 +253,58 @@ std::vector<JudgeCase> JudgeCases() {
        Opened::EightSampleChanged,
        "These regions used waves that could not be read and were removed:\nOrgan: Region 1",
        {}},
+      {"ARegionOfAChangedWavePlayingAnother",
+       OrganRegion1PlaysEntry2,
+       EightData,
+       Opened::EightSampleChanged,
+       "Damaged chunks mended: 1",
+       {"[samples] " + kOrgan +
+        ", region 1 (keys 48-83 velocities 0-127): played wave 1 \"Eight\" (pool item 1) and now "
+        "plays saved wave 2 \"Stereo\""}},
+      // The bytes after a wave's samples are its damaged INFO list's: they
+      // are no samples of it.
+      {"RegionsOfAWavePlayingMoreSamplesThanItHeld",
+       EightGivenTheNextItemsBytes,
+       EightInfoHeader,
+       Opened::Source,
+       "Damaged chunks mended: 1",
+       {"[samples] " + kOrgan + ", region 1 (keys 48-83 velocities 0-127): played wave 1 " +
+            "\"Eight\" (pool item 1) and now plays saved wave 1 \"Eight\" (pool item 1), the " +
+            "source's wave 1 \"Eight\" (pool item 1), its samples not drawn from the wave it "
+            "played",
+        "[samples] " + kKit + ", region 0"}},
+      // Eight's samples are whole in the file: its regions keep them.
+      {"RegionsOfAWaveWhoseNameWasDamagedNamedAsLost",
+       EightRemovedWithItsRegions,
+       EightNameLetter,
+       Opened::EightRenamed,
+       "These waves could not be played and were removed:\nWave 1\n\nThese regions used waves "
+       "that could not be read and were removed:\nOrgan: Region 1\nKit: Region 0",
+       {"[needless] " + kOrgan + ": region 1 (keys 48-83 velocities 0-127) is named as lost",
+        "[needless] " + kKit + ": region 0 (keys 35-36 velocities 0-127) is named as lost"}},
+      {"AWaveNamedBothRemovedAndUnread",
+       EightRemovedWithItsRegions,
+       EightData,
+       Opened::EightSampleChanged,
+       "These waves could not be played and were removed:\nWave 1: Eight\n\nThese waves could "
+       "not be read:\nWave 1\n\nThese regions used waves that could not be read and were "
+       "removed:\nOrgan: Region 1\nKit: Region 0",
+       {"[names] the report names \"Wave 1\" 2 times among the waves removed and those that "
+        "could not be read"}},
       {"RegionSectionExcusesOnlyThePositionsItNames",
        removeOrganRegion1,
        Nowhere,
        Opened::Source,
        "These regions were damaged and were removed:\nOrgan: Region 2",
        {"[unnamed] " + kOrgan + ": region 1"}},
+      // The Kit's damaged region named under the Strings, which lost none.
+      {"RegionsNamedUnderAnInstrumentThatLostNone",
+       RegionsRemoved({{2, {1}}}),
+       KitRegion1,
+       Opened::Source,
+       "These regions were damaged and were removed:\nStrings: Region 1",
+       {"[names] the report names 1 regions of \"Strings\" as removed, but the instruments so "
+        "named lost 0"}},
       // Named by the count, though needlessly: the file holds it whole.
       {"RegionsPastTheOnesReadAreNamedByTheCount",
        [](cDlsRoot* root) { cDls_RemoveRegion(root, 0, 2); },
@@ -239,6 +355,16 @@ std::vector<JudgeCase> JudgeCases() {
        Opened::Source,
        "Damaged chunks removed: 1",
        {"[unnamed] " + kOrgan + ": region 1"}},
+      // Only the Organ read again under a zeroed instrument list header.
+      {"AnInstrumentListHeaderTouchedExcusesNoInstrument",
+       [](cDlsRoot* root) {
+         cDls_RemoveIns(root, 2);
+         cDls_RemoveIns(root, 1);
+       },
+       InstrumentListHeader,
+       Opened::Source,
+       "Instruments read: 1 of 3\nDamaged chunks removed: 2",
+       {"[unnamed] " + kStrings + " is missing", "[unnamed] " + kKit + " is missing"}},
       {"RegionCopiedUnderAnotherInstrument",
        [](cDlsRoot* root) { cDls_CopyRegion(root, 2, 0, 0, 0); },
        Nowhere,
@@ -299,6 +425,29 @@ std::vector<JudgeCase> JudgeCases() {
        Opened::Source,
        "These waves could not be played and were removed:\nWave 1",
        {"[names] the report names \"Wave 1\", but the file's wave 1 is named \"Eight\""}},
+      {"AWaveNamedRemovedThatTheSaveHolds",
+       Untouched,
+       Nowhere,
+       Opened::Source,
+       "These waves could not be played and were removed:\nWave 2: Stereo",
+       {"[names] the report names \"Wave 2\" among the waves removed, but the save holds the "
+        "file's wave 2 \"Stereo\""}},
+      // The table's chunk holds an entry for each wave: a count of none
+      // hides none of them.
+      {"ATableCountingNoneIsReadAtItsChunksSize",
+       Untouched,
+       TableCount,
+       Opened::TableCountingNone,
+       "Damaged chunks mended: 1",
+       {}},
+      {"ATableCountingNoneLosesNoRegion",
+       EveryRegionRemoved,
+       TableCount,
+       Opened::TableCountingNone,
+       "These regions used waves that could not be read and were removed:\nOrgan: Region 0, 1, "
+       "2\nStrings: Region 0, 1\nKit: Region 0, 1, 2",
+       {"[needless] " + kOrgan + ": region 0 (keys 0-47 velocities 0-127) is named as lost",
+        "[needless] " + kKit + ": region 2"}},
       {"SampleChangedWhereUntouched",
        FirstSampleChanged,
        Nowhere,
@@ -325,11 +474,13 @@ std::vector<JudgeCase> JudgeCases() {
        Opened::Source,
        "These waves were cut short; their whole samples were kept:\nWave 0: Looped",
        {"[frames] saved wave 0 \"Looped\" (pool item 0) cut to 20 frames has loops [8+24]"}},
+      // Its loops brought inside the frames kept, its "wsmp" is mended.
       {"LoopsEndAtTheLastFrameKept",
        Halved(0, 12),
        Nowhere,
        Opened::Source,
-       "These waves were cut short; their whole samples were kept:\nWave 0: Looped",
+       "Damaged chunks mended: 1\n\nThese waves were cut short; their whole samples were "
+       "kept:\nWave 0: Looped",
        {}},
       {"InstrumentWithoutHeader",
        StringsHeaderless,
@@ -338,6 +489,19 @@ std::vector<JudgeCase> JudgeCases() {
        "Damaged chunks mended: 1",
        {"[owner] saved instrument 1 \"Strings\" (no header) stands in the save",
         "[unnamed] " + kStrings + " is missing", "[tables] the save: instrument 1"}},
+      {"AnInstrumentWithoutHeaderRemovedUnnamed",
+       [](cDlsRoot* root) { cDls_RemoveIns(root, 1); },
+       StringsHeader,
+       Opened::StringsWithoutHeader,
+       "Instruments read: 2 of 3",
+       {"[unnamed] the file's instrument 1 \"Strings\" (no header) has no header, and the report "
+        "does not name it"}},
+      {"AnInstrumentWithoutHeaderRemovedNamed",
+       [](cDlsRoot* root) { cDls_RemoveIns(root, 1); },
+       StringsHeader,
+       Opened::StringsWithoutHeader,
+       "Instruments read: 2 of 3\n\nThese instruments had no header and were removed:\nStrings",
+       {}},
       {"MoreRegionsAnnouncedThanHeldUnsaid",
        Untouched,
        Nowhere,
@@ -361,16 +525,41 @@ std::vector<JudgeCase> JudgeCases() {
   };
 }
 
-// The source with the first count field of the `nth` chunk `id` set to
-// `value`.
-Bytes WithCount(const Bytes& source, uint32_t id, size_t nth, uint32_t value) {
+// The source with the count field `at` bytes into the `nth` chunk `id`
+// set to `value`.
+Bytes WithCount(const Bytes& source, uint32_t id, size_t nth, uint32_t value, size_t at = 0) {
   Bytes image = source;
   const damage::Walk walk = damage::WalkImage(source);
   size_t seen = 0;
   for (const damage::Node& node : walk.nodes) {
     if (node.list || node.id != id || seen++ != nth) continue;
-    damage::PutLe32(image, node.Data(), value);
+    damage::PutLe32(image, node.Data() + at, value);
   }
+  return image;
+}
+
+// The file the program opened for the case, of the source and its save.
+Bytes OpenedFile(Opened opened, const Bytes& source, const Bytes& saved) {
+  const damage::Collection read = damage::ReadCollection(source);
+  Bytes image = source;
+  switch (opened) {
+    case Opened::Save:
+      return saved;
+    case Opened::OrganAnnouncing4:
+      return WithCount(source, damage::Tag("insh"), 0, 4);
+    case Opened::CollectionAnnouncing4:
+      return WithCount(source, damage::Tag("colh"), 0, 4);
+    case Opened::TableCountingNone:
+      return WithCount(source, damage::Tag("ptbl"), 0, 0, 4);
+    case Opened::StringsWithoutHeader:
+      return Edited(source, StringsHeaderless);
+    case Opened::EightRenamed:
+      ++image[EightNameLetter(read).front().begin];
+      return image;
+    default:
+      break;
+  }
+  for (size_t wave : WavesChangedIn(opened)) image[read.waves[wave].dataRange.begin] ^= 1;
   return image;
 }
 
@@ -422,14 +611,7 @@ TEST_P(ItemJudgement, FindsWhatTheSaveLostMovedOrChangedAndWhatTheReportLeftUnna
   const Bytes saved = Edited(source, c.edit);
   ASSERT_FALSE(saved.empty());
   const std::vector<Range> touched = c.touched(damage::ReadCollection(source));
-  Bytes opened =
-      c.opened == Opened::Save                    ? saved
-      : c.opened == Opened::OrganAnnouncing4      ? WithCount(source, damage::Tag("insh"), 0, 4)
-      : c.opened == Opened::CollectionAnnouncing4 ? WithCount(source, damage::Tag("colh"), 0, 4)
-                                                  : source;
-  for (size_t wave : WavesChangedIn(c.opened)) {
-    opened[damage::ReadCollection(source).waves[wave].dataRange.begin] ^= 1;
-  }
+  const Bytes opened = OpenedFile(c.opened, source, saved);
   const std::string report = c.report;
   const std::vector<Range> copied;
   const std::vector<std::string> faults =
@@ -471,10 +653,6 @@ std::pair<Bytes, Range> OrganRegion1Linking(const Bytes& source, uint32_t entry,
 }
 
 void OrganRegion1Removed(cDlsRoot* root) { cDls_RemoveRegion(root, 0, 1); }
-
-void OrganRegion1PlaysEntry2(cDlsRoot* root) {
-  ASSERT_TRUE(cDlsRgn_SetWaveIndex(cDls_GetRegionList(root, 0, 1), 2));
-}
 
 struct SecondLinkCase {
   const char* name;
@@ -1033,14 +1211,13 @@ std::vector<ReadingCase> ReadingCases() {
        ensemble,
        [](const Bytes& s) { return TypelessWaveAndEntryOnLooped(s, 2, 3); },
        {{"Looped"}, {"Eight"}, {"-"}, {"Plain"}}},
-      // The count cut leaves Plain's entry past it, and Stereo's entry
-      // lands on Stereo's list, that is no wave: as the table stands it
-      // takes no other wave; or Stereo's list was put in, and the entry
-      // read past it gives Plain.
+      // The count cut leaves Plain's entry past it, which the table's chunk
+      // holds still, and Stereo's entry lands on Stereo's list, that is no
+      // wave: it takes no other wave.
       {"AnEntryOnAListThatIsNoWaveTakesNoWaveLeftWithoutAnEntry",
        ensemble,
        [](const Bytes& s) { return TypelessWaveAndCountCut(s, 2); },
-       {{"Looped", "Looped"}, {"Eight", "Eight"}, {"-", "Plain"}}},
+       {{"Looped"}, {"Eight"}, {"-"}, {"Plain"}}},
       // Eight grew by 26 bytes: entries 2 and 3, one after the other, land
       // on Stereo and Plain read that far on.
       {"EntriesPastAWaveGrownReadByItsGrowth",
@@ -1227,10 +1404,10 @@ std::vector<MoveCase> GuessCases() {
        {},
        {"[guessed] " + kOrgan + ", region 0", guessed}},
       // Past a count of 2 the words that would give Stereo and Plain land on
-      // no wave: the regions linking entries 2 and 3 play waves only the
-      // pool's order gives.
+      // no wave, off by amounts that tell nothing: the regions linking
+      // entries 2 and 3 play waves only the pool's order gives.
       {"RegionsPastACutCountWhoseWordsLandOnNoWaveAreGuessed",
-       CountCutAndEntriesMovedBy(2, {0, 0, 2, 2}),
+       CountCutAndEntriesMovedBy(2, {0, 0, 2, 4}),
        {0, 1, 2, 3},
        {},
        {"[guessed] " + kOrgan + ", region 2", guessedToo, "[guessed] " + kStrings + ", region 1",
@@ -1709,6 +1886,26 @@ Bytes AWaveLastInAWave(const Bytes& source) {
   return image;
 }
 
+// The Ensemble with the high key of the Organ's first region set to `key`.
+std::function<Bytes(const Bytes&)> Organ0KeysTo(uint16_t key) {
+  return [key](const Bytes& source) {
+    Bytes image = source;
+    const Range region = damage::ReadCollection(source).instruments[0].regions[0].range;
+    // The region's header stands first in its list: its high key 2 bytes
+    // into its fields.
+    damage::PutLe16(image, region.begin + 12 + 8 + 2, key);
+    return image;
+  };
+}
+
+// The Ensemble with its pool table counting `entries` of the 4 its chunk
+// holds.
+std::function<Bytes(const Bytes&)> TableCounting(uint32_t entries) {
+  return [entries](const Bytes& source) {
+    return WithCount(source, damage::Tag("ptbl"), 0, entries, 4);
+  };
+}
+
 // Plain's samples, 32 bytes: a second copy of 31 bytes is no whole frames.
 Bytes ShortSamples() { return damage::ChunkOf(damage::Tag("data"), Bytes(31, 7)); }
 
@@ -1726,7 +1923,7 @@ std::vector<CountCase> CountCases() {
   const auto same = [](const Bytes& source) { return source; };
   const Bytes vers = damage::ChunkOf(damage::Tag("vers"), Bytes(8, 1));
   return {
-      {"WavesReadAreTheSaves", same, "Waves read: 4 of 4\nDamaged chunks mended: 1", {}},
+      {"WavesReadAreTheSaves", same, "Waves read: 4 of 4", {}},
       {"WavesReadOtherThanTheSaves",
        same,
        "Waves read: 3 of 4\nDamaged chunks mended: 1",
@@ -1816,10 +2013,7 @@ std::vector<CountCase> CountCases() {
        "Instruments read: 3 of 4\nDamaged chunks mended: 1",
        {"[counts] the report says 4 instruments were announced; the file's collection header "
         "announces 3"}},
-      {"InstrumentsReadAsTheHeaderAnnounces",
-       same,
-       "Instruments read: 3 of 3\nDamaged chunks mended: 1",
-       {}},
+      {"InstrumentsReadAsTheHeaderAnnounces", same, "Instruments read: 3 of 3", {}},
       {"ChunksRemovedWhereTheSaveKeepsEveryChunk",
        same,
        "Damaged chunks removed: 1",
@@ -1922,6 +2116,21 @@ std::vector<CountCase> CountCases() {
        RegionHeaderOf16,
        "Waves read: 4 of 4",
        {"[counts] the file holds 1 chunks longer than their fields (the first 'rgnh' of 16 bytes"}},
+      // Each damaged chunk is mended once, whatever set it to agree.
+      {"AChunkLongerThanItsFieldsMendedTwice",
+       RegionHeaderOf16,
+       "Damaged chunks mended: 2",
+       {"[counts] the report mends 2 damaged chunks, but the file holds 1 to mend"}},
+      {"ARangePast127Mended", Organ0KeysTo(200), "Damaged chunks mended: 1", {}},
+      {"ARangePast127Unmended",
+       Organ0KeysTo(200),
+       "Waves read: 4 of 4",
+       {"[counts] the report mends 0 damaged chunks, but the file holds 1 to mend"}},
+      {"ATableCountCutMendedOnce", TableCounting(2), "Damaged chunks mended: 1", {}},
+      {"ATableCountCutMendedTwice",
+       TableCounting(2),
+       "Damaged chunks mended: 2",
+       {"[counts] the report mends 2 damaged chunks, but the file holds 1 to mend"}},
       {"BytesAfterTheFormLeftOut", Appended, "Bytes after the collection left out: 444", {}},
       {"BytesAfterTheFormMiscounted",
        Appended,
@@ -1944,23 +2153,19 @@ std::vector<CountCase> CountCases() {
        "Damaged chunks mended: 1",
        {"[needless] the damage changed only pad bytes"}},
       // A source that opens with a report: pad bytes keep that report.
-      {"APadByteWithTheSourcesReport",
-       PadByteSet,
-       "Damaged chunks mended: 1",
-       {},
-       "Damaged chunks mended: 1"},
+      {"APadByteWithTheSourcesReport", PadByteSet, "Waves read: 4 of 4", {}, "Waves read: 4 of 4"},
       {"APadByteWithAnotherReportThanTheSources",
        PadByteSet,
-       "Damaged chunks mended: 2",
+       "Waves read: 4 of 4\nInstruments read: 3 of 3",
        {"[needless] the damage changed only pad bytes, which hold nothing, yet the report is not "
         "the one the source opens with"},
-       "Damaged chunks mended: 1"},
+       "Waves read: 4 of 4"},
       {"APadByteWithoutTheSourcesReport",
        PadByteSet,
        "",
        {"[needless] the damage changed only pad bytes, which hold nothing, yet the report is not "
         "the one the source opens with"},
-       "Damaged chunks mended: 1"},
+       "Waves read: 4 of 4"},
   };
 }
 
@@ -1998,6 +2203,9 @@ struct CopyCase {
   std::optional<size_t> counted;
   std::function<std::vector<Range>(const damage::Collection&)> copied;  // what the damage says
   std::vector<std::string> faults;
+  // What the program reports: a count of instruments or regions past the
+  // one announced is mended.
+  const char* report = "Damaged chunks mended: 1";
 };
 
 void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
@@ -2090,12 +2298,15 @@ std::vector<CopyCase> CopyCases() {
        0,
        Copied(OrganRegion0),
        {}},
+      // A copy of another instrument's region past the count goes instead
+      // of the count being mended.
       {"ARegionCopiedIntoAnotherInstrumentIsNoStranger",
        OrganRegion0,
        RegionListOf(2),
        2,
        Copied(OrganRegion0),
-       {}},
+       {},
+       "Instruments read: 3 of 3"},
       {"ARegionWhereNothingWasCopiedIsAStranger",
        OrganRegion0,
        RegionListOf(0),
@@ -2125,7 +2336,7 @@ TEST_P(CopiedItems, StandInTheSaveOnlyAsCopiesOfWhatTheDamageCopied) {
   const Bytes saved = Counted(mutant, c.counted);
   const std::vector<Range> touched = {{into.end, into.end}};
   const std::vector<Range> copied = c.copied(collection);
-  const std::string report = "Damaged chunks mended: 1";
+  const std::string report = c.report;
   const std::vector<std::string> faults =
       damage::Judge({source, mutant, saved, report, touched, copied});
   EXPECT_EQ(faults.empty(), c.faults.empty()) << Lines(faults);
@@ -2284,6 +2495,48 @@ TEST(WavesLost, AreNamedWherePastTheCutOrRetypedInPlace) {
   }
 }
 
+// ---- Files refused whole.
+
+// The source with the format of wave `w` grown to 18 bytes (an extension
+// of none) and its tag set to 0, which no wave has.
+Bytes FormatOf18BytesTaggedNone(const Bytes& source, size_t w) {
+  const Range format = damage::ReadCollection(source).waves[w].formatRange;
+  Bytes image = PutAt(source, format.end, Bytes(2, 0));
+  damage::PutLe32(image, format.begin + 4, 18);
+  damage::PutLe16(image, format.begin + 8, 0);
+  return image;
+}
+
+// The source with the format tag of every wave set to 0.
+Bytes EveryFormatTaggedNone(const Bytes& source) {
+  Bytes image = source;
+  for (const damage::Wave& wave : damage::ReadCollection(source).waves) {
+    damage::PutLe16(image, wave.formatRange.begin + 8, 0);
+  }
+  return image;
+}
+
+// A refusal keeps nothing of the file: it stands only where no wave of it
+// can be played.
+TEST(Refusals, AreFaultsWhereAWaveCanBePlayed) {
+  const Bytes source = damage::Ensemble();
+  Bytes noForm = source;
+  std::fill_n(noForm.begin(), 12, 0);
+  const std::string why =
+      "The work.dls contains some compressed waves. These waves are not supported.";
+  const std::tuple<const char*, Bytes, std::string> cases[] = {
+      {"OneFormatOf18BytesTaggedNone", FormatOf18BytesTaggedNone(source, 1),
+       "[refused] the document refused the file (" + why +
+           "), but its wave 0 \"Looped\" (pool item 0) can be played"},
+      {"EveryFormatTaggedNone", EveryFormatTaggedNone(source), ""},
+      {"NoForm", noForm, ""},
+  };
+  for (const auto& [name, mutant, fault] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(damage::JudgeRefusal(mutant, why).value_or(""), fault);
+  }
+}
+
 // A chunk that counts more items than its bytes hold, or whose header runs
 // past them, is a disagreement.
 TEST(DamageWalk, SaysACountedChunkWhoseCountOrHeaderRunsPastIt) {
@@ -2353,6 +2606,38 @@ TEST(DamageWalk, PlacesEachItemWhereAWholeCollectionHoldsIt) {
   for (const PlaceCase& c : cases) {
     EXPECT_EQ(damage::StandsIn(c.item, c.list, c.parent), c.stands)
         << damage::TagText(c.item) << " in " << damage::TagText(c.parent);
+  }
+}
+
+// A copy of Looped's samples put first in Plain, whose format it fits too:
+// which of the two the wave's own is, nothing tells. Its regions play
+// either, and no other samples.
+TEST(SamplesPutIntoAWave, MayBeTheOnesItsRegionsPlay) {
+  const Bytes source = damage::Ensemble();
+  const damage::Collection read = damage::ReadCollection(source);
+  const Range copy{read.waves[0].dataRange.begin - 8, read.waves[0].dataRange.end};
+  const Bytes chunk(source.begin() + static_cast<std::ptrdiff_t>(copy.begin),
+                    source.begin() + static_cast<std::ptrdiff_t>(copy.end));
+  const Bytes mutant = damage::WithItem(source, damage::Tag("wave"), 3, chunk);
+  const size_t at = read.waves[3].range.begin + 12;
+  const auto plainPlaying = [&](const Bytes& samples) {
+    return Edited(source, [&](cDlsRoot* root) {
+      ASSERT_TRUE(cDlsWav_SetData(cDls_GetWaveList(root, 3), samples.data(),
+                                  static_cast<u32>(samples.size())));
+    });
+  };
+  Bytes others = *read.waves[0].data;
+  ++others[0];
+  const std::string report =
+      "These waves held a chunk twice; the copy that fits the wave was kept:\nWave 3: Plain";
+  const std::vector<Range> touched = {{at, at}};
+  const std::vector<Range> copied = {copy};
+  for (const auto& [samples, faulted] :
+       {std::pair{*read.waves[0].data, false}, std::pair{*read.waves[3].data, false},
+        std::pair{others, true}}) {
+    const std::vector<std::string> faults =
+        damage::Judge({source, mutant, plainPlaying(samples), report, touched, copied});
+    EXPECT_EQ(Found(faults, "[samples] " + kStrings + ", region 1"), faulted) << Lines(faults);
   }
 }
 

@@ -688,7 +688,7 @@ std::vector<AccountCase> accountCases() {
       {"PoolTableAnnouncingFewerWithAnEntryOnNoWave",
        riff("DLS ", {chunk("colh", le32({1})), chunk("ptbl", le32({8, 1, 0xFFFFFFF0})),
                      list("lins", {piano}), list("wvpl", {wave, wave})}),
-       "instruments 1 of 1\nwaves 2 of 1\nmended: 2\nunplayable: [0]\nlost: [0 Piano: 0 1]",
+       "instruments 1 of 1\nwaves 2 of 1\nmended: 1\nunplayable: [0]\nlost: [0 Piano: 0 1]",
        waveLeft + " " + waveLeft, 0, 0, 0, true},
       // A table counting no entry: no word its chunk holds past that count
       // lands on a wave, so nothing tells whose each wave is, and no region
@@ -696,15 +696,15 @@ std::vector<AccountCase> accountCases() {
       {"PoolTableCountingNoEntry",
        riff("DLS ", {chunk("colh", le32({1})), chunk("ptbl", le32({8, 0, 0xFFFFFFF0, 0xFFFFFFF0})),
                      list("lins", {piano}), list("wvpl", {wave, wave})}),
-       "instruments 1 of 1\nwaves 2 of 0\nmended: 2\nlost: [0 Piano: 0 1]",
+       "instruments 1 of 1\nwaves 2 of 0\nmended: 1\nlost: [0 Piano: 0 1]",
        waveLeft + " " + waveLeft, 0, 0, 0, true},
       // Each word past a count of none lands on its wave: the count is the
-      // damaged field, and the table's size is mended to it too.
+      // damaged field, mended once with the table's size.
       {"PoolTableCountingNoEntryWordsOnTheWaves",
        riff("DLS ", {chunk("colh", le32({1})),
                      chunk("ptbl", le32({8, 0, 0, static_cast<u32>(wave.size())})),
                      list("lins", {piano}), list("wvpl", {wave, wave})}),
-       "instruments 1 of 1\nwaves 2 of 0\nmended: 2", waveLeft + " " + waveLeft, 0, 0, 0, true},
+       "instruments 1 of 1\nwaves 2 of 0\nmended: 1", waveLeft + " " + waveLeft, 0, 0, 0, true},
       // A count cut to 1, the words past it on no wave: the two waves no
       // entry took stand past the table in pool order, and nothing tells
       // which of the two links past it plays which.
@@ -712,14 +712,14 @@ std::vector<AccountCase> accountCases() {
        riff("DLS ",
             {chunk("colh", le32({1})), chunk("ptbl", le32({8, 1, 0, 0xFFFFFFF0, 0xFFFFFFF0})),
              list("lins", {instrument("Piano", 3, {0, 1, 2})}), list("wvpl", {wave, wave, wave})}),
-       "instruments 1 of 1\nwaves 3 of 1\nmended: 2\nlost: [0 Piano: 1 2]",
+       "instruments 1 of 1\nwaves 3 of 1\nmended: 1\nlost: [0 Piano: 1 2]",
        waveLeft + " " + waveLeft + " " + waveLeft, 0, 0, 0, true},
       // One link past the table and one wave no entry took, after the last
       // entry's: the one entry left takes the one wave left.
       {"PoolTableCountCutOneWordOnNoWave",
        riff("DLS ", {chunk("colh", le32({1})), chunk("ptbl", le32({8, 1, 0, 0xFFFFFFF0})),
                      list("lins", {piano}), list("wvpl", {wave, wave})}),
-       "instruments 1 of 1\nwaves 2 of 1\nmended: 2", waveLeft + " " + waveLeft, 0, 0, 0, true},
+       "instruments 1 of 1\nwaves 2 of 1\nmended: 1", waveLeft + " " + waveLeft, 0, 0, 0, true},
       // The account gives the header's own count, fewer than were read.
       {"CollectionHeaderAnnouncingFewer",
        riff("DLS ",
@@ -1341,8 +1341,9 @@ TEST(DlsMend, TheSamplesKeptHoldTheWavesLoop) {
 // Read by the collection reader: a wave whose loops' header size was zeroed
 // (the chunk's size still fits its one loop) and whose name shrank into its
 // pad byte stays whole, the name as long as it declares and the stretch left
-// after it gone; the loops' header is mended and counted, and so are the
-// lists whose size the stretch was part of.
+// after it gone (removed); the loops' header is mended and counted. The
+// lists whose size the stretch was part of keep sizes their parents
+// confirm: saving leaves the stretch out, which mends none of them.
 TEST(DlsMend, AWaveWithAZeroedLoopHeaderAndAShrunkNameStaysWhole) {
   const Bytes zeroedHeader = chunk("wsmp", concat({le32({0, 0, 0, 0, 1}), le32({16, 0, 1, 2})}));
   const Bytes shrunkName = resized(chunk("INAM", text(std::string("Stereo\0", 7))), 6);
@@ -1354,7 +1355,7 @@ TEST(DlsMend, AWaveWithAZeroedLoopHeaderAndAShrunkNameStaysWhole) {
   cDlsMendAccount account{};
 
   ASSERT_TRUE(cDlsMend_Collection(root.get(), &account));
-  EXPECT_EQ(accountText(account), "instruments 1 of 1\nwaves 1 of 1\nremoved: 1\nmended: 4");
+  EXPECT_EQ(accountText(account), "instruments 1 of 1\nwaves 1 of 1\nremoved: 1\nmended: 1");
   cDlsMend_ReleaseAccount(&account);
   cDlsList* wave = cDls_GetWaveList(root.get(), 0);
   ASSERT_NE(wave, nullptr);

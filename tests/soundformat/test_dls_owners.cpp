@@ -242,6 +242,16 @@ std::vector<OwnerCase> waveCases() {
                list("INFO", {chunk("INAM", text("Bell"))})});
   const Bytes longData =
       list("wave", {chunk("fmt ", Bytes(16, 1)), resized(chunk("data", Bytes(100, 3)), 5000)});
+  // The name list after the samples with its header and its text's id
+  // zeroed, as a disk sector zeroed over them leaves it; and a loop chunk
+  // after the samples whose size grew past the wave.
+  const Bytes zeroedName = [] {
+    Bytes name = list("INFO", {chunk("INAM", text("Bell"))});
+    std::fill_n(name.begin(), 16, 0);
+    return list("wave", {chunk("fmt ", Bytes(16, 1)), chunk("data", Bytes(6, 2)), name});
+  }();
+  const Bytes grownLoops = list("wave", {chunk("fmt ", Bytes(16, 1)), chunk("data", Bytes(6, 2)),
+                                         resized(chunk("wsmp", le32({20, 0, 0, 0, 0})), 5000)});
   const Bytes endlessData = list(
       "wave", {chunk("fmt ", Bytes(16, 1)), resized(chunk("data", Bytes(100, 3)), 0xFFFFFFFF)});
   const Bytes flippedId = patched(wave(2), 3, 'U');  // "LISU"
@@ -261,6 +271,21 @@ std::vector<OwnerCase> waveCases() {
        false,
        "colh:4 " + kKitShape + " wvpl(" + kWave + " wave(fmt :16 data:100) " + kWave + ")",
        {1, 0x22, 3},
+       0},
+      // The samples keep their size: what follows them is an item the
+      // damage took the header of, or one the wave holds.
+      {"SamplesBeforeAZeroedName",
+       untabled(kKit, pool({wave(1), zeroedName, wave(3)})),
+       false,
+       "colh:4 " + kKitShape + " wvpl(3*" + kWave + ")",
+       {1, 2, 3},
+       1},
+      // The loops are read at the size their fields take.
+      {"SamplesBeforeLoopsGrownPastTheWave",
+       untabled(kKit, pool({wave(1), grownLoops, wave(3)})),
+       false,
+       "colh:4 " + kKitShape + " wvpl(" + kWave + " wave(fmt :16 data:6 wsmp:20) " + kWave + ")",
+       {1, 2, 3},
        0},
       {"SamplesDeclaredEmptyBeforeTheWavesName",
        untabled(kKit, pool({wave(1), zeroDataNamed, wave(3)})),

@@ -8,6 +8,7 @@
 #include "dls/cDlsFixedChunks.h"
 #include "dls/cDlsMendSteps.h"
 #include "dls/cDlsModel.h"
+#include "riff/cRiffTree.h"
 #include "sonakit/cDlsIns.h"
 #include "sonakit/cDlsPtbl.h"
 #include "sonakit/cDlsRgn.h"
@@ -773,23 +774,13 @@ u32 removeLaterCopies(cDlsList* list, const CopyRemoval& removal) {
   return removed;
 }
 
-// The bytes a list's items took as read, its type included.
-uint64_t bytesHeld(const cDlsList* list) {
-  uint64_t held = 4;
-  for (u32 i = 0; i < list->chunkCount; ++i) {
-    held += 8 + uint64_t{list->chunks[i]->size} + list->chunks[i]->padded;
-  }
-  for (u32 i = 0; i < list->listCount; ++i) held += 8 + bytesHeld(list->lists[i]);
-  return held;
-}
-
 // Counts the lists read with a size (built ones have none) other than
 // their items took, at every depth below `list`.
 u32 countListsSizedOtherwise(const cDlsList* list) {
   u32 count = 0;
   for (u32 i = 0; i < list->listCount; ++i) {
     const cDlsList* sublist = list->lists[i];
-    if (sublist->size != 0 && sublist->size - uint64_t{8} != bytesHeld(sublist)) ++count;
+    if (sublist->size != 0 && sublist->size - uint64_t{8} != cDlsTree_BytesHeld(sublist)) ++count;
     count += countListsSizedOtherwise(sublist);
   }
   return count;

@@ -115,6 +115,14 @@ void readAnnouncedCounts(cDlsRoot* root, cDlsMendAccount& account) {
   account.hasWaveCount = cDlsPtbl_GetCue(cDls_GetChunk(root, cID_PTBL), &account.announcedWaves);
 }
 
+// True when the pool table counts fewer entries than its chunk holds: the
+// fitting of counted chunks mends that one field (cDlsMend_FitCountedChunks).
+bool countsFewerThanItHolds(const cDlsChunk* table, u32 count) {
+  if (table->size < 8) return false;
+  const u32 header = cLe_Get32(table->data, 0);
+  return header >= 8 && header <= table->size && count < (table->size - header) / 4;
+}
+
 // The counts of the collection header and the pool table that announce
 // fewer instruments or pool entries than the collection holds: a reader that
 // trusts them loses the others. Saving sets them anew.
@@ -122,7 +130,9 @@ u32 countsBelowHeld(cDlsRoot* root) {
   u32 below = 0;
   u32 count = 0;
   if (cDls_GetInsCount(root, &count) && count < countInstruments(root)) ++below;
-  if (cDlsPtbl_GetCue(cDls_GetChunk(root, cID_PTBL), &count) && count < countPoolEntries(root)) {
+  const cDlsChunk* table = cDls_GetChunk(root, cID_PTBL);
+  if (cDlsPtbl_GetCue(table, &count) && count < countPoolEntries(root) &&
+      !countsFewerThanItHolds(table, count)) {
     ++below;
   }
   return below;

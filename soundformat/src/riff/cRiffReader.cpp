@@ -370,14 +370,18 @@ bool hasAncestor(const Frame& frame, u32 type) {
 
 // True when an item that cannot stand in the frame's list ends the list,
 // for an ancestor to read: the list's size is in doubt, or the list holds
-// only chunks, or the item is of the list's own type, or every list type it
-// stands in is an ancestor's. The root reads to the form's end, and a list
-// whose size agrees with its items past an item the layout places (see
-// isAStray).
+// only chunks (but for an item of no code where its parent agrees with its
+// items: the list's end stands where it declares), or the item is of the
+// list's own type, or every list type it stands in is an ancestor's. The
+// root reads to the form's end, and a list whose size agrees with its items
+// past an item the layout places (see isAStray).
 bool endsList(const cRiffLayout& layout, const Frame& frame, const ItemHeader& item) {
   if (frame.parent == nullptr) return false;
   if (frame.agrees && isPlacedAnywhere(placementsOf(layout, item.isList), item.id)) return false;
-  if (frame.inDoubt || holds(layout.chunksOnly, frame.type)) return true;
+  if (frame.inDoubt) return true;
+  // Bytes of no item in a list of chunks whose parent confirms its size
+  // are its own, passed over within it.
+  if (holds(layout.chunksOnly, frame.type)) return readsAsCode(item.id) || !frame.parent->agrees;
   if (item.isList && item.id == frame.type) return true;
   bool placed = false;
   for (const cRiffPlacement& placement : placementsOf(layout, item.isList)) {
@@ -478,6 +482,15 @@ u32 damagedItemsReach(const Cursor& cursor, const Frame& frame, const ItemHeader
   return static_cast<u32>(paddedEnd(*cursor.at, item, limit));
 }
 
+// Takes `bytes` passed over out of the sizes read of the frame's list and
+// the lists holding it (the root's aside): saving leaves them out, which
+// the mending counts as removed, not as a size mended.
+void leaveOutOfTheSizesRead(const Frame& frame, u32 bytes) {
+  for (const Frame* holder = &frame; holder->parent != nullptr; holder = holder->parent) {
+    if (holder->list != nullptr && holder->list->size >= bytes) holder->list->size -= bytes;
+  }
+}
+
 // Moves over a damaged item up to the next list that may stand in the
 // frame's list, within its reach (damagedItemsReach); the item's own size
 // is not trusted beyond that. In a list whose lists keep their positions,
@@ -519,9 +532,7 @@ void passOverAStray(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame,
     cDlsList* place = appendRecord(lists, cDls_NewList);
     if (place != nullptr) place->type = cursor.rules.layout.pool.child;
   }
-  for (const Frame* holder = &frame; holder->parent != nullptr; holder = holder->parent) {
-    if (holder->list != nullptr && holder->list->size >= end) holder->list->size -= end;
-  }
+  leaveOutOfTheSizesRead(frame, end);
   cursor.passOver(end);
 }
 
@@ -648,6 +659,40 @@ u32 trailingItemsFrom(const cRiffLayout& layout, u32 type, const u8* at, u32 fro
   return limit;
 }
 
+// True when the header of an item of an id or type named as standing in
+// the frame's list stands at `at`, within `bytes`, whether its size holds
+// or not: what ends before it is whole.
+bool headsAnItemOfTheList(const cRiffLayout& layout, const Frame& frame, const u8* at, u32 bytes) {
+  const ItemHeader item = headerAt(at, bytes);
+  return item.whole && readsAsCode(item.id) && isNamedIn(layout, frame.type, item);
+}
+
+// True when eight zero bytes start within the first eight of the `bytes`
+// at `at`: an item header a disk sector zeroed over, whole or from within.
+bool startsZeroed(const u8* at, u32 bytes) {
+  for (u32 offset = 0; offset < 8 && offset + 8 <= bytes; ++offset) {
+    if (std::all_of(at + offset, at + offset + 8, [](u8 b) { return b == 0; })) return true;
+  }
+  return false;
+}
+
+// True when the `bytes` bytes at `at`, the rest of a list after a chunk,
+// are an item the damage took the header of: one zeroed (see
+// startsZeroed), or bytes followed by items the layout places somewhere
+// that end exactly at their end (the texts of a name list whose header
+// went).
+bool holdsADamagedItem(const cRiffLayout& layout, const u8* at, u32 bytes) {
+  if (startsZeroed(at, bytes)) return true;
+  for (u32 offset = 1; bytes >= 8 && offset <= bytes - 8; ++offset) {
+    const ItemHeader item = headerAt(at + offset, bytes - offset);
+    if (readsAsCode(item.id) && isPlacedAnywhere(placementsOf(layout, item.isList), item.id) &&
+        itemsEndAt(at + offset, bytes - offset, 0)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The data bytes kept by the chunk that takes what its list holds, out of
 // the `limit` bytes of the list from its header: all of them when it runs
 // past; its declared size when the list's size agrees with its items, or
@@ -661,14 +706,18 @@ u32 bytesTaken(const Cursor& cursor, const Frame& frame, const ItemHeader& item,
   const u32 end = static_cast<u32>(paddedEnd(at, item, limit));
   const bool atDeclaredEnd =
       frame.endsAtDeclaredEnd && *cursor.remaining - end == frame.declaredEnd;
-  if (frame.agrees || limit - end < 8 || atDeclaredEnd) return item.declared;
+  if (frame.agrees || limit - end < 8 || atDeclaredEnd ||
+      headsAnItemOfTheList(layout, frame, at + end, limit - end)) {
+    return item.declared;
+  }
   // The items after the data where their headers stand: a size shrunk by
   // bytes lost inside the data may end within them, one that bytes put in
   // left short ends in what follows.
   const u32 trailing = trailingItemsFrom(layout, frame.type, at, 8, limit);
   if (trailing < limit) return trailing - 8;
   if (isMark(layout, frame, at + end, limit - end, Mark::Item) ||
-      isAGrownListOfTheListsOwn(layout, frame, at + end, limit - end)) {
+      isAGrownListOfTheListsOwn(layout, frame, at + end, limit - end) ||
+      holdsADamagedItem(layout, at + end, limit - end)) {
     return item.declared;
   }
   return nextMarkAt(cursor, frame, end, limit, Mark::Item) - 8;
@@ -1533,6 +1582,15 @@ bool passOverAStretchTooShort(Cursor& cursor, const Frame& frame) {
   return passOverGap(cursor, left);
 }
 
+// Gives a list read over the whole of its declared extent (`taken` bytes
+// from its header, a pad byte after it or not), in a parent that agrees with its items,
+// the size its items take as read: the parent's walk confirms its size, so
+// the items passed over inside it are removed, not a size mended.
+void keepAConfirmedSize(cDlsList* list, const Frame& parent, const ItemHeader& header, u32 taken) {
+  if (!parent.agrees || taken < header.bytes || taken > header.bytes + 1) return;
+  list->size = static_cast<u32>(std::min<uint64_t>(cDlsTree_BytesHeld(list) + 8, UINT32_MAX));
+}
+
 // Reads a list whose header stands whole at the cursor, its items reaching
 // as far as `extent` says.
 bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& header,
@@ -1544,6 +1602,7 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
   if (header.declared < 4 && cursor.strict) return cursor.fail(rules.beyondEnd);
   cDlsList* list = appendRecord(lists, cDls_NewList);
   if (list == nullptr) return cursor.fail(rules.noMemory);
+  const u32 start = *cursor.remaining;
   const u32 parentEnd = *cursor.remaining - std::min(extent.room, *cursor.remaining);
   const u32 beyondItsEntry = beyondTheTablesExtent(cursor, header, extent);
   cursor.skip(8);
@@ -1574,8 +1633,10 @@ bool readBoundedList(Slots<cDlsList>& lists, Cursor& cursor, const ItemHeader& h
               list};
   const bool read = atEntries ? readAtEntries(list, cursor, owed, frame)
                               : readBoundedItems(list, cursor, extent.owed, frame);
-  return (read && readGrownList(list, cursor, frame) && passOverAStretchTooShort(cursor, frame)) ||
-         !cursor.strict;
+  const bool whole =
+      read && readGrownList(list, cursor, frame) && passOverAStretchTooShort(cursor, frame);
+  keepAConfirmedSize(list, parent, header, start - *cursor.remaining);
+  return whole || !cursor.strict;
 }
 
 // Reads a list whose extent its siblings' headers found (see
@@ -1927,15 +1988,24 @@ bool landsWithItsSpacing(const PoolBytes& pool, const Entries& entries, u32 g, i
          int64_t{entries.groups[g + 1].offset} + amount == static_cast<int64_t>(wave.end) - wave.by;
 }
 
+// True when the group after the next one, read at `amount`, stands before
+// `end`: within a wave that would take it in.
+bool takesInALaterEntry(const Entries& entries, u32 g, int64_t amount, uint64_t end) {
+  return g + 2 < entries.groupCount &&
+         int64_t{entries.groups[g + 2].offset} + amount < static_cast<int64_t>(end);
+}
+
 // The wave group g lands on read at `amount` (see WaveAt). A wave found
 // longer than it declares (bytes put into it) is so only where the next
 // group, read that much further on, lands on a wave its own next group
-// confirms: else its declared end is where its damage ends (its tail and
-// the next wave's header written over, say), and it is read as it declares.
+// confirms, and the group after the next one does not stand within it:
+// else its declared end is where its damage ends (its tail and the next
+// waves' headers written over, say), and it is read as it declares.
 WaveAt foundWaveOf(const PoolBytes& pool, const Entries& entries, u32 g, int64_t amount) {
   WaveAt wave = waveAt(pool, int64_t{entries.groups[g].offset} + amount);
   if (wave.by > 0 && g + 1 < entries.groupCount &&
-      !landsWithItsSpacing(pool, entries, g + 1, amount + wave.by)) {
+      (takesInALaterEntry(entries, g, amount, wave.end) ||
+       !landsWithItsSpacing(pool, entries, g + 1, amount + wave.by))) {
     wave.end -= static_cast<uint64_t>(wave.by);
     wave.by = 0;
   }

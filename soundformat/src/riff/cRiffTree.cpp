@@ -300,3 +300,12 @@ SONAKIT_API cDlsList* cDlsEdit_CopyList(const cDlsList* source, cDlsList*** list
   *count = view.listCount;
   return nullptr;
 }
+
+uint64_t cDlsTree_BytesHeld(const cDlsList* list) {
+  uint64_t held = 4;
+  for (u32 i = 0; i < list->chunkCount; ++i) {
+    held += 8 + uint64_t{list->chunks[i]->size} + list->chunks[i]->padded;
+  }
+  for (u32 i = 0; i < list->listCount; ++i) held += 8 + cDlsTree_BytesHeld(list->lists[i]);
+  return held;
+}
