@@ -632,6 +632,28 @@ std::vector<OwnerCase> lostHeaderCases() {
            ") " + kPoolShape,
        {1, 2},
        1},
+      // Zeros over the collection's header, the list's header and the
+      // whole first instrument walk as empty chunks up to the last one, so
+      // that the form's items seem to agree with its size: they are no
+      // items, and the last instrument, whole, is read into a list of its
+      // own rather than passed over as a stray.
+      {"SectorZeroedUpToTheLastInstrument",
+       [&] {
+         // The zeros must be whole chunk headers: a first instrument of a
+         // size that makes them so.
+         Bytes first = piano;
+         for (std::string name = "Piano"; (kColh.size() + 12 + first.size()) % 8 != 0;) {
+           name += 'o';
+           first = instrument(name.c_str(), 2);
+         }
+         Bytes image = collection(instruments({first, drums}), kPool);
+         std::fill_n(image.begin() + 12, kColh.size() + 12 + first.size(), 0);
+         return image;
+       }(),
+       false,
+       "ptbl:16 lins(" + kInstrument + ") " + kPoolShape,
+       {1, 2},
+       1},
       // A pool's waves keep their positions: none is read out of its place.
       {"PoolHeaderZeroed",
        untabled(kKit, headerZeroed(kPool)),
