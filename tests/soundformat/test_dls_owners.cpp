@@ -632,6 +632,28 @@ std::vector<OwnerCase> lostHeaderCases() {
            ") " + kPoolShape,
        {1, 2},
        1},
+      // Zeros over the collection's header, the list's header and the
+      // whole first instrument walk as empty chunks up to the last one, so
+      // that the form's items seem to agree with its size: they are no
+      // items, and the last instrument, whole, is read into a list of its
+      // own rather than passed over as a stray.
+      {"SectorZeroedUpToTheLastInstrument",
+       [&] {
+         // The zeros must be whole chunk headers: a first instrument of a
+         // size that makes them so.
+         Bytes first = piano;
+         for (std::string name = "Piano"; (kColh.size() + 12 + first.size()) % 8 != 0;) {
+           name += 'o';
+           first = instrument(name.c_str(), 2);
+         }
+         Bytes image = collection(instruments({first, drums}), kPool);
+         std::fill_n(image.begin() + 12, kColh.size() + 12 + first.size(), 0);
+         return image;
+       }(),
+       false,
+       "ptbl:16 lins(" + kInstrument + ") " + kPoolShape,
+       {1, 2},
+       1},
       // A pool's waves keep their positions: none is read out of its place.
       {"PoolHeaderZeroed",
        untabled(kKit, headerZeroed(kPool)),
@@ -1362,6 +1384,127 @@ INSTANTIATE_TEST_SUITE_P(Collections, PoolEntries, testing::ValuesIn(entriesCase
                          });
 INSTANTIATE_TEST_SUITE_P(ShiftedByAWholeWave, PoolEntries, testing::ValuesIn(shiftedEntriesCases()),
                          [](const testing::TestParamInfo<EntriesCase>& info) {
+                           return info.param.name;
+                         });
+
+// The pool table is the chunk among the form's items whose entries land on
+// the most wave starts: of two "ptbl" that land on as many, the later one (a
+// writer that appended a new table left the old one before it). The others
+// are passed over. A chunk whose id or count is damaged, or whose size is
+// short of its entries, is read as the table where most of its entries land
+// on wave starts, and its id is set back; where no table can be read, the
+// pool is read in order. Each case is tried on a pool that holds its waves in
+// the table's order and on one that holds them the other way round, where
+// pool order gives every region another wave.
+struct PoolTableCase {
+  std::string name;
+  Bytes image;
+  bool strictReads;
+  Bytes waves;             // the sample byte of each wave in the pool (see waveFills)
+  std::string rootChunks;  // the root's chunks, as shape() writes them
+  u32 passedOver;
+  u32 idsMended;
+};
+
+void PrintTo(const PoolTableCase& c, std::ostream* out) { *out << c.name; }
+
+// The chunks the root holds, as shape() writes them.
+std::string rootChunks(const cDlsRoot* root) {
+  cDlsList chunks = *root;
+  chunks.listCount = 0;
+  return shape(&chunks);
+}
+
+// The item with its id replaced.
+Bytes withId(Bytes item, const char* id) {
+  std::copy(id, id + 4, item.begin());
+  return item;
+}
+
+// Three waves of sizes that differ, held by the pool in the order given
+// (`reversed`: the last first), and the offsets of a table that gives them
+// in their own order.
+struct ThreeWaves {
+  std::vector<Bytes> pool;
+  std::vector<u32> offsets;
+};
+
+ThreeWaves threeWaves(bool reversed) {
+  const std::vector<Bytes> uneven = unevenWaves();
+  ThreeWaves three{{uneven.begin(), uneven.begin() + 3}, {}};
+  if (reversed) std::reverse(three.pool.begin(), three.pool.end());
+  three.offsets = reversed ? offsetsOf(three.pool, {2, 1, 0}) : offsetsOf(three.pool, {0, 1, 2});
+  return three;
+}
+
+// The collection of the three waves with the chunks given between its
+// instruments and its pool.
+Bytes withTables(const ThreeWaves& three, std::initializer_list<Bytes> tables) {
+  return riff("DLS ", {kColh, kKit, joined(tables), pool(three.pool)});
+}
+
+std::vector<PoolTableCase> poolTableCases(bool reversed) {
+  const ThreeWaves three = threeWaves(reversed);
+  const Bytes right = poolTable(three.offsets);
+  // Stale tables: the table of the pool before its last wave was added,
+  // which lands on fewer waves, and the right one with two entries traded,
+  // which lands on as many.
+  const Bytes beforeTheLastWave = poolTable({three.offsets[0], three.offsets[1]});
+  const Bytes traded = poolTable({three.offsets[1], three.offsets[0], three.offsets[2]});
+  const Bytes unreadable = poolTable({7, 9, 11});
+  const Bytes landingOnOne = poolTable({three.offsets[0], 7, 9});
+  const std::string head = "colh:4 ";
+  const Bytes inOrder = {1, 2, 3};
+  const Bytes poolOrder = reversed ? Bytes{3, 2, 1} : inOrder;
+  return {
+      {"StaleTableBeforeTheRightOne", withTables(three, {beforeTheLastWave, right}), false, inOrder,
+       head + "ptbl:20", 1, 0},
+      {"StaleTableLandingOnAsManyBeforeTheRightOne", withTables(three, {traded, right}), false,
+       inOrder, head + "ptbl:20", 1, 0},
+      {"TwoStaleTablesBeforeTheRightOne", withTables(three, {beforeTheLastWave, traded, right}),
+       false, inOrder, head + "ptbl:20", 2, 0},
+      {"StaleTableAfterTheRightOne", withTables(three, {right, beforeTheLastWave}), false, inOrder,
+       head + "ptbl:20", 1, 0},
+      {"TableIdWithABitFlipped", withTables(three, {withId(right, "ptbm")}), false, inOrder,
+       head + "ptbl:20", 0, 1},
+      // Its sizes agree: the count is mended with the collection.
+      {"TableCountingOneTooMany", withTables(three, {poolTableCounting(three.offsets, 4)}), true,
+       inOrder, head + "ptbl:20", 0, 0},
+      {"TableSizeFourBytesShort", withTables(three, {resized(right, sizeOf(right) - 4)}), false,
+       inOrder, head + "ptbl:20", 0, 0},
+      {"TableIdDamagedAndNoEntryLanding", withTables(three, {withId(unreadable, "ptbm")}), true,
+       poolOrder, head + "ptbm:20", 0, 0},
+      {"ChunkOfAnotherIdLandingOnOneWaveOfThree", withTables(three, {withId(landingOnOne, "junk")}),
+       true, poolOrder, head + "junk:20", 0, 0},
+  };
+}
+
+class PoolTables : public testing::TestWithParam<PoolTableCase> {};
+
+TEST_P(PoolTables, AreTheChunksWhoseEntriesLandOnTheWaves) {
+  const PoolTableCase& c = GetParam();
+  cError_SetError(0);
+  RootPtr strict = read(c.image, false);
+  EXPECT_EQ(strict != nullptr, c.strictReads);
+  cError_SetError(0);
+  RootPtr lenient = read(c.image, true);
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(cError_GetLastError(), c.strictReads ? 0u : kBeyondEnd);
+  EXPECT_EQ(waveFills(lenient.get()), c.waves);
+  EXPECT_EQ(rootChunks(lenient.get()), c.rootChunks);
+  EXPECT_EQ(lenient->itemsPassedOver, c.passedOver);
+  EXPECT_EQ(lenient->idsMended, c.idsMended);
+  EXPECT_EQ("lins(" + shape(lenient->lists[0]) + ")", kKitShape);
+  unsigned checksum = 0;
+  EXPECT_EQ(countChunks(lenient.get(), checksum), lenient->chunksRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(PoolInTheTablesOrder, PoolTables, testing::ValuesIn(poolTableCases(false)),
+                         [](const testing::TestParamInfo<PoolTableCase>& info) {
+                           return info.param.name;
+                         });
+INSTANTIATE_TEST_SUITE_P(PoolInTheOtherOrder, PoolTables, testing::ValuesIn(poolTableCases(true)),
+                         [](const testing::TestParamInfo<PoolTableCase>& info) {
                            return info.param.name;
                          });
 

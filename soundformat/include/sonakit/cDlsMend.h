@@ -274,7 +274,7 @@ typedef struct cDlsMendAccount {
   u32 itemsRemoved;
   /* Chunks and lists set to agree with their own counts, sizes, ranges,
      derived fields and the frames their loops play, or given the type their
-     items tell; with the collection
+     items tell (the id its entries tell, for a pool table); with the collection
      header and pool table counts that announce fewer items than held. */
   u32 itemsMended;
   /* Pool table entries the reader gave a wave no entry claimed. */

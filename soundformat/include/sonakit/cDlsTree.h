@@ -44,8 +44,9 @@ typedef struct cDlsResizedList {
    where those past the count were read too. The pool's first lists are
    those entries' waves; and the lists read at another size than declared
    (resized, resizedCount of them; the lists are the tree's own, and a
-   mending that removes one leaves its note behind). A root may be passed
-   wherever a list is taken. */
+   mending that removes one leaves its note behind); and the number of
+   chunks whose damaged id a lenient read set back (a pool table found by
+   its entries, idsMended). A root may be passed wherever a list is taken. */
 #ifdef __cplusplus
 struct cDlsRoot : cDlsList {
   u32 chunksRead;
@@ -56,6 +57,7 @@ struct cDlsRoot : cDlsList {
   u8 poolReadAtTable;
   u32 resizedCount;
   cDlsResizedList* resized;
+  u32 idsMended;
 };
 #else
 typedef struct cDlsRoot {
@@ -73,6 +75,7 @@ typedef struct cDlsRoot {
   u8 poolReadAtTable;
   u32 resizedCount;
   cDlsResizedList* resized;
+  u32 idsMended;
 } cDlsRoot;
 #endif
 

@@ -1,6 +1,8 @@
 #include "sonakit/cDlsDec.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #include "base/cInternal.h"
 #include "dls/cDlsFixedChunks.h"
@@ -62,7 +64,7 @@ constexpr u32 kFormChunks[] = {cID_COLH, cID_PTBL};
 // strict read. A lenient read keeps every whole item under its own owner;
 // the pool keeps each wave's index, and a wave's samples keep what the
 // wave holds. The reader is handed the pool table's offsets (see
-// readCollection).
+// findPoolTable).
 constexpr cRiffRules kDlsRules{
     .form = cID_DLS,
     .overrun = cRiffOverrun::IsDamage,
@@ -145,87 +147,234 @@ constexpr cDlsListTemplate kListTemplates[] = {
 static_assert(sizeof(cDlsChunkTemplate) == 272);
 static_assert(sizeof(cDlsListTemplate) == 16);
 
-// The cue offsets of a pool table as they stand in the image: the `count`
-// it announces, of the `held` its chunk's size holds.
+u32 readLE(const u8* at) { return cBuffer_GetIntLE(&at); }
+
+bool isIdAt(const u8* at, u32 id) { return cBuffer_GetIntBE(&at) == id; }
+
+// True when a list of the type stands at `at`: its header and type within
+// the image.
+bool isListAt(const u8* image, u32 imageSize, uint64_t at, u32 type) {
+  return at + 12 <= imageSize && isIdAt(image + at, cID_LIST) && isIdAt(image + at + 8, type);
+}
+
+// Calls visit(at) for each item of the form, walked at their declared sizes,
+// and gives where the walk stopped: the image's end, or the first item whose
+// size runs past it.
+template <typename Visit>
+u32 walkFormItems(const u8* image, u32 imageSize, Visit visit) {
+  u32 at = 12;
+  while (at <= imageSize && imageSize - at >= 8) {
+    const uint64_t end = at + 8 + uint64_t{readLE(image + at + 4)};
+    if (end > imageSize) return at;
+    visit(at);
+    at = static_cast<u32>(end + (end & 1u));
+  }
+  return imageSize;
+}
+
+// Where the form's first pool ("wvpl") stands: among its items, or, where
+// their sizes do not lead to one, the first found by a scan; 0 for none.
+u32 findPool(const u8* image, u32 imageSize) {
+  u32 pool = 0;
+  walkFormItems(image, imageSize, [&](u32 at) {
+    if (pool == 0 && isListAt(image, imageSize, at, cID_WVPL)) pool = at;
+  });
+  for (u32 at = 12; pool == 0 && at + 12 <= imageSize; ++at) {
+    if (isListAt(image, imageSize, at, cID_WVPL)) pool = at;
+  }
+  return pool;
+}
+
+// A chunk of the form read as the pool table: where it stands and its id,
+// its cue offsets (a library block), the `count` it announces of the `held`
+// read, how many waves its counted entries land on, and whether it is a
+// "ptbl" whose size holds the cues it counts.
 struct PoolTable {
-  const u8* cues = nullptr;
+  u32 at = 0;
+  u32 id = 0;
+  u32* offsets = nullptr;
   u32 count = 0;
   u32 held = 0;
+  u32 wavesLandedOn = 0;
+  bool whole = false;
 };
 
-u32 readLE(const u8* at) { return cBuffer_GetIntLE(&at); }
+// The form's pool: where it stands, and whether entries counted from the
+// first byte after its type land on wave starts there.
+struct Pool {
+  const u8* image;
+  u32 imageSize;
+  u32 at;  // 0 for none
+
+  bool holdsAWaveAt(u32 offset) const {
+    return at != 0 && isListAt(image, imageSize, uint64_t{at} + 12 + offset, cID_WAVE);
+  }
+};
 
 // The pool table's own header: its size and the cue count.
 constexpr u32 kPoolTableHeader = 8;
 
-// The table of the pool table chunk at `at`, when its header is sane: the
-// chunk ends within the `available` bytes and holds the cues it announces
-// after a header of at least 8 bytes. A header size that leaves no room for
-// them is damaged: the cues follow the table's own header where the chunk's
-// size holds a whole number of cues after it, as many as it announces (as
-// the mending of counted chunks reads it).
-bool readPoolTable(const u8* at, u32 available, PoolTable* table) {
-  if (available < 16) return false;
-  const u32 size = readLE(at + 4);
-  const u32 headerSize = readLE(at + 8);
-  const u32 count = readLE(at + 12);
-  if (size > available - 8) return false;
+// The size of a table's header before its cues: the one it gives where the
+// chunk's size holds the cues it counts after it, else its own 8 bytes
+// where the size holds them after those in a whole number of cues (a
+// damaged header size would read every cue out of step), else the one it
+// gives where it lies within the chunk, else 8. `fits` tells whether the
+// size holds the cues counted.
+u32 tableHeader(u32 size, u32 headerSize, u32 count, bool* fits) {
   const auto holdsTheCues = [&](u32 header) {
     return header >= kPoolTableHeader && header <= size && count <= (size - header) / 4;
   };
-  const bool ownHeaderFits = holdsTheCues(kPoolTableHeader) && (size - kPoolTableHeader) % 4 == 0;
-  const u32 header = holdsTheCues(headerSize) ? headerSize : ownHeaderFits ? kPoolTableHeader : 0;
-  if (header == 0) return false;
-  *table = {at + 8 + header, count, (size - header) / 4};
-  return true;
+  *fits = true;
+  if (holdsTheCues(headerSize)) return headerSize;
+  if (holdsTheCues(kPoolTableHeader) && (size - kPoolTableHeader) % 4 == 0) {
+    return kPoolTableHeader;
+  }
+  *fits = false;
+  const bool within = headerSize >= kPoolTableHeader && headerSize <= size;
+  return within ? headerSize : kPoolTableHeader;
 }
 
-bool isPoolTableAt(const u8* at) { return cBuffer_GetIntBE(&at) == cID_PTBL; }
-
-// The first pool table whose header is sane anywhere after the form header.
-PoolTable scanForPoolTable(const u8* image, u32 imageSize) {
-  PoolTable table;
-  for (u32 at = 12; imageSize >= 16 && at <= imageSize - 16; ++at) {
-    if (isPoolTableAt(image + at) && readPoolTable(image + at, imageSize - at, &table)) break;
+// The number of different waves the first `count` offsets land on (none
+// where memory runs out).
+u32 countWavesLandedOn(const u32* offsets, u32 count, const Pool& pool) {
+  auto* sorted = static_cast<u32*>(count != 0 ? cMem_Alloc(size_t{count} * 4) : nullptr);
+  if (sorted == nullptr) return 0;
+  std::copy(offsets, offsets + count, sorted);
+  std::sort(sorted, sorted + count);
+  u32 landed = 0;
+  for (u32 i = 0; i < count; ++i) {
+    if ((i == 0 || sorted[i] != sorted[i - 1]) && pool.holdsAWaveAt(sorted[i])) ++landed;
   }
+  cMem_Free(sorted);
+  return landed;
+}
+
+// The number of cues of the table whose first cue is at `cues`: the `held`
+// its size holds, and past them, up to the `count` it announces, those that
+// stand in the image and land on wave starts (a size short of its cues).
+u32 countCuesRead(const u8* image, u32 imageSize, u32 cues, u32 held, u32 count, const Pool& pool) {
+  u32 read = held;
+  while (read < count && uint64_t{cues} + 4 * (uint64_t{read} + 1) <= imageSize &&
+         pool.holdsAWaveAt(readLE(image + cues + 4 * read))) {
+    ++read;
+  }
+  return read;
+}
+
+// The chunk at `at` read as a pool table; its offsets are NULL where it
+// holds no cue (its size runs past the image or leaves no room for its
+// header) or memory runs out.
+PoolTable readPoolTable(const u8* image, u32 imageSize, u32 at, const Pool& pool) {
+  const u8* chunk = image + at;
+  PoolTable table{at, cBuffer_GetIntBE(&chunk)};
+  if (imageSize - at < 16) return table;
+  const u32 size = readLE(image + at + 4);
+  const u32 count = readLE(image + at + 12);
+  if (size > imageSize - at - 8 || size < kPoolTableHeader) return table;
+  bool fits = false;
+  const u32 header = tableHeader(size, readLE(image + at + 8), count, &fits);
+  const u32 cues = at + 8 + header;
+  const u32 read = countCuesRead(image, imageSize, cues, (size - header) / 4, count, pool);
+  table.offsets = static_cast<u32*>(read != 0 ? cMem_Alloc(size_t{read} * 4) : nullptr);
+  if (table.offsets == nullptr) return table;
+  for (u32 i = 0; i < read; ++i) table.offsets[i] = readLE(image + cues + 4 * i);
+  table.count = std::min(count, read);
+  table.held = read;
+  table.wavesLandedOn = countWavesLandedOn(table.offsets, table.count, pool);
+  table.whole = table.id == cID_PTBL && fits;
   return table;
 }
 
-// The pool table among the top-level items of the form, walked by their
-// declared sizes; when those do not stand whole in the image, the first
-// sane one found by a scan.
+// True when `table`, found after `best`, is rather the pool table.
+bool isBetter(const PoolTable& table, const PoolTable& best) {
+  if (best.offsets == nullptr) return true;
+  if (table.wavesLandedOn != best.wavesLandedOn) return table.wavesLandedOn > best.wavesLandedOn;
+  return table.id == cID_PTBL || best.id != cID_PTBL;
+}
+
+// The chunk the collection's pool is read at: of the form's chunks (any
+// "ptbl", and those of another id before its pool) and, past an item whose
+// size runs past the image, the "ptbl" chunks a scan finds, the one whose
+// entries land on the most waves. Of as many, a "ptbl" goes before another
+// id, then the later chunk before the earlier (a writer that appends a new
+// table leaves the old one before it). A chunk that is no "ptbl" whose size
+// holds the cues it counts (its id, count or size damaged) is read as one
+// only where most of its entries land on wave starts.
 PoolTable findPoolTable(const u8* image, u32 imageSize) {
-  PoolTable table;
-  if (image == nullptr || imageSize < 12) return table;
-  u32 at = 12;
-  while (imageSize - at >= 8) {
-    if (isPoolTableAt(image + at)) {
-      readPoolTable(image + at, imageSize - at, &table);
-      return table;
+  PoolTable best;
+  if (image == nullptr || imageSize < 12) return best;
+  const Pool pool{image, imageSize, findPool(image, imageSize)};
+  const auto consider = [&](u32 at) {
+    PoolTable table = readPoolTable(image, imageSize, at, pool);
+    const bool told = table.whole || 2 * uint64_t{table.wavesLandedOn} > table.count;
+    if (table.offsets != nullptr && told && isBetter(table, best)) std::swap(table, best);
+    cMem_Free(table.offsets);
+  };
+  const u32 stop = walkFormItems(image, imageSize, [&](u32 at) {
+    if (isIdAt(image + at, cID_PTBL) || (at < pool.at && !isIdAt(image + at, cID_LIST))) {
+      consider(at);
     }
-    const uint64_t end = at + 8 + uint64_t{readLE(image + at + 4)};
-    if (end > imageSize) return scanForPoolTable(image, imageSize);
-    at = static_cast<u32>(end + (end & 1u));
-    if (at > imageSize) break;
+  });
+  for (u32 at = stop; imageSize >= 16 && at <= imageSize - 16; ++at) {
+    if (isIdAt(image + at, cID_PTBL)) consider(at);
   }
-  return table;
+  return best;
+}
+
+// True when the chunk holds the bytes the table's chunk holds in the image,
+// as far as both go: the reader may have read it at another size.
+bool holdsTheTable(const cDlsChunk* chunk, const u8* image, u32 imageSize, const PoolTable& table) {
+  const u32 length = std::min(chunk->size, imageSize - table.at - 8);
+  return (chunk->id == table.id || chunk->id == cID_PTBL) && length >= kPoolTableHeader &&
+         std::equal(chunk->data, chunk->data + length, image + table.at + 8);
+}
+
+// Leaves the root the pool table it was read at as its one "ptbl": every
+// other "ptbl" it holds (a table a writer left behind the one it appended)
+// is passed over, and the table's damaged id is set back. Gives the number
+// of chunks passed over or mended.
+u32 keepThePoolTable(cDlsRoot* root, const u8* image, u32 imageSize, const PoolTable& table) {
+  u32 kept = 0;
+  while (kept < root->chunkCount && !holdsTheTable(root->chunks[kept], image, imageSize, table)) {
+    ++kept;
+  }
+  if (kept == root->chunkCount) return 0;
+  u32 changed = 0;
+  for (u32 i = root->chunkCount; i-- > 0;) {
+    if (i == kept || root->chunks[i]->id != cID_PTBL || !cDls_RemoveChunk(root, i)) continue;
+    if (i < kept) --kept;
+    ++root->itemsPassedOver;
+    --root->chunksRead;
+    ++changed;
+  }
+  if (root->chunks[kept]->id != cID_PTBL) {
+    root->chunks[kept]->id = cID_PTBL;
+    ++root->idsMended;
+    ++changed;
+  }
+  return changed;
 }
 
 // Reads a collection under the rules, the pool read at the entries of its
-// pool table (see cRiffLayout::entries). Without memory for them the pool
-// is read in order.
+// pool table (see findPoolTable and cRiffLayout::entries); without one, or
+// without memory for its entries, the pool is read in order. A pool table
+// left behind or whose id was damaged fails a strict read.
 cDlsRoot* readCollection(const u8* image, u32 imageSize, u8 lenient, cProgressCallback callback,
                          cMemImageUse* referred) {
   const PoolTable table = findPoolTable(image, imageSize);
-  auto* offsets = static_cast<u32*>(table.held != 0 ? cMem_Alloc(table.held * 4u) : nullptr);
   cRiffRules rules = kDlsRules;
-  if (offsets != nullptr) {
-    for (u32 i = 0; i < table.held; ++i) offsets[i] = readLE(table.cues + 4 * i);
-    rules.layout.entries = {offsets, table.count};
-    rules.layout.entriesTheSizeHolds = {offsets, table.held};
-  }
+  rules.layout.entries = {table.offsets, table.count};
+  rules.layout.entriesTheSizeHolds = {table.offsets, table.held};
   cDlsRoot* root = cRiff_Read(image, imageSize, lenient != 0, callback, rules, referred);
-  cMem_Free(offsets);
+  const bool mended = root != nullptr && table.offsets != nullptr &&
+                      keepThePoolTable(root, image, imageSize, table) != 0;
+  cMem_Free(table.offsets);
+  if (mended && lenient == 0) {
+    cDls_Delete(root);
+    cError_SetError(rules.notForm);
+    return nullptr;
+  }
+  if (mended) cError_SetError(rules.beyondEnd);
   return root;
 }
 

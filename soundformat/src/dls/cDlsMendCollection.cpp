@@ -209,7 +209,7 @@ SONAKIT_API cBool cDlsMend_Collection(cDlsRoot* root, cDlsMendAccount* account) 
   noteResizedWaves(root, told, whole);
   told.poolEntriesMended = root->poolEntriesMended;
   told.bytesAfterForm = root->bytesAfterForm;
-  told.itemsMended = cDlsMend_CountListsSizedOtherwise(root);
+  told.itemsMended = cDlsMend_CountListsSizedOtherwise(root) + root->idsMended;
   told.itemsMended += countsBelowHeld(root);
   // What the reader passed over is lost as much as what the mending removes.
   told.itemsRemoved = root->itemsPassedOver;

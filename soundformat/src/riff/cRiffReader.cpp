@@ -2776,10 +2776,12 @@ bool readHeader(cDlsRoot* root, u32 imageSize, Cursor& cursor) {
 // The form's size agrees with its items: the `available` bytes left after
 // its type (the image's, less the bytes after the form) are its
 // `declaredItems` (and its pad byte where that count is odd), and the items
-// from `at`, walked at their declared sizes, end exactly at its end.
+// from `at`, walked at their declared sizes, end exactly at its end, each of
+// an id that reads as a code (zero bytes walk as empty chunks of no id).
 bool formAgrees(const u8* at, u32 available, u32 declaredItems) {
   const uint64_t formItems = uint64_t{declaredItems} + (declaredItems & 1u);
-  return (available == declaredItems || available == formItems) && lastListsEndAt(at, available, 0);
+  return (available == declaredItems || available == formItems) &&
+         lastListsEndAt(at, available, 0) && itemsReadAsCodes(at, available, 0);
 }
 
 // True when the form's items, the `formBytes` bytes at `items` walked at

@@ -281,8 +281,10 @@ struct cRiffLayout {
   // an empty child.
   cRiffPlacement pool;
   // The entries of the pool table of the first pool in the root (the
-  // collection's own): the offsets of its children, from the first byte
-  // after its type. In the order of their offsets, the spacing from one
+  // collection's own; its decoder finds, of the chunks that may be the
+  // table, the one whose entries land on children): the offsets of its
+  // children, from the first byte after its type. In the order of their
+  // offsets, the spacing from one
   // entry to the next is the extent (padded size) the table gives its
   // child (where the pool could hold it: an entry further on tells the
   // one before nothing); the table confirms an entry landing on a list

@@ -184,14 +184,22 @@ Bytes Piano() { return PianoOf(Region(0, 0, 63), Region(1, 64, 127)); }
 
 Bytes Header(u32 instruments) { return chunk("colh", le32({instruments})); }
 
+// A pool table holding the offsets given, its count giving `count`.
+Bytes PoolTableCounting(const std::vector<u32>& offsets, u32 count) {
+  Bytes table = le32({8, count});
+  for (const u32 offset : offsets) dlstest::appendLE(table, offset);
+  return chunk("ptbl", table);
+}
+
+// The pool table of a pool that holds the entries in their order.
 Bytes PoolTable(std::initializer_list<Bytes> entries) {
-  Bytes table = le32({8, static_cast<u32>(entries.size())});
+  std::vector<u32> offsets;
   u32 offset = 0;
   for (const Bytes& entry : entries) {
-    dlstest::appendLE(table, offset);
+    offsets.push_back(offset);
     offset += static_cast<u32>(entry.size());
   }
-  return chunk("ptbl", table);
+  return PoolTableCounting(offsets, static_cast<u32>(offsets.size()));
 }
 
 Bytes Collection(const Bytes& header, const Bytes& instruments, const Bytes& table,
@@ -302,6 +310,9 @@ std::vector<DamageCase> DamageCases() {
   const Bytes samplesLost = Wave("W0", {Format()});
   const Bytes stranger = list("INFO", {chunk("INAM", text("x"))});
   const Bytes lfo = Articulation("art2", 1, 1);
+  // The offsets of the two waves in a pool that holds W1 before W0.
+  const std::vector<u32> reversedAt = {static_cast<u32>(w1.size()), 0};
+  const Bytes reversedTable = PoolTableCounting(reversedAt, 2);
   return {
       // What spessasynth refuses: anything among the instruments but an
       // instrument, and an instrument without its region list. The reader
@@ -689,6 +700,32 @@ std::vector<DamageCase> DamageCases() {
        WithInstruments(list("lins", {Piano()}), 0),
        {"Instruments read: 1 (the collection header gives their number as 0)",
         "Damaged chunks mended: 1"},
+       kBothLinks},
+      // A pool holding its two waves the other way round, its table before
+      // it: a stale table left before it, its id, count or size damaged.
+      // The table is found by its entries, which land on the waves.
+      {"StalePoolTableBeforeTheRightOne",
+       Collection(Header(1), list("lins", {Piano()}),
+                  concat({PoolTable({w1, w0}), PoolTableCounting(reversedAt, 2)}),
+                  list("wvpl", {w1, w0})),
+       {"Waves read: 2 of 2", "Damaged chunks removed: 1"},
+       kBothLinks},
+      {"PoolTableIdWithABitFlipped",
+       Collection(Header(1), list("lins", {Piano()}),
+                  concat({text("ptbm"), Bytes(reversedTable.begin() + 4, reversedTable.end())}),
+                  list("wvpl", {w1, w0})),
+       {"Waves read: 2 of 2", "Damaged chunks mended: 1"},
+       kBothLinks},
+      {"PoolTableCountingOneWaveTooMany",
+       Collection(Header(1), list("lins", {Piano()}), PoolTableCounting(reversedAt, 3),
+                  list("wvpl", {w1, w0})),
+       {"Waves read: 2 of 3", "Damaged chunks mended: 1"},
+       kBothLinks},
+      {"PoolTableSizeFourBytesShort",
+       Collection(Header(1), list("lins", {Piano()}),
+                  resized(reversedTable, static_cast<u32>(reversedTable.size()) - 8 - 4),
+                  list("wvpl", {w1, w0})),
+       {"Waves read: 2 of 2", "Damaged chunks mended: 1"},
        kBothLinks},
       {"PoolTableCountingFewerWaves",
        Collection(Header(1), list("lins", {Piano()}), PoolTable({w0}), list("wvpl", {w0, w1})),
