@@ -32,6 +32,16 @@ typedef struct cDlsResizedList {
   s32 by; /* the bytes it was read longer (or, below 0, shorter) than it declared */
 } cDlsResizedList;
 
+/* A list the form held where no list of its type stands (an instrument
+   after the instrument list, say), which a lenient read passed over as a
+   stray: its type, and its name, the bytes of the "INAM" of its first
+   "INFO" list up to the first zero or the chunk's end, ended with a zero
+   (NULL when it has none). */
+typedef struct cDlsStrayList {
+  u32 type;
+  char* name;
+} cDlsStrayList;
+
 /* The root: the list fields (type is the form type, size the RIFF size - 4)
    followed by the number of chunks the reader stored and the number of
    items and stretches of bytes a lenient read passed over as damage (each
@@ -44,8 +54,9 @@ typedef struct cDlsResizedList {
    where those past the count were read too. The pool's first lists are
    those entries' waves; and the lists read at another size than declared
    (resized, resizedCount of them; the lists are the tree's own, and a
-   mending that removes one leaves its note behind). A root may be passed
-   wherever a list is taken. */
+   mending that removes one leaves its note behind); and the lists of the
+   form passed over as strays (strays, strayCount of them). A root may be
+   passed wherever a list is taken. */
 #ifdef __cplusplus
 struct cDlsRoot : cDlsList {
   u32 chunksRead;
@@ -56,6 +67,8 @@ struct cDlsRoot : cDlsList {
   u8 poolReadAtTable;
   u32 resizedCount;
   cDlsResizedList* resized;
+  u32 strayCount;
+  cDlsStrayList* strays;
 };
 #else
 typedef struct cDlsRoot {
@@ -73,6 +86,8 @@ typedef struct cDlsRoot {
   u8 poolReadAtTable;
   u32 resizedCount;
   cDlsResizedList* resized;
+  u32 strayCount;
+  cDlsStrayList* strays;
 } cDlsRoot;
 #endif
 
