@@ -233,6 +233,23 @@ void ReadInstruments(const Bytes& image, const Walk& walk, size_t lins, Collecti
   }
 }
 
+// The instruments the root holds outside its first "lins" (at `lins`, if
+// any): in the form itself, or in a later "lins".
+void ReadOutsideInstruments(const Bytes& image, const Walk& walk, std::optional<size_t> lins,
+                            Collection& collection) {
+  std::vector<Instrument>& outside = collection.outsideInstruments;
+  for (size_t n : Children(walk, 0)) {
+    const Node& node = walk.nodes[n];
+    if (!node.list || n == lins) continue;
+    if (node.id == kIns) outside.push_back(ReadInstrument(image, walk, n, outside.size()));
+    if (node.id != kLins) continue;
+    for (size_t i : Children(walk, n)) {
+      if (!walk.nodes[i].list || walk.nodes[i].id != kIns) continue;
+      outside.push_back(ReadInstrument(image, walk, i, outside.size()));
+    }
+  }
+}
+
 void ReadPool(const Bytes& image, const Walk& walk, size_t wvpl, Collection& collection) {
   size_t position = 0;
   for (size_t w : Children(walk, wvpl)) {
@@ -479,6 +496,7 @@ Collection ReadCollection(const Bytes& image, size_t pool) {
     collection.instrumentList = walk.nodes[*lins].Whole();
     ReadInstruments(image, walk, *lins, collection);
   }
+  ReadOutsideInstruments(image, walk, lins, collection);
   for (const Node& node : walk.nodes) {
     if (std::string fault = CountFault(image, node); !fault.empty()) {
       collection.countFaults.push_back(std::move(fault));

@@ -84,6 +84,10 @@ struct Collection {
   Walk walk;
   std::optional<uint32_t> announcedInstruments;  // by "colh"
   std::vector<Instrument> instruments;
+  // The instruments the root holds outside its first "lins", in file order,
+  // by position among them: those standing in the form itself, and those
+  // of the later "lins".
+  std::vector<Instrument> outsideInstruments;
   std::optional<PoolTable> table;
   std::vector<Wave> waves;
   Range instrumentList;                  // the first "lins" in the root

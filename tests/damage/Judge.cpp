@@ -2056,6 +2056,37 @@ void JudgeChunksTwice(const Collection& mutant, const Report& report,
   }
 }
 
+// "These instruments stood outside the collection's instrument list and
+// were left out:" names, where the file's sizes agree, each instrument the
+// root holds outside its first instrument list (in the form itself, or in
+// a later instrument list), which no save keeps, by its name or else as
+// "Instrument"; its "and N more" counts the others; and it names nothing
+// else.
+void JudgeLeftOutInstruments(const Collection& mutant, const Report& report,
+                             std::vector<std::string>& faults) {
+  if (!Agrees(mutant.walk)) return;
+  const Section<std::string>& section = report.leftOutInstruments;
+  std::multiset<std::string> lines(section.lines.begin(), section.lines.end());
+  unsigned more = section.more;
+  for (const Instrument& instrument : mutant.outsideInstruments) {
+    if (const auto named = lines.find(Label(instrument.name)); named != lines.end()) {
+      lines.erase(named);
+    } else if (more > 0) {
+      --more;
+    } else {
+      faults.push_back("[unnamed] the file's " + Describe(instrument) + " at byte " +
+                       std::to_string(instrument.range.begin) +
+                       " stands outside the collection's instrument list, and the report does "
+                       "not name it among the instruments left out");
+    }
+  }
+  for (const std::string& line : lines) {
+    faults.push_back("[names] the report names " + Quoted(line) +
+                     " among the instruments that stood outside the collection's instrument "
+                     "list, but the file holds no such instrument there");
+  }
+}
+
 // The pad bytes of a walk: the byte after each item of odd size.
 bool OnlyPadBytes(const Walk& walk, const std::vector<Range>& touched) {
   if (touched.empty()) return false;
@@ -2200,6 +2231,7 @@ std::vector<std::string> Judge(const Trial& trial) {
   JudgeUnreadWaves(mutant, saved, readings, report, faults);
   JudgeLostWaveLines(mutant, saved, readings, report, faults);
   JudgeHeaderless(mutant, report, faults);
+  JudgeLeftOutInstruments(mutant, report, faults);
   JudgeAnnouncedRegions(mutant, saved, report, faults);
   JudgeReadCounts(mutant, saved, report, faults);
   JudgeRemovedCount(trial, mutant, strays, saved, report, faults);

@@ -12,7 +12,8 @@
 //   [unnamed]  an item the save lost is neither named by the report nor
 //              touched by the damage, or a wave that held two different
 //              copies of a chunk, or an instrument of the file without a
-//              header, is not named;
+//              header, or one the root holds outside its first instrument
+//              list (where the file's sizes agree), is not named;
 //   [needless] the report names as lost an item the save could have kept
 //              (its bytes and its owner whole in the file, the samples of
 //              a region's wave whole there and told by the pool table), or
@@ -22,7 +23,8 @@
 //              names one wave twice among those removed and those that
 //              could not be read, or as removed one the save holds; or
 //              names as removed more regions of an instrument than it
-//              lost;
+//              lost; or names among the instruments left out one the root
+//              of a file whose sizes agree holds not there;
 //   [refused]  the program refused the file whole though a wave of it can
 //              be played (JudgeRefusal);
 //   [counts]   a count of the report is not what the file and the save

@@ -11,6 +11,7 @@ enum class Kind {
   None,
   ShortInstruments,
   Headerless,
+  LeftOutInstruments,
   RemovedWaves,
   ShortenedWaves,
   UnreadWaves,
@@ -29,6 +30,8 @@ constexpr Heading kHeadings[] = {
     {"These instruments hold fewer regions than they announce; the others could not be read:",
      Kind::ShortInstruments},
     {"These instruments had no header and were removed:", Kind::Headerless},
+    {"These instruments stood outside the collection's instrument list and were left out:",
+     Kind::LeftOutInstruments},
     {"These waves could not be played and were removed:", Kind::RemovedWaves},
     {"These waves were cut short; their whole samples were kept:", Kind::ShortenedWaves},
     {"These waves could not be read:", Kind::UnreadWaves},
@@ -197,6 +200,8 @@ unsigned& MoreOf(Kind kind, Report& report) {
       return report.shortInstruments.more;
     case Kind::Headerless:
       return report.headerless.more;
+    case Kind::LeftOutInstruments:
+      return report.leftOutInstruments.more;
     case Kind::RemovedWaves:
       return report.removedWaves.more;
     case Kind::ShortenedWaves:
@@ -221,6 +226,8 @@ bool ReadSectionLine(Kind kind, const std::string& line, Report& report) {
       return Add(report.shortInstruments, ReadShortInstrument(line));
     case Kind::Headerless:
       return Add(report.headerless, std::optional<std::string>(line));
+    case Kind::LeftOutInstruments:
+      return Add(report.leftOutInstruments, std::optional<std::string>(line));
     case Kind::RemovedWaves:
       return Add(report.removedWaves, ReadWaveLine(line));
     case Kind::ShortenedWaves:

@@ -67,6 +67,8 @@ struct Report {
   unsigned bytesAfter = 0;  // bytes after the collection's form, left out
   Section<ShortInstrument> shortInstruments;
   Section<std::string> headerless;  // "NAME" or "Instrument N"
+  // "NAME" or "Instrument": stood outside the collection's instrument list.
+  Section<std::string> leftOutInstruments;
   Section<WaveLine> removedWaves;
   Section<WaveLine> shortenedWaves;
   Section<WaveLine> unreadWaves;          // past the last wave read, up to the pool table's count

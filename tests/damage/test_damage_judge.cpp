@@ -1886,6 +1886,35 @@ Bytes AWaveLastInAWave(const Bytes& source) {
   return image;
 }
 
+// The source with `items` put at the form's end, the form's size fixed.
+Bytes AtTheFormsEnd(const Bytes& source, const Bytes& items) {
+  Bytes image = source;
+  image.insert(image.end(), items.begin(), items.end());
+  damage::PutLe32(image, 4, damage::Le32(source, 4) + static_cast<uint32_t>(items.size()));
+  return image;
+}
+
+Bytes InstrumentOf(const Bytes& source, size_t position) {
+  const Range range = damage::ReadCollection(source).instruments[position].range;
+  return Bytes(source.begin() + static_cast<std::ptrdiff_t>(range.begin),
+               source.begin() + static_cast<std::ptrdiff_t>(range.end));
+}
+
+// A copy of the Strings after the pool, at the form's end.
+Bytes StringsAfterThePool(const Bytes& source) {
+  return AtTheFormsEnd(source, InstrumentOf(source, 1));
+}
+
+// A second instrument list at the form's end, holding a copy of the Kit and
+// an instrument of no name.
+Bytes ASecondInstrumentList(const Bytes& source) {
+  Bytes held = InstrumentOf(source, 2);
+  const Bytes unnamed =
+      ListOf(damage::Tag("ins "), damage::ChunkOf(damage::Tag("insh"), Bytes(12, 0)));
+  held.insert(held.end(), unnamed.begin(), unnamed.end());
+  return AtTheFormsEnd(source, ListOf(damage::Tag("lins"), held));
+}
+
 // The Ensemble with the high key of the Organ's first region set to `key`.
 std::function<Bytes(const Bytes&)> Organ0KeysTo(uint16_t key) {
   return [key](const Bytes& source) {
@@ -2140,6 +2169,38 @@ std::vector<CountCase> CountCases() {
        Appended,
        "Damaged chunks mended: 1",
        {"[counts] the file holds 444 bytes after the form; the report leaves out 0"}},
+      // An instrument outside the collection's instrument list is left out
+      // and named; the report names no other there.
+      {"AnInstrumentAfterThePoolNamed",
+       StringsAfterThePool,
+       "Damaged chunks removed: 1\n\nThese instruments stood outside the collection's "
+       "instrument list and were left out:\nStrings",
+       {}},
+      {"AnInstrumentAfterThePoolUnnamed",
+       StringsAfterThePool,
+       "Damaged chunks removed: 1",
+       {"[unnamed] the file's instrument 0 \"Strings\" (bank 1:0 program 48) at byte"}},
+      {"InstrumentsOfASecondListNamed",
+       ASecondInstrumentList,
+       "Damaged chunks removed: 1\n\nThese instruments stood outside the collection's "
+       "instrument list and were left out:\nInstrument\nKit",
+       {}},
+      {"InstrumentsOfASecondListCountedPastTheListed",
+       ASecondInstrumentList,
+       "Damaged chunks removed: 1\n\nThese instruments stood outside the collection's "
+       "instrument list and were left out:\nKit\nand 1 more instruments",
+       {}},
+      {"AnInstrumentOfASecondListUnnamed",
+       ASecondInstrumentList,
+       "Damaged chunks removed: 1\n\nThese instruments stood outside the collection's "
+       "instrument list and were left out:\nKit",
+       {"[unnamed] the file's instrument 1 \"\""}},
+      {"AnInstrumentOfTheListNamedAsLeftOut",
+       StringsAfterThePool,
+       "Damaged chunks removed: 1\n\nThese instruments stood outside the collection's "
+       "instrument list and were left out:\nStrings\nOrgan",
+       {"[names] the report names \"Organ\" among the instruments that stood outside the "
+        "collection's instrument list"}},
       {"AChunkHeldTwiceNamed",
        Put(damage::Tag("wave"), 3, ShortSamples()),
        "These waves held a chunk twice; the copy that fits the wave was kept:\nWave 3: Plain",

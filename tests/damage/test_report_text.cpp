@@ -74,9 +74,12 @@ std::vector<ReportCase> ReportCases() {
        "These instruments hold fewer regions than they announce; the others could not be "
        "read:\nOrgan: 2 of 3 regions read\nand 1 more instruments\n\n"
        "These regions were damaged and were removed:\nLead: Solo: Region 0, 2\n\n"
-       "These regions used waves that could not be read and were removed:\nInstrument: Region 1",
+       "These regions used waves that could not be read and were removed:\nInstrument: Region 1"
+       "\n\nThese instruments stood outside the collection's instrument list and were left out:"
+       "\nBell: Soft\nInstrument\nand 3 more instruments",
        [](Report& r) {
          r.headerless = {{"Kit", "Instrument 2"}, 0};
+         r.leftOutInstruments = {{"Bell: Soft", "Instrument"}, 3};
          r.shortInstruments = {{{"Organ", {2, 3}}}, 1};
          r.damagedRegions = {{{"Lead: Solo", {0, 2}}}, 0};
          r.regionsOfLostWaves = {{{"Instrument", {1}}}, 0};
@@ -108,10 +111,12 @@ void ExpectSame(const Report& read, const Report& expected) {
   EXPECT_EQ(read.bytesAfter, expected.bytesAfter);
   EXPECT_EQ(read.shortInstruments, expected.shortInstruments);
   EXPECT_EQ(read.headerless, expected.headerless);
+  EXPECT_EQ(read.leftOutInstruments, expected.leftOutInstruments);
   EXPECT_EQ(read.removedWaves, expected.removedWaves);
   EXPECT_EQ(read.shortenedWaves, expected.shortenedWaves);
   EXPECT_EQ(read.unreadWaves, expected.unreadWaves);
   EXPECT_EQ(read.twiceWaves, expected.twiceWaves);
+  EXPECT_EQ(read.resizedWaves, expected.resizedWaves);
   EXPECT_EQ(read.damagedRegions, expected.damagedRegions);
   EXPECT_EQ(read.regionsOfLostWaves, expected.regionsOfLostWaves);
   EXPECT_EQ(read.unread, expected.unread);
@@ -181,6 +186,20 @@ std::vector<SaidCase> SaidCases() {
        [](Bytes& image, const Node& node) { image[node.begin + 3] = 'x'; },
        [](const Report& r) { return r.headerless.lines == std::vector<std::string>{"Strings"}; },
        "Strings, without header"},
+      // The Strings copied after the pool, the form's size fixed.
+      {"InstrumentAfterThePool", damage::Tag("insh"), 1,
+       [](Bytes& image, const Node& node) {
+         const Node strings = damage::WalkImage(image).nodes[static_cast<size_t>(node.parent)];
+         const Bytes copy(image.begin() + static_cast<std::ptrdiff_t>(strings.begin),
+                          image.begin() + static_cast<std::ptrdiff_t>(strings.end));
+         image.insert(image.end(), copy.begin(), copy.end());
+         damage::PutLe32(image, 4, static_cast<uint32_t>(image.size() - 8));
+       },
+       [](const Report& r) {
+         return r.chunksRemoved == 1 &&
+                r.leftOutInstruments.lines == std::vector<std::string>{"Strings"};
+       },
+       "Strings, left out, and one chunk removed"},
       {"WaveWithoutSamples", damage::Tag("data"), 1,
        [](Bytes& image, const Node& node) { image[node.begin + 1] = 'x'; },
        [](const Report& r) {

@@ -618,9 +618,9 @@ std::string accountText(const cDlsMendAccount& a) {
            std::to_string(s.announced) + "]";
   }
   return out + itemsText("headerless", a.headerlessInstruments) +
-         itemsText("unplayable", a.unplayableWaves) + itemsText("shortened", a.shortenedWaves) +
-         itemsText("twice", a.twiceHeldWaves) + lossesText("damaged", a.damagedRegions) +
-         lossesText("lost", a.lostRegions);
+         itemsText("left out", a.leftOutInstruments) + itemsText("unplayable", a.unplayableWaves) +
+         itemsText("shortened", a.shortenedWaves) + itemsText("twice", a.twiceHeldWaves) +
+         lossesText("damaged", a.damagedRegions) + lossesText("lost", a.lostRegions);
 }
 
 struct AccountCase {
@@ -828,6 +828,66 @@ TEST_P(MendedCollection, IsAccountedForInOneCall) {
 
 INSTANTIATE_TEST_SUITE_P(Collections, MendedCollection, testing::ValuesIn(accountCases()),
                          [](const testing::TestParamInfo<AccountCase>& info) {
+                           return info.param.name;
+                         });
+
+// An instrument outside the collection's instrument list is none of the
+// collection's: one the form holds after its lists (appended at the form's
+// end with its size fixed) is passed over as the reader reads, and one in a
+// later instrument list goes with that list. Each is named, or told as
+// unnamed, and counted as removed with what held it.
+struct LeftOutCase {
+  const char* name;
+  Bytes outside;  // what the form holds after the collection's lists
+  std::string account;
+};
+
+void PrintTo(const LeftOutCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<LeftOutCase> leftOutCases() {
+  const Bytes bell = instrument("Bell", 1, {0});
+  const Bytes unnamed = list("ins ", {chunk("insh", le32({0, 0, 2})), list("lrgn", {})});
+  const std::string read = "instruments 1 of 1\nwaves 1 of 1\n";
+  // Nested past the depth any reading goes to: told as the one it is.
+  Bytes nested = bell;
+  for (int depth = 0; depth < 100; ++depth) nested = list("ins ", {nested});
+  return {
+      {"NamedAfterTheInstrumentList", bell, read + "removed: 1\nleft out: [0 Bell]"},
+      {"UnnamedAfterTheInstrumentList", unnamed, read + "removed: 1\nleft out: [0]"},
+      {"NamedInASecondInstrumentList", list("lins", {bell}),
+       read + "removed: 1\nleft out: [0 Bell]"},
+      {"UnnamedInASecondInstrumentList", list("lins", {unnamed}),
+       read + "removed: 1\nleft out: [0]"},
+      {"AfterTheListThenTwoInASecondList",
+       concat({bell, list("lins", {instrument("Organ", 1, {0}), unnamed})}),
+       read + "removed: 2\nleft out: [0 Bell] [1 Organ] [2]"},
+      {"NestedDeepAfterTheInstrumentList", nested, read + "removed: 1\nleft out: [0]"},
+      // Only instruments are named: a wave is no instrument.
+      {"WaveAfterThePool", list("wave", {format(), samples()}), read + "removed: 1"},
+  };
+}
+
+class InstrumentsOutsideTheList : public testing::TestWithParam<LeftOutCase> {};
+
+TEST_P(InstrumentsOutsideTheList, AreLeftOutAndNamed) {
+  const LeftOutCase& c = GetParam();
+  const Bytes image = riff(
+      "DLS ", {chunk("colh", le32({1})), poolTable(1), list("lins", {instrument("Piano", 1, {0})}),
+               list("wvpl", {list("wave", {format(), samples()})}), c.outside});
+  RootPtr root(cDlsDec(image.data(), static_cast<u32>(image.size()), 1, nullptr));
+  ASSERT_NE(root, nullptr);
+  cDlsMendAccount account{};
+
+  EXPECT_TRUE(cDlsMend_Collection(root.get(), &account));
+  EXPECT_EQ(accountText(account), c.account);
+  EXPECT_EQ(describe(root.get()),
+            "colh:4 ptbl:12 lins(ins (insh:12 INFO(INAM:6) lrgn(rgn (rgnh:12 wlnk:12)))) "
+            "wvpl(wave(fmt :16 data:8))");
+  cDlsMend_ReleaseAccount(&account);
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, InstrumentsOutsideTheList, testing::ValuesIn(leftOutCases()),
+                         [](const testing::TestParamInfo<LeftOutCase>& info) {
                            return info.param.name;
                          });
 

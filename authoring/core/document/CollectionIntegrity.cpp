@@ -120,6 +120,17 @@ wxString HeaderlessInstrumentSection(const std::vector<MendedItem>& instruments)
                  _("and %u more instruments"));
 }
 
+// Each instrument left out by its name alone: its position among those
+// left out tells the user nothing.
+wxString LeftOutInstrumentSection(const std::vector<MendedItem>& instruments) {
+  std::vector<wxString> lines;
+  for (const MendedItem& instrument : instruments)
+    lines.push_back(InstrumentLabel(instrument.name));
+  return Section(_("These instruments stood outside the collection's instrument list and were left "
+                   "out:"),
+                 lines, _("and %u more instruments"));
+}
+
 // The wordings of one count of the report.
 struct CountWording {
   wxString ofAnnounced;    // no more were read than the file announces
@@ -189,6 +200,7 @@ CollectionDamage DamageOf(const cDlsMendAccount& account) {
   damage.poolEntriesMended = account.poolEntriesMended;
   damage.bytesAfterForm = account.bytesAfterForm;
   damage.headerlessInstruments = ItemsOf(account.headerlessInstruments);
+  damage.leftOutInstruments = ItemsOf(account.leftOutInstruments);
   damage.unplayableWaves = ItemsOf(account.unplayableWaves);
   damage.shortenedWaves = ItemsOf(account.shortenedWaves);
   damage.twiceHeldWaves = ItemsOf(account.twiceHeldWaves);
@@ -210,9 +222,9 @@ bool FallsShort(const std::optional<u32>& announced, u32 read) {
 
 bool CollectionDamage::Mended() const {
   return removedItems != 0 || mendedItems != 0 || poolEntriesMended != 0 || bytesAfterForm != 0 ||
-         !headerlessInstruments.empty() || !unplayableWaves.empty() || !shortenedWaves.empty() ||
-         !twiceHeldWaves.empty() || !resizedWaves.empty() || !damagedRegions.empty() ||
-         !lostRegions.empty();
+         !headerlessInstruments.empty() || !leftOutInstruments.empty() ||
+         !unplayableWaves.empty() || !shortenedWaves.empty() || !twiceHeldWaves.empty() ||
+         !resizedWaves.empty() || !damagedRegions.empty() || !lostRegions.empty();
 }
 
 bool CollectionDamage::Any() const {
@@ -280,6 +292,7 @@ wxString DescribeDamage(const wxString& path, const CollectionDamage& damage) {
   }
   text << UnreadRegionSection(damage.unreadRegions)
        << HeaderlessInstrumentSection(damage.headerlessInstruments)
+       << LeftOutInstrumentSection(damage.leftOutInstruments)
        << ResizedWaveSection(damage.resizedWaves)
        << WaveSection(_("These waves could not be played and were removed:"),
                       damage.unplayableWaves)

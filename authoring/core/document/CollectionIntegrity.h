@@ -55,10 +55,13 @@ struct CollectionDamage {
   u32 poolEntriesMended = 0;  // pool table entries given a wave no entry claimed
   u32 bytesAfterForm = 0;     // bytes after the collection, left out
   std::vector<MendedItem> headerlessInstruments;  // by position in the instrument list as read
-  std::vector<MendedItem> unplayableWaves;        // by position in the pool as read
-  std::vector<MendedItem> shortenedWaves;         // by position in the pool as saved
-  std::vector<MendedItem> twiceHeldWaves;         // by position in the pool as read
-  std::vector<ResizedWave> resizedWaves;          // by position in the pool as read
+  // Instruments that stood outside the collection's instrument list: in
+  // the form, or in a later instrument list.
+  std::vector<MendedItem> leftOutInstruments;
+  std::vector<MendedItem> unplayableWaves;  // by position in the pool as read
+  std::vector<MendedItem> shortenedWaves;   // by position in the pool as saved
+  std::vector<MendedItem> twiceHeldWaves;   // by position in the pool as read
+  std::vector<ResizedWave> resizedWaves;    // by position in the pool as read
   // The waves the pool table announces past the entries the pool held.
   u32 firstUnreadWave = 0;
   u32 unreadWaves = 0;

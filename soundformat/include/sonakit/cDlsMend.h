@@ -252,9 +252,9 @@ typedef struct cDlsMendShortInstrument {
 /* What cDlsMend_Collection read, mended, removed, passed over and could not
    read. Instruments are told by their position among the instruments of
    the collection's "lins" as read, but for those whose regions went: among
-   the instruments kept. Waves are told by their position in the pool as
-   read, but for the waves cut short: by their position in the pool as
-   kept. */
+   the instruments kept, and for those left out: among those left out.
+   Waves are told by their position in the pool as read, but for the waves
+   cut short: by their position in the pool as kept. */
 typedef struct cDlsMendAccount {
   /* The counts the collection header ("colh") and the pool table ("ptbl")
      announce, each valid when its flag is 1 (0: the chunk could not be
@@ -284,6 +284,12 @@ typedef struct cDlsMendAccount {
   cDlsMendShortInstrument* shortInstruments;
   u32 shortInstrumentCount;
   cDlsMendItems headerlessInstruments; /* removed */
+  /* The instruments that stood outside the collection's instrument list,
+     left out with what held them: those the reader passed over in the form
+     (see cDlsRoot::strays), then those of the instrument lists after the
+     first. They count among itemsRemoved as what held them: each one the
+     reader passed over, and each later instrument list with all it held. */
+  cDlsMendItems leftOutInstruments;
   cDlsMendItems unplayableWaves;       /* removed */
   cDlsMendItems shortenedWaves;        /* whole frames kept */
   cDlsMendItems twiceHeldWaves;        /* the copy that fits kept */
@@ -295,7 +301,8 @@ typedef struct cDlsMendAccount {
 /* Mends a collection read leniently so that it is written as a file every
    reader loads, and fills `account` with what it did (what the account
    held is overwritten: release a filled one first). The steps, in their order: the waves the
-   reader ended where the next one's header stands are noted; the lists' sizes and
+   reader ended where the next one's header stands are noted, and so are the instruments that
+   stood outside the collection's instrument list; the lists' sizes and
    the collection header and pool table counts that announce fewer items than held are counted as
    mended (saving writes them anew); the instrument lists and pools after the first go
    (cDlsMend_RemoveLaterCollectionLists); an instrument list or pool that a damaged type hid gets

@@ -32,6 +32,16 @@ typedef struct cDlsResizedList {
   s32 by; /* the bytes it was read longer (or, below 0, shorter) than it declared */
 } cDlsResizedList;
 
+/* A list the form held where no list of its type stands (an instrument
+   after the instrument list, say), which a lenient read passed over as a
+   stray: its type, and its name, the bytes of the "INAM" of its first
+   "INFO" list up to the first zero or the chunk's end, ended with a zero
+   (NULL when it has none). */
+typedef struct cDlsStrayList {
+  u32 type;
+  char* name;
+} cDlsStrayList;
+
 /* The root: the list fields (type is the form type, size the RIFF size - 4)
    followed by the number of chunks the reader stored and the number of
    items and stretches of bytes a lenient read passed over as damage (each
@@ -46,7 +56,9 @@ typedef struct cDlsResizedList {
    (resized, resizedCount of them; the lists are the tree's own, and a
    mending that removes one leaves its note behind); and the number of
    chunks whose damaged id a lenient read set back (a pool table found by
-   its entries, idsMended). A root may be passed wherever a list is taken. */
+   its entries, idsMended); and the lists of the form passed over as strays
+   (strays, strayCount of them). A root may be passed wherever a list is
+   taken. */
 #ifdef __cplusplus
 struct cDlsRoot : cDlsList {
   u32 chunksRead;
@@ -58,6 +70,8 @@ struct cDlsRoot : cDlsList {
   u32 resizedCount;
   cDlsResizedList* resized;
   u32 idsMended;
+  u32 strayCount;
+  cDlsStrayList* strays;
 };
 #else
 typedef struct cDlsRoot {
@@ -76,6 +90,8 @@ typedef struct cDlsRoot {
   u32 resizedCount;
   cDlsResizedList* resized;
   u32 idsMended;
+  u32 strayCount;
+  cDlsStrayList* strays;
 } cDlsRoot;
 #endif
 

@@ -20,6 +20,18 @@ bool append(Item*& items, u32& count, const Item& item) {
   return true;
 }
 
+// A copy of the `size` bytes of a name, ended with a zero; NULL when memory
+// runs out (then `whole` becomes false).
+char* copyText(const char* bytes, size_t size, bool& whole) {
+  char* name = static_cast<char*>(cMem_Calloc(size + 1, 1));
+  if (name == nullptr) {
+    whole = false;
+    return nullptr;
+  }
+  std::memcpy(name, bytes, size);
+  return name;
+}
+
 // A copy of an item's name, ended with a zero: the bytes of its "INAM" up to
 // the first zero or the chunk's end. NULL when it has none, or when memory
 // runs out (then `whole` becomes false).
@@ -28,14 +40,7 @@ char* copyName(cDlsList* item, bool& whole) {
   const u8* text = cDls_GetDlsInfo(item, cID_INAM, &length);
   if (text == nullptr || length <= 0) return nullptr;
   const char* bytes = reinterpret_cast<const char*>(text);
-  const size_t size = strnlen(bytes, static_cast<size_t>(length));
-  char* name = static_cast<char*>(cMem_Calloc(size + 1, 1));
-  if (name == nullptr) {
-    whole = false;
-    return nullptr;
-  }
-  std::memcpy(name, bytes, size);
-  return name;
+  return copyText(bytes, strnlen(bytes, static_cast<size_t>(length)), whole);
 }
 
 cDlsMendItem namedItem(cDlsList* item, u32 position, bool& whole) {
@@ -48,13 +53,16 @@ struct ItemNotes {
   bool& whole;
 };
 
+void appendItem(cDlsMendItems& items, const cDlsMendItem& item, bool& whole) {
+  if (!append(items.items, items.count, item)) {
+    cMem_Free(item.name);
+    whole = false;
+  }
+}
+
 void noteItem(void* context, cDlsList* item, u32 position) {
   ItemNotes& notes = *static_cast<ItemNotes*>(context);
-  const cDlsMendItem note = namedItem(item, position, notes.whole);
-  if (!append(notes.items.items, notes.items.count, note)) {
-    cMem_Free(note.name);
-    notes.whole = false;
-  }
+  appendItem(notes.items, namedItem(item, position, notes.whole), notes.whole);
 }
 
 // The position of an instrument among those of the collection's "lins".
@@ -185,6 +193,28 @@ void noteResizedWaves(cDlsRoot* root, cDlsMendAccount& account, bool& whole) {
   }
 }
 
+// Notes each instrument that stood outside the collection's instrument
+// list, by its position among those left out: those the reader passed over
+// in the form (see cDlsRoot::strays), then those of the instrument lists
+// after the first, before cDlsMend_RemoveLaterCollectionLists removes them.
+void noteInstrumentsLeftOut(cDlsRoot* root, cDlsMendItems& items, bool& whole) {
+  for (u32 n = 0; n < root->strayCount; ++n) {
+    const cDlsStrayList& stray = root->strays[n];
+    if (stray.type != cID_INS) continue;
+    char* name = stray.name != nullptr ? copyText(stray.name, strlen(stray.name), whole) : nullptr;
+    appendItem(items, {items.count, name}, whole);
+  }
+  const cDlsList* collectionList = cDls_GetCollectionInstruments(root);
+  for (u32 l = 0; l < root->listCount; ++l) {
+    const cDlsList* later = root->lists[l];
+    if (later->type != cID_LINS || later == collectionList) continue;
+    for (u32 i = 0; i < later->listCount; ++i) {
+      if (later->lists[i]->type != cID_INS) continue;
+      appendItem(items, namedItem(later->lists[i], items.count, whole), whole);
+    }
+  }
+}
+
 void releaseItems(cDlsMendItems& items) {
   for (u32 i = 0; i < items.count; ++i) cMem_Free(items.items[i].name);
   cMem_Free(items.items);
@@ -207,6 +237,7 @@ SONAKIT_API cBool cDlsMend_Collection(cDlsRoot* root, cDlsMendAccount* account) 
   bool whole = true;
   readAnnouncedCounts(root, told);
   noteResizedWaves(root, told, whole);
+  noteInstrumentsLeftOut(root, told.leftOutInstruments, whole);
   told.poolEntriesMended = root->poolEntriesMended;
   told.bytesAfterForm = root->bytesAfterForm;
   told.itemsMended = cDlsMend_CountListsSizedOtherwise(root) + root->idsMended;
@@ -261,6 +292,7 @@ SONAKIT_API void cDlsMend_ReleaseAccount(cDlsMendAccount* account) {
   }
   cMem_Free(account->shortInstruments);
   releaseItems(account->headerlessInstruments);
+  releaseItems(account->leftOutInstruments);
   releaseItems(account->unplayableWaves);
   releaseItems(account->shortenedWaves);
   releaseItems(account->twiceHeldWaves);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "base/cInternal.h"
 #include "riff/cFourCC.h"
@@ -520,14 +521,71 @@ bool isAStray(const cRiffLayout& layout, const Frame& frame, const ItemHeader& i
          isPlacedAnywhere(placementsOf(layout, item.isList), item.id);
 }
 
+// The bytes of the first item of `id` (a list's type where `isList`) among
+// the items of the `available` bytes at `at`, walked at their declared
+// sizes: a chunk's data, a list's items. Empty where none stands whole
+// among the first kItemsWalked.
+std::span<const u8> firstItemAmong(const u8* at, u32 available, bool isList, u32 id) {
+  for (u32 walked = 0; walked < kItemsWalked && available >= 8; ++walked) {
+    const ItemHeader item = headerAt(at, available);
+    if (item.bytes > available || (item.isList && item.bytes < 12)) break;
+    const u32 header = item.isList ? 12 : 8;
+    if (item.isList == isList && item.id == id) {
+      return {at + header, static_cast<u32>(item.bytes) - header};
+    }
+    const auto taken = static_cast<u32>(paddedEnd(at, item, available));
+    at += taken;
+    available -= taken;
+  }
+  return {};
+}
+
+// The name a list's items (the `bytes` at `items`) give it: the bytes of
+// the "INAM" of its first "INFO" list up to the first zero or the chunk's
+// end; empty where it has none.
+std::string_view nameAmong(const u8* items, u32 bytes) {
+  const std::span<const u8> info = firstItemAmong(items, bytes, true, cID_INFO);
+  const std::span<const u8> text =
+      firstItemAmong(info.data(), static_cast<u32>(info.size()), false, cID_INAM);
+  if (text.empty()) return {};
+  const auto* chars = reinterpret_cast<const char*>(text.data());
+  return {chars, strnlen(chars, text.size())};
+}
+
+// Notes a list of the form passed over as a stray (see cDlsRoot::strays),
+// the whole `item` at `at`, with a copy of its name. A note memory does not
+// hold is left out.
+void noteAStrayOfTheForm(cDlsRoot* root, const u8* at, const ItemHeader& item) {
+  if (root == nullptr || item.bytes < 12) return;
+  const std::string_view name = nameAmong(at + 12, static_cast<u32>(item.bytes) - 12);
+  char* copy = nullptr;
+  if (!name.empty()) {
+    copy = static_cast<char*>(cMem_Calloc(name.size() + 1, 1));
+    if (copy == nullptr) return;
+    std::memcpy(copy, name.data(), name.size());
+  }
+  const size_t count = root->strayCount;
+  auto* notes =
+      static_cast<cDlsStrayList*>(cMem_Realloc(root->strays, (count + 1) * sizeof(cDlsStrayList)));
+  if (notes == nullptr) {
+    cMem_Free(copy);
+    return;
+  }
+  notes[count] = {item.id, copy};
+  root->strays = notes;
+  root->strayCount = static_cast<u32>(count + 1);
+}
+
 // Passes over a stray (see isAStray) by its declared size. The sizes read
 // of its list and of the lists holding it (the root's aside) lose its
 // bytes: they agreed with their items, and still do without it. In a pool
 // whose waves keep their places, it keeps its place as an empty wave:
-// nothing tells it from a wave whose header is damaged.
+// nothing tells it from a wave whose header is damaged. A list of the
+// form's is noted with its name.
 void passOverAStray(Slots<cDlsList>& lists, Cursor& cursor, const Frame& frame,
                     const ItemHeader& item, u32 limit) {
   const u32 end = static_cast<u32>(paddedEnd(*cursor.at, item, limit));
+  if (frame.parent == nullptr && item.isList) noteAStrayOfTheForm(cursor.root, *cursor.at, item);
   if (frame.keepsPlaces) {
     cDlsList* place = appendRecord(lists, cDls_NewList);
     if (place != nullptr) place->type = cursor.rules.layout.pool.child;

@@ -58,7 +58,8 @@ enum class cRiffOverrun : u8 {
   //   that agrees with its items, is passed over by its declared size,
   //   whatever its type and however deep it nests (the walk that finds a
   //   list agreeing goes no deeper than the reading may); it never ends its
-  //   list.
+  //   list. A list the form holds so is noted, with its name, in the
+  //   root's strays.
   // - swallowedTailFrom (the swallowed tail rule): a list that agrees with
   //   its items only because its size took in items of its parent's that
   //   follow it (of a type its parent holds no other of, the list itself

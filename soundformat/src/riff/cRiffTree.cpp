@@ -89,6 +89,8 @@ SONAKIT_API void cDls_Delete(cDlsRoot* root) {
   if (root == nullptr) return;
   cDlsTree_ReleaseListContent(root);
   cMem_Free(root->resized);
+  for (u32 i = 0; i < root->strayCount; ++i) cMem_Free(root->strays[i].name);
+  cMem_Free(root->strays);
   cMem_Free(root);
 }
 

@@ -462,7 +462,17 @@ std::vector<DamageCase> DamageCases() {
       {"SecondInstrumentList",
        Collection(Header(1), concat({list("lins", {Piano()}), list("lins", {Piano()})}),
                   PoolTable({w0, w1}), list("wvpl", {w0, w1})),
-       {"Instruments read: 1 of 1", "Waves read: 2 of 2", "Damaged chunks removed: 1"},
+       {"Instruments read: 1 of 1", "Waves read: 2 of 2", "Damaged chunks removed: 1",
+        "These instruments stood outside the collection's instrument list and were left "
+        "out:\nPiano"},
+       kBothLinks},
+      // Appended at the form's end, the form's size fixed.
+      {"InstrumentAfterThePool",
+       Collection(Header(1), list("lins", {Piano()}), PoolTable({w0, w1}), list("wvpl", {w0, w1}),
+                  list("ins ", {chunk("insh", le32({0, 0, 1})), list("lrgn", {})})),
+       {"Instruments read: 1 of 1", "Waves read: 2 of 2", "Damaged chunks removed: 1",
+        "These instruments stood outside the collection's instrument list and were left "
+        "out:\nInstrument"},
        kBothLinks},
       {"FormatWithoutChannels",
        WithWaves(Wave("W0", {FormatOf(0, 22050, 2, 16, 44100), Samples()}), w1),
@@ -996,6 +1006,15 @@ const SectionCase kSectionCases[] = {
        return "Instrument " + std::to_string(n);
      },
      "These instruments had no header and were removed:", "and 2 more instruments"},
+    {"LeftOutInstruments",
+     [](CollectionDamage& damage, u32 n, const std::string& name) {
+       // Every other one unnamed: its position tells the user nothing.
+       const std::string named = n % 2 == 0 ? name : std::string();
+       damage.leftOutInstruments.push_back({n, ToWx(named.c_str())});
+       return named.empty() ? std::string("Instrument") : named;
+     },
+     "These instruments stood outside the collection's instrument list and were left out:",
+     "and 2 more instruments"},
     {"UnreadRegions",
      [](CollectionDamage& damage, u32 n, const std::string& name) {
        damage.unreadRegions.push_back({ToWx(name.c_str()), n, n + 1});
