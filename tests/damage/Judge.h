@@ -66,7 +66,8 @@
 // inside. A pool table the damage put into the root before another is a
 // stale one a writer left: the table after it is the file's. A wave is
 // whole in the file when the file's pool holds it with the same format,
-// samples and name. The
+// samples and name, the pool's waves found where their headers stand where
+// bytes lost or put in moved them (DlsWalk.h). The
 // source's waves are those of the first pool in its root, or of the next
 // one where the damage changed the first one's header so that no pool list
 // begins there: a reader then finds that one first. A saved

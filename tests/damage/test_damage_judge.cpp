@@ -1118,6 +1118,38 @@ Damaged FirstChunkCutOutOfAWaveLeftLong(const Bytes& source, size_t cut) {
   return damaged;
 }
 
+// Where a damage that moves bytes stands: in a wave's samples, or at its
+// list's header.
+enum class In { Samples, Header };
+
+// The source with the damage a sweep of `kind` makes `into` bytes into the
+// samples or the list of wave `wave`, no size fixed.
+std::function<Damaged(const Bytes&)> SweptAt(std::string kind, size_t wave, In in, size_t into) {
+  return [kind, wave, in, into](const Bytes& source) {
+    const damage::Wave& hit = damage::ReadCollection(source).waves[wave];
+    const size_t at = (in == In::Samples ? hit.dataRange.begin : hit.range.begin) + into;
+    const std::optional<damage::Mutant> mutant = damage::SweepMutant(source, kind, at);
+    return mutant ? Damaged{mutant->image, mutant->touched, mutant->copied}
+                  : Damaged{source, {}, {}};
+  };
+}
+
+// `count` bytes lost 10 bytes into the samples of each of `waves`, no size
+// fixed: the last place first, so that each place stands where it did in
+// the source.
+std::function<Damaged(const Bytes&)> LostIn(std::vector<size_t> waves, size_t count) {
+  return [waves, count](const Bytes& source) {
+    const damage::Collection read = damage::ReadCollection(source);
+    Damaged damaged{source, {}, {}};
+    for (auto wave = waves.rbegin(); wave != waves.rend(); ++wave) {
+      const size_t at = read.waves[*wave].dataRange.begin + 10;
+      damaged.image = damage::SweepMutant(damaged.image, "Lose" + std::to_string(count), at)->image;
+      damaged.touched.push_back({at, at + count});
+    }
+    return damaged;
+  };
+}
+
 struct ReadingCase {
   const char* name;
   std::function<Bytes()> source;
@@ -1292,27 +1324,17 @@ std::vector<ReadingCase> ReadingCases() {
        },
        {{"Looped"}, {"-"}, {"-"}, {"-"}}},
       // W1's format cut out, its list left long: it ends 24 bytes into W2,
-      // whose format read as a chunk's header hides W2 to W7 from the walk,
-      // the walk meeting W8 again. Entries 2 to 9 point 24 bytes long: read
-      // so, W8 and W9 land. Whole waves taken out from entry 2's offset to
-      // entry 8's offset from W0 (W8's size being W0's) would explain every
-      // entry past W1 as taken out, but leave W8 and W9 without an entry:
-      // whole waves taken out move the waves past them as one. W1's list
-      // being long, the sizes do not hold: the table as it stands stays a
-      // reading too.
-      {"AFormatCutOutHidingWavesLeavesTheWavesPastItsRunTheirEntries",
+      // whose format read as a chunk's header would hide W2 to W7 from a
+      // walk at the declared sizes. Found where their headers stand, every
+      // wave is the pool's, W1 ending at W2's header; entries 2 to 9 point
+      // 24 bytes long, a run that lands every one of them read so. Whole
+      // waves taken out from entry 2's offset to entry 8's offset from W0
+      // (W8's size being W0's) would leave W2 to W7 without an entry, and
+      // the table as it stands gives no entry a wave the run does not.
+      {"AFormatCutOutLeavesTheWavesPastItTheirEntriesReadInARun",
        TenWithARateThatReachesW8,
        [](const Bytes& s) { return FirstChunkCutOutOfAWaveLeftLong(s, 1); },
-       {{"W0", "W0"},
-        {"W1", "W1"},
-        {"-", "-"},
-        {"-", "-"},
-        {"-", "-"},
-        {"-", "-"},
-        {"-", "-"},
-        {"-", "-"},
-        {"W8", "-"},
-        {"W9", "-"}}},
+       {{"W0"}, {"W1"}, {"W2"}, {"W3"}, {"W4"}, {"W5"}, {"W6"}, {"W7"}, {"W8"}, {"W9"}}},
       // Entries 1 to 3 moved 8, 2 and 2 bytes on, onto no wave. Read on by
       // W1's size, entry 2 lands on W3 (W2 being 2 bytes longer than W1), as
       // if W1 was put in; read on by W0's size, entry 0 lands on W1, as if
@@ -1323,6 +1345,37 @@ std::vector<ReadingCase> ReadingCases() {
        W2TwoBytesLongerThanW1,
        EntriesMovedBy({0, 8, 2, 2}),
        {{"W0"}, {"-"}, {"-"}, {"-"}}},
+      // Eight lost 2 bytes, or gained 64 zero bytes, with no size fixed
+      // (its samples' chunk runs into its name, which reads no more):
+      // Stereo and Plain stand where their headers do, 2 bytes before or 64
+      // after their entries, a run of two.
+      {"BytesLostInsideAWaveReadInARun",
+       ensemble,
+       SweptAt("Lose2", 1, In::Samples, 10),
+       {{"Looped"}, {""}, {"Stereo"}, {"Plain"}}},
+      {"BytesPutInsideAWaveReadInARun",
+       ensemble,
+       SweptAt("ZeroIn64", 1, In::Samples, 10),
+       {{"Looped"}, {""}, {"Stereo"}, {"Plain"}}},
+      // 2 bytes lost in Looped and 2 in Stereo: Eight and Stereo read 2
+      // bytes off, Plain 4, the last entry on the last wave.
+      {"BytesLostInTwoWavesReadInTwoRuns",
+       ensemble,
+       LostIn({0, 2}, 2),
+       {{""}, {"Eight"}, {""}, {"Plain"}}},
+      // A byte lost in each of Looped, Eight and Stereo: no two entries land
+      // at one amount, but each of those waves, found where the next one's
+      // header stands, is a byte shorter than it declares.
+      {"BytesLostInEveryWaveReadByWhatEachWaveLost",
+       ensemble,
+       LostIn({0, 1, 2}, 1),
+       {{""}, {""}, {""}, {"Plain"}}},
+      // The first byte of Eight's list header lost: Eight is no wave of the
+      // pool, its entry lands on none, and Stereo and Plain read 1 byte off.
+      {"AWaveWhoseHeaderLostAByteLeavesItsEntryNone",
+       ensemble,
+       SweptAt("Lose1", 1, In::Header, 0),
+       {{"Looped"}, {"-"}, {"Stereo"}, {"Plain"}}},
       {"TheTableOfTwoSwappedWavesOverAPoolAsItWas",
        ensemble,
        [](const Bytes& s) {
@@ -1352,6 +1405,45 @@ INSTANTIATE_TEST_SUITE_P(Tables, PoolReadings, testing::ValuesIn(ReadingCases())
                          [](const testing::TestParamInfo<ReadingCase>& info) {
                            return info.param.name;
                          });
+
+// ---- Bytes lost or put in with no size fixed.
+
+// Where bytes were lost or put in inside a wave, its declared size runs
+// over, or stops short of, the next wave's header: the waves past it are
+// found where their headers stand, whole. The walk names each wave of the
+// mutant, "*" after the name of one that is the source's whole.
+TEST(DamageWalk, FindsTheWavesPastBytesMovedWhereTheirHeadersStand) {
+  const struct {
+    const char* name;
+    std::function<Damaged(const Bytes&)> damage;
+    std::vector<std::string> waves;
+  } cases[] = {
+      {"BytesLostInAWave",
+       SweptAt("Lose2", 1, In::Samples, 10),
+       {"Looped*", "", "Stereo*", "Plain*"}},
+      {"BytesPutInAWave",
+       SweptAt("ZeroIn64", 1, In::Samples, 10),
+       {"Looped*", "", "Stereo*", "Plain*"}},
+      {"BytesLostInTwoWaves", LostIn({0, 2}, 2), {"", "Eight*", "", "Plain*"}},
+      // Looped runs on to Stereo's header over what is left of Eight, its
+      // own items whole.
+      {"AWavesHeaderLost", SweptAt("Lose1", 1, In::Header, 0), {"Looped*", "Stereo*", "Plain*"}},
+  };
+  const Bytes source = damage::Ensemble();
+  const damage::Collection was = damage::ReadCollection(source);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> found;
+    for (const damage::Wave& wave : damage::ReadCollection(c.damage(source).image).waves) {
+      const bool whole =
+          std::any_of(was.waves.begin(), was.waves.end(), [&](const damage::Wave& w) {
+            return w.name == wave.name && w.format == wave.format && w.data == wave.data;
+          });
+      found.push_back(wave.name + (whole ? "*" : ""));
+    }
+    EXPECT_EQ(found, c.waves);
+  }
+}
 
 // ---- Entries that land on no wave.
 
