@@ -213,6 +213,15 @@ std::vector<size_t> WavesChangedIn(Opened opened) {
   return {};
 }
 
+// The source with the first sample of each wave the opened file changed
+// changed so: what a reader of that file takes those waves to hold.
+Bytes WithSamplesChanged(Opened opened, const Bytes& source) {
+  const damage::Collection read = damage::ReadCollection(source);
+  Bytes image = source;
+  for (size_t wave : WavesChangedIn(opened)) image[read.waves[wave].dataRange.begin] ^= 1;
+  return image;
+}
+
 struct JudgeCase {
   const char* name;
   Edit edit;
@@ -540,7 +549,6 @@ Bytes WithCount(const Bytes& source, uint32_t id, size_t nth, uint32_t value, si
 
 // The file the program opened for the case, of the source and its save.
 Bytes OpenedFile(Opened opened, const Bytes& source, const Bytes& saved) {
-  const damage::Collection read = damage::ReadCollection(source);
   Bytes image = source;
   switch (opened) {
     case Opened::Save:
@@ -554,13 +562,11 @@ Bytes OpenedFile(Opened opened, const Bytes& source, const Bytes& saved) {
     case Opened::StringsWithoutHeader:
       return Edited(source, StringsHeaderless);
     case Opened::EightRenamed:
-      ++image[EightNameLetter(read).front().begin];
+      ++image[EightNameLetter(damage::ReadCollection(source)).front().begin];
       return image;
     default:
-      break;
+      return WithSamplesChanged(opened, source);
   }
-  for (size_t wave : WavesChangedIn(opened)) image[read.waves[wave].dataRange.begin] ^= 1;
-  return image;
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -608,7 +614,7 @@ class ItemJudgement : public testing::TestWithParam<JudgeCase> {};
 TEST_P(ItemJudgement, FindsWhatTheSaveLostMovedOrChangedAndWhatTheReportLeftUnnamed) {
   const JudgeCase& c = GetParam();
   const Bytes source = damage::Ensemble();
-  const Bytes saved = Edited(source, c.edit);
+  const Bytes saved = Edited(WithSamplesChanged(c.opened, source), c.edit);
   ASSERT_FALSE(saved.empty());
   const std::vector<Range> touched = c.touched(damage::ReadCollection(source));
   const Bytes opened = OpenedFile(c.opened, source, saved);
@@ -1444,6 +1450,138 @@ TEST(DamageWalk, FindsTheWavesPastBytesMovedWhereTheirHeadersStand) {
     EXPECT_EQ(found, c.waves);
   }
 }
+
+// The save with Eight's samples made of its own `samples` and Stereo's
+// `stereo` by `made`.
+Edit EightPlays(std::function<Bytes(const Bytes& samples, const Bytes& stereo)> made) {
+  return [made](cDlsRoot* root) {
+    const auto samplesOf = [root](s32 w) {
+      u8* data = nullptr;
+      u32 size = 0;
+      EXPECT_TRUE(cDlsWav_GetData(cDls_GetWaveList(root, w), &data, &size));
+      return Bytes(data, data + size);
+    };
+    const Bytes samples = made(samplesOf(1), samplesOf(2));
+    ASSERT_TRUE(cDlsWav_SetData(cDls_GetWaveList(root, 1), samples.data(),
+                                static_cast<u32>(samples.size())));
+  };
+}
+
+// Eight's samples less the 2 bytes lost 10 bytes into them: what the file
+// holds of them.
+Bytes LessTheBytesLost(const Bytes& samples, const Bytes&) {
+  Bytes kept = samples;
+  kept.erase(kept.begin() + 10, kept.begin() + 12);
+  return kept;
+}
+
+// Eight's samples with the 64 zero bytes put in 10 bytes into them, as
+// many of them as `size` bytes hold.
+Bytes WithTheZerosPutIn(const Bytes& samples, size_t size) {
+  Bytes grown = samples;
+  grown.insert(grown.begin() + 10, 64, 0);
+  grown.resize(size);
+  return grown;
+}
+
+// Each plays Eight's samples as the file holds them, with `then` after.
+Edit EightLessTheBytesLostAnd(std::function<void(cDlsRoot*)> then) {
+  return [then](cDlsRoot* root) {
+    EightPlays(LessTheBytesLost)(root);
+    then(root);
+  };
+}
+
+struct MovedCase {
+  const char* name;
+  std::function<Damaged(const Bytes&)> damage;
+  Edit edit;  // the save, from the source
+  const char* report;
+  std::vector<std::string> faults;  // what they say, in part; none when empty
+};
+
+void PrintTo(const MovedCase& c, std::ostream* os) { *os << c.name; }
+
+// Eight (played by the Organ's region 1 and the Kit's region 0) lost 2
+// bytes, or gained 64 zero bytes, 10 bytes into its 30 bytes of samples;
+// Plain, past it, is played by the Strings' region 1 and the Kit's
+// region 1.
+std::vector<MovedCase> MovedCases() {
+  const auto lost = SweptAt("Lose2", 1, In::Samples, 10);
+  const auto zeros = SweptAt("ZeroIn64", 1, In::Samples, 10);
+  const char* shortened =
+      "These waves were damaged and were read up to the next wave's header:\nWave 1 (shortened "
+      "by 2 bytes)";
+  const std::string organ1 = "[samples] " + kOrgan + ", region 1 (keys 48-83 velocities 0-127)";
+  const std::string kit0 = "[samples] " + kKit + ", region 0";
+  const auto plainsRegionsRemoved = [](cDlsRoot* root) {
+    RegionsRemoved({{1, {1}}, {2, {1}}})(root);
+  };
+  return {
+      {"AWaveThatLostBytesKeepsTheRestOfItsSamples",
+       lost,
+       EightPlays(LessTheBytesLost),
+       shortened,
+       {}},
+      {"AWaveThatLostBytesTakesNoneOfTheNextWave",
+       lost,
+       EightPlays([](const Bytes& samples, const Bytes& stereo) {
+         Bytes taken = LessTheBytesLost(samples, stereo);
+         taken.insert(taken.end(), stereo.begin(), stereo.begin() + 2);
+         return taken;
+       }),
+       shortened,
+       {organ1, kit0}},
+      {"RegionsPastTheLossRemovedThoughTheirWaveIsWhole",
+       lost,
+       EightLessTheBytesLostAnd(plainsRegionsRemoved),
+       "These regions used waves that could not be read and were removed:\nStrings: Region "
+       "1\nKit: Region 1",
+       {"[needless] " + kStrings + ": region 1", "[needless] " + kKit + ": region 1"}},
+      {"AWavePastTheLossNamedRemovedThatTheSaveHolds",
+       lost,
+       EightPlays(LessTheBytesLost),
+       "These waves could not be played and were removed:\nWave 3: Plain",
+       {"[names] the report names \"Wave 3\" among the waves removed, but the save holds"}},
+      {"AWaveThatGainedZerosKeepsThemAmongItsSamples",
+       zeros,
+       EightPlays([](const Bytes& samples, const Bytes&) {
+         return WithTheZerosPutIn(samples, samples.size() + 64);
+       }),
+       "These waves were damaged and were read up to the next wave's header:\nWave 1 "
+       "(lengthened by 64 bytes)",
+       {}},
+      {"AWaveThatGainedZerosTakesNoneOfTheNextWave",
+       zeros,
+       EightPlays([](const Bytes& samples, const Bytes& stereo) {
+         Bytes taken = WithTheZerosPutIn(samples, 20);
+         taken.insert(taken.end(), stereo.begin(), stereo.begin() + 10);
+         return taken;
+       }),
+       "These waves were damaged and were read up to the next wave's header:\nWave 1 "
+       "(lengthened by 64 bytes)",
+       {organ1, kit0}},
+  };
+}
+
+class BytesMoved : public testing::TestWithParam<MovedCase> {};
+
+TEST_P(BytesMoved, LeaveEveryWaveWholePastThemItsRegionsAndTheHitWaveItsOwnSamples) {
+  const MovedCase& c = GetParam();
+  const Bytes source = damage::Ensemble();
+  const Damaged mutant = c.damage(source);
+  const Bytes saved = Edited(source, c.edit);
+  const std::string report = c.report;
+  const std::vector<std::string> faults =
+      damage::Judge({source, mutant.image, saved, report, mutant.touched, mutant.copied});
+  EXPECT_EQ(faults.empty(), c.faults.empty()) << Lines(faults);
+  ExpectEachSaid(c.faults, faults, faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, BytesMoved, testing::ValuesIn(MovedCases()),
+                         [](const testing::TestParamInfo<MovedCase>& info) {
+                           return info.param.name;
+                         });
 
 // ---- Entries that land on no wave.
 
