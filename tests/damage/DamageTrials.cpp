@@ -10,11 +10,11 @@
 //                     [--sources nine|all]
 // Mutant i of a seed is the same in every run; shard I of N runs the
 // mutants whose index leaves I when divided by N; --index K runs mutant K
-// alone, to run one break again. --keep writes each broken mutant and its
-// report into FOLDER, and the mutant run alone whatever the judge said. --kinds names the kinds the
-// mutants are drawn of: the kinds drawn by default (old), those that move bytes with no size fixed
-// and the pool table's own (new, see Mutants.h), both (all), or a list; --sources all adds the two
-// sources whose pools hold their waves in another order than their tables to the nine.
+// alone, to run one break again. --keep writes each broken mutant, its
+// report and its save into FOLDER, and the mutant run alone whatever the judge said. --kinds names
+// the kinds the mutants are drawn of: the kinds drawn by default (old), those that move bytes with
+// no size fixed and the pool table's own (new, see Mutants.h), both (all), or a list; --sources all
+// adds the two sources whose pools hold their waves in another order than their tables to the nine.
 //   dls_damage_trials --sweep KIND --source NAME [--step S] [--from A]
 //                     [--to B] [--wave W] [--place P] [--shard I/N]
 //                     [--keep FOLDER]
@@ -194,6 +194,10 @@ void Keep(const Options& options, const std::string& name, const damage::Mutant&
   dlstest::WriteBytes(options.keep + "/" + name + ".dls", mutant.image);
   dlstest::WriteBytes(options.keep + "/" + name + ".report.txt",
                       damage::Bytes(report.begin(), report.end()));
+  // The save, made again: the mutant opened and saved over itself.
+  const std::string saved = options.keep + "/" + name + ".saved.dls";
+  dlstest::WriteBytes(saved, mutant.image);
+  damage::OpenAndSave(saved);
 }
 
 // One mutant run: where it came from (the seed and index, or the sweep and

@@ -270,6 +270,85 @@ void ReadPool(const Bytes& image, const Walk& walk, size_t wvpl, Collection& col
   }
 }
 
+// Whether the item at walk node `n` and every item inside it end where
+// their lists let them: none runs past its list, and each list's items fill
+// it to its end.
+bool ItemsFit(const Walk& walk, size_t n) {
+  const Node& node = walk.nodes[n];
+  if (node.cut) return false;
+  if (!node.list) return true;
+  size_t end = node.Data();
+  for (size_t c : Children(walk, n)) {
+    if (!ItemsFit(walk, c)) return false;
+    end = walk.nodes[c].end + (walk.nodes[c].Size() & 1);
+  }
+  return end == node.end || end == node.end + 1;
+}
+
+// Whether a wave's header stands in the pool at walk node `wvpl`, up to
+// `end`, where the walk finds no wave list and outside every item of the
+// pool whose items fit: bytes lost or put in inside a wave with no size
+// fixed left the waves past it off where the sizes lead.
+bool WavesStandUnwalked(const Bytes& image, const Walk& walk, size_t wvpl, size_t end) {
+  std::vector<size_t> walked;
+  std::vector<Range> fitting;
+  for (size_t item : Children(walk, wvpl)) {
+    const Node& node = walk.nodes[item];
+    if (node.list && node.id == kWave) walked.push_back(node.begin);
+    if (ItemsFit(walk, item)) fitting.push_back(node.Whole());
+  }
+  const std::vector<size_t> headers = ListHeaders(image, walk.nodes[wvpl].Data(), end, kWave);
+  return std::any_of(headers.begin(), headers.end(), [&](size_t at) {
+    return std::find(walked.begin(), walked.end(), at) == walked.end() &&
+           std::none_of(fitting.begin(), fitting.end(),
+                        [&](const Range& item) { return item.begin < at && at < item.end; });
+  });
+}
+
+// The extent of the wave whose header stands at `at`, found by the wave
+// headers that stand in the pool (`headers`, in file order) up to `end`: as
+// it declares where its declared end meets a list's header or `end`; else
+// up to the first wave header within it (bytes were lost inside it), or,
+// where it falls short of the next one, up to that header (bytes were put
+// into it). Never past `end`.
+Range FoundExtent(const Bytes& image, size_t at, const std::vector<size_t>& headers, size_t end) {
+  const size_t size = Le32(image, at + 4);
+  const size_t declared = at + 8 + size;
+  const size_t padded = declared + (size & 1);
+  const auto after = std::upper_bound(headers.begin(), headers.end(), at);
+  const bool endsOnAList = padded <= end && (padded == end || Le32(image, padded) == Tag("LIST"));
+  if (endsOnAList) return {at, declared};
+  if (after != headers.end() && *after != padded) return {at, *after};
+  return {at, std::min(declared, end)};
+}
+
+// The waves of the pool whose header stands at `pool`, found where their
+// headers stand up to `end` (FoundExtent). A header that stands inside a
+// wave read as it declares is part of it.
+void ReadPoolAtHeaders(const Bytes& image, size_t pool, size_t end, Collection& collection) {
+  const size_t data = pool + 12;
+  const std::vector<size_t> headers = ListHeaders(image, data, end, kWave);
+  for (auto next = headers.begin(); next != headers.end();) {
+    const Range extent = FoundExtent(image, *next, headers, end);
+    const Walk walk = WalkList(image, extent);
+    Wave wave = ReadWave(image, walk, 0, collection.waves.size(), data);
+    const size_t size = Le32(image, *next + 4);
+    const size_t declaredEnd = *next + 8 + size;
+    wave.cut = extent.end < declaredEnd && extent.end == end;
+    if (!wave.cut && extent.end != declaredEnd) {
+      wave.readBy =
+          static_cast<int64_t>(extent.end) - static_cast<int64_t>(declaredEnd + (size & 1));
+    }
+    for (size_t n = 1; n < walk.nodes.size(); ++n) {
+      collection.nestedItems.push_back(walk.nodes[n].begin - data);
+    }
+    collection.waves.push_back(std::move(wave));
+    next = std::lower_bound(next, headers.end(), extent.end);
+  }
+  collection.pool = {pool, collection.waves.empty() ? data : collection.waves.back().range.end};
+  collection.poolCut = !collection.waves.empty() && collection.waves.back().cut;
+}
+
 // A chunk that counts the items after a header whose size it gives first:
 // the least header, where its count stands and the bytes of each item.
 struct CountedLayout {
@@ -450,6 +529,34 @@ std::vector<std::string> Collection::Disagreements() const {
   return faults;
 }
 
+// The first pool table whose header stands whole in `image`, wherever it
+// stands: where bytes were lost or put in before it with no size fixed, the
+// walk of the root meets no item where the table's header stands.
+std::optional<PoolTable> TableAtItsHeader(const Bytes& image) {
+  constexpr uint8_t kId[] = {'p', 't', 'b', 'l'};
+  for (auto at = image.begin();; ++at) {
+    at = std::search(at, image.end(), std::begin(kId), std::end(kId));
+    if (at == image.end()) return std::nullopt;
+    const auto begin = static_cast<size_t>(at - image.begin());
+    const size_t size = Le32(image, begin + 4);
+    if (size >= 8 && begin + 8 + size <= image.size()) {
+      return ReadTable(image, {Tag("ptbl"), false, begin, begin + 8 + size, 0, 1, false});
+    }
+  }
+}
+
+// The waves of the first pool whose header stands in `image`, wherever it
+// stands, found where their headers stand (ReadPoolAtHeaders): where bytes
+// were lost or put in before it with no size fixed, the walk of the root
+// meets no pool.
+void ReadPoolFoundAtItsHeader(const Bytes& image, const Walk& walk, Collection& collection) {
+  const std::vector<size_t> pools = ListHeaders(image, 12, image.size(), kWvpl);
+  if (pools.empty()) return;
+  const size_t declaredEnd = pools.front() + 8 + size_t{Le32(image, pools.front() + 4)};
+  ReadPoolAtHeaders(image, pools.front(), std::min(image.size(), declaredEnd + walk.after),
+                    collection);
+}
+
 // `image` with the sizes of the form and of the pool at `wvpl` grown by
 // `bytes`.
 Bytes WithPoolGrownBy(const Bytes& image, const Walk& walk, size_t wvpl, size_t bytes) {
@@ -492,6 +599,7 @@ Collection ReadCollection(const Bytes& image, size_t pool) {
       collection.table = ReadTable(image, node);
     }
   }
+  if (!collection.table) collection.table = TableAtItsHeader(image);
   if (lins) {
     collection.instrumentList = walk.nodes[*lins].Whole();
     ReadInstruments(image, walk, *lins, collection);
@@ -508,9 +616,14 @@ Collection ReadCollection(const Bytes& image, size_t pool) {
     if (const std::optional<Walk> whole = WalkOfAPoolLeftShort(image, walk, *wvpl)) {
       ReadPool(image, *whole, *wvpl, collection);
       collection.poolShortBy = walk.after;
+    } else if (const size_t end = std::min(image.size(), collection.pool.end + walk.after);
+               WavesStandUnwalked(image, walk, *wvpl, end)) {
+      ReadPoolAtHeaders(image, walk.nodes[*wvpl].begin, end, collection);
     } else {
       ReadPool(image, walk, *wvpl, collection);
     }
+  } else if (pool == 0) {
+    ReadPoolFoundAtItsHeader(image, walk, collection);
   }
   return collection;
 }

@@ -1,8 +1,12 @@
 // A DLS collection as the damage judge reads it with its own walker: the
 // instruments of the first "lins" in the root with their regions, the pool
 // table, and the waves of the first "wvpl" in the root (the collection's
-// own), each with the bytes where it stands in the file. A region plays the wave whose offset in
-// the pool its "wlnk" entry of the pool table gives.
+// own), each with the bytes where it stands in the file. A region plays the
+// wave whose offset in the pool its "wlnk" entry of the pool table gives.
+// Where bytes were lost or put in with no size fixed, the sizes lead the
+// walk off the items past them: the waves of the pool are then found where
+// their headers stand, and so are the pool and its table where the walk of
+// the root meets neither.
 #ifndef MELVANE_TESTS_DAMAGE_DLSWALK_H
 #define MELVANE_TESTS_DAMAGE_DLSWALK_H
 
@@ -59,7 +63,10 @@ struct Wave {
   Range nameRange;
   std::optional<std::vector<Loop>> loops;
   Range loopsRange;
-  bool cut = false;         // its list ran past the pool and was cut at the pool's end
+  bool cut = false;  // its list ran past the pool and was cut at the pool's end
+  // Found where the next wave's header stands: the bytes its list was read
+  // longer (below 0, shorter) than it declares.
+  int64_t readBy = 0;
   bool twice = false;       // it holds a "fmt " or "data" chunk twice; the copies that fit are read
   bool twiceOther = false;  // and the two copies of one of them differ
 
@@ -113,6 +120,12 @@ struct Collection {
 
 // The collection of `image`, its waves those of the `pool`th "wvpl" in the
 // root: the first (the collection's own) unless a reader lost those before.
+// Where a wave's header stands in the pool outside every item the walk
+// reads whole and no wave list of the walk begins there, the pool's waves
+// are found where their headers stand: each keeps its declared extent
+// where that ends on a list's header or the pool's end, else ends at the
+// first wave header within it (bytes were lost inside it) or, falling
+// short of the next one, at that header (bytes were put into it).
 Collection ReadCollection(const Bytes& image, size_t pool = 0);
 
 // A chunk id or a list type that a collection's reader knows.

@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 
+#include "Alignment.h"
 #include "PoolReading.h"
 
 namespace damage {
@@ -119,10 +120,13 @@ class Judgement {
         m_moreRegionsOfLostWaves(report.regionsOfLostWaves.more),
         m_moreShortInstruments(report.shortInstruments.more) {}
 
-  // `readings` are the best readings of the mutant's pool table.
-  Judgement& OpenedFrom(const Collection& mutant, const std::vector<PoolReading>& readings) {
+  // `readings` are the best readings of the mutant's pool table;
+  // `alignment` tells where the source's bytes stand in it.
+  Judgement& OpenedFrom(const Collection& mutant, const std::vector<PoolReading>& readings,
+                        const Alignment& alignment) {
     m_mutant = &mutant;
     m_readings = readings;
+    m_alignment = &alignment;
     m_asItStands = AsItStands(mutant);
     std::vector<bool> taken(mutant.waves.size(), false);
     for (const Wave& was : m_source.waves) {
@@ -957,53 +961,24 @@ class Judgement {
            TellsSamples(*region.tableIndex, *played);
   }
 
-  // The pieces of `range` no byte the damage changed stands in, up to the
-  // first place it put bytes in.
-  std::vector<Range> UntouchedPieces(const Range& range) const {
-    size_t end = range.end;
-    for (const std::vector<Range>* ranges : {&m_touched, &m_inserted}) {
-      for (const Range& damage : *ranges) {
-        if (damage.begin == damage.end && range.begin < damage.begin && damage.begin < end) {
-          end = damage.begin;
-        }
-      }
-    }
-    std::vector<Range> pieces = {{range.begin, end}};
-    for (const Range& damage : m_touched) {
-      std::vector<Range> left;
-      for (const Range& piece : pieces) {
-        if (damage.begin == damage.end || !Meets(damage, piece)) {
-          left.push_back(piece);
-          continue;
-        }
-        if (piece.begin < damage.begin) left.push_back({piece.begin, damage.begin});
-        if (damage.end < piece.end) left.push_back({damage.end, piece.end});
-      }
-      pieces = std::move(left);
-    }
-    return pieces;
-  }
-
-  // Whether the saved wave `now` holds the samples of the source's wave
-  // `was` wherever the damage put no bytes of its own there: the format
-  // where the damage left its chunk, and every sample byte it left, no
-  // more of them than the wave held unless it changed the samples' size.
-  bool SamplesAgreeOutsideTheDamage(const Wave& was, const Wave& now) const {
-    if (!was.data || !now.data) return false;
+  // Whether the saved wave `now` plays the samples of the source's wave
+  // `was` as the file holds them: the format where the damage left its
+  // chunk, and samples that stand one after another among the bytes that
+  // stand for the wave's samples in the file (fewer of them where bytes
+  // were lost, the damage's own among them where it put or wrote bytes
+  // there), or, where the damage changed the header of the samples' chunk
+  // so that nothing tells where they begin and end, for that chunk and the
+  // rest of the wave's list. Bytes of another wave, its header or its
+  // samples, are none of them.
+  bool SamplesFromTheirPlace(const Wave& was, const Wave& now) const {
+    if (!was.data || !now.data || m_alignment == nullptr) return false;
     if (!Touched(was.formatRange) && !Inserted(was.range) &&
         FormatFields(was) != FormatFields(now)) {
       return false;
     }
-    const Range sizeField{was.dataRange.begin - 4, was.dataRange.begin};
-    if (now.data->size() > was.data->size() && !Touched(sizeField)) return false;
-    const Range compared{was.dataRange.begin,
-                         was.dataRange.begin + std::min(was.data->size(), now.data->size())};
-    const std::vector<Range> pieces = UntouchedPieces(compared);
-    return std::all_of(pieces.begin(), pieces.end(), [&](const Range& piece) {
-      const auto from = static_cast<std::ptrdiff_t>(piece.begin - was.dataRange.begin);
-      const auto to = static_cast<std::ptrdiff_t>(piece.end - was.dataRange.begin);
-      return std::equal(now.data->begin() + from, now.data->begin() + to, was.data->begin() + from);
-    });
+    const Range header{was.dataRange.begin - 8, was.dataRange.begin};
+    const Range samples = Touched(header) ? Range{header.begin, was.range.end} : was.dataRange;
+    return m_alignment->HoldsWithin(samples, *now.data);
   }
 
   // Whether the samples of the saved wave `now` are those of a "data"
@@ -1017,11 +992,11 @@ class Judgement {
 
   // Whether the saved wave `now` a region plays is drawn from the source's
   // wave `was` it played: the one paired with it, or the same, where the
-  // damage left it whole; else its samples apart from the bytes the damage
-  // put there.
+  // damage left it whole; else its samples as the file holds them
+  // (SamplesFromTheirPlace), or a copy of samples the damage put into it.
   bool DrawnFrom(const Wave& was, const Wave& now) const {
     if (!Changed(was)) return m_waveOf[now.position] == was.position || SameWave(was, now);
-    return SamplesAgreeOutsideTheDamage(was, now) || SamplesPutInto(was, now);
+    return SamplesFromTheirPlace(was, now) || SamplesPutInto(was, now);
   }
 
   // The loops a region's `loops` become in the save, where it plays the
@@ -1102,6 +1077,7 @@ class Judgement {
   const std::vector<Range>& m_inserted;
   const Copied& m_copied;
   const Collection* m_mutant = nullptr;     // the file the program opened, when judged against it
+  const Alignment* m_alignment = nullptr;   // where the source's bytes stand in it
   std::vector<PoolReading> m_readings;      // the best readings of its pool table
   std::optional<PoolReading> m_asItStands;  // and that table as it stands
   std::vector<const Wave*> m_inMutant;      // each source wave whole in it, or none
@@ -2217,9 +2193,12 @@ std::vector<std::string> Judge(const Trial& trial) {
     touched.insert(touched.end(), inserted.begin(), inserted.end());
     touched.insert(touched.end(), trial.resized.begin(), trial.resized.end());
   }
+  std::vector<Range> changed = trial.touched;
+  changed.insert(changed.end(), trial.resized.begin(), trial.resized.end());
+  const Alignment alignment(trial.source, trial.mutant, changed);
   std::vector<std::string> faults =
       Judgement(source, saved, report, touched, inserted, copied, CutAt(trial))
-          .OpenedFrom(mutant, readings)
+          .OpenedFrom(mutant, readings, alignment)
           .Faults();
   for (const std::string& disagreement : saved.Disagreements()) {
     faults.push_back("[tables] the save: " + disagreement);

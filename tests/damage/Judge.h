@@ -6,9 +6,13 @@
 //   [samples]  a region plays other format or sample bytes than the
 //              source's and than every best reading of the file's pool
 //              table gives it (where the damage changed its wave: other
-//              than the wave's own, apart from the bytes the damage put
-//              there, or more of them than it held), or an item's bytes
-//              changed where the damage did not touch it;
+//              than a stretch of the bytes that stand for the wave's
+//              samples in the file, fewer where bytes were lost, the
+//              damage's own among them where it put or wrote bytes there,
+//              and the rest of the wave's list where it changed the
+//              header of the samples' chunk; never another wave's header
+//              or samples), or an item's bytes changed where the damage
+//              did not touch it;
 //   [unnamed]  an item the save lost is neither named by the report nor
 //              touched by the damage, or a wave that held two different
 //              copies of a chunk, or an instrument of the file without a
@@ -68,7 +72,8 @@
 // inside. A pool table the damage put into the root before another is a
 // stale one a writer left: the table after it is the file's. A wave is
 // whole in the file when the file's pool holds it with the same format,
-// samples and name. The
+// samples and name, the pool's waves found where their headers stand where
+// bytes lost or put in moved them (DlsWalk.h). The
 // source's waves are those of the first pool in its root, or of the next
 // one where the damage changed the first one's header so that no pool list
 // begins there: a reader then finds that one first. A saved

@@ -52,6 +52,97 @@ constexpr int64_t kPastAll = int64_t{1} << 40;
 // The fewest bytes whole waves take: a list's header and type.
 constexpr int64_t kSmallestWave = 12;
 
+// The table's distinct offsets in order and the waves' starts, read in
+// runs: each offset is read at the amount of the run before it where it
+// lands so on the wave right after that run's last, or on one further on
+// where the next offset lands so on the wave after that (a run of two,
+// passing over waves no entry takes); else it begins a run at the amount
+// that brings it onto the wave right after the last one taken, where the
+// next offset lands at that amount on the wave after it, or it is the last
+// offset and that wave the pool's last, or the last wave taken was read up
+// to the next wave's header as many bytes shorter than it declares (one
+// read longer may hold what is left of a wave whose header was lost): the
+// last wave taken grew or shrank by the difference, or holds what is left
+// of waves whose headers were lost. The offsets left between a run and one that begins past bytes
+// lost stood in those bytes. The first offset begins no run, no wave standing before it to have
+// changed, nor does a run that reads on back to it. Bytes moved move every wave past them: where an
+// offset past a run lands as it stands in a run of two, and not at the run's amount, no such
+// account holds.
+struct Runs {
+  std::vector<int64_t> offsets;
+  std::vector<int64_t> starts;
+  std::vector<int64_t> readBy;  // of each wave (Wave::readBy)
+
+  struct Read {
+    std::map<int64_t, int64_t> amountOf;  // each offset read in a run, at its amount
+    // Where each run at another amount than the one before it begins: the
+    // index of its first wave, and the difference.
+    std::vector<std::pair<size_t, int64_t>> places;
+    std::set<int64_t> lost;  // the offsets that stood in bytes lost
+  };
+
+  // The runs read; none where no such account holds.
+  std::optional<Read> Taken() const {
+    Read read;
+    int64_t amount = 0;
+    size_t next = 0;   // the first wave past those taken
+    size_t taken = 0;  // the offsets up to the last one read in a run
+    for (size_t i = 0; i < offsets.size(); ++i) {
+      if (const auto j = Landing(i, amount, next); j && (*j == next || Confirmed(i, *j, amount))) {
+        read.amountOf[offsets[i]] = amount;
+        next = *j + 1;
+        taken = i + 1;
+        continue;
+      }
+      if (const auto j = Landing(i, 0, next); amount != 0 && j && Confirmed(i, *j, 0)) {
+        return std::nullopt;
+      }
+      if (i == 0 || next == starts.size()) continue;
+      const int64_t tried = starts[next] - offsets[i];
+      const bool told = Confirmed(i, next, tried) ||
+                        (next > 0 && readBy[next - 1] < 0 && readBy[next - 1] == tried - amount);
+      if (!told || RunsBackToTheFirst(i, tried)) continue;
+      read.places.push_back({next, tried - amount});
+      if (tried < amount) read.lost.insert(offsets.begin() + taken, offsets.begin() + i);
+      amount = tried;
+      read.amountOf[offsets[i]] = amount;
+      ++next;
+      taken = i + 1;
+    }
+    return read;
+  }
+
+  // The wave, at or past the `from`th, that offsets[i] read at `amount`
+  // lands on: its index.
+  std::optional<size_t> Landing(size_t i, int64_t amount, size_t from) const {
+    const auto lands = std::lower_bound(starts.begin() + static_cast<std::ptrdiff_t>(from),
+                                        starts.end(), offsets[i] + amount);
+    if (lands == starts.end() || *lands != offsets[i] + amount) return std::nullopt;
+    return static_cast<size_t>(lands - starts.begin());
+  }
+
+  // Whether the offset after offsets[i] read at `amount` lands on the wave
+  // after the `j`th, or offsets[i] is the last offset and that wave the
+  // pool's last.
+  bool Confirmed(size_t i, size_t j, int64_t amount) const {
+    if (i + 1 == offsets.size()) return j + 1 == starts.size();
+    return j + 1 < starts.size() && offsets[i + 1] + amount == starts[j + 1];
+  }
+
+  // Whether offsets[i] read at `amount` begins a run that reads on back to
+  // the first offset: every offset before it lands read so on the waves
+  // before its own, one after another.
+  bool RunsBackToTheFirst(size_t i, int64_t amount) const {
+    const auto at = std::lower_bound(starts.begin(), starts.end(), offsets[i] + amount);
+    const auto before = static_cast<size_t>(at - starts.begin());
+    if (before < i) return false;
+    for (size_t back = 0; back < i; ++back) {
+      if (starts[before - i + back] != offsets[back] + amount) return false;
+    }
+    return true;
+  }
+};
+
 class Reader {
  public:
   explicit Reader(const Collection& file) : m_file(file) {
@@ -96,7 +187,7 @@ class Reader {
                  at, amount);
       }
     }
-    ConsiderResizedWaves();
+    ConsiderRuns();
     if (!m_file.walk.Whole()) KeepAmongTheBest(asItStands);
     WeighLaterPools(later);
     return m_best;
@@ -210,45 +301,80 @@ class Reader {
     return true;
   }
 
-  // The readings where a wave changed size after the table was written (an
-  // item put into it or cut out of it, the sizes fixed): the entries past
-  // its start point off their waves by as many bytes. The wave is the one
-  // an entry lands on as it stands, and the next two offsets of the table
-  // past it, on no wave, land read that far off on the wave after it and
-  // the one after that: a single entry tells no amount, being off by its own
-  // damage as well.
-  void ConsiderResizedWaves() {
+  // The reading where entries past places where bytes were lost or put in
+  // point off their waves by the bytes moved (inside a wave with no size
+  // fixed, or in one that grew or shrank after the table was written): a
+  // run of entries that lands on waves one after another read at one
+  // amount is read at it, whatever the amount, several places giving
+  // several runs. The table's offsets are taken in order (Runs); entries
+  // left without a wave take the one wave between their neighbours' (Fill).
+  void ConsiderRuns() {
     const std::set<uint32_t> distinct(m_file.table->offsets.begin(), m_file.table->offsets.end());
-    const std::vector<uint32_t> offsets(distinct.begin(), distinct.end());
-    for (size_t i = 1; i + 1 < offsets.size(); ++i) {
-      const Wave* resized = At(offsets[i - 1]);
-      if (resized == nullptr || At(offsets[i]) != nullptr) continue;
-      const auto after = std::next(m_starts.find(offsets[i - 1]));
-      if (after == m_starts.end() || std::next(after) == m_starts.end()) continue;
-      const int64_t amount = after->first - int64_t{offsets[i]};
-      if (SizeOf(*resized) <= amount ||
-          !BroughtTo(offsets[i + 1], amount, std::next(after)->first)) {
-        continue;
-      }
-      Consider("\"" + resized->name + "\" (the wave list at byte " +
-                   std::to_string(resized->range.begin) + ") " + (amount > 0 ? "grown" : "shrunk") +
-                   " by " + std::to_string(amount > 0 ? amount : -amount) +
-                   " bytes after the table was written",
-               static_cast<int64_t>(resized->offset) + 1, amount, Filling::Every);
+    std::vector<int64_t> starts, readBy;
+    for (const auto& [start, wave] : m_starts) {
+      starts.push_back(start);
+      readBy.push_back(wave->readBy);
     }
+    const std::optional<Runs::Read> runs =
+        Runs{std::vector<int64_t>(distinct.begin(), distinct.end()), starts, readBy}.Taken();
+    if (!runs || runs->places.empty()) return;
+    std::string how;
+    for (const auto& [next, by] : runs->places) how += (how.empty() ? "" : "; ") + Moved(next, by);
+    const std::vector<uint32_t>& table = m_file.table->offsets;
+    PoolReading reading{how + " after the table was written", {}};
+    std::vector<bool> lost;
+    for (const uint32_t offset : table) {
+      const auto read = runs->amountOf.find(offset);
+      reading.waves.push_back(read == runs->amountOf.end() ? nullptr : At(offset + read->second));
+      lost.push_back(runs->lost.count(offset) != 0);
+    }
+    Fill(reading, std::vector<bool>(table.size(), false));
+    Weigh(std::move(reading), lost, 0, 0);
   }
 
-  // Whether an entry at `offset`, on no wave, lands read `amount` bytes off
-  // on the wave at offset `at`.
-  bool BroughtTo(uint32_t offset, int64_t amount, int64_t at) const {
-    return At(offset) == nullptr && int64_t{offset} + amount == at;
+  // The bytes before the `next`th wave of the pool grown (or, below 0,
+  // shrunk) by `by`, said: those of the wave before it.
+  std::string Moved(size_t next, int64_t by) const {
+    const auto wave = std::next(m_starts.begin(), static_cast<std::ptrdiff_t>(next));
+    const Wave& named = *(next == 0 ? wave : std::prev(wave))->second;
+    return std::string(next == 0 ? "the bytes before " : "") + "\"" + named.name +
+           "\" (the wave list at byte " + std::to_string(named.range.begin) + ") " +
+           (by > 0 ? "grown" : "shrunk") + " by " + std::to_string(by > 0 ? by : -by) + " bytes";
   }
 
-  // Puts back among the best readings those of `kept` they lack.
+  // Puts back among the best readings those of `kept` they lack, but for
+  // one that gives no entry a wave in a run other than a best reading gives
+  // it: it tells nothing the best do not, a lone landing telling nothing.
   void KeepAmongTheBest(const std::vector<PoolReading>& kept) {
     for (const PoolReading& reading : kept) {
-      if (!Known(reading)) m_best.push_back(reading);
+      if (!Known(reading) && !Covered(InRuns(reading))) m_best.push_back(reading);
     }
+  }
+
+  // `reading` without its lone landings: entries that land on a wave
+  // whose neighbours in the pool no entry beside them in the table's order
+  // lands on (the first wave counting as the first offset's neighbour, the
+  // last wave as the last offset's).
+  PoolReading InRuns(PoolReading reading) const {
+    const std::vector<uint32_t>& offsets = m_file.table->offsets;
+    std::map<uint32_t, const Wave*> byOffset;
+    for (size_t e = 0; e < offsets.size(); ++e) byOffset[offsets[e]] = reading.waves[e];
+    const auto position = [](const Wave* wave) {
+      return wave == nullptr ? int64_t{-2} : static_cast<int64_t>(wave->position);
+    };
+    const int64_t last = static_cast<int64_t>(m_file.waves.size()) - 1;
+    std::set<const Wave*> inRuns;
+    for (auto at = byOffset.begin(); at != byOffset.end(); ++at) {
+      const int64_t here = position(at->second);
+      const int64_t before = at == byOffset.begin() ? -1 : position(std::prev(at)->second);
+      const int64_t after =
+          std::next(at) == byOffset.end() ? last + 1 : position(std::next(at)->second);
+      if (here >= 0 && (before == here - 1 || after == here + 1)) inRuns.insert(at->second);
+    }
+    for (const Wave*& wave : reading.waves) {
+      if (inRuns.count(wave) == 0) wave = nullptr;
+    }
+    return reading;
   }
 
   bool Known(const PoolReading& reading) const {
@@ -256,15 +382,19 @@ class Reader {
                        [&](const PoolReading& other) { return other.waves == reading.waves; });
   }
 
-  // Which entries without a wave an account fills: those read as they
-  // stand, or every one (a wave that grew or shrank puts in or takes out no
-  // wave, so the one entry left past it takes the one wave left).
-  enum class Filling { AsTheyStand, Every };
+  // Whether a best reading gives every entry that `reading` gives a wave
+  // the same wave.
+  bool Covered(const PoolReading& reading) const {
+    return std::any_of(m_best.begin(), m_best.end(), [&](const PoolReading& other) {
+      return std::equal(
+          reading.waves.begin(), reading.waves.end(), other.waves.begin(),
+          [](const Wave* given, const Wave* best) { return given == nullptr || given == best; });
+    });
+  }
 
   // The reading of an account: entries before `at` as they stand; past it,
   // off by `amount`; inside the bytes taken out, no wave.
-  void Consider(const std::string& how, int64_t at, int64_t amount,
-                Filling filling = Filling::AsTheyStand) {
+  void Consider(const std::string& how, int64_t at, int64_t amount) {
     const std::vector<uint32_t>& offsets = m_file.table->offsets;
     PoolReading reading{how, std::vector<const Wave*>(offsets.size(), nullptr)};
     // Entries inside the bytes taken out, and those read off their offsets,
@@ -284,9 +414,15 @@ class Reader {
       inside[e] = reading.waves[e] == nullptr && (onAnItem || (m_file.poolCut && offset >= m_end));
     }
     if (LosesALanding(reading, unfilled, inside)) return;
-    Fill(reading, filling == Filling::Every ? std::vector<bool>(offsets.size(), false) : unfilled);
-    for (size_t e = 0; e < offsets.size(); ++e)
-      inside[e] = inside[e] && reading.waves[e] == nullptr;
+    Fill(reading, unfilled);
+    Weigh(std::move(reading), inside, at, amount);
+  }
+
+  // Keeps `reading` of an account (see Consider) among the best where it
+  // explains the file as well as they do (Explained), alone where better;
+  // `inside` marks the entries it explains inside bytes taken out.
+  void Weigh(PoolReading reading, std::vector<bool> inside, int64_t at, int64_t amount) {
+    for (size_t e = 0; e < inside.size(); ++e) inside[e] = inside[e] && reading.waves[e] == nullptr;
     const size_t score = Explained(reading, inside, at, amount);
     if (!m_best.empty() && score < m_score) return;
     if (m_best.empty() || score > m_score) m_best.clear();

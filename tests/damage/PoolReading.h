@@ -9,21 +9,25 @@
 // (whole waves take 12 bytes at least, no more bytes were taken out than
 // a form could hold, the pool holds fewer waves than the table offsets,
 // and each wave standing past the place has the entry that points N bytes
-// past it); or a wave grew or shrank by N bytes (an item put into it or cut
-// out of it), so that every entry past its start points N bytes off, where
-// an entry lands on that wave and the next two offsets of the table land
-// read so on the wave after it and one further on (the one entry left past
-// them then takes the one wave left).
+// past it); or bytes were lost or put in at one place or more (inside a
+// wave with no size fixed, or in a wave that grew or shrank with its sizes
+// fixed), so that the entries past each place point off their waves by the
+// bytes moved up to there: a run of entries that lands on waves one after
+// another read at one amount is read at it, whatever the amount (two
+// entries, or the last offset on the pool's last wave, beginning past a
+// wave an entry took; the entries left between a run and one past bytes
+// lost stood in them).
 // The one gap that a single entry and a single wave leave between entries
 // that landed (on waves, or on items of the pool that are no waves) is
 // filled. An entry is explained when it lands on a wave no
-// other entry takes, or stands inside bytes taken out; a wave, when an
-// entry takes it or it stands inside bytes put in. The readings that
+// other entry takes, or stands inside bytes taken out or lost; a wave, when
+// an entry takes it or it stands inside bytes put in. The readings that
 // explain the most are the ones the file tells (where the file's sizes do
 // not hold, those of the table as it stands and of the waves past the
-// pool's end taken out stay among them, whatever the others explain);
-// where two of them give an entry different waves, nothing in the file
-// tells which is right. Where a pool after the collection's lands every
+// pool's end taken out stay among them, whatever the others explain, where
+// they give some entry in a run a wave the others do not); where two of
+// them give an entry different waves, nothing in the file tells which is
+// right. Where a pool after the collection's lands every
 // entry of the table as it stands on a wave of its own and the collection's
 // pool does not, the table may have been written for that one: its reading
 // is among the best where the collection's pool explains the table as

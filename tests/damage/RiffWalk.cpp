@@ -13,7 +13,7 @@ constexpr uint32_t kList = Tag("LIST");
 constexpr int kMaxDepth = 12;
 constexpr size_t kMaxNodes = 1 << 20;
 
-void WalkList(const Bytes& image, size_t begin, size_t end, int parent, int depth, Walk& walk) {
+void WalkItems(const Bytes& image, size_t begin, size_t end, int parent, int depth, Walk& walk) {
   for (size_t at = begin; at < end;) {
     if (end - at < 8) {
       walk.faults.push_back(std::to_string(end - at) + " stray bytes at " + std::to_string(at));
@@ -36,8 +36,8 @@ void WalkList(const Bytes& image, size_t begin, size_t end, int parent, int dept
     walk.nodes.push_back(
         {list ? Le32(image, at + 8) : id, list, at, at + 8 + size, parent, depth, cut});
     if (list && depth < kMaxDepth) {
-      WalkList(image, at + 12, at + 8 + size, static_cast<int>(walk.nodes.size() - 1), depth + 1,
-               walk);
+      WalkItems(image, at + 12, at + 8 + size, static_cast<int>(walk.nodes.size() - 1), depth + 1,
+                walk);
     }
     if (cut) return;
     at += 8 + size + (size & 1);
@@ -98,8 +98,31 @@ Walk WalkImage(const Bytes& image) {
   }
   const size_t end = std::min(image.size(), declared);
   walk.nodes.push_back({Le32(image, 8), true, 0, end, -1, 0, false});
-  WalkList(image, 12, end, 0, 1, walk);
+  WalkItems(image, 12, end, 0, 1, walk);
   return walk;
+}
+
+Walk WalkList(const Bytes& image, const Range& list) {
+  Walk walk;
+  const size_t end = std::min(list.end, image.size());
+  if (list.begin + 12 > end) return walk;
+  walk.nodes.push_back({Le32(image, list.begin + 8), true, list.begin, end, -1, 0, false});
+  WalkItems(image, list.begin + 12, end, 0, 1, walk);
+  return walk;
+}
+
+std::vector<size_t> ListHeaders(const Bytes& image, size_t begin, size_t end, uint32_t type) {
+  constexpr uint8_t kListId[] = {'L', 'I', 'S', 'T'};
+  std::vector<size_t> found;
+  end = std::min(end, image.size());
+  for (auto at = image.begin() + static_cast<std::ptrdiff_t>(std::min(begin, end));;) {
+    at = std::search(at, image.begin() + static_cast<std::ptrdiff_t>(end), std::begin(kListId),
+                     std::end(kListId));
+    const auto offset = static_cast<size_t>(at - image.begin());
+    if (offset + 12 > end) return found;
+    if (Le32(image, offset + 4) >= 4 && Le32(image, offset + 8) == type) found.push_back(offset);
+    ++at;
+  }
 }
 
 std::vector<size_t> Children(const Walk& walk, size_t parent) {

@@ -66,6 +66,15 @@ struct Walk {
 
 Walk WalkImage(const Bytes& image);
 
+// The walk of the list whose header stands at `list.begin`, read as ending
+// at `list.end` whatever its size says (where a reader found it to end by
+// the headers around it); its node first, at depth 0.
+Walk WalkList(const Bytes& image, const Range& list);
+
+// Where lists of type `type` stand from `begin` to `end` of `image`: every
+// "LIST" header whose size holds a type, in file order, wherever it stands.
+std::vector<size_t> ListHeaders(const Bytes& image, size_t begin, size_t end, uint32_t type);
+
 // The lists and chunks that stand directly in node `parent`, in file order.
 std::vector<size_t> Children(const Walk& walk, size_t parent);
 

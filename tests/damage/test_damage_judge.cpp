@@ -213,6 +213,15 @@ std::vector<size_t> WavesChangedIn(Opened opened) {
   return {};
 }
 
+// The source with the first sample of each wave the opened file changed
+// changed so: what a reader of that file takes those waves to hold.
+Bytes WithSamplesChanged(Opened opened, const Bytes& source) {
+  const damage::Collection read = damage::ReadCollection(source);
+  Bytes image = source;
+  for (size_t wave : WavesChangedIn(opened)) image[read.waves[wave].dataRange.begin] ^= 1;
+  return image;
+}
+
 struct JudgeCase {
   const char* name;
   Edit edit;
@@ -540,7 +549,6 @@ Bytes WithCount(const Bytes& source, uint32_t id, size_t nth, uint32_t value, si
 
 // The file the program opened for the case, of the source and its save.
 Bytes OpenedFile(Opened opened, const Bytes& source, const Bytes& saved) {
-  const damage::Collection read = damage::ReadCollection(source);
   Bytes image = source;
   switch (opened) {
     case Opened::Save:
@@ -554,13 +562,11 @@ Bytes OpenedFile(Opened opened, const Bytes& source, const Bytes& saved) {
     case Opened::StringsWithoutHeader:
       return Edited(source, StringsHeaderless);
     case Opened::EightRenamed:
-      ++image[EightNameLetter(read).front().begin];
+      ++image[EightNameLetter(damage::ReadCollection(source)).front().begin];
       return image;
     default:
-      break;
+      return WithSamplesChanged(opened, source);
   }
-  for (size_t wave : WavesChangedIn(opened)) image[read.waves[wave].dataRange.begin] ^= 1;
-  return image;
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -608,7 +614,7 @@ class ItemJudgement : public testing::TestWithParam<JudgeCase> {};
 TEST_P(ItemJudgement, FindsWhatTheSaveLostMovedOrChangedAndWhatTheReportLeftUnnamed) {
   const JudgeCase& c = GetParam();
   const Bytes source = damage::Ensemble();
-  const Bytes saved = Edited(source, c.edit);
+  const Bytes saved = Edited(WithSamplesChanged(c.opened, source), c.edit);
   ASSERT_FALSE(saved.empty());
   const std::vector<Range> touched = c.touched(damage::ReadCollection(source));
   const Bytes opened = OpenedFile(c.opened, source, saved);
@@ -1118,6 +1124,38 @@ Damaged FirstChunkCutOutOfAWaveLeftLong(const Bytes& source, size_t cut) {
   return damaged;
 }
 
+// Where a damage that moves bytes stands: in a wave's samples, or at its
+// list's header.
+enum class In { Samples, Header };
+
+// The source with the damage a sweep of `kind` makes `into` bytes into the
+// samples or the list of wave `wave`, no size fixed.
+std::function<Damaged(const Bytes&)> SweptAt(std::string kind, size_t wave, In in, size_t into) {
+  return [kind, wave, in, into](const Bytes& source) {
+    const damage::Wave& hit = damage::ReadCollection(source).waves[wave];
+    const size_t at = (in == In::Samples ? hit.dataRange.begin : hit.range.begin) + into;
+    const std::optional<damage::Mutant> mutant = damage::SweepMutant(source, kind, at);
+    return mutant ? Damaged{mutant->image, mutant->touched, mutant->copied}
+                  : Damaged{source, {}, {}};
+  };
+}
+
+// `count` bytes lost 10 bytes into the samples of each of `waves`, no size
+// fixed: the last place first, so that each place stands where it did in
+// the source.
+std::function<Damaged(const Bytes&)> LostIn(std::vector<size_t> waves, size_t count) {
+  return [waves, count](const Bytes& source) {
+    const damage::Collection read = damage::ReadCollection(source);
+    Damaged damaged{source, {}, {}};
+    for (auto wave = waves.rbegin(); wave != waves.rend(); ++wave) {
+      const size_t at = read.waves[*wave].dataRange.begin + 10;
+      damaged.image = damage::SweepMutant(damaged.image, "Lose" + std::to_string(count), at)->image;
+      damaged.touched.push_back({at, at + count});
+    }
+    return damaged;
+  };
+}
+
 struct ReadingCase {
   const char* name;
   std::function<Bytes()> source;
@@ -1292,27 +1330,17 @@ std::vector<ReadingCase> ReadingCases() {
        },
        {{"Looped"}, {"-"}, {"-"}, {"-"}}},
       // W1's format cut out, its list left long: it ends 24 bytes into W2,
-      // whose format read as a chunk's header hides W2 to W7 from the walk,
-      // the walk meeting W8 again. Entries 2 to 9 point 24 bytes long: read
-      // so, W8 and W9 land. Whole waves taken out from entry 2's offset to
-      // entry 8's offset from W0 (W8's size being W0's) would explain every
-      // entry past W1 as taken out, but leave W8 and W9 without an entry:
-      // whole waves taken out move the waves past them as one. W1's list
-      // being long, the sizes do not hold: the table as it stands stays a
-      // reading too.
-      {"AFormatCutOutHidingWavesLeavesTheWavesPastItsRunTheirEntries",
+      // whose format read as a chunk's header would hide W2 to W7 from a
+      // walk at the declared sizes. Found where their headers stand, every
+      // wave is the pool's, W1 ending at W2's header; entries 2 to 9 point
+      // 24 bytes long, a run that lands every one of them read so. Whole
+      // waves taken out from entry 2's offset to entry 8's offset from W0
+      // (W8's size being W0's) would leave W2 to W7 without an entry, and
+      // the table as it stands gives no entry a wave the run does not.
+      {"AFormatCutOutLeavesTheWavesPastItTheirEntriesReadInARun",
        TenWithARateThatReachesW8,
        [](const Bytes& s) { return FirstChunkCutOutOfAWaveLeftLong(s, 1); },
-       {{"W0", "W0"},
-        {"W1", "W1"},
-        {"-", "-"},
-        {"-", "-"},
-        {"-", "-"},
-        {"-", "-"},
-        {"-", "-"},
-        {"-", "-"},
-        {"W8", "-"},
-        {"W9", "-"}}},
+       {{"W0"}, {"W1"}, {"W2"}, {"W3"}, {"W4"}, {"W5"}, {"W6"}, {"W7"}, {"W8"}, {"W9"}}},
       // Entries 1 to 3 moved 8, 2 and 2 bytes on, onto no wave. Read on by
       // W1's size, entry 2 lands on W3 (W2 being 2 bytes longer than W1), as
       // if W1 was put in; read on by W0's size, entry 0 lands on W1, as if
@@ -1323,6 +1351,37 @@ std::vector<ReadingCase> ReadingCases() {
        W2TwoBytesLongerThanW1,
        EntriesMovedBy({0, 8, 2, 2}),
        {{"W0"}, {"-"}, {"-"}, {"-"}}},
+      // Eight lost 2 bytes, or gained 64 zero bytes, with no size fixed
+      // (its samples' chunk runs into its name, which reads no more):
+      // Stereo and Plain stand where their headers do, 2 bytes before or 64
+      // after their entries, a run of two.
+      {"BytesLostInsideAWaveReadInARun",
+       ensemble,
+       SweptAt("Lose2", 1, In::Samples, 10),
+       {{"Looped"}, {""}, {"Stereo"}, {"Plain"}}},
+      {"BytesPutInsideAWaveReadInARun",
+       ensemble,
+       SweptAt("ZeroIn64", 1, In::Samples, 10),
+       {{"Looped"}, {""}, {"Stereo"}, {"Plain"}}},
+      // 2 bytes lost in Looped and 2 in Stereo: Eight and Stereo read 2
+      // bytes off, Plain 4, the last entry on the last wave.
+      {"BytesLostInTwoWavesReadInTwoRuns",
+       ensemble,
+       LostIn({0, 2}, 2),
+       {{""}, {"Eight"}, {""}, {"Plain"}}},
+      // A byte lost in each of Looped, Eight and Stereo: no two entries land
+      // at one amount, but each of those waves, found where the next one's
+      // header stands, is a byte shorter than it declares.
+      {"BytesLostInEveryWaveReadByWhatEachWaveLost",
+       ensemble,
+       LostIn({0, 1, 2}, 1),
+       {{""}, {""}, {""}, {"Plain"}}},
+      // The first byte of Eight's list header lost: Eight is no wave of the
+      // pool, its entry lands on none, and Stereo and Plain read 1 byte off.
+      {"AWaveWhoseHeaderLostAByteLeavesItsEntryNone",
+       ensemble,
+       SweptAt("Lose1", 1, In::Header, 0),
+       {{"Looped"}, {"-"}, {"Stereo"}, {"Plain"}}},
       {"TheTableOfTwoSwappedWavesOverAPoolAsItWas",
        ensemble,
        [](const Bytes& s) {
@@ -1350,6 +1409,177 @@ TEST_P(PoolReadings, GiveEachEntryTheWaveTheFileTells) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, PoolReadings, testing::ValuesIn(ReadingCases()),
                          [](const testing::TestParamInfo<ReadingCase>& info) {
+                           return info.param.name;
+                         });
+
+// ---- Bytes lost or put in with no size fixed.
+
+// Where bytes were lost or put in inside a wave, its declared size runs
+// over, or stops short of, the next wave's header: the waves past it are
+// found where their headers stand, whole. The walk names each wave of the
+// mutant, "*" after the name of one that is the source's whole.
+TEST(DamageWalk, FindsTheWavesPastBytesMovedWhereTheirHeadersStand) {
+  const struct {
+    const char* name;
+    std::function<Damaged(const Bytes&)> damage;
+    std::vector<std::string> waves;
+  } cases[] = {
+      {"BytesLostInAWave",
+       SweptAt("Lose2", 1, In::Samples, 10),
+       {"Looped*", "", "Stereo*", "Plain*"}},
+      {"BytesPutInAWave",
+       SweptAt("ZeroIn64", 1, In::Samples, 10),
+       {"Looped*", "", "Stereo*", "Plain*"}},
+      {"BytesLostInTwoWaves", LostIn({0, 2}, 2), {"", "Eight*", "", "Plain*"}},
+      // Looped runs on to Stereo's header over what is left of Eight, its
+      // own items whole.
+      {"AWavesHeaderLost", SweptAt("Lose1", 1, In::Header, 0), {"Looped*", "Stereo*", "Plain*"}},
+  };
+  const Bytes source = damage::Ensemble();
+  const damage::Collection was = damage::ReadCollection(source);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> found;
+    for (const damage::Wave& wave : damage::ReadCollection(c.damage(source).image).waves) {
+      const bool whole =
+          std::any_of(was.waves.begin(), was.waves.end(), [&](const damage::Wave& w) {
+            return w.name == wave.name && w.format == wave.format && w.data == wave.data;
+          });
+      found.push_back(wave.name + (whole ? "*" : ""));
+    }
+    EXPECT_EQ(found, c.waves);
+  }
+}
+
+// The save with Eight's samples made of its own `samples` and Stereo's
+// `stereo` by `made`.
+Edit EightPlays(std::function<Bytes(const Bytes& samples, const Bytes& stereo)> made) {
+  return [made](cDlsRoot* root) {
+    const auto samplesOf = [root](s32 w) {
+      u8* data = nullptr;
+      u32 size = 0;
+      EXPECT_TRUE(cDlsWav_GetData(cDls_GetWaveList(root, w), &data, &size));
+      return Bytes(data, data + size);
+    };
+    const Bytes samples = made(samplesOf(1), samplesOf(2));
+    ASSERT_TRUE(cDlsWav_SetData(cDls_GetWaveList(root, 1), samples.data(),
+                                static_cast<u32>(samples.size())));
+  };
+}
+
+// Eight's samples less the 2 bytes lost 10 bytes into them: what the file
+// holds of them.
+Bytes LessTheBytesLost(const Bytes& samples, const Bytes&) {
+  Bytes kept = samples;
+  kept.erase(kept.begin() + 10, kept.begin() + 12);
+  return kept;
+}
+
+// Eight's samples with the 64 zero bytes put in 10 bytes into them, as
+// many of them as `size` bytes hold.
+Bytes WithTheZerosPutIn(const Bytes& samples, size_t size) {
+  Bytes grown = samples;
+  grown.insert(grown.begin() + 10, 64, 0);
+  grown.resize(size);
+  return grown;
+}
+
+// Each plays Eight's samples as the file holds them, with `then` after.
+Edit EightLessTheBytesLostAnd(std::function<void(cDlsRoot*)> then) {
+  return [then](cDlsRoot* root) {
+    EightPlays(LessTheBytesLost)(root);
+    then(root);
+  };
+}
+
+struct MovedCase {
+  const char* name;
+  std::function<Damaged(const Bytes&)> damage;
+  Edit edit;  // the save, from the source
+  const char* report;
+  std::vector<std::string> faults;  // what they say, in part; none when empty
+};
+
+void PrintTo(const MovedCase& c, std::ostream* os) { *os << c.name; }
+
+// Eight (played by the Organ's region 1 and the Kit's region 0) lost 2
+// bytes, or gained 64 zero bytes, 10 bytes into its 30 bytes of samples;
+// Plain, past it, is played by the Strings' region 1 and the Kit's
+// region 1.
+std::vector<MovedCase> MovedCases() {
+  const auto lost = SweptAt("Lose2", 1, In::Samples, 10);
+  const auto zeros = SweptAt("ZeroIn64", 1, In::Samples, 10);
+  const char* shortened =
+      "These waves were damaged and were read up to the next wave's header:\nWave 1 (shortened "
+      "by 2 bytes)";
+  const std::string organ1 = "[samples] " + kOrgan + ", region 1 (keys 48-83 velocities 0-127)";
+  const std::string kit0 = "[samples] " + kKit + ", region 0";
+  const auto plainsRegionsRemoved = [](cDlsRoot* root) {
+    RegionsRemoved({{1, {1}}, {2, {1}}})(root);
+  };
+  return {
+      {"AWaveThatLostBytesKeepsTheRestOfItsSamples",
+       lost,
+       EightPlays(LessTheBytesLost),
+       shortened,
+       {}},
+      {"AWaveThatLostBytesTakesNoneOfTheNextWave",
+       lost,
+       EightPlays([](const Bytes& samples, const Bytes& stereo) {
+         Bytes taken = LessTheBytesLost(samples, stereo);
+         taken.insert(taken.end(), stereo.begin(), stereo.begin() + 2);
+         return taken;
+       }),
+       shortened,
+       {organ1, kit0}},
+      {"RegionsPastTheLossRemovedThoughTheirWaveIsWhole",
+       lost,
+       EightLessTheBytesLostAnd(plainsRegionsRemoved),
+       "These regions used waves that could not be read and were removed:\nStrings: Region "
+       "1\nKit: Region 1",
+       {"[needless] " + kStrings + ": region 1", "[needless] " + kKit + ": region 1"}},
+      {"AWavePastTheLossNamedRemovedThatTheSaveHolds",
+       lost,
+       EightPlays(LessTheBytesLost),
+       "These waves could not be played and were removed:\nWave 3: Plain",
+       {"[names] the report names \"Wave 3\" among the waves removed, but the save holds"}},
+      {"AWaveThatGainedZerosKeepsThemAmongItsSamples",
+       zeros,
+       EightPlays([](const Bytes& samples, const Bytes&) {
+         return WithTheZerosPutIn(samples, samples.size() + 64);
+       }),
+       "These waves were damaged and were read up to the next wave's header:\nWave 1 "
+       "(lengthened by 64 bytes)",
+       {}},
+      {"AWaveThatGainedZerosTakesNoneOfTheNextWave",
+       zeros,
+       EightPlays([](const Bytes& samples, const Bytes& stereo) {
+         Bytes taken = WithTheZerosPutIn(samples, 20);
+         taken.insert(taken.end(), stereo.begin(), stereo.begin() + 10);
+         return taken;
+       }),
+       "These waves were damaged and were read up to the next wave's header:\nWave 1 "
+       "(lengthened by 64 bytes)",
+       {organ1, kit0}},
+  };
+}
+
+class BytesMoved : public testing::TestWithParam<MovedCase> {};
+
+TEST_P(BytesMoved, LeaveEveryWaveWholePastThemItsRegionsAndTheHitWaveItsOwnSamples) {
+  const MovedCase& c = GetParam();
+  const Bytes source = damage::Ensemble();
+  const Damaged mutant = c.damage(source);
+  const Bytes saved = Edited(source, c.edit);
+  const std::string report = c.report;
+  const std::vector<std::string> faults =
+      damage::Judge({source, mutant.image, saved, report, mutant.touched, mutant.copied});
+  EXPECT_EQ(faults.empty(), c.faults.empty()) << Lines(faults);
+  ExpectEachSaid(c.faults, faults, faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, BytesMoved, testing::ValuesIn(MovedCases()),
+                         [](const testing::TestParamInfo<MovedCase>& info) {
                            return info.param.name;
                          });
 
