@@ -1132,7 +1132,8 @@ enum class In { Samples, Header };
 // samples or the list of wave `wave`, no size fixed.
 std::function<Damaged(const Bytes&)> SweptAt(std::string kind, size_t wave, In in, size_t into) {
   return [kind, wave, in, into](const Bytes& source) {
-    const damage::Wave& hit = damage::ReadCollection(source).waves[wave];
+    const damage::Collection collection = damage::ReadCollection(source);
+    const damage::Wave& hit = collection.waves[wave];
     const size_t at = (in == In::Samples ? hit.dataRange.begin : hit.range.begin) + into;
     const std::optional<damage::Mutant> mutant = damage::SweepMutant(source, kind, at);
     return mutant ? Damaged{mutant->image, mutant->touched, mutant->copied}
