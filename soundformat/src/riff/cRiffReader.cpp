@@ -16,6 +16,17 @@ namespace {
 // tree too deep to walk, copy or delete.
 constexpr u32 kDeepestList = 64;
 
+// Appends a note to one of the root's arrays of notes; false, the array as
+// it was, where memory runs out.
+template <typename Note>
+bool appendNote(Note*& notes, u32& count, const Note& note) {
+  auto* grown = static_cast<Note*>(cMem_Realloc(notes, (size_t{count} + 1) * sizeof(Note)));
+  if (grown == nullptr) return false;
+  grown[count++] = note;
+  notes = grown;
+  return true;
+}
+
 // Where the reader stands in the image, under which rules.
 struct Cursor {
   const u8** at;
@@ -59,13 +70,8 @@ struct Cursor {
   // is left out: the list is read all the same.
   void noteResized(cDlsList* list, int64_t by) const {
     if (root == nullptr) return;
-    const size_t count = root->resizedCount;
-    auto* notes = static_cast<cDlsResizedList*>(
-        cMem_Realloc(root->resized, (count + 1) * sizeof(cDlsResizedList)));
-    if (notes == nullptr) return;
-    notes[count] = {list, static_cast<s32>(std::clamp<int64_t>(by, INT32_MIN, INT32_MAX))};
-    root->resized = notes;
-    root->resizedCount = static_cast<u32>(count + 1);
+    appendNote(root->resized, root->resizedCount,
+               {list, static_cast<s32>(std::clamp<int64_t>(by, INT32_MIN, INT32_MAX))});
   }
 
   // Moves past n bytes the image holds, passed over as damage.
@@ -564,16 +570,7 @@ void noteAStrayOfTheForm(cDlsRoot* root, const u8* at, const ItemHeader& item) {
     if (copy == nullptr) return;
     std::memcpy(copy, name.data(), name.size());
   }
-  const size_t count = root->strayCount;
-  auto* notes =
-      static_cast<cDlsStrayList*>(cMem_Realloc(root->strays, (count + 1) * sizeof(cDlsStrayList)));
-  if (notes == nullptr) {
-    cMem_Free(copy);
-    return;
-  }
-  notes[count] = {item.id, copy};
-  root->strays = notes;
-  root->strayCount = static_cast<u32>(count + 1);
+  if (!appendNote(root->strays, root->strayCount, {item.id, copy})) cMem_Free(copy);
 }
 
 // Passes over a stray (see isAStray) by its declared size. The sizes read
@@ -598,12 +595,11 @@ bool lastListsEndAt(const u8* at, u32 available, u32 end);
 bool itemsEndAt(const u8* at, u32 available, u32 end);
 bool itemsReadAsCodes(const u8* at, u32 available, u32 end);
 
-// Items where their headers stand. A list that holds only lists (the pool,
-// the instrument list, a region list) holds its lists one after another:
-// where bytes were lost or gained inside one of them, its declared size runs
-// over, or stops short of, the header of the next. Such a list ends where
-// that header stands, keeps what it holds, and the next list is read whole
-// from its header. A list whose items, walked at their declared sizes, end
+// Items where their headers stand. The pool holds its waves one after
+// another: where bytes were lost or gained inside one of them, its declared
+// size runs over, or stops short of, the header of the next. Such a wave
+// ends where that header stands, keeps what it holds, and the next one is
+// read whole from its header. A list whose items, walked at their declared sizes, end
 // exactly at its declared end agrees with them and is read as it declares:
 // a list that holds one of its siblings with the sizes fixed holds a stray.
 
@@ -642,8 +638,8 @@ bool listAgrees(const u8* at, u32 available, uint64_t end) {
          itemsReadAsCodes(at + 12, available - 12, left);
 }
 
-// The extent of a list standing in a list that holds only lists, found by
-// the headers of its siblings (see isSiblingHeaderAt): `bytes` from its
+// The extent of a wave standing in the pool, found by the headers of its
+// siblings (see isSiblingHeaderAt): `bytes` from its
 // header, `by` the bytes more (or fewer) than its padded declared size.
 struct FoundExtent {
   uint64_t bytes;
@@ -702,19 +698,28 @@ bool isAGrownListOfTheListsOwn(const cRiffLayout& layout, const Frame& frame, co
 }
 
 // The offset from `at` of the first item at or after `from` (before
+// `limit`) of an id that reads as a code and that `known` takes, from which
+// the items, walked at their declared sizes, end exactly at `limit`;
+// `limit` where none does.
+template <typename Known>
+u32 itemsEndingAtFrom(const u8* at, u32 from, u32 limit, const Known& known) {
+  for (u32 offset = from; limit >= 8 && offset <= limit - 8; ++offset) {
+    const ItemHeader item = headerAt(at + offset, limit - offset);
+    if (readsAsCode(item.id) && known(item) && itemsEndAt(at + offset, limit - offset, 0)) {
+      return offset;
+    }
+  }
+  return limit;
+}
+
+// The offset from `at` of the first item at or after `from` (before
 // `limit`) of an id or type named as standing in a list of the type, from
 // which the items, walked at their declared sizes, end exactly at `limit`:
 // the items after a chunk whose size is damaged, where their headers stand.
 // `limit` where none does.
 u32 trailingItemsFrom(const cRiffLayout& layout, u32 type, const u8* at, u32 from, u32 limit) {
-  for (u32 offset = from; limit >= 8 && offset <= limit - 8; ++offset) {
-    const ItemHeader item = headerAt(at + offset, limit - offset);
-    if (readsAsCode(item.id) && isNamedIn(layout, type, item) &&
-        itemsEndAt(at + offset, limit - offset, 0)) {
-      return offset;
-    }
-  }
-  return limit;
+  return itemsEndingAtFrom(at, from, limit,
+                           [&](const ItemHeader& item) { return isNamedIn(layout, type, item); });
 }
 
 // True when the header of an item of an id or type named as standing in
@@ -740,15 +745,10 @@ bool startsZeroed(const u8* at, u32 bytes) {
 // that end exactly at their end (the texts of a name list whose header
 // went).
 bool holdsADamagedItem(const cRiffLayout& layout, const u8* at, u32 bytes) {
-  if (startsZeroed(at, bytes)) return true;
-  for (u32 offset = 1; bytes >= 8 && offset <= bytes - 8; ++offset) {
-    const ItemHeader item = headerAt(at + offset, bytes - offset);
-    if (readsAsCode(item.id) && isPlacedAnywhere(placementsOf(layout, item.isList), item.id) &&
-        itemsEndAt(at + offset, bytes - offset, 0)) {
-      return true;
-    }
-  }
-  return false;
+  const auto placed = [&](const ItemHeader& item) {
+    return isPlacedAnywhere(placementsOf(layout, item.isList), item.id);
+  };
+  return startsZeroed(at, bytes) || itemsEndingAtFrom(at, 1, bytes, placed) < bytes;
 }
 
 // The data bytes kept by the chunk that takes what its list holds, out of
